@@ -1,0 +1,74 @@
+#include "geometry/segmentation.h"
+
+#include <cstdlib>
+
+#include "run/numeric.h"
+
+namespace zantrix {
+
+void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
+                 int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection) {
+    const int w = wire;
+    const int16_t c1 = endOneConnection;
+    const int16_t c2 = endTwoConnection;
+
+    // Wire vector, length, direction cosines and segment length.
+    const float dX = S(X(endTwo.x) - X(endOne.x));
+    const float dY = S(X(endTwo.y) - X(endOne.y));
+    const float dZ = S(X(endTwo.z) - X(endOne.z));
+    const float length = sqrtF(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
+    model.wireDirX(w) = S(X(dX) / X(length));
+    model.wireDirY(w) = S(X(dY) / X(length));
+    model.wireDirZ(w) = S(X(dZ) / X(length));
+    model.segmentLength(w) = S(X(length) / X(int{segmentCount}));
+
+    // Pulses: one per segment point, plus one per connected end.
+    const int firstPulse = model.pulseCount + 1;
+    model.pulseCount = static_cast<int16_t>(model.pulseCount + segmentCount + 1 - (c1 == 0 ? 1 : 0) -
+                                            (c2 == 0 ? 1 : 0));
+    const int lastPulse = model.pulseCount;
+    for (int i = firstPulse; i <= lastPulse; ++i) {
+        model.pulseWire(i, 1) = wire;
+        model.pulseWire(i, 2) = wire;
+    }
+    model.pulseWire(firstPulse, 1) = c1;
+    model.pulseWire(lastPulse, 2) = c2;
+
+    // First point: end one, or the extension point beyond a connected end one.
+    const int p0 = 2 * w + firstPulse - 2;
+    model.pointX(p0) = endOne.x;
+    model.pointY(p0) = endOne.y;
+    model.pointZ(p0) = endOne.z;
+    int q = p0;
+    if (model.pulseWire(firstPulse, 1) != 0) {
+        const int a = std::abs(c1);
+        float d = S(X(int{integerSign(c1)}) * X(model.segmentLength(a)));
+        model.pointX(p0) = S(X(endOne.x) - X(model.wireDirX(a)) * X(d));
+        model.pointY(p0) = S(X(endOne.y) - X(model.wireDirY(a)) * X(d));
+        if (model.pulseWire(firstPulse, 1) == -model.pulseWire(firstPulse, 2)) d = -d;  // ground mirror
+        model.pointZ(p0) = S(X(endOne.z) - X(model.wireDirZ(a)) * X(d));
+        q = p0 + 1;
+    }
+
+    // The wire's own points, end one to end two.
+    const int pEnd = 2 * w + model.pulseCount;
+    for (int i = p0 + 1; i <= pEnd; ++i) {
+        const X k(i - q);
+        const X s(int{segmentCount});
+        model.pointX(i) = S((k * X(dX)) / s + X(endOne.x));
+        model.pointY(i) = S((k * X(dY)) / s + X(endOne.y));
+        model.pointZ(i) = S((k * X(dZ)) / s + X(endOne.z));
+    }
+
+    // Extension point beyond a connected end two, replacing the last point.
+    if (model.pulseWire(lastPulse, 2) != 0) {
+        const int a = std::abs(c2);
+        float d = S(X(int{integerSign(c2)}) * X(model.segmentLength(a)));
+        model.pointX(pEnd) = S(X(model.pointX(pEnd - 1)) + X(model.wireDirX(a)) * X(d));
+        model.pointY(pEnd) = S(X(model.pointY(pEnd - 1)) + X(model.wireDirY(a)) * X(d));
+        if (model.pulseWire(lastPulse, 1) == a) d = -d;  // ground mirror
+        model.pointZ(pEnd) = S(X(model.pointZ(pEnd - 1)) + X(model.wireDirZ(a)) * X(d));
+    }
+}
+
+}  // namespace zantrix

@@ -1,0 +1,31 @@
+#pragma once
+// Segmentation of one wire into equal segments: direction cosines, segment
+// length, the wire's points in the point table (with an extension point beyond
+// each connected end) and its pulses in the pulse table.
+
+#include <cstdint>
+
+#include "run/model_state.h"
+
+namespace zantrix {
+
+struct Point3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// Segments wire `wire` (numbered from 1, in typing order) with `segmentCount`
+// segments from endOne to endTwo. A connection number is 0 (free end), +-k for
+// an earlier wire k, or -wire (joined to its own image in the ground). Reads
+// pulseCount and the segment length and direction of connected earlier wires;
+// writes wireDirX/Y/Z(wire), segmentLength(wire), the wire's points and pulses
+// and the new pulseCount. The caller has checked the input against the
+// capacities and the wire rules.
+void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
+                 int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection);
+
+// -1, 0 or 1 as n is negative, zero or positive.
+constexpr int16_t integerSign(int16_t n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
+
+}  // namespace zantrix

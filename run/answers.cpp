@@ -1,0 +1,242 @@
+#include "run/answers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <vector>
+
+namespace zantrix {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Converts "digits" x 10^exponent10 (digits non-empty, decimal only) to the
+// nearest single-precision value; false when it lies beyond the range.
+bool decimalToFloat(const std::string& digits, long exponent10, float& value) {
+    if (exponent10 > 100000) exponent10 = 100000;
+    if (exponent10 < -100000) exponent10 = -100000;
+    std::string text = digits + "e" + std::to_string(exponent10);
+    errno = 0;
+    float v = std::strtof(text.c_str(), nullptr);
+    if (std::isinf(v)) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseListInteger(std::string_view token, int16_t& value, int& errorNumber) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    if (i == token.size()) {
+        errorNumber = kErrorIntegerUnreadable;
+        return false;
+    }
+    long magnitude = 0;
+    bool tooLarge = false;
+    for (; i < token.size(); ++i) {
+        if (!isDigit(token[i])) {
+            errorNumber = kErrorIntegerUnreadable;
+            return false;
+        }
+        if (magnitude < 1000000) magnitude = magnitude * 10 + (token[i] - '0');
+        else tooLarge = true;
+    }
+    long v = negative ? -magnitude : magnitude;
+    if (tooLarge || v < -32768 || v > 32767) {
+        errorNumber = kErrorIntegerRange;
+        return false;
+    }
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+bool parseListReal(std::string_view token, float& value, int& errorNumber) {
+    errorNumber = kErrorRealUnreadable;
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    std::string digits;
+    long fractionDigits = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; i < token.size(); ++i) {
+        char c = token[i];
+        if (isDigit(c)) {
+            digits += c;
+            anyDigit = true;
+            if (point) ++fractionDigits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return false;
+    long exponent = 0;
+    if (i < token.size()) {
+        if (!isExponentLetter(token[i])) return false;
+        ++i;
+        bool expNegative = false;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) expNegative = token[i++] == '-';
+        if (i == token.size()) return false;
+        for (; i < token.size(); ++i) {
+            if (!isDigit(token[i])) return false;
+            if (exponent < 1000000) exponent = exponent * 10 + (token[i] - '0');
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    float v;
+    if (!decimalToFloat(digits, exponent - fractionDigits, v)) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+bool parseF85(std::string_view line, float& value, int& errorNumber) {
+    errorNumber = kErrorRealUnreadable;
+    std::string_view field = line.substr(0, 8);
+    size_t comma = field.find(',');
+    if (comma != std::string_view::npos) field = field.substr(0, comma);
+    size_t i = 0;
+    while (i < field.size() && isBlank(field[i])) ++i;  // leading blanks have no effect
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    // Inside the typed field every further blank or tab is the digit 0.
+    std::string digits;
+    long fractionDigits = 0;
+    bool point = false;
+    for (; i < field.size(); ++i) {
+        char c = isBlank(field[i]) ? '0' : field[i];
+        if (isDigit(c)) {
+            digits += c;
+            if (point) ++fractionDigits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    long exponent = 0;
+    if (i < field.size()) {
+        char c = field[i];
+        if (isExponentLetter(c)) {
+            ++i;
+        } else if (c != '+' && c != '-') {
+            return false;
+        }
+        bool expNegative = false;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-')) expNegative = field[i++] == '-';
+        if (i == field.size()) return false;
+        for (; i < field.size(); ++i) {
+            char e = isBlank(field[i]) ? '0' : field[i];
+            if (!isDigit(e)) return false;
+            exponent = exponent * 10 + (e - '0');
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    if (digits.empty()) digits = "0";
+    // Without a decimal point the last five digits are the fraction.
+    long scale = point ? fractionDigits : 5;
+    float v;
+    if (!decimalToFloat(digits, exponent - scale, v)) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+std::string AnswerReader::nextLine(std::string_view request) {
+    std::string line;
+    if (!std::getline(in_, line)) {
+        throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1};
+    }
+    ++linesRead_;
+    console_.answerTaken();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxAnswerLength) fail(kErrorLineTooLong, request);
+    return line;
+}
+
+void AnswerReader::fail(int errorNumber, std::string_view request) const {
+    throw RunError{RunError::Kind::DataFormat, errorNumber, std::string(request), linesRead_};
+}
+
+void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_view request) {
+    std::vector<ListItem> slots(items);
+    size_t next = 0;
+    bool commaPending = true;  // a comma at the very start is a null value
+    while (next < slots.size()) {
+        std::string line = nextLine(request);
+        size_t pos = 0;
+        while (next < slots.size()) {
+            while (pos < line.size() && isBlank(line[pos])) ++pos;
+            if (pos == line.size()) break;  // the request continues on the next line
+            char c = line[pos];
+            if (c == '/') return;
+            if (c == ',') {
+                if (commaPending) ++next;  // two commas in a row: a null value
+                commaPending = true;
+                ++pos;
+                continue;
+            }
+            size_t end = pos;
+            while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != '/')
+                ++end;
+            std::string_view token(line.data() + pos, end - pos);
+            pos = end;
+            // A value ends at its separator; a comma right after it is that
+            // separator, not the start of a null value.
+            while (pos < line.size() && isBlank(line[pos])) ++pos;
+            commaPending = false;
+            if (pos < line.size() && line[pos] == ',') {
+                commaPending = true;
+                ++pos;
+            }
+            long repeat = 1;
+            size_t star = token.find('*');
+            if (star != std::string_view::npos) {
+                int16_t r;
+                int err;
+                if (!parseListInteger(token.substr(0, star), r, err) || r < 1)
+                    fail(kErrorIntegerUnreadable, request);
+                repeat = r;
+                token.remove_prefix(star + 1);
+                if (token.empty()) {  // r* : r null values
+                    next += static_cast<size_t>(repeat);
+                    continue;
+                }
+            }
+            for (long k = 0; k < repeat && next < slots.size(); ++k, ++next) {
+                int err = 0;
+                const ListItem& slot = slots[next];
+                if (slot.integer() != nullptr) {
+                    int16_t v;
+                    if (!parseListInteger(token, v, err)) fail(err, request);
+                    *slot.integer() = v;
+                } else {
+                    float v;
+                    if (!parseListReal(token, v, err)) fail(err, request);
+                    *slot.real() = v;
+                }
+            }
+        }
+    }
+}
+
+float AnswerReader::readF85(std::string_view request) {
+    std::string line = nextLine(request);
+    float v = 0.0f;
+    int err = 0;
+    if (!parseF85(line, v, err)) fail(err, request);
+    return v;
+}
+
+char AnswerReader::readA1(std::string_view request) {
+    std::string line = nextLine(request);
+    return line.empty() ? ' ' : line[0];
+}
+
+}  // namespace zantrix

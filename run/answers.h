@@ -1,0 +1,88 @@
+#pragma once
+// Reading the typed answers, and the run-time error that ends a run when an
+// answer cannot be read.
+//
+// Every read request starts with a new typed line (at most 132 characters).
+// List-directed reads take 16-bit integers and single-precision reals
+// separated by commas or blanks, with r*v repetitions, null values that leave
+// a variable unchanged, a slash that ends the request, continuation on further
+// lines when a line holds too few values, and values beyond the last variable
+// ignored. "(F8.5)" reads a real from the first 8 characters of the line,
+// "(A1)" the first character.
+//
+// An answer that cannot be converted throws RunError with the error number
+// of the failure; so does the end of the input, which the dialogue cannot
+// survive. The run driver catches it, writes the error report and ends the
+// run; no step below the driver handles it.
+
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "run/records.h"
+
+namespace zantrix {
+
+// Error numbers of the run-time error report (class 14, "Data format").
+constexpr int kErrorIntegerUnreadable = 1274;
+constexpr int kErrorIntegerRange = 1251;
+constexpr int kErrorRealUnreadable = 1236;
+constexpr int kErrorLineTooLong = 1268;
+constexpr int kDataFormatClass = 14;
+
+// The longest typed line the console accepts.
+constexpr size_t kMaxAnswerLength = 132;
+
+struct RunError {
+    enum class Kind { DataFormat, EndOfInput };
+    Kind kind;
+    int errorNumber;      // for DataFormat
+    std::string request;  // the question whose answer failed
+    long line;            // number of the typed line, from 1
+};
+
+// One variable of a list-directed read.
+class ListItem {
+public:
+    ListItem(int16_t& v) : integer_(&v) {}  // NOLINT: read into this variable
+    ListItem(float& v) : real_(&v) {}       // NOLINT
+    int16_t* integer() const { return integer_; }
+    float* real() const { return real_; }
+
+private:
+    int16_t* integer_ = nullptr;
+    float* real_ = nullptr;
+};
+
+class AnswerReader {
+public:
+    AnswerReader(std::istream& in, Console& console) : in_(in), console_(console) {}
+
+    // A list-directed read of the variables in order. `request` names the
+    // question for the error report.
+    void readList(std::initializer_list<ListItem> items, std::string_view request);
+    // "(F8.5)".
+    float readF85(std::string_view request);
+    // "(A1)": the first character of the line, a blank for an empty line.
+    char readA1(std::string_view request);
+
+    long linesRead() const { return linesRead_; }
+
+private:
+    std::string nextLine(std::string_view request);
+    [[noreturn]] void fail(int errorNumber, std::string_view request) const;
+
+    std::istream& in_;
+    Console& console_;
+    long linesRead_ = 0;
+};
+
+// Conversions of single answer fields, exposed for their tests. Each returns
+// false with the error number set when the text cannot be read.
+bool parseListInteger(std::string_view token, int16_t& value, int& errorNumber);
+bool parseListReal(std::string_view token, float& value, int& errorNumber);
+bool parseF85(std::string_view line, float& value, int& errorNumber);
+
+}  // namespace zantrix

@@ -1,0 +1,28 @@
+#include "run/dialogue.h"
+
+#include <ctime>
+#include <string>
+
+namespace zantrix {
+
+LocalTime systemLocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    LocalTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    return t;
+}
+
+void refuse(Dialogue& dialogue, std::string_view message) {
+    std::string line = "  Refused: ";
+    line.append(message);
+    dialogue.console.plainLine(line);
+}
+
+}  // namespace zantrix

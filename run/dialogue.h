@@ -1,0 +1,57 @@
+#pragma once
+// What every dialogue step is handed besides the model: the console, the
+// report file, the answer reader, the clock, and the answers the program
+// remembers from one read to the next.
+
+#include <cstdint>
+#include <functional>
+
+#include "run/answers.h"
+#include "run/records.h"
+
+namespace zantrix {
+
+// A local date and time of day, to whole seconds.
+struct LocalTime {
+    int year = 2000;  // full year, e.g. 2024
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int hour = 0;     // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+using Clock = std::function<LocalTime()>;
+
+// The system's local time, truncated to whole seconds.
+LocalTime systemLocalTime();
+
+// Work values of the dialogue that keep their last value from one read to
+// the next (a null answer, such as an empty value between two commas, leaves
+// them as they were). They start at zero and live for the whole run.
+struct RememberedAnswers {
+    int16_t segmentCount = 0;
+    float endOne[3] = {0.0f, 0.0f, 0.0f};
+    int16_t endOneConnection = 0;
+    float endTwo[3] = {0.0f, 0.0f, 0.0f};
+    int16_t endTwoConnection = 0;
+    float sourceMagnitude = 0.0f;
+    float sourcePhase = 0.0f;
+    float loadResistance = 0.0f;
+    float loadReactance = 0.0f;
+};
+
+struct Dialogue {
+    Console& console;
+    Report& report;
+    AnswerReader& answers;
+    Clock clock;
+    RememberedAnswers remembered{};
+};
+
+// Tells the user on the console why an answer was refused, before the
+// question is asked again: the line "  Refused: " and the message. Refusals
+// are never written to the report file, which records accepted input only.
+void refuse(Dialogue& dialogue, std::string_view message);
+
+}  // namespace zantrix

@@ -1,0 +1,43 @@
+#pragma once
+// The main line of a run: start-up, the geometry stage, analysis passes
+// entered at program control (P), excitation (X) or pattern ranges (R), the
+// end-of-pass dialogue, and the end of the run.
+
+#include <iosfwd>
+#include <string>
+
+#include "run/dialogue.h"
+#include "run/model_state.h"
+
+namespace zantrix {
+
+// Exit status of a run that ended with the run-time error report (an answer
+// that could not be read, or the end of the input before the dialogue).
+constexpr int kRunErrorStatus = 2;
+// Exit status when OUTPUT cannot be created.
+constexpr int kReportFileStatus = 3;
+
+struct RunSettings {
+    std::istream& answers;
+    std::ostream& console;
+    // True when the answers come from a terminal, which echoes the line end
+    // of every typed answer.
+    bool answersEchoLineEnd = false;
+    std::string reportPath = "OUTPUT";
+    Clock clock = systemLocalTime;
+};
+
+// Runs the whole program and returns its exit status: 0 after "Stop -
+// Program terminated.", kRunErrorStatus after the error report.
+int runProgram(const RunSettings& settings);
+
+// Where the next analysis pass starts, or that the run is over.
+enum class PassEntry { ProgramControl, Excitation, PatternRanges, EndOfRun };
+
+// The end of a pass: the end time, then "Change Pattern", "Change
+// Excitation" and "Change Control" in turn until one is answered "Y". After
+// a singular matrix (matrixSolved left at 0) only "Change Control" is offered,
+// since the other two would reuse an inverse that does not exist.
+PassEntry finishPass(ModelState& model, Dialogue& dialogue);
+
+}  // namespace zantrix

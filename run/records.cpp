@@ -1,0 +1,234 @@
+#include "run/records.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+namespace zantrix {
+
+namespace {
+
+// A non-negative integer in base 10^9 limbs, least significant first: just
+// enough arithmetic to expand a float exactly in decimal.
+class BigDecimal {
+public:
+    explicit BigDecimal(uint32_t v) { limbs_.push_back(v % kBase), limbs_.push_back(v / kBase); }
+
+    void multiply(uint32_t m) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs_) {
+            uint64_t p = static_cast<uint64_t>(limb) * m + carry;
+            limb = static_cast<uint32_t>(p % kBase);
+            carry = p / kBase;
+        }
+        while (carry != 0) {
+            limbs_.push_back(static_cast<uint32_t>(carry % kBase));
+            carry /= kBase;
+        }
+    }
+    void multiplyByPower(uint32_t base, int exponent, uint32_t chunk, int chunkExponent) {
+        for (; exponent >= chunkExponent; exponent -= chunkExponent) multiply(chunk);
+        for (; exponent > 0; --exponent) multiply(base);
+    }
+    std::string digits() const {
+        size_t top = limbs_.size();
+        while (top > 1 && limbs_[top - 1] == 0) --top;
+        std::string s = std::to_string(limbs_[top - 1]);
+        char buf[16];
+        for (size_t i = top - 1; i-- > 0;) {
+            std::snprintf(buf, sizeof buf, "%09u", limbs_[i]);
+            s += buf;
+        }
+        return s;
+    }
+
+private:
+    static constexpr uint32_t kBase = 1000000000u;
+    std::vector<uint32_t> limbs_;
+};
+
+// The exact decimal expansion of |value| (finite, non-zero) as significant
+// digits without trailing zeros and the exponent e of value = 0.d1d2... 10^e.
+void exactDecimal(float value, std::string& digits, int& exponent) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    uint32_t biased = (bits >> 23) & 0xFFu;
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    int binaryExponent;
+    if (biased == 0) {
+        binaryExponent = -149;  // subnormal
+    } else {
+        mantissa |= 0x800000u;
+        binaryExponent = static_cast<int>(biased) - 150;
+    }
+    BigDecimal n(mantissa);
+    if (binaryExponent >= 0) {
+        n.multiplyByPower(2, binaryExponent, 1u << 29, 29);
+        digits = n.digits();
+        exponent = static_cast<int>(digits.size());
+    } else {
+        // |value| = mantissa 5^k / 10^k with k = -binaryExponent.
+        n.multiplyByPower(5, -binaryExponent, 1220703125u, 13);
+        digits = n.digits();
+        exponent = static_cast<int>(digits.size()) + binaryExponent;
+    }
+    size_t last = digits.find_last_not_of('0');
+    digits.erase(last + 1);
+}
+
+// Adds one to a string of decimal digits, with carry.
+void incrementDigits(std::string& s) {
+    for (size_t i = s.size(); i-- > 0;) {
+        if (s[i] != '9') {
+            ++s[i];
+            return;
+        }
+        s[i] = '0';
+    }
+    s.insert(s.begin(), '1');
+}
+
+std::string stars(int w) { return std::string(static_cast<size_t>(w > 0 ? w : 0), '*'); }
+
+std::string rightAlign(const std::string& s, int w) {
+    if (static_cast<int>(s.size()) > w) return stars(w);
+    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+
+constexpr int kSignificantDigits = 7;
+
+}  // namespace
+
+std::string formatF(float value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string scaled;  // round(|value| 10^d) as decimal digits, "" for zero
+    if (value != 0.0f) {
+        std::string digits;
+        int e;
+        exactDecimal(value, digits, e);
+        int n = d + e;
+        if (n > kSignificantDigits) n = kSignificantDigits;
+        if (n >= 0) {
+            std::string kept = digits.substr(0, static_cast<size_t>(n));
+            kept.append(static_cast<size_t>(n) - kept.size(), '0');
+            char next = static_cast<size_t>(n) < digits.size() ? digits[static_cast<size_t>(n)] : '0';
+            if (next >= '5') incrementDigits(kept);
+            size_t first = kept.find_first_not_of('0');
+            if (first != std::string::npos) {
+                scaled = kept.substr(first);
+                scaled.append(static_cast<size_t>(d + e - n), '0');
+            }
+        }
+    }
+    std::string intPart;
+    std::string fraction;
+    if (static_cast<int>(scaled.size()) > d) {
+        intPart = scaled.substr(0, scaled.size() - static_cast<size_t>(d));
+        fraction = scaled.substr(scaled.size() - static_cast<size_t>(d));
+    } else {
+        fraction = std::string(static_cast<size_t>(d) - scaled.size(), '0') + scaled;
+    }
+    std::string out;
+    if (!scaled.empty() && std::signbit(value)) out += '-';
+    out += intPart;
+    if (intPart.empty() && d == 0) out += '0';
+    out += '.';
+    out += fraction;
+    return rightAlign(out, w);
+}
+
+std::string formatI(long value, int w) { return rightAlign(std::to_string(value), w); }
+
+ListWrite& ListWrite::text(std::string_view value) {
+    for (;;) {
+        size_t left = kRecordLength - current_.size();
+        if (value.size() <= left) {
+            current_.append(value);
+            return *this;
+        }
+        current_.append(value.substr(0, left));
+        done_.push_back(current_);
+        current_.assign(1, ' ');
+        value.remove_prefix(left);
+    }
+}
+
+ListWrite& ListWrite::integer(int16_t value) {
+    std::string field(1, ' ');
+    field += formatI(value, 12);
+    if (current_.size() + field.size() > kRecordLength) {
+        done_.push_back(current_);
+        current_.assign(1, ' ');
+    }
+    current_ += field;
+    return *this;
+}
+
+std::vector<std::string> ListWrite::records() const {
+    std::vector<std::string> all = done_;
+    all.push_back(current_);
+    return all;
+}
+
+void Console::startLine(char control) {
+    if (control == '+') {
+        out_ << '\r';
+        return;
+    }
+    if (!atLineStart_) out_ << '\n';
+    if (control == '0') out_ << '\n';
+    if (control == '1') out_ << '\f';
+}
+
+void Console::record(std::string_view rec) {
+    startLine(rec.empty() ? ' ' : rec[0]);
+    if (!rec.empty()) out_ << rec.substr(1);
+    out_ << '\n';
+    atLineStart_ = true;
+}
+
+void Console::records(const std::vector<std::string>& recs) {
+    for (const std::string& r : recs) record(r);
+}
+
+void Console::prompt(std::string_view rec) {
+    startLine(rec.empty() ? ' ' : rec[0]);
+    if (!rec.empty()) out_ << rec.substr(1);
+    atLineStart_ = false;
+    out_.flush();
+}
+
+void Console::plainLine(std::string_view text) {
+    if (!atLineStart_) out_ << '\n';
+    out_ << text << '\n';
+    atLineStart_ = true;
+}
+
+void Console::answerTaken() {
+    if (answersEchoLineEnd_) atLineStart_ = true;
+}
+
+void Console::flush() { out_.flush(); }
+
+void Report::record(std::string_view rec) {
+    if (rec.empty()) {
+        *out_ << ' ';
+    } else {
+        *out_ << rec;
+    }
+    *out_ << "\r\n";
+}
+
+void Report::records(const std::vector<std::string>& recs) {
+    for (const std::string& r : recs) record(r);
+}
+
+void Report::flush() { out_->flush(); }
+
+void both(Console& console, Report& report, std::string_view rec) {
+    console.record(rec);
+    report.record(rec);
+}
+
+}  // namespace zantrix

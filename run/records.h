@@ -1,0 +1,138 @@
+#pragma once
+// Records: every line of the console and of the report file OUTPUT.
+//
+// A record is the text of one output request. Formatted records are built
+// with Fmt, field by field, from the edit descriptors 'text', nX, A, Aw, Iw and
+// Fw.d; a "/" in a format is the end of one record and the start of the next,
+// so a format with slashes is written as several records. List-directed
+// records are built with ListWrite, which starts every record with one blank
+// and keeps records within 80 characters.
+//
+// Console shows records with the first character taken as carriage control;
+// Report writes them to OUTPUT, each ended by CR LF. Numbers are formatted by
+// this module alone, independent of the locale.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zantrix {
+
+// Fw.d of a single-precision value: the exact decimal expansion, rounded half
+// up on its decimal digits to d + e significant digits but to no more than 7
+// (positions after the 7th printed as 0), no leading zero before the point
+// (a single 0 only when d is 0 and no integer digit is printed), no sign on a
+// value that rounds to zero, right-aligned in w columns; w asterisks when the
+// characters do not fit. Infinities and NaNs, which the program never forms,
+// also give w asterisks.
+std::string formatF(float value, int w, int d);
+
+// Iw: the integer right-aligned in w columns, a minus sign when negative; w
+// asterisks when it does not fit.
+std::string formatI(long value, int w);
+
+// A formatted record built descriptor by descriptor.
+class Fmt {
+public:
+    Fmt() = default;
+    explicit Fmt(std::string_view text) : text_(text) {}
+
+    Fmt& t(std::string_view text) {  // 'text', A and Aw
+        text_.append(text);
+        return *this;
+    }
+    Fmt& x(int n) {  // nX
+        text_.append(static_cast<size_t>(n), ' ');
+        return *this;
+    }
+    Fmt& f(float value, int w, int d) {  // Fw.d
+        text_.append(formatF(value, w, d));
+        return *this;
+    }
+    Fmt& i(long value, int w) {  // Iw
+        text_.append(formatI(value, w));
+        return *this;
+    }
+    const std::string& str() const { return text_; }
+    operator std::string_view() const { return text_; }  // NOLINT: a record is its text
+
+private:
+    std::string text_;
+};
+
+// A list-directed write: each record begins with one blank; texts are copied
+// as they are; a 16-bit integer is one blank and the value right-aligned in 12
+// columns. A record holds at most 80 characters: an integer that does not fit
+// in what is left starts a new record, and a text longer than what is left is
+// continued in a new record, which again begins with one blank. A write
+// without values is a record of one blank.
+class ListWrite {
+public:
+    static constexpr size_t kRecordLength = 80;
+
+    ListWrite& text(std::string_view value);
+    ListWrite& integer(int16_t value);
+    std::vector<std::string> records() const;
+
+private:
+    std::vector<std::string> done_;
+    std::string current_ = " ";
+};
+
+// The record of a list-directed write of one blank character: two blanks.
+inline const std::string& listBlankRecord() {
+    static const std::string rec = "  ";
+    return rec;
+}
+
+// The interactive console. The first character of every record is carriage
+// control and is not shown: "0" leaves one empty line first, "1" starts a new
+// page (form feed), "+" returns to the start of the line, anything else starts
+// a new line. The console knows whether the cursor stands at the start of a
+// line: a record or prompt ends the current line first when it does not. A
+// prompt ends no line, so a typed answer stays on its line. When the answers
+// come from a terminal, the terminal's echo of the typed line end leaves the
+// cursor at a line start; when they come from a file or pipe, nothing is
+// echoed and the next record ends the prompt's line itself.
+class Console {
+public:
+    Console(std::ostream& out, bool answersEchoLineEnd)
+        : out_(out), answersEchoLineEnd_(answersEchoLineEnd) {}
+
+    void record(std::string_view rec);
+    void records(const std::vector<std::string>& recs);
+    void prompt(std::string_view rec);
+    // A line written as it stands, without carriage control (the final
+    // "Stop" line and the run-time error report), starting on a new line.
+    void plainLine(std::string_view text);
+    // Called by the answer reader once a typed line has been read.
+    void answerTaken();
+    void flush();
+
+private:
+    void startLine(char control);
+    std::ostream& out_;
+    bool answersEchoLineEnd_;
+    bool atLineStart_ = true;
+};
+
+// The report file: every record is its characters followed by CR LF; an
+// empty record is written as one blank.
+class Report {
+public:
+    explicit Report(std::ostream& out) : out_(&out) {}
+
+    void record(std::string_view rec);
+    void records(const std::vector<std::string>& recs);
+    void flush();
+
+private:
+    std::ostream* out_;
+};
+
+// A record shown on the console and then written, identically, to OUTPUT.
+void both(Console& console, Report& report, std::string_view rec);
+
+}  // namespace zantrix
