@@ -1,0 +1,219 @@
+// Reading typed answers: list-directed, "(F8.5)" and "(A1)", and the errors
+// that end a run.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run/answers.h"
+#include "run/numeric.h"
+
+namespace zantrix {
+namespace {
+
+class Answers {
+public:
+    explicit Answers(const std::string& text) : in_(text), console_(out_, false), reader_(in_, console_) {}
+    AnswerReader& reader() { return reader_; }
+
+private:
+    std::istringstream in_;
+    std::ostringstream out_;
+    Console console_;
+    AnswerReader reader_;
+};
+
+RunError errorOf(const std::function<void(AnswerReader&)>& read, const std::string& text) {
+    Answers a(text);
+    try {
+        read(a.reader());
+    } catch (const RunError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error for: " << text;
+    return RunError{RunError::Kind::DataFormat, 0, "", 0};
+}
+
+TEST(ListDirectedInput, ReadsValuesSeparatedByCommasOrBlanks) {
+    Answers a("  1.5, -2  ,3e1\n");
+    float x = 0, y = 0, z = 0;
+    a.reader().readList({x, y, z}, "End one coordinates (X,Y,Z) :");
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(y, -2.0f);
+    EXPECT_EQ(z, 30.0f);
+}
+
+TEST(ListDirectedInput, ContinuesOnTheNextLineAndIgnoresExtraValues) {
+    Answers a("1\n\n2 3 4\n7,8\n");
+    float x = 0, y = 0, z = 0;
+    a.reader().readList({x, y, z}, "coordinates");
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 2.0f);
+    EXPECT_EQ(z, 3.0f);
+    int16_t n = 0;
+    a.reader().readList({n}, "count");  // a new request starts with a new line
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(a.reader().linesRead(), 4);
+}
+
+TEST(ListDirectedInput, NullValuesAndSlashLeaveVariablesUnchanged) {
+    struct Case {
+        const char* text;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {",5,\n6\n", 9.0f, 5.0f, 6.0f},  // leading comma: first is null
+        {"1,,3\n", 1.0f, 8.0f, 3.0f},
+        {"1 , , 3\n", 1.0f, 8.0f, 3.0f},
+        {"1/\n", 1.0f, 8.0f, 7.0f},
+        {"1,\n,3\n", 1.0f, 8.0f, 3.0f},
+        {"2*4 5\n", 4.0f, 4.0f, 5.0f},
+        {"2* 5\n", 9.0f, 8.0f, 5.0f},  // r* alone: r null values
+        {"3*1.5\n", 1.5f, 1.5f, 1.5f},
+        {"1 2 3 / 4\n", 1.0f, 2.0f, 3.0f},
+        {"1d1 -2.5E-1 .5\n", 10.0f, -0.25f, 0.5f},
+        {"\t1\t2\t3\n", 1.0f, 2.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Answers a(c.text);
+        float x = 9.0f, y = 8.0f, z = 7.0f;
+        a.reader().readList({x, y, z}, "three values");
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(z, c.z);
+    }
+}
+
+TEST(ListDirectedInput, MixesIntegersAndRealsInOrder) {
+    Answers a("5 1.0 90\n");
+    int16_t pulse = 0;
+    float v = 0, p = 0;
+    a.reader().readList({pulse, v, p}, "Pulse number, voltage, phase (degrees):");
+    EXPECT_EQ(pulse, 5);
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(p, 90.0f);
+}
+
+TEST(ListDirectedInput, ReportsEveryUnreadableValueWithItsNumber) {
+    const std::string tooLong = std::string(133, '1') + "\n";
+    struct Case {
+        const char* text;
+        bool integer;
+        int number;
+    };
+    const Case cases[] = {
+        {"two\n", true, kErrorIntegerUnreadable},
+        {"1.5\n", true, kErrorIntegerUnreadable},
+        {"+\n", true, kErrorIntegerUnreadable},
+        {"32768\n", true, kErrorIntegerRange},
+        {"-32769\n", true, kErrorIntegerRange},
+        {"99999999999999\n", true, kErrorIntegerRange},
+        {"x*2\n", true, kErrorIntegerUnreadable},
+        {"abc\n", false, kErrorRealUnreadable},
+        {"1E39\n", false, kErrorRealUnreadable},
+        {"-1e39\n", false, kErrorRealUnreadable},
+        {"1.2.3\n", false, kErrorRealUnreadable},
+        {"1e\n", false, kErrorRealUnreadable},
+        {"0x10\n", false, kErrorRealUnreadable},
+        {"inf\n", false, kErrorRealUnreadable},
+        {"nan\n", false, kErrorRealUnreadable},
+        {tooLong.c_str(), true, kErrorLineTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunError e = errorOf(
+            [&](AnswerReader& r) {
+                int16_t n = 0;
+                float x = 0;
+                if (c.integer) r.readList({n}, "Number of wires ?");
+                else r.readList({x}, "Frequency (MHz):");
+            },
+            c.text);
+        EXPECT_EQ(e.kind, RunError::Kind::DataFormat);
+        EXPECT_EQ(e.errorNumber, c.number);
+        EXPECT_EQ(e.line, 1);
+    }
+}
+
+TEST(ListDirectedInput, AcceptsTheIntegerLimitsAndLinesOf132Characters) {
+    Answers a("-32768\n32767\n" + std::string(131, ' ') + "7\n");
+    int16_t n = 0;
+    a.reader().readList({n}, "n");
+    EXPECT_EQ(n, -32768);
+    a.reader().readList({n}, "n");
+    EXPECT_EQ(n, 32767);
+    a.reader().readList({n}, "n");
+    EXPECT_EQ(n, 7);
+}
+
+TEST(ListDirectedInput, EndOfInputEndsTheRunWithItsOwnKind) {
+    RunError e = errorOf(
+        [](AnswerReader& r) {
+            float x = 0, y = 0;
+            r.readList({x, y}, "Polar & Azimuth Angles");
+        },
+        "1\n");
+    EXPECT_EQ(e.kind, RunError::Kind::EndOfInput);
+    EXPECT_EQ(e.request, "Polar & Azimuth Angles");
+}
+
+TEST(RadiusInput, ReadsTheFirstEightCharactersWithImpliedDecimals) {
+    struct Case {
+        const char* line;
+        float value;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5f},
+        {"5", 0.00005f},
+        {"0.5E-1", 0.05f},
+        {"5E-1", 0.000005f},
+        {"0.001", 0.001f},
+        {"0.005", 0.005f},
+        {"1", 0.00001f},
+        {"12345", 0.12345f},
+        {"123456789", 123.45678f},  // only 12345678 is read
+        {"1 ", 0.0001f},            // a typed blank is the digit 0
+        {"   1", 0.00001f},         // leading blanks have no effect
+        {"1\t2", 0.00102f},
+        {"2,5", 0.00002f},          // a comma ends the field
+        {"", 0.0f},
+        {"        ", 0.0f},
+        {"-0.25", -0.25f},
+        {"1+2", 0.001f},  // a sign after the digits starts the exponent
+        {"1.5d2", 150.0f},
+        {".5", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        float v = -1.0f;
+        int err = 0;
+        ASSERT_TRUE(parseF85(c.line, v, err));
+        EXPECT_EQ(v, c.value);
+    }
+}
+
+TEST(RadiusInput, RefusesLettersWithTheRealErrorNumber) {
+    for (const char* line : {"abc", "0.0x1", "1E", "1.2.3"}) {
+        SCOPED_TRACE(line);
+        RunError e = errorOf([](AnswerReader& r) { r.readF85("Radius :"); }, std::string(line) + "\n");
+        EXPECT_EQ(e.errorNumber, kErrorRealUnreadable);
+    }
+}
+
+TEST(OneCharacterInput, TakesTheFirstCharacterOrABlank) {
+    Answers a("Yes\n\ny\n N\n");
+    EXPECT_EQ(a.reader().readA1("q"), 'Y');
+    EXPECT_EQ(a.reader().readA1("q"), ' ');
+    EXPECT_EQ(a.reader().readA1("q"), 'y');
+    EXPECT_EQ(a.reader().readA1("q"), ' ');
+}
+
+TEST(OneCharacterInput, AcceptsALineEndedByCarriageReturnLineFeed) {
+    Answers a("N\r\n\r\n");
+    EXPECT_EQ(a.reader().readA1("q"), 'N');
+    EXPECT_EQ(a.reader().readA1("q"), ' ');
+}
+
+}  // namespace
+}  // namespace zantrix

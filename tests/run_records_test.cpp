@@ -1,0 +1,186 @@
+// Formatted and list-directed records, and how the console and the report
+// file show them.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "run/numeric.h"
+#include "run/records.h"
+
+namespace zantrix {
+namespace {
+
+struct FCase {
+    float value;
+    int w;
+    int d;
+    const char* expected;
+};
+
+TEST(FixedPointField, FollowsTheRoundingAndLayoutRules) {
+    const FCase cases[] = {
+        // The worked examples for F6.4.
+        {0.5f, 6, 4, " .5000"},
+        {0.375f, 6, 4, " .3750"},
+        {-0.025f, 6, 4, "-.0250"},
+        {0.0f, 6, 4, " .0000"},
+        {-0.00004f, 6, 4, " .0000"},  // rounds to zero: no sign
+        {0.00006f, 6, 4, " .0001"},   // zero significant digits kept, rounded up
+        {12.5f, 6, 4, "******"},
+        // Seven significant digits at most; later positions print 0.
+        {12.345678f, 11, 6, "  12.345680"},
+        {1234.5678f, 11, 6, "1234.568000"},
+        // Exact decimal ties round half up; no point is a single 0 only for d = 0.
+        {0.5f, 5, 1, "   .5"},
+        {0.5f, 5, 0, "   1."},
+        {0.4f, 5, 0, "   0."},
+        {2.5f, 4, 0, "  3."},
+        {-0.5f, 5, 0, "  -1."},
+        {0.125f, 5, 2, "  .13"},   // 0.125 is exact: the tie goes up
+        {-0.125f, 5, 2, " -.13"},
+        {0.15f, 5, 1, "   .2"},    // 0.15 is 0.15000000596...: up
+        {0.35f, 5, 1, "   .3"},    // 0.35 is 0.34999999403...: down
+        // Carry through nines into a new integer digit.
+        {9.9999f, 6, 3, "10.000"},
+        {0.99999f, 5, 3, "1.000"},
+        {-0.0f, 6, 4, " .0000"},
+        // The 8th significant digit decides the 7th.
+        {1.2345675f, 10, 7, " 1.2345680"},  // 1.23456752300262451171875
+        {1.2345674f, 10, 7, " 1.2345670"},  // 1.23456740379333496093750
+        {299.8f, 9, 4, " 299.8000"},
+        {1.0f, 8, 3, "   1.000"},
+        // Fields that are just wide enough, and one column too narrow.
+        {-1000.0f, 9, 4, "*********"},
+        {-999.9f, 9, 4, "-999.9000"},
+        {-999.0f, 8, 3, "-999.000"},
+        {1.0e20f, 12, 1, "************"},
+        {1.0e20f, 25, 1, "  100000000000000000000.0"},
+        {1.0e-30f, 10, 7, "  .0000000"},
+    };
+    for (const FCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " F" << c.w << "." << c.d);
+        EXPECT_EQ(formatF(c.value, c.w, c.d), c.expected);
+    }
+}
+
+TEST(FixedPointField, NeverPrintsAnInfinityOrNan) {
+    EXPECT_EQ(formatF(floatFromBits(0x7F800000u), 8, 3), "********");
+    EXPECT_EQ(formatF(floatFromBits(0x7FC00000u), 8, 3), "********");
+}
+
+TEST(FixedPointField, ExpandsTheSmallestSubnormalExactly) {
+    // 2^-149 = 1.4012984643e-45: far below any printed decimal.
+    EXPECT_EQ(formatF(floatFromBits(1u), 6, 4), " .0000");
+    // The largest float prints its 7 leading digits then zeros.
+    EXPECT_EQ(formatF(floatFromBits(0x7F7FFFFFu), 42, 1),
+              " 340282300000000000000000000000000000000.0");
+}
+
+TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {
+    EXPECT_EQ(formatI(2, 3), "  2");
+    EXPECT_EQ(formatI(-1, 4), "  -1");
+    EXPECT_EQ(formatI(-12, 2), "**");
+    EXPECT_EQ(formatI(1000, 3), "***");
+    EXPECT_EQ(formatI(1274, 5), " 1274");
+}
+
+TEST(FormattedRecord, JoinsDescriptorsLeftToRight) {
+    EXPECT_EQ(Fmt().x(3).t("ab").f(0.5f, 6, 4).i(7, 3).str(), "   ab .5000  7");
+}
+
+TEST(ListDirectedRecord, EchoOfTwoWiresIsFortyFiveCharacters) {
+    auto recs = ListWrite().text("              Number of Wires: ").integer(2).records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0], "               Number of Wires:             2");
+    EXPECT_EQ(recs[0].size(), 45u);
+}
+
+TEST(ListDirectedRecord, NegativeIntegerHasItsSignBeforeTheDigits) {
+    auto recs = ListWrite().text("      End One Connection :").integer(-1).records();
+    EXPECT_EQ(recs[0], "       End One Connection :           -1");
+}
+
+TEST(ListDirectedRecord, LongTextContinuesInANewRecordWithItsOwnBlank) {
+    const std::string question =
+        " Angle of Incident Polarization Vector               (0/90 deg = Vert./Hori. Pol.)?";
+    ASSERT_EQ(question.size(), 83u);
+    auto recs = ListWrite().text(question).records();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].size(), 80u);
+    EXPECT_EQ(recs[0], " " + question.substr(0, 79));
+    EXPECT_EQ(recs[1], " " + question.substr(79));
+}
+
+TEST(ListDirectedRecord, IntegerThatDoesNotFitStartsANewRecord) {
+    // 1 + 67 characters leave 12 columns: too few for a 13-character integer.
+    auto recs = ListWrite().text(std::string(67, 'a')).integer(5).records();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0], " " + std::string(67, 'a'));
+    EXPECT_EQ(recs[1], "             5");
+    // 66 characters leave exactly 13.
+    recs = ListWrite().text(std::string(66, 'a')).integer(5).records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].size(), 80u);
+}
+
+TEST(ListDirectedRecord, WriteWithoutValuesIsOneBlank) {
+    auto recs = ListWrite().records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0], " ");
+    EXPECT_EQ(listBlankRecord(), "  ");
+}
+
+TEST(ReportFile, EndsEveryRecordWithCarriageReturnLineFeed) {
+    std::ostringstream out;
+    Report report(out);
+    report.record(" Frequency");
+    report.record("");  // an empty record is written as one blank
+    report.record(listBlankRecord());
+    EXPECT_EQ(out.str(), " Frequency\r\n \r\n  \r\n");
+}
+
+TEST(ConsoleDisplay, TakesTheFirstCharacterAsCarriageControl) {
+    std::ostringstream out;
+    Console console(out, false);
+    console.record(" first");
+    console.record("0after an empty line");
+    console.record("1000.0000 new page");
+    console.record("+over");
+    console.record("");
+    console.record(listBlankRecord());
+    EXPECT_EQ(out.str(), "first\n\nafter an empty line\n\f000.0000 new page\n\rover\n\n \n");
+}
+
+TEST(ConsoleDisplay, PromptKeepsTheCursorOnItsLine) {
+    // Answers from a file: nothing echoes the line end, so the next record
+    // ends the prompt's line itself.
+    std::ostringstream piped;
+    Console fromFile(piped, false);
+    fromFile.prompt(" Number of wires ? ");
+    fromFile.answerTaken();
+    fromFile.record(" next");
+    fromFile.plainLine("Stop - Program terminated.");
+    EXPECT_EQ(piped.str(), "Number of wires ? \nnext\nStop - Program terminated.\n");
+
+    // Answers typed at a terminal: its echo already ended the line.
+    std::ostringstream typed;
+    Console atTerminal(typed, true);
+    atTerminal.prompt(" Number of wires ? ");
+    atTerminal.answerTaken();
+    atTerminal.record(" next");
+    EXPECT_EQ(typed.str(), "Number of wires ? next\n");
+}
+
+TEST(ConsoleDisplay, BothWritesTheConsoleThenTheReport) {
+    std::ostringstream con;
+    std::ostringstream rep;
+    Console console(con, false);
+    Report report(rep);
+    both(console, report, "                                 *** ZANTRIX ***");
+    EXPECT_EQ(con.str(), "                                *** ZANTRIX ***\n");
+    EXPECT_EQ(rep.str(), "                                 *** ZANTRIX ***\r\n");
+}
+
+}  // namespace
+}  // namespace zantrix
