@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the program, runs it on a bundled example and shows the report.
+# Usage: tools/demo.sh [examples/NAME.in]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+example=${1:-examples/dipole.in}
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)" --target zantrix
+mkdir -p build/demo
+(cd build/demo && ../zantrix < "../../$example")
+echo
+echo "==== build/demo/OUTPUT ===="
+tr -d '\r' < build/demo/OUTPUT
