@@ -7,17 +7,30 @@
 
 namespace zantrix {
 
-// The antenna/scatterer question (asked again until "A" or "S"), then
-// readVoltageSources or buildPlaneWaveExcitation. The entry point of a
-// "Change Excitation" pass.
+// The antenna/scatterer question (asked again until the first character of
+// the answer is "A" or "S"), the report lines of the kind, then
+// readVoltageSources or buildPlaneWaveExcitation. Sets problemKind. The entry
+// point of a "Change Excitation" pass.
 void askProblemKind(ModelState& model, Dialogue& dialogue);
 
 // The antenna dialogue: sourceCount, and sourcePulse and sourceVoltage of
-// every source.
+// every source, each echoed to OUTPUT. Refused on the console and asked
+// again, with nothing written to OUTPUT: more than 72 excitations, any
+// excitation on a structure without pulses, and a source pulse outside
+// 1..pulseCount (that source's line is asked again). A count below 1 means no
+// sources. Reads pulseCount and degToRad.
 void readVoltageSources(ModelState& model, Dialogue& dialogue);
 
-// The scatterer dialogue: incidence and polarisation angles, and one source
-// per pulse whose voltage is the incident field integrated along the pulse.
+// The scatterer dialogue: incidenceTheta, incidencePhi and polarisationAngle,
+// echoed to OUTPUT, then the right-hand side of computePlaneWaveRightHandSide.
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue);
+
+// The plane-wave right-hand side, without any dialogue: sets sourceCount to
+// pulseCount, source i on pulse i, and sourceVoltage(i) to the incident field
+// along pulse i times its phase at the pulse centre, summed over the direct
+// wave and, when environment is 2, the wave reflected by the ground. Reads the
+// angles, degToRad, waveNumber, environment and the geometry (pulse table,
+// point table, segment lengths and directions).
+void computePlaneWaveRightHandSide(ModelState& model);
 
 }  // namespace zantrix

@@ -7,9 +7,14 @@
 
 namespace zantrix {
 
-// Reads loadCount and every load; stores loadPulse and loadValue =
+// Runs on every pass that rebuilds the matrix. Reads loadCount and every
+// load, echoing the typed values to OUTPUT; stores loadPulse and loadValue =
 // (X' / matrixScale, -(R' / matrixScale)), where R' and X' are the typed
-// values multiplied by environment on a ground pulse.
+// values multiplied by environment on a ground pulse. Refused on the console
+// and asked again, with nothing written to OUTPUT: more than 72 loads, any
+// load on a structure without pulses, and a load pulse outside 1..pulseCount
+// (that load's line is asked again). A count below 1 means no loads. Reads
+// pulseWire, pulseCount, environment and matrixScale.
 void readLoads(ModelState& model, Dialogue& dialogue);
 
 }  // namespace zantrix
