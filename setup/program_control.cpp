@@ -1,5 +1,7 @@
 #include "setup/program_control.h"
 
+#include <cmath>
+
 #include "run/numeric.h"
 
 namespace zantrix {
@@ -15,18 +17,30 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     console.record(" Program control");
 
     // Frequency: a null answer keeps the last accepted one. A frequency of
-    // zero or below has no wavelength, so it is refused and asked again.
+    // zero or below has no wavelength, and one so far out of range that the
+    // wavelength or the wave quantities overflow single precision would
+    // carry infinities into the matrix; both are refused and asked again.
     float frequency = model.frequencyMhz;
+    float wavelength = 0.0f;
+    float waveNumber = 0.0f;
+    float halfWaveNumberSquared = 0.0f;
     for (;;) {
         console.prompt(" Frequency (MHz): ");
         dialogue.answers.readList({frequency}, "Frequency (MHz):");
-        if (frequency > 0.0f) break;
-        refuse(dialogue, "the frequency must be above 0 MHz");
+        if (frequency > 0.0f) {
+            wavelength = S(X(299.8f) / X(frequency));
+            waveNumber = S((X(model.pi) * X(2.0f)) / X(wavelength));
+            halfWaveNumberSquared = S((X(waveNumber) * X(waveNumber)) / X(2.0f));
+            if (std::isfinite(wavelength) && std::isfinite(halfWaveNumberSquared) &&
+                std::isfinite(S(X(wavelength) * X(4.7778335f))))
+                break;
+            refuse(dialogue, "the frequency lies outside the range the program can compute");
+        } else {
+            refuse(dialogue, "the frequency must be above 0 MHz");
+        }
         frequency = model.frequencyMhz;
     }
     model.frequencyMhz = frequency;
-
-    const float wavelength = S(X(299.8f) / X(model.frequencyMhz));
 
     // Report: the program control section.
     report.record("");
@@ -43,8 +57,8 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
 
     // Derived wave quantities.
-    model.waveNumber = S((X(model.pi) * X(2.0f)) / X(wavelength));
-    model.halfWaveNumberSquared = S((X(model.waveNumber) * X(model.waveNumber)) / X(2.0f));
+    model.waveNumber = waveNumber;
+    model.halfWaveNumberSquared = halfWaveNumberSquared;
 
     // Environment: asked until it is 1 or 2, silently, as the question says
     // which answers it takes.

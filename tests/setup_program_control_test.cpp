@@ -99,6 +99,18 @@ TEST(ProgramControl, FrequencyOfZeroOrBelowIsRefusedWithoutTrace) {
     EXPECT_EQ(floatBits(model->frequencyMhz), floatBits(299.8f));
 }
 
+TEST(ProgramControl, FrequencyWhoseWaveQuantitiesOverflowIsRefused) {
+    // 1E-37 MHz has a wavelength beyond single precision; 1E30 MHz a wave
+    // number whose square overflows. Neither may reach the matrix.
+    auto model = freshModel();
+    DialogueHarness h("1E-37\n1E30\n299.8\n1\n");
+    runProgramControl(*model, h.dialogue);
+    EXPECT_EQ(countOf(h.consoleText(),
+                      "\n  Refused: the frequency lies outside the range the program can compute\n"),
+              2u);
+    EXPECT_EQ(h.reportRecords(), kControlSection299);
+}
+
 // "Change Control": a second pass writes a second section, clears the solved
 // flag, and a null answer keeps the frequency and environment of the first.
 TEST(ProgramControl, SecondPassWithNullAnswersRepeatsTheSection) {
