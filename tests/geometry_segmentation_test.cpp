@@ -140,7 +140,7 @@ TEST(Segmentation, PulseAndPointTablesOfTheTypicalStructures) {
 // The bits below were worked out independently with exact rational
 // arithmetic: every operation rounded to a 64-bit significand, each stored
 // value rounded once to single precision. Rounding every operation to single
-// precision instead changes the marked points.
+// precision instead changes the marked coordinates.
 TEST(Segmentation, EveryStoredValueIsRoundedOnceFromExtendedPrecision) {
     auto model = freshModel();
     model->wireCount = 1;
@@ -157,12 +157,12 @@ TEST(Segmentation, EveryStoredValueIsRoundedOnceFromExtendedPrecision) {
     const Bits expected[] = {
         {1, 0x3ea83a84u, 0xbe20ea0eu, 0x3e5b6db8u},  // ground image of the first inner point
         {2, 0x3dcccccdu, 0x3e4ccccdu, 0x3e99999au},  // end one
-        {3, 0x3ea83a84u, 0xbe20ea0eu, 0x3ec57c58u},  // single precision differs
-        {4, 0x3f0ea0eau, 0xbf03a83au, 0x3ef15f16u},  // single precision differs
-        {5, 0x3f492492u, 0xbf5f15f1u, 0x3f0ea0eau},  // single precision differs
+        {3, 0x3ea83a84u, 0xbe20ea0eu, 0x3ec57c58u},  // y differs in single precision
+        {4, 0x3f0ea0eau, 0xbf03a83au, 0x3ef15f16u},  // y differs in single precision
+        {5, 0x3f492492u, 0xbf5f15f1u, 0x3f0ea0eau},  // x differs in single precision
         {6, 0x3f81d41du, 0xbf9d41d4u, 0x3f249249u},
-        {7, 0x3f9f15f2u, 0xbfcaf8b0u, 0x3f3a83a8u},  // single precision differs
-        {8, 0x3fbc57c6u, 0xbff8af8bu, 0x3f507507u},  // single precision differs
+        {7, 0x3f9f15f2u, 0xbfcaf8b0u, 0x3f3a83a8u},  // y differs in single precision
+        {8, 0x3fbc57c6u, 0xbff8af8bu, 0x3f507507u},  // y differs in single precision
         {9, 0x3fd9999au, 0xc0133333u, 0x3f666666u},  // end two
     };
     for (const Bits& b : expected) {
