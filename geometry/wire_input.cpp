@@ -1,13 +1,254 @@
 #include "geometry/wire_input.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "geometry/segmentation.h"
+#include "run/numeric.h"
 
 namespace zantrix {
 
+namespace {
+
+// Every wire that passes the checks below carries at least two pulses, so
+// 26 wires of at most 72 pulses in all end at point 2 x 26 + 72 = 124: the
+// pulse limit keeps the point table within its bounds as well.
+constexpr int kMinPulsesPerWire = 2;
+static_assert(2 * kMaxWires + kMaxPulses <= kMaxPoints,
+              "the pulse limit must also bound the point table");
+
+std::string str(long n) { return std::to_string(n); }
+
+// Number of pulses a wire of `segments` segments adds: one per segment point
+// plus one per connected end, that is S + 1 less one per free end.
+int pulsesOfWire(int segments, int c1, int c2) {
+    return segments + 1 - (c1 == 0 ? 1 : 0) - (c2 == 0 ? 1 : 0);
+}
+
+// Pulses wire W may add at most. Two pulses are kept back for each wire still
+// to come, so that the later wires can always be typed: the total then fits
+// exactly when every wire fits at its turn.
+int pulsesLeftFor(const ModelState& model, int wire) {
+    return kMaxPulses - model.pulseCount - kMinPulsesPerWire * (model.wireCount - wire);
+}
+
+// The limit of pulsesLeftFor, in words, for the refusal messages.
+std::string pulseLimitText(const ModelState& model, int wire) {
+    std::string text = "the structure holds at most " + str(kMaxPulses) + " pulses";
+    if (model.wireCount > wire) text += ", 2 kept for each later wire";
+    return text;
+}
+
+// A connection names the free end (0), an earlier wire k (+k or -k) or the
+// wire's own image in the ground (-W).
+bool isValidConnection(int c, int wire) {
+    if (c == 0 || c == -wire) return true;
+    const int k = std::abs(c);
+    return k >= 1 && k < wire;
+}
+
+std::string connectionRuleText(int wire) {
+    std::string text = "type 0 (free)";
+    if (wire == 2) text += ", +1 or -1 for wire 1";
+    if (wire > 2) text += ", +k or -k for an earlier wire k from 1 to " + str(wire - 1);
+    text += " or -" + str(wire) + " (ground)";
+    return text;
+}
+
+// The length of the wire as the segmentation computes it; zero when the two
+// ends coincide (or lie so close that the squares vanish in single precision).
+float wireLength(const Point3& a, const Point3& b) {
+    const float dX = S(X(b.x) - X(a.x));
+    const float dY = S(X(b.y) - X(a.y));
+    const float dZ = S(X(b.z) - X(a.z));
+    return sqrtF(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
+}
+
+void writeWireHeading(Dialogue& dialogue, int wire) {
+    both(dialogue.console, dialogue.report, "");
+    both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
+}
+
+void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
+    dialogue.report.records(ListWrite().text(text).integer(c).records());
+}
+
+// The number of wires; more than the tables hold is refused.
+int16_t askWireCount(ModelState& model, Dialogue& dialogue) {
+    for (;;) {
+        int16_t count = model.wireCount;
+        dialogue.console.prompt(" Number of wires ? ");
+        dialogue.answers.readList({count}, "Number of wires ?");
+        if (count <= kMaxWires) return count;
+        refuse(dialogue, "at most " + str(kMaxWires) + " wires: the tables hold " +
+                             str(kMaxWires) + " wires");
+    }
+}
+
+// The segment count of wire W. Refused: fewer than 1, and more than the
+// pulses left allow even with both ends free (S - 1 pulses).
+int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
+    const int mostSegments = pulsesLeftFor(model, wire) + 1;
+    for (;;) {
+        int16_t segments = dialogue.remembered.segmentCount;
+        dialogue.console.prompt(" Number of segments ? ");
+        dialogue.answers.readList({segments}, "Number of segments ?");
+        if (segments < 1) {
+            refuse(dialogue, "a wire needs at least 1 segment");
+        } else if (segments > mostSegments) {
+            refuse(dialogue, "wire " + str(wire) + " may have at most " + str(mostSegments) +
+                                 " segments: " + pulseLimitText(model, wire));
+        } else {
+            dialogue.remembered.segmentCount = segments;
+            return segments;
+        }
+    }
+}
+
+// A connection number of wire W, checked on its own; the caller echoes it.
+int16_t askConnection(Dialogue& dialogue, int wire, const char* promptText, const char* request,
+                      int16_t remembered) {
+    for (;;) {
+        int16_t c = remembered;
+        dialogue.console.prompt(promptText);
+        dialogue.answers.readList({c}, request);
+        if (isValidConnection(c, wire)) return c;
+        refuse(dialogue, "connection " + str(c) + " is no wire end for wire " + str(wire) + ": " +
+                             connectionRuleText(wire));
+    }
+}
+
+// The combination of segment count and connections, known once end two's
+// connection is typed: the wire must carry at least two pulses (a lone pulse
+// would have a free end and no wire of its own to lie on) and must fit in the
+// pulses left. Returns the refusal message, empty when the wire is sound.
+std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2) {
+    const int freeEnds = (c1 == 0 ? 1 : 0) + (c2 == 0 ? 1 : 0);
+    const int pulses = pulsesOfWire(segments, c1, c2);
+    if (pulses < kMinPulsesPerWire) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulse" +
+               (pulses == 1 ? "" : "s") + ", a wire needs at least " + str(kMinPulsesPerWire) +
+               ": give it at least " + str(kMinPulsesPerWire - 1 + freeEnds) + " segments";
+    }
+    const int left = pulsesLeftFor(model, wire);
+    if (pulses > left) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
+               str(left) + " are left (" + pulseLimitText(model, wire) +
+               "): give it at most " + str(left - 1 + freeEnds) + " segments";
+    }
+    return "";
+}
+
+}  // namespace
+
 void readGeometry(ModelState& model, Dialogue& dialogue) {
-    (void)dialogue;
-    model.wireCount = 0;
+    Console& console = dialogue.console;
+    Report& report = dialogue.report;
+    RememberedAnswers& kept = dialogue.remembered;
+
+    // Opening empty line, the number of wires and its echo.
+    console.record(listBlankRecord());
+    report.record(listBlankRecord());
+    model.wireCount = askWireCount(model, dialogue);
+    report.records(
+        ListWrite().text("              Number of Wires: ").integer(model.wireCount).records());
+
+    // The geometry starts from nothing.
     model.pulseCount = 0;
+    model.segmentLength.fill(0.0f);
+    model.wireRadius.fill(0.0f);
+    model.wireDirX.fill(0.0f);
+    model.wireDirY.fill(0.0f);
+    model.wireDirZ.fill(0.0f);
+    model.pointX.fill(0.0f);
+    model.pointY.fill(0.0f);
+    model.pointZ.fill(0.0f);
+    model.pulseWire.fill(0);
+
+    for (int16_t w = 1; w <= model.wireCount; ++w) {
+        writeWireHeading(dialogue, w);
+        for (;;) {
+            // Segment count.
+            const int16_t segments = askSegmentCount(model, dialogue, w);
+            report.records(
+                ListWrite().text("      Number of Segments: ").integer(segments).records());
+
+            // End one.
+            Point3 endOne{kept.endOne[0], kept.endOne[1], kept.endOne[2]};
+            console.prompt(" End one coordinates (X,Y,Z) : ");
+            dialogue.answers.readList({endOne.x, endOne.y, endOne.z}, "End one coordinates (X,Y,Z) :");
+            kept.endOne[0] = endOne.x;
+            kept.endOne[1] = endOne.y;
+            kept.endOne[2] = endOne.z;
+            report.record(Fmt("       End One Coordinates (X,Y,Z): ")
+                              .f(endOne.x, 11, 6)
+                              .f(endOne.y, 11, 6)
+                              .f(endOne.z, 11, 6));
+
+            const int16_t c1 = askConnection(dialogue, w, " End one connection : ",
+                                             "End one connection :", kept.endOneConnection);
+            kept.endOneConnection = c1;
+
+            // End two. Its connection echo follows the first end-two prompt.
+            // A wire of zero length is refused here and end two asked again:
+            // end two is the answer just typed, and the one to correct.
+            Point3 endTwo;
+            bool firstPrompt = true;
+            for (;;) {
+                endTwo = Point3{kept.endTwo[0], kept.endTwo[1], kept.endTwo[2]};
+                console.prompt(" End two coordinates (X,Y,Z) : ");
+                if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
+                firstPrompt = false;
+                dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
+                                          "End two coordinates (X,Y,Z) :");
+                if (wireLength(endOne, endTwo) != 0.0f) break;
+                refuse(dialogue, "wire " + str(w) +
+                                     " has zero length: end two must differ from end one");
+            }
+            kept.endTwo[0] = endTwo.x;
+            kept.endTwo[1] = endTwo.y;
+            kept.endTwo[2] = endTwo.z;
+            report.record(Fmt("       End Two Coordinates (X,Y,Z): ")
+                              .f(endTwo.x, 11, 6)
+                              .f(endTwo.y, 11, 6)
+                              .f(endTwo.z, 11, 6));
+
+            const int16_t c2 = askConnection(dialogue, w, " End two connection : ",
+                                             "End two connection :", kept.endTwoConnection);
+
+            // A lone pulse or too many pulses depend on the segment count and
+            // both connections together, and the segment count is what mends
+            // either. The wire is then typed again from its number of
+            // segments, under its heading written anew, so that OUTPUT shows
+            // where the wire starts over; the refused connection is not
+            // echoed, and "/" keeps any earlier answer of the wire.
+            const std::string fault = combinationFault(model, w, segments, c1, c2);
+            if (!fault.empty()) {
+                refuse(dialogue, fault);
+                writeWireHeading(dialogue, w);
+                continue;
+            }
+            kept.endTwoConnection = c2;
+            echoConnection(dialogue, "      End Two Connection :", c2);
+
+            // Radius. Zero would remove the kernel's lower bound on the
+            // distance (radius x 0.001), and a negative radius gives no bound
+            // either: only a positive radius is taken.
+            for (;;) {
+                console.prompt(" Radius : ");
+                const float radius = dialogue.answers.readF85("Radius :");
+                if (radius > 0.0f) {
+                    model.wireRadius(w) = radius;
+                    break;
+                }
+                refuse(dialogue, "the radius must be greater than 0");
+            }
+            report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
+
+            segmentWire(model, w, segments, endOne, c1, endTwo, c2);
+            break;
+        }
+    }
 }
 
 }  // namespace zantrix
