@@ -1,5 +1,6 @@
 #include "geometry/wire_input.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -201,9 +202,14 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 firstPrompt = false;
                 dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
                                           "End two coordinates (X,Y,Z) :");
-                if (wireLength(endOne, endTwo) != 0.0f) break;
-                refuse(dialogue, "wire " + str(w) +
-                                     " has zero length: end two must differ from end one");
+                const float length = wireLength(endOne, endTwo);
+                if (length != 0.0f && std::isfinite(length)) break;
+                if (length == 0.0f)
+                    refuse(dialogue, "wire " + str(w) +
+                                         " has zero length: end two must differ from end one");
+                else
+                    refuse(dialogue, "wire " + str(w) +
+                                         " is too long: its length overflows single precision");
             }
             kept.endTwo[0] = endTwo.x;
             kept.endTwo[1] = endTwo.y;
@@ -219,12 +225,14 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             // A lone pulse or too many pulses depend on the segment count and
             // both connections together, and the segment count is what mends
             // either. The wire is then typed again from its number of
-            // segments, under its heading written anew, so that OUTPUT shows
-            // where the wire starts over; the refused connection is not
-            // echoed, and "/" keeps any earlier answer of the wire.
+            // segments: OUTPUT, which already holds the wire's echoes, gets a
+            // line saying the wire was refused and its heading anew; the
+            // refused connection is not echoed, and "/" keeps any earlier
+            // answer of the wire.
             const std::string fault = combinationFault(model, w, segments, c1, c2);
             if (!fault.empty()) {
                 refuse(dialogue, fault);
+                report.record("  Refused: " + fault + "; the wire is typed again");
                 writeWireHeading(dialogue, w);
                 continue;
             }

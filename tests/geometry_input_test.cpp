@@ -198,6 +198,9 @@ std::vector<RefusalCase> refusalCases() {
         {"a wire of zero length", {"1", "4", "0,0,0", "0"}, {"0,0,0", "0 0 1E-30"},
          {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
          {"wire 1 has zero length: end two must differ from end one"}, 3},
+        {"a wire whose length overflows", {"1", "4", "0,0,0", "0"}, {"0 0 1E20", "-3E38 0 0"},
+         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         {"wire 1 is too long: its length overflows single precision"}, 3},
         {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
@@ -254,8 +257,9 @@ TEST(WireInput, ThePointAndPulseTablesCanBeFilledToTheirLast) {
 }
 
 // A wire that would carry fewer than two pulses is typed again from its
-// number of segments, under its heading written anew; its refused end-two
-// connection is not echoed, and "/" keeps the earlier answers.
+// number of segments: OUTPUT says the wire was refused and shows its heading
+// anew; its refused end-two connection is not echoed, and "/" keeps the
+// earlier answers.
 TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
     struct Case {
         const char* segments;
@@ -285,6 +289,7 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
             "       End One Coordinates (X,Y,Z):     .000000    .000000    .000000",
             listEcho("      End One Connection :", c1),
             "       End Two Coordinates (X,Y,Z):     .000000    .000000   1.000000",
+            "  Refused: " + std::string(c.message) + "; the wire is typed again",
             " ",
             "  Wire Number   1",
             listEcho("      Number of Segments: ", "3"),
