@@ -53,7 +53,7 @@ float unitFloat(std::mt19937& g) {
 // diagonally dominant matrix: every diagonal entry has magnitude at least
 // 3 n, every other part lies in [-1, 1), so each row's off-diagonal sum is
 // below sqrt(2) n, less than half the diagonal. Such a matrix has an
-// infinity-norm condition number below 3 (the Levy-Desplanques bound), and
+// infinity-norm condition number below 3 (Varah's bound on the inverse), and
 // the row permutation keeps that while forcing the full pivot search off the
 // diagonal, so row exchanges and the unscrambling are exercised.
 Rows wellConditioned(int n, uint32_t seed) {
