@@ -14,13 +14,13 @@ using Records = std::vector<std::string>;
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // An antenna model with the given pulse currents and sources (pulse, voltage).
-struct SourceSpec {
+struct SourceEntry {
     int16_t pulse;
     Complex voltage;
 };
 
 std::unique_ptr<ModelState> antenna(const std::vector<Complex>& currents,
-                                    const std::vector<SourceSpec>& sources) {
+                                    const std::vector<SourceEntry>& sources) {
     auto model = testing::freshModel();
     model->problemKind = 'A';
     model->pulseCount = static_cast<int16_t>(currents.size());
