@@ -2,22 +2,36 @@
 // The solution of the loaded system: loads onto the diagonal, the in-place
 // inverse of the stored matrix, and the pulse currents from the inverse and
 // the sources.
+//
+// The stored matrix is the impedance matrix in ohms divided by j matrixScale.
+// The run driver calls, right after the assembly: matrixSolved := 1,
+// addLoads, invertMatrix, computeCurrents; on a pass that keeps the inverse
+// ("Change Excitation") computeCurrents alone. None of these writes text.
 
 #include "run/model_state.h"
 
 namespace zantrix {
 
-// Adds loadValue(l) to the diagonal entry (loadPulse(l), loadPulse(l)) for
-// every load, in input order.
+// Reads loadCount, loadPulse, loadValue; writes the diagonal entries
+// (loadPulse(l), loadPulse(l)) of impedanceMatrix: loadValue(l) is added to
+// its entry for l = 1..loadCount in input order, real part then imaginary
+// part, each sum stored at once. Loads on one pulse add up; with no loads
+// the matrix is unchanged.
 void addLoads(ModelState& model);
 
-// Replaces rows and columns 1..pulseCount of impedanceMatrix by its inverse
-// (Gauss-Jordan elimination with full pivoting, in place). Returns false,
-// and leaves the matrix in no defined state, when a pivot of magnitude zero
-// is met: the matrix is singular and no inverse exists.
+// Replaces rows and columns 1..pulseCount of impedanceMatrix by its inverse,
+// by Gauss-Jordan elimination with full pivoting, in place. Returns true when
+// the inverse is complete. Returns false as soon as a pivot of magnitude zero
+// is met (every remaining candidate is zero): the matrix is singular, nothing
+// has been divided by zero, and the matrix holds partly eliminated values of
+// no use to anyone; the caller must not treat it as an inverse.
 bool invertMatrix(ModelState& model);
 
-// pulseCurrent(1..pulseCount), in amperes, from the inverse and the sources.
+// Reads the inverse in impedanceMatrix, sourceCount, sourcePulse,
+// sourceVoltage, pulseWire and matrixScale; writes pulseCurrent(1..pulseCount)
+// in amperes: the sum over the sources, in order, of -j m Y(n,p) V /
+// matrixScale, with m = 2 for a source on a ground pulse and 1 otherwise.
+// The matrix is not changed, so it may be called again for a new excitation.
 void computeCurrents(ModelState& model);
 
 }  // namespace zantrix

@@ -1,22 +1,35 @@
 #pragma once
 // The report of a solution: the "Source Data" blocks of an antenna with the
-// input power, and the table of all pulse currents.
+// input power, the table of all pulse currents, and the notice that the
+// loaded matrix has no inverse. Both reports of a solution go to OUTPUT only.
 
 #include "run/dialogue.h"
 #include "run/model_state.h"
 
 namespace zantrix {
 
-// Sets inputPower (0 for a scatterer) and writes one Source Data block per
-// voltage source to OUTPUT.
+// Runs right after computeCurrents, for both problem kinds. Reads
+// problemKind, sourceCount, sourcePulse, sourceVoltage, pulseCurrent; sets
+// inputPower (0 for a scatterer, otherwise the running sum over the sources
+// of the power each delivers) and writes to OUTPUT one Source Data block per
+// voltage source: pulse, voltage, current, input impedance and the power sum
+// so far. When the current at a source is zero (its squared magnitude is 0
+// in single precision) the impedance is not divided out: the block says in
+// its Impedance line that the impedance is undefined, and the power sum is
+// still formed.
 void reportSourceData(ModelState& model, Dialogue& dialogue);
 
-// Writes the current table to OUTPUT unless currentPrintoutAnswer is "N". A
-// current whose real part is exactly 0 has it replaced by 1.0E-10, which
-// later readers see.
+// Runs right after reportSourceData. Unless currentPrintoutAnswer is "N"
+// (upper case only), writes the current table of pulses 1..pulseCount to
+// OUTPUT: real and imaginary part, amplitude and phase in degrees (-180 to
+// +180; a current on the negative real axis is shown at 180). A current
+// whose real part is exactly 0 has it replaced by 1.0E-10 in pulseCurrent,
+// which later readers (the pattern) see.
 void reportCurrents(ModelState& model, Dialogue& dialogue);
 
-// Tells the console and OUTPUT that the matrix is singular and has no inverse.
+// Runs instead of the currents when invertMatrix has found the loaded matrix
+// singular: a blank line and a notice, first on the console, then in OUTPUT.
+// Reads nothing of the model.
 void reportSingularMatrix(ModelState& model, Dialogue& dialogue);
 
 // 0 for zero (either sign), 1 for positive, -1 for negative.

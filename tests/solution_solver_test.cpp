@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "solution/linear_solver.h"
+#include "tests/test_support.h"
+
+namespace zantrix {
+namespace {
+
+using Cx = std::complex<long double>;
+
+// A matrix given row by row, entry (r, c) at index (r - 1) n + (c - 1).
+using Rows = std::vector<Complex>;
+
+void setMatrix(ModelState& model, int n, const Rows& rows) {
+    model.pulseCount = static_cast<int16_t>(n);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) {
+            model.impedanceMatrix.re(r, c) = rows[static_cast<size_t>((r - 1) * n + (c - 1))].re;
+            model.impedanceMatrix.im(r, c) = rows[static_cast<size_t>((r - 1) * n + (c - 1))].im;
+        }
+}
+
+Rows readMatrix(const ModelState& model) {
+    const int n = model.pulseCount;
+    Rows rows(static_cast<size_t>(n * n));
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c)
+            rows[static_cast<size_t>((r - 1) * n + (c - 1))] = {model.impedanceMatrix.re(r, c),
+                                                                model.impedanceMatrix.im(r, c)};
+    return rows;
+}
+
+bool sameBits(const Complex& a, const Complex& b) {
+    return floatBits(a.re) == floatBits(b.re) && floatBits(a.im) == floatBits(b.im);
+}
+
+// A uniform float in [-1, 1) from the raw generator output, the same on every
+// standard library.
+float unitFloat(std::mt19937& g) {
+    return static_cast<float>(static_cast<long>(g() >> 8) - (1L << 23)) / 8388608.0f;
+}
+
+// A complex matrix whose rows are a random permutation of a strictly
+// diagonally dominant matrix: every diagonal entry has magnitude at least
+// 3 n, every other part lies in [-1, 1), so each row's off-diagonal sum is
+// below sqrt(2) n, less than half the diagonal. Such a matrix has an
+// infinity-norm condition number below 3 (Varah's bound on the inverse), and
+// the row permutation keeps that while forcing the full pivot search off the
+// diagonal, so row exchanges and the unscrambling are exercised.
+Rows wellConditioned(int n, uint32_t seed) {
+    std::mt19937 g(seed);
+    Rows a(static_cast<size_t>(n * n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            Complex& e = a[static_cast<size_t>(r * n + c)];
+            e.re = unitFloat(g);
+            e.im = unitFloat(g);
+            if (r == c) {
+                const float angle = unitFloat(g) * 3.0f;
+                const float size = 3.0f * static_cast<float>(n) + 1.0f;
+                e = {size * std::cos(angle), size * std::sin(angle)};
+            }
+        }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) order[static_cast<size_t>(r)] = r;
+    std::shuffle(order.begin(), order.end(), g);
+    Rows permuted(a.size());
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            permuted[static_cast<size_t>(r * n + c)] =
+                a[static_cast<size_t>(order[static_cast<size_t>(r)] * n + c)];
+    return permuted;
+}
+
+// An independent transcription of the elimination on a plain row-major
+// array, with switches for the faults a full-pivoting inverse is prone to.
+// It records the pivot positions, so a fixture can show that each fault
+// changes what comes out.
+struct Faults {
+    bool firstCandidateWins = false;  // strict ">" instead of "unless big > mag"
+    bool columnsOuter = false;        // scan columns outer, rows inner
+    bool skipRowsWithZero = false;    // leave rows alone whose pivot-column entry is 0
+    bool unscrambleForward = false;   // undo the exchanges first to last
+};
+
+struct Reference {
+    Rows y;
+    std::vector<std::pair<int, int>> pivots;  // (row, column), 1-based
+};
+
+Reference referenceInverse(Rows a, int n, Faults fault) {
+    auto at = [&](int r, int c) -> Complex& { return a[static_cast<size_t>(r * n + c)]; };
+    std::vector<int> used(static_cast<size_t>(n), 0);
+    Reference out;
+    for (int i = 0; i < n; ++i) {
+        float big = 0.0f;
+        int ir = -1;
+        int ic = -1;
+        auto consider = [&](int j, int k) {
+            if (used[static_cast<size_t>(j)] == 1 || used[static_cast<size_t>(k)] == 1) return;
+            const Complex e = at(j, k);
+            const float mag = S(X(e.re) * X(e.re) + X(e.im) * X(e.im));
+            if (fault.firstCandidateWins ? (ir < 0 || mag > big) : !(big > mag)) {
+                ir = j;
+                ic = k;
+                big = mag;
+            }
+        };
+        for (int u = 0; u < n; ++u)
+            for (int v = 0; v < n; ++v) fault.columnsOuter ? consider(v, u) : consider(u, v);
+        ++used[static_cast<size_t>(ic)];
+        if (ir != ic)
+            for (int l = 0; l < n; ++l) std::swap(at(ir, l), at(ic, l));
+        out.pivots.emplace_back(ir + 1, ic + 1);
+        const Complex piv = at(ic, ic);
+        const float q = S(X(piv.re) * X(piv.re) + X(piv.im) * X(piv.im));
+        at(ic, ic) = {1.0f, 0.0f};
+        for (int l = 0; l < n; ++l) {
+            const Complex z = at(ic, l);
+            at(ic, l) = {S((X(z.re) * X(piv.re) + X(z.im) * X(piv.im)) / X(q)),
+                         S((X(z.im) * X(piv.re) - X(z.re) * X(piv.im)) / X(q))};
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == ic) continue;
+            const Complex d = at(r, ic);
+            if (fault.skipRowsWithZero && d.re == 0.0f && d.im == 0.0f) continue;
+            at(r, ic) = {0.0f, 0.0f};
+            for (int l = 0; l < n; ++l) {
+                const Complex p = at(ic, l);
+                Complex& t = at(r, l);
+                t.re = S((X(p.im) * X(d.im) + X(t.re)) - X(p.re) * X(d.re));
+                t.im = S((X(t.im) - X(p.im) * X(d.re)) - X(p.re) * X(d.im));
+            }
+        }
+    }
+    auto undo = [&](size_t i) {
+        const auto [r, c] = out.pivots[i];
+        if (r != c)
+            for (int k = 0; k < n; ++k) std::swap(at(k, r - 1), at(k, c - 1));
+    };
+    if (fault.unscrambleForward)
+        for (size_t i = 0; i < out.pivots.size(); ++i) undo(i);
+    else
+        for (size_t i = out.pivots.size(); i-- > 0;) undo(i);
+    out.y = a;
+    return out;
+}
+
+bool sameBits(const Rows& a, const Rows& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameBits(a[i], b[i])) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- loads
+
+TEST(AddLoads, LoadsAddToTheirDiagonalEntriesInInputOrder) {
+    auto model = testing::freshModel();
+    setMatrix(*model, 3, Rows(9, Complex{0.5f, -1.25f}));
+    model->impedanceMatrix.re(3, 3) = 1.0f;
+    model->impedanceMatrix.im(3, 3) = 0.0f;
+    model->loadCount = 4;
+    // Two exact loads on pulse 2 act as their sum.
+    model->loadPulse(1) = 2;
+    model->loadValue(1) = {0.25f, 2.0f};
+    model->loadPulse(2) = 2;
+    model->loadValue(2) = {-0.125f, 0.375f};
+    // On pulse 3 each sum is stored before the next load is added:
+    // 1 + 1.0E8 rounds to 1.0E8 in single, so the result is 0, not 1.
+    model->loadPulse(3) = 3;
+    model->loadValue(3) = {1.0E8f, 0.0f};
+    model->loadPulse(4) = 3;
+    model->loadValue(4) = {-1.0E8f, 0.0f};
+
+    addLoads(*model);
+
+    EXPECT_EQ(model->impedanceMatrix.re(2, 2), 0.625f);
+    EXPECT_EQ(model->impedanceMatrix.im(2, 2), 1.125f);
+    EXPECT_EQ(model->impedanceMatrix.re(3, 3), 0.0f);
+    EXPECT_EQ(model->impedanceMatrix.re(1, 1), 0.5f);
+    EXPECT_EQ(model->impedanceMatrix.re(2, 3), 0.5f);
+    EXPECT_EQ(model->impedanceMatrix.im(3, 2), -1.25f);
+}
+
+TEST(AddLoads, NoLoadsLeaveTheMatrixAlone) {
+    auto model = testing::freshModel();
+    const Rows a = wellConditioned(4, 11);
+    setMatrix(*model, 4, a);
+    model->loadCount = 0;
+    model->loadPulse(1) = 1;  // a stale entry beyond the count
+    model->loadValue(1) = {5.0f, 5.0f};
+    addLoads(*model);
+    EXPECT_TRUE(sameBits(readMatrix(*model), a));
+}
+
+// ---------------------------------------------------------------- inverse
+
+TEST(InvertMatrix, OneByOneIsTheReciprocalRoundedOnce) {
+    struct Case {
+        float re, im;
+    };
+    // (0.3, -1.7) gives other bits when q or the quotients are formed in
+    // single precision; (0.7, 0.2) and (0.123, 4.56) when formed in double.
+    const Case cases[] = {{0.3f, -1.7f}, {0.7f, 0.2f}, {0.123f, 4.56f}, {-2.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.re << " " << c.im);
+        auto model = testing::freshModel();
+        setMatrix(*model, 1, {{c.re, c.im}});
+        ASSERT_TRUE(invertMatrix(*model));
+        const float q = S(X(c.re) * X(c.re) + X(c.im) * X(c.im));
+        EXPECT_EQ(floatBits(model->impedanceMatrix.re(1, 1)), floatBits(S(X(c.re) / X(q))));
+        EXPECT_EQ(floatBits(model->impedanceMatrix.im(1, 1)), floatBits(S(-X(c.im) / X(q))));
+    }
+    // The first case does tell single-precision arithmetic apart.
+    const float qSingle = 0.3f * 0.3f + -1.7f * -1.7f;
+    const float q = S(X(0.3f) * X(0.3f) + X(-1.7f) * X(-1.7f));
+    EXPECT_NE(floatBits(0.3f / qSingle), floatBits(S(X(0.3f) / X(q))));
+}
+
+// Magnitudes 25 tie at (2,3) and (3,2): the scan rows-outer with the later
+// candidate winning takes (3,2) and exchanges rows 3 and 2; the second pivot
+// (1,3) is off the diagonal too, so the two column exchanges of the
+// unscrambling do not commute; and rows whose pivot-column entry is zero
+// carry signed zeros that only the full elimination formulas turn into +0.
+TEST(InvertMatrix, FollowsThePivotScanTieRuleAndUnscramblingBitForBit) {
+    const Rows fixture = {{0.0f, -0.0f}, {-0.0f, 0.0f},  {-0.0f, -4.0f},
+                          {2.0f, -4.0f}, {-1.0f, -3.0f}, {-3.0f, -4.0f},
+                          {3.0f, -0.0f}, {4.0f, -3.0f},  {-1.0f, -4.0f}};
+    const Reference right = referenceInverse(fixture, 3, Faults{});
+    const std::vector<std::pair<int, int>> expectedPivots = {{3, 2}, {1, 3}, {1, 1}};
+    EXPECT_EQ(right.pivots, expectedPivots);
+
+    struct Variant {
+        const char* name;
+        Faults fault;
+    };
+    const Variant faults[] = {{"first candidate wins", {true, false, false, false}},
+                              {"columns outer", {false, true, false, false}},
+                              {"rows with zero skipped", {false, false, true, false}},
+                              {"unscrambled forward", {false, false, false, true}}};
+    for (const Variant& v : faults) {
+        SCOPED_TRACE(v.name);
+        EXPECT_FALSE(sameBits(referenceInverse(fixture, 3, v.fault).y, right.y));
+    }
+
+    auto model = testing::freshModel();
+    setMatrix(*model, 3, fixture);
+    ASSERT_TRUE(invertMatrix(*model));
+    const Rows y = readMatrix(*model);
+    for (size_t e = 0; e < y.size(); ++e) {
+        SCOPED_TRACE(::testing::Message() << "entry " << e);
+        EXPECT_EQ(floatBits(y[e].re), floatBits(right.y[e].re));
+        EXPECT_EQ(floatBits(y[e].im), floatBits(right.y[e].im));
+    }
+}
+
+// Y A is compared with the identity in extended precision. The inverse is
+// formed in single precision (unit roundoff u = 2^-24); for these matrices
+// (condition number below 3, no pivot growth to speak of) each entry of the
+// residual is a sum of n terms each off by a few u, so 16 n u (7.6e-6 for
+// n = 8, 6.9e-5 for n = 72) is a safe bound that any fault in the
+// elimination, the pivoting or the unscrambling exceeds by orders of
+// magnitude.
+TEST(InvertMatrix, InverseTimesMatrixIsNearTheIdentity) {
+    struct Case {
+        int n;
+        uint32_t seed;
+    };
+    const Case cases[] = {{3, 1}, {3, 2}, {8, 3}, {8, 4}, {72, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "n = " << c.n << ", seed " << c.seed);
+        const Rows a = wellConditioned(c.n, c.seed);
+        auto model = testing::freshModel();
+        setMatrix(*model, c.n, a);
+        ASSERT_TRUE(invertMatrix(*model));
+        const long double tolerance = 16.0L * c.n * std::ldexp(1.0L, -24);
+        long double worst = 0.0L;
+        for (int r = 1; r <= c.n; ++r)
+            for (int col = 1; col <= c.n; ++col) {
+                Cx sum = 0.0L;
+                for (int k = 1; k <= c.n; ++k) {
+                    const Complex e = a[static_cast<size_t>((k - 1) * c.n + (col - 1))];
+                    sum += Cx(model->impedanceMatrix.re(r, k), model->impedanceMatrix.im(r, k)) *
+                           Cx(e.re, e.im);
+                }
+                worst = std::max(worst, std::abs(sum - Cx(r == col ? 1.0L : 0.0L, 0.0L)));
+            }
+        EXPECT_LT(worst, tolerance);
+    }
+}
+
+// A singular matrix is refused at the first zero pivot, before anything is
+// divided by zero; nothing undefined is left in the matrix.
+TEST(InvertMatrix, SingularMatrixIsRefusedWithoutDividingByZero) {
+    struct Case {
+        const char* name;
+        int n;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"1 x 1 zero", 1, {{0.0f, 0.0f}}},
+        {"2 x 2 zero", 2, Rows(4, Complex{})},
+        {"real rank one", 2, {{1.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f}}},
+        // Row 2 is (1 + j) times row 1; the elimination cancels exactly.
+        {"complex rank one", 2, {{1.0f, 1.0f}, {2.0f, 0.0f}, {0.0f, 2.0f}, {2.0f, 2.0f}}},
+        {"zero row among others",
+         3,
+         {{1.0f, 0.5f}, {0.25f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f},
+          {2.0f, -1.0f}, {0.0f, 3.0f}, {1.0f, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = testing::freshModel();
+        setMatrix(*model, c.n, c.rows);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_FALSE(invertMatrix(*model));
+        EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID));
+        for (const Complex& e : readMatrix(*model)) {
+            EXPECT_TRUE(std::isfinite(e.re));
+            EXPECT_TRUE(std::isfinite(e.im));
+        }
+    }
+    // The flags above do report a division by zero in extended precision.
+    volatile long double zero = 0.0L;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile long double infinite = 1.0L / zero;
+    (void)infinite;
+    EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+}
+
+// ---------------------------------------------------------------- currents
+
+// The currents are -j m Y(n,p) V / matrixScale summed over the sources.
+TEST(ComputeCurrents, CurrentsAreMinusJTimesInverseTimesVoltageOverScale) {
+    auto model = testing::freshModel();
+    testing::buildGeometry(*model, {testing::dipoleAlongZ(5, 0.25f, 0.001f)});
+    testing::setControl(*model, 300.0f, 1);
+    const int n = model->pulseCount;
+    ASSERT_EQ(n, 4);
+    setMatrix(*model, n, wellConditioned(n, 21));
+    ASSERT_TRUE(invertMatrix(*model));
+    model->sourceCount = 3;
+    model->sourcePulse(1) = 2;
+    model->sourceVoltage(1) = {1.0f, 0.0f};
+    model->sourcePulse(2) = 3;
+    model->sourceVoltage(2) = {-0.3f, 0.8f};
+    model->sourcePulse(3) = 2;  // a second source on pulse 2 adds to the first
+    model->sourceVoltage(3) = {0.0f, -0.5f};
+
+    computeCurrents(*model);
+
+    for (int k = 1; k <= n; ++k) {
+        SCOPED_TRACE(k);
+        Cx expected = 0.0L;
+        for (int s = 1; s <= model->sourceCount; ++s) {
+            const int p = model->sourcePulse(s);
+            const Cx y(model->impedanceMatrix.re(k, p), model->impedanceMatrix.im(k, p));
+            const Cx v(model->sourceVoltage(s).re, model->sourceVoltage(s).im);
+            expected += Cx(0.0L, -1.0L) * y * v / static_cast<long double>(model->matrixScale);
+        }
+        const Cx got(model->pulseCurrent(k).re, model->pulseCurrent(k).im);
+        EXPECT_LT(std::abs(got - expected), 1.0E-6L * std::abs(expected));
+    }
+}
+
+TEST(ComputeCurrents, SourceOnAGroundPulseGivesTwiceTheCurrents) {
+    auto grounded = testing::freshModel();
+    testing::buildGeometry(*grounded, {testing::monopoleOnGround(4, 0.25f, 0.001f)});
+    testing::setControl(*grounded, 300.0f, 2);
+    ASSERT_TRUE(isGroundPulse(*grounded, 1));
+    const int n = grounded->pulseCount;
+    setMatrix(*grounded, n, wellConditioned(n, 31));
+    ASSERT_TRUE(invertMatrix(*grounded));
+    grounded->sourceCount = 1;
+    grounded->sourcePulse(1) = 1;
+    grounded->sourceVoltage(1) = {0.7f, -0.3f};
+
+    // The same inverse and source, the base pulse made an ordinary pulse.
+    auto plain = std::make_unique<ModelState>(*grounded);
+    plain->pulseWire(1, 1) = plain->pulseWire(1, 2);
+    ASSERT_FALSE(isGroundPulse(*plain, 1));
+
+    computeCurrents(*grounded);
+    computeCurrents(*plain);
+    for (int k = 1; k <= n; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(plain->pulseCurrent(k).re, 0.0f);
+        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).re), floatBits(2.0f * plain->pulseCurrent(k).re));
+        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).im), floatBits(2.0f * plain->pulseCurrent(k).im));
+    }
+}
+
+TEST(ComputeCurrents, NoSourcesGiveZeroCurrents) {
+    auto model = testing::freshModel();
+    setMatrix(*model, 5, wellConditioned(5, 41));
+    ASSERT_TRUE(invertMatrix(*model));
+    model->matrixScale = 4.7778335f;
+    for (int k = 1; k <= 5; ++k) model->pulseCurrent(k) = {1.0f, -1.0f};  // a previous pass
+    model->sourceCount = 0;
+    model->sourcePulse(1) = 1;  // stale entries beyond the count
+    model->sourceVoltage(1) = {1.0f, 0.0f};
+    computeCurrents(*model);
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(floatBits(model->pulseCurrent(k).re), 0u);
+        EXPECT_EQ(floatBits(model->pulseCurrent(k).im), 0u);
+    }
+}
+
+// "Change Excitation" forms the currents from the stored inverse: the result
+// is that of a fresh inversion with the new excitation, and the inverse
+// itself is left as it was.
+TEST(ComputeCurrents, NewExcitationOnTheStoredInverseEqualsAFreshSolution) {
+    auto setSources = [](ModelState& m, std::vector<std::pair<int16_t, Complex>> sources) {
+        m.sourceCount = static_cast<int16_t>(sources.size());
+        for (size_t s = 0; s < sources.size(); ++s) {
+            m.sourcePulse(static_cast<int>(s + 1)) = sources[s].first;
+            m.sourceVoltage(static_cast<int>(s + 1)) = sources[s].second;
+        }
+    };
+    const Rows a = wellConditioned(6, 51);
+    auto reused = testing::freshModel();
+    reused->matrixScale = 9.5556670f;
+    setMatrix(*reused, 6, a);
+    ASSERT_TRUE(invertMatrix(*reused));
+    setSources(*reused, {{3, {1.0f, 0.0f}}});
+    computeCurrents(*reused);
+    const Rows inverse = readMatrix(*reused);
+    setSources(*reused, {{1, {0.5f, 0.25f}}, {6, {-0.75f, 1.5f}}});
+    computeCurrents(*reused);
+    EXPECT_TRUE(sameBits(readMatrix(*reused), inverse));
+
+    auto fresh = testing::freshModel();
+    fresh->matrixScale = 9.5556670f;
+    setMatrix(*fresh, 6, a);
+    ASSERT_TRUE(invertMatrix(*fresh));
+    setSources(*fresh, {{1, {0.5f, 0.25f}}, {6, {-0.75f, 1.5f}}});
+    computeCurrents(*fresh);
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(sameBits(reused->pulseCurrent(k), fresh->pulseCurrent(k)));
+    }
+}
+
+}  // namespace
+}  // namespace zantrix
