@@ -179,6 +179,40 @@ TEST(FarField, GroundPulseBringsItsVerticalPartOnceAndNoHorizontalPart) {
     EXPECT_GT(std::fabs(field.ePhi.re) + std::fabs(field.ePhi.im), 1.0e-3f);
 }
 
+// A physical check of the constants: a half-wave dipole with the sinusoidal
+// current of a thin wire, fed with the power that current radiates (its
+// radiation resistance is 73.08 ohms), has a broadside gain of 2.15 dB and,
+// being lossless, an average gain of 1 (0 dB) over the sphere.
+TEST(FarField, HalfWaveDipoleGainAndPowerBalance) {
+    auto model = freshModel();
+    const int16_t segments = 72;
+    buildGeometry(*model, {testing::dipoleAlongZ(segments, 0.25f, 0.0001f)});
+    setControl(*model, 299.8f, 1);  // wavelength 1 m
+    for (int n = 1; n <= model->pulseCount; ++n) {
+        const double z = -0.25 + 0.5 * n / segments;
+        model->pulseCurrent(n) = Complex{float(std::cos(2.0 * M_PI * z)), 0.0f};
+    }
+    const double inputPower = 0.5 * 73.08;
+    const float patternNorm = float(0.016678 / inputPower);
+
+    const FarField broadside = farFieldAt(*model, 90.0f, 0.0f);
+    EXPECT_NEAR(componentLevel(broadside.eTheta, patternNorm, model->degToRad).level, 2.15, 0.03);
+
+    // The pattern is round in azimuth; integrate over theta.
+    double sum = 0.0;
+    const int steps = 180;
+    for (int i = 0; i < steps; ++i) {
+        const double theta = (i + 0.5) * 180.0 / steps;
+        const FarField f = farFieldAt(*model, float(theta), 20.0f);
+        const double p = (double{f.eTheta.re} * f.eTheta.re + double{f.eTheta.im} * f.eTheta.im +
+                          double{f.ePhi.re} * f.ePhi.re + double{f.ePhi.im} * f.ePhi.im) *
+                         patternNorm;
+        sum += p * std::sin(theta * M_PI / 180.0) * (M_PI / steps);
+    }
+    const double averageGain = sum / 2.0;  // (2 pi / 4 pi) x the theta integral
+    EXPECT_NEAR(10.0 * std::log10(averageGain), 0.0, 0.02);
+}
+
 TEST(ComponentLevel, LevelsAndPhasesByQuadrantAndEdge) {
     const float degToRad = freshModel()->degToRad;
     const float big = std::numeric_limits<float>::max();
