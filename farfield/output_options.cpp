@@ -2,17 +2,41 @@
 
 namespace zantrix {
 
+namespace {
+
+// One angle range: its prompt, one list-directed read, the count raised to 1.
+void askRange(Dialogue& dialogue, const char* promptRecord, const char* request, float& start,
+              float& step, int16_t& count) {
+    dialogue.console.prompt(promptRecord);
+    dialogue.answers.readList({start, step, count}, request);
+    if (count < 1) count = 1;
+}
+
+}  // namespace
+
 void askOutputOptions(ModelState& model, Dialogue& dialogue) {
-    (void)dialogue;
-    model.currentPrintoutAnswer = 'N';
+    // Current table.
+    dialogue.console.prompt(" Current printout (Y/N)? ");
+    model.currentPrintoutAnswer = dialogue.answers.readA1("Current printout (Y/N)?");
+
+    // A pass on the stored inverse keeps the earlier pattern answer and ranges.
     if (model.matrixSolved == 1) return;
-    model.patternAnswer = 'N';
+
+    // Pattern wanted?
+    dialogue.console.prompt(" Radiation pattern (Y/N)? ");
+    model.patternAnswer = dialogue.answers.readA1("Radiation pattern (Y/N)?");
+    if (model.patternAnswer == 'N') return;
+
+    askPatternRanges(model, dialogue);
 }
 
 void askPatternRanges(ModelState& model, Dialogue& dialogue) {
-    (void)dialogue;
-    model.zenithCount = 1;
-    model.azimuthCount = 1;
+    askRange(dialogue, " Zenith angle:  initial, increment, number: ",
+             "Zenith angle:  initial, increment, number:", model.zenithStart, model.zenithStep,
+             model.zenithCount);
+    askRange(dialogue, " Azimuth angle: initial, increment, number: ",
+             "Azimuth angle: initial, increment, number:", model.azimuthStart, model.azimuthStep,
+             model.azimuthCount);
 }
 
 }  // namespace zantrix
