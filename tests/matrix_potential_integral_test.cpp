@@ -131,7 +131,7 @@ TEST(PotentialIntegralSelf, CentredWholeSegmentIsTwiceItsFirstHalf) {
 TEST(PotentialIntegralSelf, ShortSegmentMatchesTheStaticSelfTerm) {
     // A segment of 0.01 wavelength and radius L/10. For small kL the self
     // integral is 2 asinh(L/2a) - j kL. The real part differs from the static
-    // value by about (kL)^2/8 = 5e-4 m^-1·m (1e-4 relative), and the 8-point
+    // value by about (kL)^2/8 = 5e-4 (1e-4 relative), and the 8-point
     // rule on each half of a peak ten radii wide adds well under 1e-4; 5e-4
     // relative keeps a lost doubling, a wrong radius or a wrong sign far out.
     auto model = testing::freshModel();
