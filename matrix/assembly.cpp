@@ -1,15 +1,178 @@
 #include "matrix/assembly.h"
 
+#include <cstdlib>
+
+#include "geometry/segmentation.h"
 #include "matrix/potential_integral.h"
+#include "run/numeric.h"
 
 namespace zantrix {
 
-void assembleMatrix(ModelState& model) {
-    for (int m = 1; m <= model.pulseCount; ++m)
-        for (int n = 1; n <= model.pulseCount; ++n) {
-            model.impedanceMatrix.re(m, n) = 0.0f;
-            model.impedanceMatrix.im(m, n) = 0.0f;
+namespace {
+
+// Centre of pulse i in point units: the point created for it by the wire
+// with the larger number of its two halves.
+int centrePosition(const ModelState& model, int i) {
+    const int h1 = std::abs(model.pulseWire(i, 1));
+    const int h2 = std::abs(model.pulseWire(i, 2));
+    return i + 2 * (h1 > h2 ? h1 : h2) - 1;
+}
+
+// The source pulse of one entry: wires, signs and vertical factors of its
+// two halves.
+struct SourcePulse {
+    int16_t b1, b2;
+    float g1, g2;
+    float q1 = 1.0f, q2 = 1.0f;
+};
+
+// The two terms of one pass, each stored; they are added only when the
+// entry is updated.
+struct EntryPart {
+    float vectorRe, vectorIm;
+    float scalarRe, scalarIm;
+};
+
+// Contribution of one pass to entry (m, n): the vector-potential term and
+// the scalar-potential term, before the image sign is applied.
+EntryPart passContribution(const ModelState& model, int m, int n, const TestingVector& tv,
+                           const SourcePulse& sp, int pass, float sigma, IntegralTally* tally) {
+    const float cM = static_cast<float>(centrePosition(model, m));
+    const float cN = static_cast<float>(centrePosition(model, n));
+    const float cMPlus = S(X(cM) + X(0.5f));
+    const float cMMinus = S(X(cM) - X(0.5f));
+    const float cNPlusHalf = S(X(cN) + X(0.5f));
+    const float cNMinusHalf = S(X(cN) - X(0.5f));
+    const float cNPlus = S(X(cN) + X(1.0f));
+    const float cNMinus = S(X(cN) - X(1.0f));
+    const int16_t column = static_cast<int16_t>(n);
+    auto integral = [&](float obs, float from, float to, int16_t wire, int16_t half) {
+        if (tally) ++tally->at(pass, m, n);
+        return potentialIntegral(model, obs, from, to, wire, column, half, sigma);
+    };
+
+    // The six potential integrals, in order; a pulse wholly on one wire seen
+    // from its own centre has equal halves.
+    const Potential psi2 = integral(cM, cN, cNPlusHalf, sp.b2, 2);
+    const bool selfShortcut =
+        pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
+    const Potential psi1 = selfShortcut ? psi2 : integral(cM, cNMinusHalf, cN, sp.b1, 1);
+    const Potential psiPP = integral(cMPlus, cN, cNPlus, sp.b2, 2);
+    const Potential psiMP = integral(cMMinus, cN, cNPlus, sp.b2, 2);
+    const Potential psiPM = integral(cMPlus, cNMinus, cN, sp.b1, 1);
+    const Potential psiMM = integral(cMMinus, cNMinus, cN, sp.b1, 1);
+
+    // Vector potential of the two halves, real parts then imaginary parts.
+    const float dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
+    const float dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
+    const float k2half = model.halfWaveNumberSquared;
+    auto vectorTerm = [&](float psi2Part, float psi1Part) {
+        const float va = S(X(psi2Part) * X(sp.g2));
+        const float ax = S(X(dx2) * X(va) + (X(dx1) * X(psi1Part)) * X(sp.g1));
+        const float ay = S(X(dy2) * X(va) + (X(dy1) * X(psi1Part)) * X(sp.g1));
+        const float az = S(((X(dz2) * X(sp.q2)) * X(va) +
+                            ((X(dz1) * X(psi1Part)) * X(sp.q1)) * X(sp.g1)) *
+                           X(sigma));
+        return S(((X(ax) * X(tv.x) + X(ay) * X(tv.y)) + X(az) * X(tv.z)) * X(k2half));
+    };
+    const float vectorRe = vectorTerm(psi2.re, psi1.re);
+    const float vectorIm = vectorTerm(psi2.im, psi1.im);
+
+    // Scalar potential of the two charge cells seen from the ends of pulse m.
+    const float len1 = model.segmentLength(sp.b1);
+    const float len2 = model.segmentLength(sp.b2);
+    auto scalarTerm = [&](float pp, float mp, float pm, float mm) {
+        float scalar = -pp;
+        scalar = S((X(mp) + X(scalar)) / X(len2));
+        scalar = S((X(pm) - X(mm)) / X(len1) + X(scalar));
+        return scalar;
+    };
+    const float scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
+    const float scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
+    return EntryPart{vectorRe, vectorIm, scalarRe, scalarIm};
+}
+
+}  // namespace
+
+TestingVector testingVector(const ModelState& model, int pulse) {
+    const int16_t h1 = model.pulseWire(pulse, 1);
+    const int16_t h2 = model.pulseWire(pulse, 2);
+    const int a1 = std::abs(h1);
+    const int a2 = std::abs(h2);
+    float s1 = S(X(int{integerSign(h1)}) * X(model.segmentLength(a1)));
+    float s2 = S(X(int{integerSign(h2)}) * X(model.segmentLength(a2)));
+    TestingVector tv;
+    tv.x = S(X(model.wireDirX(a2)) * X(s2) + X(model.wireDirX(a1)) * X(s1));
+    tv.y = S(X(model.wireDirY(a2)) * X(s2) + X(model.wireDirY(a1)) * X(s1));
+    if (isGroundPulse(model, pulse)) {
+        // Both halves rise with the wire: plain segment lengths.
+        s1 = S(X(int{integerSign(h1)}) * X(s1));
+        s2 = S(X(int{integerSign(h2)}) * X(s2));
+    }
+    tv.z = S(X(model.wireDirZ(a2)) * X(s2) + X(model.wireDirZ(a1)) * X(s1));
+    return tv;
+}
+
+void assembleMatrix(ModelState& model) { assembleMatrix(model, nullptr); }
+
+void assembleMatrix(ModelState& model, IntegralTally* tally) {
+    ImpedanceMatrix& z = model.impedanceMatrix;
+    const int count = model.pulseCount;
+
+    // Clearing.
+    for (int m = 1; m <= count; ++m)
+        for (int n = 1; n <= count; ++n) {
+            z.re(m, n) = 0.0f;
+            z.im(m, n) = 0.0f;
         }
+
+    for (int m = 1; m <= count; ++m) {
+        // Observation pulse: its testing vector depends on m alone.
+        const TestingVector tv = testingVector(model, m);
+        const bool mOnOneWire = model.pulseWire(m, 1) == model.pulseWire(m, 2);
+        for (int n = 1; n <= count; ++n) {
+            // Source pulse.
+            SourcePulse sp;
+            sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
+            sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
+            sp.g1 = signF(static_cast<float>(model.pulseWire(n, 1)));
+            sp.g2 = signF(static_cast<float>(model.pulseWire(n, 2)));
+            const bool nGround = isGroundPulse(model, n);
+
+            for (int pass = 1; pass <= model.environment; ++pass) {
+                const float sigma = static_cast<float>(3 - 2 * pass);
+                if (nGround) {
+                    // The image half is already part of a ground pulse.
+                    if (pass == 2) continue;
+                    sp.q1 = sp.g1;
+                    sp.q2 = sp.g2;
+                }
+                // An entry with a non-zero real part was filled by a copy
+                // (-0.0 compares equal to zero).
+                if (pass != 1 || z.re(m, n) == 0.0f) {
+                    const EntryPart part =
+                        passContribution(model, m, n, tv, sp, pass, sigma, tally);
+                    z.re(m, n) =
+                        S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
+                    z.im(m, n) =
+                        S((X(part.vectorIm) + X(part.scalarIm)) * X(sigma) + X(z.im(m, n)));
+                }
+                if (pass != 1) continue;
+
+                // Copy rules: translation along one uniformly divided wire.
+                if (n >= m && model.pulseWire(n, 1) == model.pulseWire(n, 2) && mOnOneWire &&
+                    std::abs(model.pulseWire(n, 1)) == std::abs(model.pulseWire(m, 1))) {
+                    z.re(n, m) = z.re(m, n);
+                    z.im(n, m) = z.im(m, n);
+                    if (n + 1 <= count && model.pulseWire(n + 1, 2) == model.pulseWire(n, 2) &&
+                        m + 1 <= count) {
+                        z.re(m + 1, n + 1) = z.re(m, n);
+                        z.im(m + 1, n + 1) = z.im(m, n);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace zantrix

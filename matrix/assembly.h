@@ -1,13 +1,47 @@
 #pragma once
 // Assembly of the impedance matrix of the pulse expansion, in the scale of
-// the stored matrix (ohms divided by j matrixScale).
+// the stored matrix (ohms divided by j matrixScale). Runs whenever
+// matrixSolved is 0, before the solver loads and inverts the matrix.
+
+#include <array>
 
 #include "run/model_state.h"
 
 namespace zantrix {
 
-// Clears rows and columns 1..pulseCount of impedanceMatrix and fills them
-// from the potential integrals, with the image pass over ground.
+// Sum of the signed segment vectors under the two halves of a pulse (twice
+// the vector across it); for a ground pulse the horizontal part cancels.
+struct TestingVector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// Reads pulseWire(pulse, 1..2) and the segment length and direction of the
+// two halves' wires.
+TestingVector testingVector(const ModelState& model, int pulse);
+
+// A record of the potential integrals evaluated for each entry and pass,
+// for checking which entries are computed and which are copied.
+struct IntegralTally {
+    std::array<int, 2 * kMaxPulses * kMaxPulses> counts{};
+    int& at(int pass, int row, int column) {
+        return counts[static_cast<size_t>(((pass - 1) * kMaxPulses + (row - 1)) * kMaxPulses +
+                                          (column - 1))];
+    }
+};
+
+// Reads pulseCount, pulseWire, the point table, the wire data, waveNumber,
+// halfWaveNumberSquared, environment and gaussTable. Clears rows and columns
+// 1..pulseCount of impedanceMatrix and fills them: one pass in free space, a
+// second pass over the ground image when environment is 2. Entries that the
+// translation symmetry of a uniformly divided straight wire makes equal are
+// copied from the first pass (they carry the copied bits); image parts are
+// computed for every entry.
 void assembleMatrix(ModelState& model);
+
+// The same, counting into `tally` (when not null) every potential integral
+// evaluated, by pass, row and column.
+void assembleMatrix(ModelState& model, IntegralTally* tally);
 
 }  // namespace zantrix

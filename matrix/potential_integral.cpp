@@ -1,15 +1,139 @@
 #include "matrix/potential_integral.h"
 
-#include "matrix/kernel.h"
+#include <cmath>
+
+#include "geometry/segmentation.h"
+#include "run/numeric.h"
 
 namespace zantrix {
+
+namespace {
+
+int truncPosition(float position) { return static_cast<int>(position); }
+
+float fracPosition(float position) {
+    return S(X(position) - X(int{truncPosition(position)}));
+}
+
+}  // namespace
+
+IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
+                                   float fromPosition, float toPosition, int16_t sourceWire,
+                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+    const int w = sourceWire;
+    const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
+    const float sigma = imageSign;
+
+    IntegralPlan plan;
+    KernelContext& kc = plan.kernel;
+    kc = kernelContextFor(model, w);
+    kc.imageSign = sigma;
+
+    // Ground sign and half direction.
+    kc.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
+    kc.halfDirection = S(X(2.0f) * X(int{integerSign(halfWire)}));
+
+    // Observation point and the offsets A (to the interval start) and B (to
+    // the point at trunc(toPosition)); source z coordinates are mirrored.
+    const float obsFrac = fracPosition(obsPosition);
+    float ox, oy, oz;
+    float ax, ay, az, bx, by, bz;
+    if (obsFrac != 0.0f) {
+        const int i = truncPosition(obsPosition);
+        const int j = truncPosition(S(X(obsPosition) + X(1.0f)));
+        ox = S((X(model.pointX(i)) + X(model.pointX(j))) / X(2.0f));
+        oy = S((X(model.pointY(i)) + X(model.pointY(j))) / X(2.0f));
+        oz = S((X(model.pointZ(i)) + X(model.pointZ(j))) / X(2.0f));
+        const int s = truncPosition(fromPosition);
+        ax = S(X(ox) - X(model.pointX(s)));
+        ay = S(X(oy) - X(model.pointY(s)));
+        az = S(X(oz) - X(sigma) * X(model.pointZ(s)));
+        const int e = truncPosition(toPosition);
+        bx = S(X(ox) - X(model.pointX(e)));
+        by = S(X(oy) - X(model.pointY(e)));
+        bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
+    } else {
+        const int o = truncPosition(obsPosition);
+        ox = model.pointX(o);
+        oy = model.pointY(o);
+        oz = model.pointZ(o);
+        const int s1 = truncPosition(fromPosition);
+        const int s2 =
+            fracPosition(fromPosition) == 0.0f ? s1 : truncPosition(S(X(fromPosition) + X(1.0f)));
+        ax = S(X(ox) - (X(model.pointX(s1)) + X(model.pointX(s2))) / X(2.0f));
+        ay = S(X(oy) - (X(model.pointY(s1)) + X(model.pointY(s2))) / X(2.0f));
+        az = S(X(oz) - ((X(model.pointZ(s1)) + X(model.pointZ(s2))) * X(sigma)) / X(2.0f));
+        // B is taken at trunc(toPosition) as for a midpoint observation; for
+        // a half-segment interval starting at a point that is its own start.
+        // It only enters the choice of rule.
+        const int e = truncPosition(toPosition);
+        bx = S(X(ox) - X(model.pointX(e)));
+        by = S(X(oy) - X(model.pointY(e)));
+        bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
+    }
+    const float a2Offset = S((X(ax) * X(ax) + X(ay) * X(ay)) + X(az) * X(az));
+    const float b2Offset = S((X(bx) * X(bx) + X(by) * X(by)) + X(bz) * X(bz));
+
+    // Interval length, near bound and squared radius.
+    const float segment = model.segmentLength(w);
+    const float radius = model.wireRadius(w);
+    plan.length = S((X(toPosition) - X(fromPosition)) * X(segment));
+    plan.factor = 1.0f;
+    plan.firstEntry = 7;
+    const float bound = S(X(radius) * X(0.001f) + X(segment));
+    const float radius2 = S(X(radius) * X(radius));
+
+    // Rule by distance: near keeps 8 points (and integrates half of a
+    // self-centred interval twice); far drops to 4 beyond 3 interval lengths
+    // and to 2 beyond 5.
+    const float distanceA = sqrtF(a2Offset);
+    const float distanceSum = S(X(distanceA) + X(sqrtF(b2Offset)));
+    if (distanceSum <= bound) {
+        if (obsFrac > 0.0f) {
+            plan.factor = 2.0f;
+            plan.length = S(X(segment) / X(2.0f));
+        }
+    } else {
+        const float rho = S(X(distanceA) / X(std::fabs(plan.length)));
+        if (rho > 3.0f) plan.firstEntry = 3;
+        if (rho > 5.0f) plan.firstEntry = 1;
+    }
+
+    // Kernel context.
+    kc.baseDistance = S(X(radius2) + X(a2Offset));
+    kc.ax = ax;
+    kc.ay = ay;
+    kc.az = az;
+    return plan;
+}
+
+Potential integratePlan(const ModelState& model, IntegralPlan& plan) {
+    KernelContext& kc = plan.kernel;
+    const float length = plan.length;
+    float re = 0.0f;
+    float im = 0.0f;
+    // Node pairs (x, wt) from the first entry while the index stays below
+    // twice it; far node first, then near node.
+    for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
+        const float node = model.gaussTable(entry);
+        const float weight = model.gaussTable(entry + 1);
+        kc.sumRe = 0.0f;
+        kc.sumIm = 0.0f;
+        accumulateKernel(kc, S((X(node) + X(0.5f)) * X(length)));
+        accumulateKernel(kc, S((X(0.5f) - X(node)) * X(length)));
+        re = S(X(kc.sumRe) * X(weight) + X(re));
+        im = S(X(kc.sumIm) * X(weight) + X(im));
+    }
+    return Potential{S((X(re) * X(plan.factor)) * X(length)),
+                     S((X(im) * X(plan.factor)) * X(length))};
+}
 
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
                             float toPosition, int16_t sourceWire, int16_t columnPulse,
                             int16_t sourceHalf, float imageSign) {
-    (void)model, (void)obsPosition, (void)fromPosition, (void)toPosition, (void)sourceWire,
-        (void)columnPulse, (void)sourceHalf, (void)imageSign;
-    return Potential{};
+    IntegralPlan plan = planPotentialIntegral(model, obsPosition, fromPosition, toPosition,
+                                              sourceWire, columnPulse, sourceHalf, imageSign);
+    return integratePlan(model, plan);
 }
 
 }  // namespace zantrix

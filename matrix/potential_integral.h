@@ -1,9 +1,19 @@
 #pragma once
-// The potential integral of the kernel along one straight piece of a source
-// pulse, seen from one observation point.
+// The potential integral psi = integral of e^(-jkR)/R dl along one straight
+// piece of a source pulse, seen from one observation point.
+//
+// Positions are in point units: n is point n of the point table, n + 0.5 the
+// midpoint of points n and n + 1. The interval runs from the point at
+// fromPosition over (toPosition - fromPosition) segments of sourceWire, along
+// half sourceHalf (1 or 2) of pulse columnPulse, whose wire number's sign
+// sets the direction of integration. imageSign is +1 for the direct pass and
+// -1 for the ground image, which mirrors the source points (never the
+// observation point). Reads the point table, pulseWire, the wire data of
+// sourceWire, waveNumber and gaussTable; writes nothing.
 
 #include <cstdint>
 
+#include "matrix/kernel.h"
 #include "run/model_state.h"
 
 namespace zantrix {
@@ -13,11 +23,28 @@ struct Potential {
     float im = 0.0f;
 };
 
-// Positions are in point units: n is point n of the point table, n + 0.5 the
-// midpoint of points n and n + 1. Integrates from fromPosition over
-// (toPosition - fromPosition) segments of sourceWire, along the half
-// sourceHalf (1 or 2) of pulse columnPulse; imageSign is +1 for the direct
-// pass and -1 for the ground image.
+// How one integral is evaluated: the kernel context, the Gauss-Legendre rule
+// (first gaussTable entry: 7 for 8 points, 3 for 4, 1 for 2), the doubling
+// factor f (2 when only the first half of a self-centred interval is
+// integrated) and the integrated length D in metres.
+struct IntegralPlan {
+    KernelContext kernel;
+    int firstEntry = 7;
+    float factor = 1.0f;
+    float length = 0.0f;
+};
+
+// Places the observation point and the interval, chooses the rule by
+// distance and prepares the kernel context.
+IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
+                                   float fromPosition, float toPosition, int16_t sourceWire,
+                                   int16_t columnPulse, int16_t sourceHalf, float imageSign);
+
+// Runs the quadrature of a plan (node pairs in table order, far node first)
+// and applies the factor and the length.
+Potential integratePlan(const ModelState& model, IntegralPlan& plan);
+
+// planPotentialIntegral followed by integratePlan.
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
                             float toPosition, int16_t sourceWire, int16_t columnPulse,
                             int16_t sourceHalf, float imageSign);
