@@ -1,7 +1,8 @@
 // Whole runs compared byte for byte with stored transcripts and reports.
 //
-// Each case NAME in tests/golden has the answers NAME.in, the console
-// transcript NAME.console and the report NAME.OUTPUT, for a run with the
+// Each case NAME has the answers NAME.in (in tests/golden, or for the
+// examples in examples/), the console transcript tests/golden/NAME.console
+// and the report tests/golden/NAME.OUTPUT, for a run with the
 // clock stopped at 12-19-24 09:05:03. The stored files were checked against
 // the rules of every line they hold; a difference is a fault to explain, not
 // a file to replace. Set ZANTRIX_WRITE_GOLDEN=1 to write the files of a new
@@ -25,7 +26,8 @@ class GoldenRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenRun, MatchesTheStoredTranscriptAndReport) {
     const std::string name = GetParam();
-    const std::string answers = testing::readWholeFile(goldenPath(name + ".in"));
+    std::string answers = testing::readWholeFile(goldenPath(name + ".in"));
+    if (answers.empty()) answers = testing::exampleAnswers(name + ".in");
     ASSERT_FALSE(answers.empty());
     const testing::ProgramRun run = testing::runInProcess(answers);
     if (std::getenv("ZANTRIX_WRITE_GOLDEN") != nullptr) {
@@ -37,7 +39,8 @@ TEST_P(GoldenRun, MatchesTheStoredTranscriptAndReport) {
     EXPECT_EQ(run.report, testing::readWholeFile(goldenPath(name + ".OUTPUT")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::Values("zero_wires"),
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::Values("zero_wires", "dipole", "monopole", "beam", "loop",
+                                                           "loaded_dipole", "scatterer", "changes"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param;
                          });
