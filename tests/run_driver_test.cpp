@@ -59,3 +59,105 @@ TEST(RunErrors, ReportFileThatCannotBeCreatedIsSaid) {
 
 }  // namespace
 }  // namespace zantrix
+
+namespace zantrix {
+namespace {
+
+// The dipole of the examples, analysed once with the given output answers;
+// `after` holds the answers of the end-of-pass questions and later passes.
+std::string dipoleRun(const std::string& currentAndPattern, const std::string& after) {
+    return "1\n10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n5 1 0\n" +
+           currentAndPattern + "0\n" + after;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometry) {
+    std::string answers = dipoleRun("Y\nN\n", "N\nN\nN\n");
+    const ProgramRun upper = testing::runInProcess(answers);
+    answers.replace(answers.find("N\n299.8"), 1, "y");
+    const ProgramRun lower = testing::runInProcess(answers);
+    EXPECT_EQ(lower.status, 0);
+    EXPECT_EQ(lower.report, upper.report);
+    EXPECT_EQ(count(lower.report, "Antenna Geometry"), 1u);
+}
+
+TEST(RunPasses, ChangeGeometryReadsTheWholeGeometryAgain) {
+    const ProgramRun run = testing::runInProcess(
+        "1\n4\n0 0 0\n0\n1 0 0\n0\n0.001\nY\n" + dipoleRun("Y\nN\n", "N\nN\nN\n").substr(0));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count(run.report, "***** Antenna Geometry *****"), 2u);
+    // The second table holds the dipole's nine pulses and nothing of the first wire.
+    const size_t second = run.report.rfind("***** Antenna Geometry *****");
+    EXPECT_EQ(count(run.report.substr(second), "  .0010  "), 9u);
+}
+
+TEST(RunPasses, ChangePatternAfterNoPatternWritesOneButChangeExcitationDoesNot) {
+    const ProgramRun run = testing::runInProcess(
+        dipoleRun("Y\nN\n", "Y\n90 0 1\n0 0 1\nN\nY\nA\n1\n5 1 0\nN\nN\nN\nN\n"));
+    EXPECT_EQ(run.status, 0);
+    // One pattern, from the "Change Pattern" pass only.
+    EXPECT_EQ(count(run.report, "*** Antenna Pattern Data ***"), 1u);
+    // The "Change Pattern" pass writes neither source data nor a current table:
+    // both appear once per pass that forms currents (first and excitation).
+    EXPECT_EQ(count(run.report, "***Source Data ***"), 2u);
+    EXPECT_EQ(count(run.report, "*** Current data ***"), 1u);  // "N" on the second
+    // The "Change Excitation" pass asks no loads and writes no start stamp or
+    // program control section, but it ends with an end time.
+    EXPECT_EQ(count(run.report, " Start Time = "), 1u);
+    EXPECT_EQ(count(run.report, "Program Control Data"), 1u);
+    EXPECT_EQ(count(run.report, " Number of loads:"), 1u);
+    EXPECT_EQ(count(run.report, " End Time = "), 3u);
+    EXPECT_EQ(count(run.console, "Number of loads? "), 1u);
+    EXPECT_EQ(count(run.console, "Radiation pattern (Y/N)? "), 1u);
+}
+
+TEST(RunPasses, DecliningEveryChangeEndsTheRun) {
+    const ProgramRun run = testing::runInProcess(dipoleRun("N\nN\n", "N\nN\nN\n"));
+    EXPECT_EQ(run.status, 0);
+    const std::string tail = "End Time = 09:05:03  \n \nChange Pattern (Y/N)? \n"
+                             "Change Excitation (Y/N)? \nChange Control (Y/N)? \n"
+                             "Stop - Program terminated.\n";
+    EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
+    const std::string reportTail = "  \r\n End Time = 09:05:03  \r\n";
+    EXPECT_EQ(run.report.substr(run.report.size() - reportTail.size()), reportTail);
+}
+
+TEST(EndOfPass, AfterASingularMatrixOnlyChangeControlIsOffered) {
+    auto model = testing::freshModel();
+    model->matrixSolved = 0;  // as the driver leaves it when no inverse exists
+    testing::DialogueHarness h("Y\n");
+    EXPECT_EQ(finishPass(*model, h.dialogue), PassEntry::ProgramControl);
+    EXPECT_EQ(h.consoleText(), "End Time = 09:05:03  \n \nChange Control (Y/N)? ");
+    EXPECT_EQ(h.reportText(), "  \r\n End Time = 09:05:03  \r\n");
+
+    testing::DialogueHarness declined("N\n");
+    EXPECT_EQ(finishPass(*model, declined.dialogue), PassEntry::EndOfRun);
+}
+
+TEST(EndOfPass, OnlyAnUpperCaseYMeansYes) {
+    auto model = testing::freshModel();
+    model->matrixSolved = 1;
+    struct Case {
+        const char* answers;
+        PassEntry entry;
+    };
+    const Case cases[] = {
+        {"Y\n", PassEntry::PatternRanges},
+        {"y\nYes\n", PassEntry::Excitation},
+        {"\n \nY\n", PassEntry::ProgramControl},
+        {"n\nN\nyes\n", PassEntry::EndOfRun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        testing::DialogueHarness h(c.answers);
+        EXPECT_EQ(finishPass(*model, h.dialogue), c.entry);
+    }
+}
+
+}  // namespace
+}  // namespace zantrix
