@@ -40,7 +40,8 @@ TEST_P(GoldenRun, MatchesTheStoredTranscriptAndReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::Values("zero_wires", "dipole", "monopole", "beam", "loop",
-                                                           "loaded_dipole", "scatterer", "changes"),
+                                                           "loaded_dipole", "scatterer", "changes",
+                                                           "scatterer_ground"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param;
                          });
