@@ -14,7 +14,7 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double plotRadius = 260;
 constexpr double panelWidth = 650;
 constexpr double panelCentreY = 430;
-constexpr double pictureHeight = 810;
+constexpr double pictureHeight = 830;
 
 const char* const hColour = "#1f5fbf";
 const char* const vColour = "#c0392b";
@@ -215,7 +215,7 @@ private:
                       " deg: zenith angle clockwise from the top"
                 : "Azimuth cut, zenith " + number(cut.fixedAngle, 1) +
                       " deg: azimuth counter-clockwise from the right";
-        text(0, plotRadius + 50, caption, "text-anchor=\"middle\" font-size=\"13\"");
+        text(0, plotRadius + 46, caption, "text-anchor=\"middle\" font-size=\"13\"");
         out_ << "</g>\n";
     }
 
@@ -232,9 +232,13 @@ private:
             }
             pieces.back().push_back(place(cut.kind, varyingAngle(cut, r), scale_.radius(l)));
         }
+        // A curve with no gap over a whole turn is drawn closed.
+        const char* shape =
+            pieces.size() == 1 && pieces[0].size() == cut.rows.size() && coversFullTurn(cut)
+                ? "polygon" : "polyline";
         for (const auto& piece : pieces) {
             if (piece.empty()) continue;
-            out_ << "<polyline class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
+            out_ << "<" << shape << " class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
                  << "\" stroke-width=\"" << widthPx << "\" stroke-linejoin=\"round\" points=\"";
             for (size_t i = 0; i < piece.size(); ++i)
                 out_ << (i ? " " : "") << coord(piece[i].x) << ',' << coord(piece[i].y);
@@ -246,6 +250,18 @@ private:
         }
     }
 
+    // True when the cut steps evenly through 360 degrees, so that one more
+    // step would come back to the first direction.
+    static bool coversFullTurn(const Cut& cut) {
+        const size_t n = cut.rows.size();
+        if (n < 3) return false;
+        const double step = varyingAngle(cut, cut.rows[1]) - varyingAngle(cut, cut.rows[0]);
+        for (size_t i = 1; i < n; ++i)
+            if (std::fabs(varyingAngle(cut, cut.rows[i]) - varyingAngle(cut, cut.rows[i - 1]) - step) > 0.051)
+                return false;
+        return std::fabs(std::fabs(step * static_cast<double>(n)) - 360.0) < 0.051 * static_cast<double>(n);
+    }
+
     bool componentHasField(bool horizontal) const {
         for (const PatternRow& r : section_.rows)
             if (hasField(horizontal ? r.hLevel : r.vLevel)) return true;
@@ -253,7 +269,7 @@ private:
     }
 
     void footer(double width) {
-        const double y = pictureHeight - 52;
+        const double y = pictureHeight - 44;
         struct Entry {
             const char* colour;
             double w;
@@ -261,9 +277,9 @@ private:
         };
         const Entry entries[] = {
             {hColour, 1.5,
-             std::string("H (horizontal, E-phi)") + (componentHasField(true) ? "" : ": no field")},
+             std::string("H (E-phi)") + (componentHasField(true) ? "" : ": no field")},
             {vColour, 1.5,
-             std::string("V (vertical, E-theta)") + (componentHasField(false) ? "" : ": no field")},
+             std::string("V (E-theta)") + (componentHasField(false) ? "" : ": no field")},
             {totalColour, 2.5, "total (power sum of H and V)"},
         };
         double x = 24;
@@ -272,13 +288,13 @@ private:
                  << coord(x + 30) << "\" y2=\"" << coord(y - 5) << "\" stroke=\"" << e.colour
                  << "\" stroke-width=\"" << e.w << "\"/>\n";
             text(x + 38, y, e.label, "font-size=\"13\"");
-            x += 60 + 8.0 * static_cast<double>(e.label.size());
+            x += 70 + 7.5 * static_cast<double>(e.label.size());
         }
         (void)width;
         text(24, y + 26,
              "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre = floor " +
                  number(scale_.floor, 1) + " " + unitOf(section_) + ", " +
-                 number(plotRangeDb, 0) + " below the maximum (lower levels drawn at the centre)",
+                 number(plotRangeDb, 0) + " dB below the maximum (lower levels drawn at the centre)",
              "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
     }
 
