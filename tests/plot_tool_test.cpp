@@ -728,7 +728,7 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     EXPECT_TRUE(rcs.hasText("Scatterer in free space, 299.8000 MHz"));
     EXPECT_TRUE(rcs.hasText("Unit plane wave from theta 90.00, phi 45.00 deg; polarisation .00 deg from vertical"));
     EXPECT_EQ(rcs.maximumText,
-              "Maximum total radar cross section -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
+              "Maximum total RCS -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
     EXPECT_TRUE(rcs.hasText("-10 dBsm"));
     EXPECT_EQ(rcs.count("path", "below-ground"), 0);
 
@@ -761,7 +761,7 @@ TEST(PlotPicture, RendersToPngWithARealRenderer) {
                (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
                static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
     };
-    EXPECT_EQ(be32(16), 1300u);
+    EXPECT_EQ(be32(16), 1520u);
     EXPECT_EQ(be32(20), 830u);
 }
 

@@ -12,13 +12,13 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double plotRadius = 260;
-constexpr double panelWidth = 650;
+constexpr double panelWidth = 760;
 constexpr double panelCentreY = 430;
 constexpr double pictureHeight = 830;
 
 const char* const hColour = "#1f5fbf";
 const char* const vColour = "#c0392b";
-const char* const totalColour = "#111111";
+const char* const totalColour = "#9a9a9a";
 
 std::string number(double v, int decimals) {
     const double unit = std::pow(10.0, -decimals) / 2;
@@ -148,7 +148,7 @@ private:
         text(24, 82, excitationLine(), "font-size=\"15\"");
         text(24, 104, layoutLine(), "font-size=\"15\"");
         const std::string what =
-            section_.kind == SectionKind::antennaPattern ? "gain" : "radar cross section";
+            section_.kind == SectionKind::antennaPattern ? "gain" : "RCS";
         std::string max;
         if (layout_.anyField) {
             max = "Maximum total " + what + " " + number(layout_.maximumTotal, 3) + " " +
@@ -172,8 +172,6 @@ private:
             out_ << "<path class=\"below-ground\" d=\"M " << coord(plotRadius) << " 0 A "
                  << coord(plotRadius) << ' ' << coord(plotRadius) << " 0 0 1 " << coord(-plotRadius)
                  << " 0 Z\" fill=\"#ece6da\"/>\n";
-            text(0, plotRadius * 0.55, "below the ground plane",
-                 "text-anchor=\"middle\" font-size=\"12\" fill=\"#8a7f6a\"");
         }
         // Spokes and angle labels every 30 degrees.
         for (int a = 0; a < 360; a += 30) {
@@ -192,14 +190,16 @@ private:
             const double r = scale_.radius(level);
             out_ << "<circle class=\"ring\" r=\"" << coord(r) << "\" fill=\"none\" stroke=\""
                  << (level == scale_.top ? "#888888" : "#bbbbbb") << "\" stroke-width=\"1\"/>\n";
+            if (r < 25) continue;  // too close to the centre for a label
             const Xy at = place(CutKind::elevation, 15, r);
             text(at.x + 3, at.y + 4, number(level, 0) + " " + unitOf(section_),
                  "class=\"ring-label\" font-size=\"11\" fill=\"#555555\" stroke=\"white\" "
                  "stroke-width=\"3\" paint-order=\"stroke\"");
         }
+        // The total first, so that a component equal to it stays visible.
+        curve(cut, "curve-total", totalColour, 3, totalLevel);
         curve(cut, "curve-h", hColour, 1.5, [](const PatternRow& r) { return r.hLevel; });
         curve(cut, "curve-v", vColour, 1.5, [](const PatternRow& r) { return r.vLevel; });
-        curve(cut, "curve-total", totalColour, 2.5, totalLevel);
         if (layout_.anyField) {
             for (const PatternRow& r : cut.rows) {
                 if (r.line != layout_.maximum.line) continue;
@@ -212,7 +212,8 @@ private:
         const std::string caption =
             cut.kind == CutKind::elevation
                 ? "Elevation cut, azimuth " + number(cut.fixedAngle, 1) +
-                      " deg: zenith angle clockwise from the top"
+                      " deg: zenith angle clockwise from the top" +
+                      (ground ? std::string("; shaded: below the ground") : std::string())
                 : "Azimuth cut, zenith " + number(cut.fixedAngle, 1) +
                       " deg: azimuth counter-clockwise from the right";
         text(0, plotRadius + 46, caption, "text-anchor=\"middle\" font-size=\"13\"");
@@ -280,7 +281,7 @@ private:
              std::string("H (E-phi)") + (componentHasField(true) ? "" : ": no field")},
             {vColour, 1.5,
              std::string("V (E-theta)") + (componentHasField(false) ? "" : ": no field")},
-            {totalColour, 2.5, "total (power sum of H and V)"},
+            {totalColour, 3, "total (power sum of H and V)"},
         };
         double x = 24;
         for (const Entry& e : entries) {
@@ -292,9 +293,9 @@ private:
         }
         (void)width;
         text(24, y + 26,
-             "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre = floor " +
+             "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
                  number(scale_.floor, 1) + " " + unitOf(section_) + ", " +
-                 number(plotRangeDb, 0) + " dB below the maximum (lower levels drawn at the centre)",
+                 number(plotRangeDb, 0) + " dB below the maximum; lower levels sit at the centre",
              "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
     }
 
