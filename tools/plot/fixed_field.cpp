@@ -28,9 +28,10 @@ FieldResult readFixedField(std::string_view record, size_t first, size_t width, 
     size_t fracDigits = 0;
     while (at < field.size() && isDigit(field[at])) ++at, ++fracDigits;
     if (at != field.size() || fracDigits != static_cast<size_t>(decimals))
-        return {std::nullopt, "not a number with " + std::to_string(decimals) +
-                                  " decimals in '" + std::string(field) + "'"};
-    if (intDigits + fracDigits == 0) return {std::nullopt, "no digits in '" + std::string(field) + "'"};
+        return {std::nullopt, "not a number with " + std::to_string(decimals) + " decimals in '" +
+                                  std::string(field) + "'"};
+    if (intDigits + fracDigits == 0)
+        return {std::nullopt, "no digits in '" + std::string(field) + "'"};
     const std::string text(field.substr(start));
     return {std::strtod(text.c_str(), nullptr), ""};
 }

@@ -35,7 +35,7 @@ int usage(const std::string& problem) {
 
 std::string describe(const PatternSection& s) {
     const PatternLayout layout = arrangeCuts(s.rows);
-    std::string what = layout.grid ? "grid, two principal cuts"
+    std::string what = layout.grid                                      ? "grid, two principal cuts"
                        : layout.cuts.front().kind == CutKind::elevation ? "elevation cut"
                                                                         : "azimuth cut";
     return what + ", " + std::to_string(s.rows.size()) + " directions";

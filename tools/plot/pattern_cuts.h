@@ -21,8 +21,8 @@ enum class CutKind {
 
 struct Cut {
     CutKind kind = CutKind::elevation;
-    double fixedAngle = 0;          // the azimuth of an elevation cut, the zenith of an azimuth cut
-    std::vector<PatternRow> rows;   // in report order
+    double fixedAngle = 0;         // the azimuth of an elevation cut, the zenith of an azimuth cut
+    std::vector<PatternRow> rows;  // in report order
 };
 
 // The angle that varies along the cut, in degrees.

@@ -29,10 +29,9 @@ struct Column {
     const char* name;
 };
 const Column rowColumns[] = {
-    {0, 4, -1, ""},          {4, 5, 1, "zenith"},   {9, 6, -1, ""},
-    {15, 5, 1, "azimuth"},   {20, 6, -1, ""},       {26, 8, 3, "H level"},
-    {34, 5, -1, ""},         {39, 6, 1, "H phase"}, {45, 8, -1, ""},
-    {53, 8, 3, "V level"},   {61, 6, -1, ""},       {67, 6, 1, "V phase"},
+    {0, 4, -1, ""},  {4, 5, 1, "zenith"},   {9, 6, -1, ""},  {15, 5, 1, "azimuth"},
+    {20, 6, -1, ""}, {26, 8, 3, "H level"}, {34, 5, -1, ""}, {39, 6, 1, "H phase"},
+    {45, 8, -1, ""}, {53, 8, 3, "V level"}, {61, 6, -1, ""}, {67, 6, 1, "V phase"},
 };
 constexpr size_t rowWidth = 73;
 
@@ -190,15 +189,16 @@ std::vector<PatternSection> readReport(std::istream& in) {
             std::string problem;
             row.line = static_cast<long>(i) + 1;
             if (!readPatternRow(lines[i], row, problem)) {
-                if (section.problem.empty()) section.problem = at(row.line) + "malformed row: " + problem;
+                if (section.problem.empty())
+                    section.problem = at(row.line) + "malformed row: " + problem;
             } else {
                 section.rows.push_back(row);
             }
             ++i;
         }
         if (section.problem.empty() && section.rows.empty()) {
-            section.problem = at(static_cast<long>(i < lines.size() ? i + 1 : i)) +
-                              "the section holds no rows";
+            section.problem =
+                at(static_cast<long>(i < lines.size() ? i + 1 : i)) + "the section holds no rows";
             if (i < lines.size() && !isBlank(lines[i]))
                 section.problem += " (it says: \"" + trimmed(lines[i]) + "\")";
         }

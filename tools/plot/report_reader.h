@@ -46,8 +46,8 @@ struct PassContext {
 };
 
 struct PatternSection {
-    int number = 0;       // order in the report, from 1
-    long titleLine = 0;   // line number of the section title
+    int number = 0;      // order in the report, from 1
+    long titleLine = 0;  // line number of the section title
     SectionKind kind = SectionKind::antennaPattern;
     PassContext context;
     std::vector<PatternRow> rows;

@@ -69,7 +69,9 @@ std::string unitOf(const PatternSection& s) {
 class SvgWriter {
 public:
     SvgWriter(const PatternSection& section, const std::string& reportName)
-        : section_(section), reportName_(reportName), layout_(arrangeCuts(section.rows)),
+        : section_(section),
+          reportName_(reportName),
+          layout_(arrangeCuts(section.rows)),
           scale_(layout_) {}
 
     std::string render() {
@@ -92,8 +94,8 @@ public:
 
 private:
     std::string title() const {
-        const char* what = section_.kind == SectionKind::antennaPattern
-                               ? "Antenna pattern" : "Radar cross section";
+        const char* what = section_.kind == SectionKind::antennaPattern ? "Antenna pattern"
+                                                                        : "Radar cross section";
         return std::string(what) + " - " + reportName_ + ", section " +
                std::to_string(section_.number) + " (line " + std::to_string(section_.titleLine) +
                ")";
@@ -106,14 +108,15 @@ private:
 
     std::string contextLine() const {
         const PassContext& c = section_.context;
-        std::string s = c.structure.empty() ? (section_.kind == SectionKind::antennaPattern
-                                                   ? "Antenna" : "Scatterer")
-                                            : c.structure == "antenna" ? "Antenna" : "Scatterer";
+        std::string s =
+            c.structure.empty()
+                ? (section_.kind == SectionKind::antennaPattern ? "Antenna" : "Scatterer")
+            : c.structure == "antenna" ? "Antenna"
+                                       : "Scatterer";
         s += c.environment == 2   ? " over perfect ground"
              : c.environment == 1 ? " in free space"
                                   : " (environment not stated)";
-        s += c.frequencyMhz.empty() ? ", frequency not stated"
-                                    : ", " + c.frequencyMhz + " MHz";
+        s += c.frequencyMhz.empty() ? ", frequency not stated" : ", " + c.frequencyMhz + " MHz";
         if (!c.wavelengthM.empty()) s += " (wavelength " + c.wavelengthM + " m)";
         return s;
     }
@@ -122,8 +125,8 @@ private:
         const PassContext& c = section_.context;
         if (section_.kind == SectionKind::antennaPattern) {
             if (c.impedanceReal.empty()) return "Input impedance: no source data in this pass";
-            return "Input impedance at pulse " + c.sourcePulse + " (first source): " +
-                   c.impedanceReal + " +j " + c.impedanceImag + " ohms";
+            return "Input impedance at pulse " + c.sourcePulse +
+                   " (first source): " + c.impedanceReal + " +j " + c.impedanceImag + " ohms";
         }
         if (c.incidenceTheta.empty()) return "Incident plane wave: not stated in this pass";
         return "Unit plane wave from theta " + c.incidenceTheta + ", phi " + c.incidencePhi +
@@ -147,8 +150,7 @@ private:
         text(24, 60, contextLine(), "font-size=\"15\"");
         text(24, 82, excitationLine(), "font-size=\"15\"");
         text(24, 104, layoutLine(), "font-size=\"15\"");
-        const std::string what =
-            section_.kind == SectionKind::antennaPattern ? "gain" : "RCS";
+        const std::string what = section_.kind == SectionKind::antennaPattern ? "gain" : "RCS";
         std::string max;
         if (layout_.anyField) {
             max = "Maximum total " + what + " " + number(layout_.maximumTotal, 3) + " " +
@@ -203,7 +205,8 @@ private:
         if (layout_.anyField) {
             for (const PatternRow& r : cut.rows) {
                 if (r.line != layout_.maximum.line) continue;
-                const Xy m = place(cut.kind, varyingAngle(cut, r), scale_.radius(layout_.maximumTotal));
+                const Xy m =
+                    place(cut.kind, varyingAngle(cut, r), scale_.radius(layout_.maximumTotal));
                 out_ << "<circle class=\"maximum-mark\" cx=\"" << coord(m.x) << "\" cy=\""
                      << coord(m.y) << "\" r=\"5\" fill=\"none\" stroke=\"#e67e22\" "
                      << "stroke-width=\"2.5\"/>\n";
@@ -236,7 +239,8 @@ private:
         // A curve with no gap over a whole turn is drawn closed.
         const char* shape =
             pieces.size() == 1 && pieces[0].size() == cut.rows.size() && coversFullTurn(cut)
-                ? "polygon" : "polyline";
+                ? "polygon"
+                : "polyline";
         for (const auto& piece : pieces) {
             if (piece.empty()) continue;
             out_ << "<" << shape << " class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
@@ -258,9 +262,11 @@ private:
         if (n < 3) return false;
         const double step = varyingAngle(cut, cut.rows[1]) - varyingAngle(cut, cut.rows[0]);
         for (size_t i = 1; i < n; ++i)
-            if (std::fabs(varyingAngle(cut, cut.rows[i]) - varyingAngle(cut, cut.rows[i - 1]) - step) > 0.051)
+            if (std::fabs(varyingAngle(cut, cut.rows[i]) - varyingAngle(cut, cut.rows[i - 1]) -
+                          step) > 0.051)
                 return false;
-        return std::fabs(std::fabs(step * static_cast<double>(n)) - 360.0) < 0.051 * static_cast<double>(n);
+        return std::fabs(std::fabs(step * static_cast<double>(n)) - 360.0) <
+               0.051 * static_cast<double>(n);
     }
 
     bool componentHasField(bool horizontal) const {
@@ -294,8 +300,8 @@ private:
         (void)width;
         text(24, y + 26,
              "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
-                 number(scale_.floor, 1) + " " + unitOf(section_) + ", " +
-                 number(plotRangeDb, 0) + " dB below the maximum; lower levels sit at the centre",
+                 number(scale_.floor, 1) + " " + unitOf(section_) + ", " + number(plotRangeDb, 0) +
+                 " dB below the maximum; lower levels sit at the centre",
              "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
     }
 
@@ -312,12 +318,23 @@ std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

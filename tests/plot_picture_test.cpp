@@ -1,6 +1,6 @@
-// Tests of zantrix-plot: the fixed-column reader of the far-field table, the
-// pass context, the cuts, and the pictures the tool writes for hand-made
-// reports (checked as XML, against their tables, and by a real renderer).
+// Tests of zantrix-plot end to end: the tool run on hand-made reports, its
+// pictures checked as XML, against their tables and by a real renderer, and
+// its answers to bad input.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,372 +9,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tools/plot/fixed_field.h"
-#include "tools/plot/pattern_cuts.h"
+#include "tools/plot/report_fixture.h"
 #include "tools/plot/report_reader.h"
 
 namespace zantrix::plot {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------
-// Fixture: reports written record by record as the program writes them.
-
-// Fw.d: right-aligned, no leading zero before the point, no sign on a value
-// that rounds to zero, asterisks when too wide.
-std::string fw(double v, int w, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", d, v);
-    std::string s = buf;
-    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
-    if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
-    if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<size_t>(w), '*');
-    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
-}
-std::string iw(int v, int w) {
-    const std::string s = std::to_string(v);
-    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
-}
-std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-struct Dir {
-    double zenith, azimuth, h, hPhase, v, vPhase;
-};
-
-// (4X,F5.1,6X,F5.1,6X,F8.3,5X,F6.1,8X,F8.3,6X,F6.1)
-std::string row(const Dir& d) {
-    return blanks(4) + fw(d.zenith, 5, 1) + blanks(6) + fw(d.azimuth, 5, 1) + blanks(6) +
-           fw(d.h, 8, 3) + blanks(5) + fw(d.hPhase, 6, 1) + blanks(8) + fw(d.v, 8, 3) +
-           blanks(6) + fw(d.vPhase, 6, 1);
-}
-
-// A vertical dipole seen in its elevation plane: no H field, V of 2.151 dB
-// at the horizon falling as sin^2 of the zenith angle, no field on the axis.
-Dir dipoleDirection(double zenith, double azimuth) {
-    const double s = std::sin(zenith * M_PI / 180.0);
-    const double v = std::fabs(s) < 1e-6 ? -999.0 : 2.151 + 10 * std::log10(s * s);
-    return {zenith, azimuth, -999.0, 0.0, v, v > -999 ? 90.0 - zenith : 0.0};
-}
-
-std::vector<Dir> grid(double z0, double dz, int nz, double a0, double da, int na,
-                      const std::function<Dir(double, double)>& at) {
-    std::vector<Dir> dirs;
-    for (int a = 0; a < na; ++a)
-        for (int z = 0; z < nz; ++z) dirs.push_back(at(z0 + z * dz, a0 + a * da));
-    return dirs;
-}
-
-struct Source {
-    int pulse;
-    double zReal, zImag;
-};
-
-class ReportBuilder {
-public:
-    ReportBuilder() { add(blanks(33) + "*** ZANTRIX ***"); }
-    ReportBuilder& line(const std::string& r) { return add(r); }
-    ReportBuilder& control(double mhz, int environment) {
-        add(" ").add(" ").add(blanks(21) + "*** Program Control Data ***").add(" ");
-        add(" Frequency   = " + fw(mhz, 9, 4) + " MHz;  Wavelength = " + fw(299.8 / mhz, 8, 3) +
-            " meters");
-        return add(" Environment = " + iw(environment, 2) +
-                   " (1 = Free Space, 2 = Perfect       Ground)");
-    }
-    ReportBuilder& antenna(const std::vector<Source>& sources) {
-        add(" ").add(" **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**");
-        add(" ").add(" Number of excitations: " + iw(static_cast<int>(sources.size()), 3));
-        for (const Source& s : sources)
-            add(" Pulse number, voltage, phase (deg): " + iw(s.pulse, 3) + "," + fw(1, 5, 1) +
-                "," + fw(0, 9, 3));
-        add(" ").add(" Number of loads: " + iw(0, 3));
-        add(" Date = 12-19-24  ").add(" Start Time = 09:05:03  ");
-        double power = 0;
-        for (const Source& s : sources) {
-            power += 0.5 * s.zReal / (s.zReal * s.zReal + s.zImag * s.zImag);
-            add(" ").add(" ").add(blanks(23) + "***Source Data ***").add(" ");
-            add(blanks(10) + "Pulse     = " + iw(s.pulse, 3));
-            add(blanks(10) + "Voltage   =  " + fw(1, 10, 5) + " +j " + fw(0, 10, 5) + " volts");
-            add(blanks(10) + "Current   =  " + fw(.01, 10, 7) + " +j " + fw(-.005, 10, 7) + " amps");
-            add(blanks(10) + "Impedance = " + fw(s.zReal, 11, 4) + " +j " + fw(s.zImag, 11, 4) +
-                " ohms");
-            add(blanks(10) + "Power     = " + fw(power, 11, 7) + " watts");
-        }
-        return *this;
-    }
-    ReportBuilder& scatterer(double theta, double phi, double polarisation) {
-        add(" ").add(" ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 v/m)***");
-        add(" Polar & Azimuth Angles of Incoming Plane Wave:          Theta =" + fw(theta, 6, 2) +
-            " deg; Phi = " + fw(phi, 7, 2) + " deg");
-        add(" Incident Polarization Vector Rotation from Vertical = " + fw(polarisation, 6, 2) +
-            " deg");
-        return add(" ").add(" Number of loads: " + iw(0, 3));
-    }
-    // The title, heading and rows of a far-field section; returns the line
-    // number of the first row through firstRow.
-    ReportBuilder& pattern(bool antenna, const std::vector<Dir>& dirs, long* firstRow = nullptr) {
-        add(" ").add(" ");
-        add(blanks(28) + (antenna ? "*** Antenna Pattern Data ***" : "*** Radar Cross Section Data ***"));
-        add(" ");
-        add(antenna ? "   El Angle   Az Angle  H Gain (dB)  H Phase (deg)  V Gain (dB)  V Phase (deg)"
-                    : "   El Angle   Az Angle  H RCS (dBsm) H Phase (deg)  V RCS (dBsm) V Phase (deg)");
-        if (firstRow) *firstRow = static_cast<long>(records_.size()) + 1;
-        for (const Dir& d : dirs) add(row(d));
-        return *this;
-    }
-    ReportBuilder& endTime() { return add(" ").add(" End Time = 09:05:04  "); }
-    long lines() const { return static_cast<long>(records_.size()); }
-    std::string text(const char* end = "\r\n") const {
-        std::string all;
-        for (const std::string& r : records_) all += r + end;
-        return all;
-    }
-
-private:
-    ReportBuilder& add(const std::string& r) {
-        records_.push_back(r);
-        return *this;
-    }
-    std::vector<std::string> records_;
-};
-
-std::vector<PatternSection> read(const std::string& text) {
-    std::istringstream in(text);
-    return readReport(in);
-}
-
-// ---------------------------------------------------------------------------
-// The fixed-column reader.
-
-TEST(PlotFixedField, FixtureRowMatchesTheTableFormatByHand) {
-    // Written out column by column from the row format; -0.04 prints as .0
-    // without a sign.
-    const std::string byHand =
-        "     90.0         .0      -999.000         .0           2.151          .0";
-    EXPECT_EQ(row({90, 0, -999, 0, 2.151, -0.04}), byHand);
-    PatternRow r;
-    std::string problem;
-    ASSERT_TRUE(readPatternRow(byHand, r, problem)) << problem;
-    EXPECT_DOUBLE_EQ(r.zenith, 90.0);
-    EXPECT_DOUBLE_EQ(r.azimuth, 0.0);
-    EXPECT_FALSE(hasField(r.hLevel));
-    EXPECT_DOUBLE_EQ(r.vLevel, 2.151);
-    EXPECT_DOUBLE_EQ(r.vPhase, 0.0);
-}
-
-TEST(PlotFixedField, ReadsOrRefusesEachFieldForm) {
-    struct Case {
-        const char* text;
-        int decimals;
-        bool reads;
-        double value;
-        const char* problemWord;
-    } cases[] = {
-        {"   .5", 1, true, 0.5, ""},          {"  -.5", 1, true, -0.5, ""},
-        {"180.0", 1, true, 180.0, ""},        {"-999.000", 3, true, -999.0, ""},
-        {"  12.345", 3, true, 12.345, ""},    {"*****", 1, false, 0, "asterisks"},
-        {"  9.00", 1, false, 0, "decimals"},  {"  12.3 ", 1, false, 0, "decimals"},
-        {"     ", 1, false, 0, "empty"},      {"   -.", 0, false, 0, "digits"},
-        {"  1x.5", 1, false, 0, "point"},     {" 1.2.3", 1, false, 0, "decimals"},
-    };
-    for (const Case& c : cases) {
-        const std::string text = c.text;
-        const FieldResult f = readFixedField(text, 0, text.size(), c.decimals);
-        EXPECT_EQ(f.value.has_value(), c.reads) << "'" << text << "'";
-        if (c.reads && f.value) {
-            EXPECT_DOUBLE_EQ(*f.value, c.value) << text;
-        } else if (!c.reads) {
-            EXPECT_NE(f.problem.find(c.problemWord), std::string::npos) << f.problem;
-        }
-    }
-    EXPECT_FALSE(readFixedField("  .5", 0, 5, 1).value) << "record shorter than the field";
-}
-
-TEST(PlotFixedField, RefusesRowsThatAreNotInTheirColumns) {
-    const std::string good = row({45, 10, -3.5, 12.5, 1.25, -170.2});
-    PatternRow r;
-    std::string problem;
-    ASSERT_TRUE(readPatternRow(good, r, problem)) << problem;
-    EXPECT_DOUBLE_EQ(r.hPhase, 12.5);
-    EXPECT_DOUBLE_EQ(r.vPhase, -170.2);
-    struct Case {
-        std::string record;
-        const char* problemWord;
-    } cases[] = {
-        {" " + good, "columns"},                                   // shifted right
-        {good.substr(0, 60), "short"},                             // cut off
-        {good + "  7", "after column 73"},                         // trailing text
-        {good.substr(0, 15) + "*****" + good.substr(20), "azimuth"},  // overflowed angle
-        {good.substr(0, 26) + "  -3.5x0" + good.substr(34), "H level"},
-        {good.substr(0, 9) + "  x   " + good.substr(15), "columns 10-15"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(readPatternRow(c.record, r, problem)) << c.record;
-        EXPECT_NE(problem.find(c.problemWord), std::string::npos) << problem;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Sections and their pass context.
-
-TEST(PlotReport, EachSectionCarriesTheContextOfItsOwnPass) {
-    ReportBuilder b;
-    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}, {9, 80, -3}});
-    b.pattern(true, {dipoleDirection(90, 0)}).endTime();
-    // "Change Pattern": a section with no new source data.
-    b.pattern(true, {dipoleDirection(45, 0)}).endTime();
-    // "Change Excitation" to a scatterer.
-    b.scatterer(90, 0, 0).pattern(false, {dipoleDirection(90, 0)}).endTime();
-    // "Change Control" over ground, an antenna again, no sources at all.
-    b.control(14.2, 2).antenna({}).pattern(true, {dipoleDirection(60, 0)}).endTime();
-    const auto sections = read(b.text());
-    ASSERT_EQ(sections.size(), 4u);
-
-    const PassContext& first = sections[0].context;
-    EXPECT_EQ(first.structure, "antenna");
-    EXPECT_EQ(first.frequencyMhz, "299.8000");
-    EXPECT_EQ(first.wavelengthM, "1.000");
-    EXPECT_EQ(first.environment, 1);
-    EXPECT_EQ(first.sourcePulse, "5") << "the first source, not the last";
-    EXPECT_EQ(first.impedanceReal, "73.1234");
-    EXPECT_EQ(first.impedanceImag, "42.5678");
-
-    EXPECT_EQ(sections[1].context.impedanceReal, "73.1234");
-    EXPECT_EQ(sections[1].context.frequencyMhz, "299.8000");
-
-    const PassContext& third = sections[2].context;
-    EXPECT_EQ(sections[2].kind, SectionKind::radarCrossSection);
-    EXPECT_EQ(third.structure, "scatterer");
-    EXPECT_EQ(third.frequencyMhz, "299.8000") << "kept across a change of excitation";
-    EXPECT_EQ(third.impedanceReal, "") << "the antenna's sources are gone";
-    EXPECT_EQ(third.incidenceTheta, "90.00");
-    EXPECT_EQ(third.incidencePhi, ".00");
-    EXPECT_EQ(third.polarisation, ".00");
-
-    const PassContext& fourth = sections[3].context;
-    EXPECT_EQ(fourth.environment, 2);
-    EXPECT_EQ(fourth.frequencyMhz, "14.2000");
-    EXPECT_EQ(fourth.wavelengthM, "21.113");
-    EXPECT_EQ(fourth.incidenceTheta, "");
-    EXPECT_EQ(fourth.impedanceReal, "");
-    for (const auto& s : sections) EXPECT_TRUE(s.problem.empty()) << s.problem;
-    EXPECT_EQ(sections[3].number, 4);
-}
-
-TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
-    long firstRow2 = 0;
-    ReportBuilder b;
-    b.control(299.8, 1).antenna({{1, 50, 0}});
-    b.pattern(true, grid(0, 10, 19, 0, 0, 1, dipoleDirection)).endTime();
-    auto rows = grid(0, 10, 19, 0, 0, 1, dipoleDirection);
-    b.pattern(true, rows, &firstRow2);
-    const long badLine = b.lines() + 1;
-    b.line(row(rows[0]).replace(30, 1, "x"));  // a letter in the H level
-    b.line(row(rows[1])).endTime();
-    // A section that says why there is no table.
-    b.pattern(true, {});
-    const long noteLine = b.lines() + 1;
-    b.line(" Gain undefined: the input power is zero").endTime();
-    // A title without its heading.
-    b.line(" ").line(blanks(28) + "*** Antenna Pattern Data ***").line(" ").line(" End Time = x");
-    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection));
-
-    for (const char* end : {"\r\n", "\n"}) {
-        const auto sections = read(b.text(end));
-        ASSERT_EQ(sections.size(), 5u);
-        EXPECT_TRUE(sections[0].problem.empty()) << sections[0].problem;
-        EXPECT_EQ(sections[0].rows.size(), 19u);
-        EXPECT_EQ(sections[1].problem.rfind("line " + std::to_string(badLine) + ": malformed row", 0),
-                  0u)
-            << sections[1].problem;
-        EXPECT_TRUE(sections[1].rows.empty()) << "nothing of a faulty section is kept";
-        EXPECT_NE(sections[2].problem.find("line " + std::to_string(noteLine)), std::string::npos);
-        EXPECT_NE(sections[2].problem.find("no rows"), std::string::npos);
-        EXPECT_NE(sections[2].problem.find("Gain undefined"), std::string::npos);
-        EXPECT_NE(sections[3].problem.find("no column heading"), std::string::npos);
-        EXPECT_TRUE(sections[4].problem.empty()) << sections[4].problem;
-        EXPECT_EQ(sections[4].rows.size(), 3u);
-        EXPECT_EQ(sections[0].rows[0].line, firstRow2 - 19 - 7);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Totals and cuts.
-
-TEST(PlotCuts, TotalIsThePowerSumOfTheComponents) {
-    struct Case {
-        double h, v, total;
-    } cases[] = {
-        {0, 0, 3.0103},  {-999, 2.151, 2.151}, {2.151, -999, 2.151},
-        {10, 0, 10.4139}, {-30, -40, -29.5861},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(totalLevel(PatternRow{0, 0, c.h, 0, c.v, 0, 0}), c.total, 5e-5)
-            << c.h << " " << c.v;
-    EXPECT_FALSE(hasField(totalLevel(PatternRow{0, 0, -999, 0, -999, 0, 0})));
-}
-
-std::vector<PatternRow> rowsOf(const std::vector<Dir>& dirs) {
-    std::vector<PatternRow> rows;
-    long line = 100;
-    for (const Dir& d : dirs) rows.push_back({d.zenith, d.azimuth, d.h, d.hPhase, d.v, d.vPhase, line++});
-    return rows;
-}
-
-// Level that peaks at zenith 60, azimuth 120 and falls off both ways.
-Dir lobe(double zenith, double azimuth) {
-    const double v = 5 - 0.01 * ((zenith - 60) * (zenith - 60) + (azimuth - 120) * (azimuth - 120));
-    return {zenith, azimuth, v - 6, 0, v, 0};
-}
-
-TEST(PlotCuts, ChoosesTheAngleThatVariesAndCutsAGridThroughItsMaximum) {
-    const auto elevation = arrangeCuts(rowsOf(grid(0, 5, 73, 30, 0, 1, dipoleDirection)));
-    ASSERT_EQ(elevation.cuts.size(), 1u);
-    EXPECT_FALSE(elevation.grid);
-    EXPECT_EQ(elevation.cuts[0].kind, CutKind::elevation);
-    EXPECT_DOUBLE_EQ(elevation.cuts[0].fixedAngle, 30);
-    EXPECT_NEAR(elevation.maximumTotal, 2.151, 1e-9);
-    EXPECT_DOUBLE_EQ(elevation.maximum.zenith, 90) << "first of the equal maxima (90 and 270)";
-
-    const auto azimuth = arrangeCuts(rowsOf(grid(60, 0, 1, 0, 10, 36, lobe)));
-    ASSERT_EQ(azimuth.cuts.size(), 1u);
-    EXPECT_EQ(azimuth.cuts[0].kind, CutKind::azimuth);
-    EXPECT_DOUBLE_EQ(azimuth.maximum.azimuth, 120);
-
-    const auto full = arrangeCuts(rowsOf(grid(0, 10, 19, 0, 30, 12, lobe)));
-    EXPECT_TRUE(full.grid);
-    EXPECT_EQ(full.zenithCount, 19);
-    EXPECT_EQ(full.azimuthCount, 12);
-    ASSERT_EQ(full.cuts.size(), 2u);
-    EXPECT_EQ(full.cuts[0].kind, CutKind::elevation);
-    EXPECT_DOUBLE_EQ(full.cuts[0].fixedAngle, 120);
-    EXPECT_EQ(full.cuts[0].rows.size(), 19u);
-    EXPECT_EQ(full.cuts[1].kind, CutKind::azimuth);
-    EXPECT_DOUBLE_EQ(full.cuts[1].fixedAngle, 60);
-    EXPECT_EQ(full.cuts[1].rows.size(), 12u);
-    EXPECT_DOUBLE_EQ(full.maximumTotal, totalLevel(rowsOf({lobe(60, 120)})[0]));
-
-    const auto single = arrangeCuts(rowsOf({lobe(10, 20)}));
-    EXPECT_FALSE(single.grid);
-    EXPECT_EQ(single.cuts.at(0).rows.size(), 1u);
-
-    const auto dark = arrangeCuts(rowsOf({{0, 0, -999, 0, -999, 0}, {10, 0, -999, 0, -999, 0}}));
-    EXPECT_FALSE(dark.anyField);
-}
-
-// ---------------------------------------------------------------------------
-// The pictures, end to end: the tool run on hand-made reports.
+using namespace fixture;
 
 // A small well-formedness check of an XML document that also keeps its
 // elements (name, attributes, text) in document order.
@@ -410,7 +61,10 @@ bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::st
     std::vector<size_t> open;  // indexes into elements
     size_t i = 0;
     int roots = 0;
-    auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.'; };
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' ||
+               c == '.';
+    };
     while (i < doc.size() && error.empty()) {
         if (doc[i] != '<') {
             const size_t next = doc.find('<', i);
@@ -435,7 +89,8 @@ bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::st
             size_t j = i + 2;
             while (j < doc.size() && isNameChar(doc[j])) ++j;
             const std::string name = doc.substr(i + 2, j - i - 2);
-            if (open.empty() || elements[open.back()].name != name || j >= doc.size() || doc[j] != '>')
+            if (open.empty() || elements[open.back()].name != name || j >= doc.size() ||
+                doc[j] != '>')
                 error = "unbalanced </" + name + ">";
             else
                 open.pop_back();
@@ -463,7 +118,8 @@ bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::st
                     size_t k = j;
                     while (k < doc.size() && isNameChar(doc[k])) ++k;
                     const std::string attr = doc.substr(j, k - j);
-                    if (attr.empty() || k + 1 >= doc.size() || doc[k] != '=' || (doc[k + 1] != '"' && doc[k + 1] != '\'')) {
+                    if (attr.empty() || k + 1 >= doc.size() || doc[k] != '=' ||
+                        (doc[k + 1] != '"' && doc[k + 1] != '\'')) {
                         error = "bad attribute in <" + e.name + ">";
                         break;
                     }
@@ -503,8 +159,8 @@ class PlotRun {
 public:
     PlotRun() {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("zantrix-plot-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        dir_ = fs::temp_directory_path() / ("zantrix-plot-test-" + std::to_string(::getpid()) +
+                                            "-" + std::to_string(++counter));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -552,7 +208,8 @@ struct Picture {
         std::vector<Xy> all;
         int cutSeen = 0;
         for (const XmlElement& e : elements) {
-            if (e.name == "g" && e.attributes.count("id") && e.attributes.at("id").rfind("cut-", 0) == 0)
+            if (e.name == "g" && e.attributes.count("id") &&
+                e.attributes.at("id").rfind("cut-", 0) == 0)
                 ++cutSeen;
             if ((e.name != "polyline" && e.name != "polygon") || !e.attributes.count("class") ||
                 e.attributes.at("class") != cls || (cut && cut != cutSeen))
@@ -572,7 +229,8 @@ struct Picture {
     int count(const std::string& name, const std::string& cls = "") const {
         int n = 0;
         for (const XmlElement& e : elements)
-            n += e.name == name && (cls.empty() || (e.attributes.count("class") && e.attributes.at("class") == cls));
+            n += e.name == name &&
+                 (cls.empty() || (e.attributes.count("class") && e.attributes.at("class") == cls));
         return n;
     }
 };
@@ -681,7 +339,7 @@ TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
     EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
     // Azimuth 120: counter-clockwise from the right, so up and to the left.
     const Xy top = outermost(pic.points("curve-total"));
-    EXPECT_NEAR(std::atan2(-top.y, top.x) * 180 / M_PI, 120, 0.01);
+    EXPECT_NEAR(std::atan2(-top.y, top.x) * 180 / kPi, 120, 0.01);
     EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 60.0 deg (36 directions)"));
 }
 
@@ -698,9 +356,9 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
     EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
     const Xy inElevation = outermost(pic.points("curve-total", 1));
-    EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / M_PI, 60, 0.01);
+    EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
     const Xy inAzimuth = outermost(pic.points("curve-total", 2));
-    EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / M_PI, 120, 0.01);
+    EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / kPi, 120, 0.01);
     EXPECT_TRUE(pic.hasText("Grid of 19 zenith x 12 azimuth angles (228 directions)"));
     EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg"));
     EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
@@ -711,8 +369,8 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     ReportBuilder b;
     b.control(299.8, 1).scatterer(90, 45, 0);
     b.pattern(false, grid(90, 0, 1, 0, 15, 25, [](double z, double a) {
-        return Dir{z, a, -999, 0, -12.5 + 3 * std::cos(a * M_PI / 90), 10};
-    }));
+                  return Dir{z, a, -999, 0, -12.5 + 3 * std::cos(a * kPi / 90), 10};
+              }));
     b.endTime();
     // "Change Control": a monopole over ground, cut over the upper half.
     b.control(14.2, 2).antenna({{1, 36.5, 21.25}});
@@ -726,9 +384,9 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     const Picture rcs = loadPicture(run.dir() / "pattern-1.svg");
     EXPECT_TRUE(rcs.hasText("Radar cross section - r&d <2>.out, section 1"));
     EXPECT_TRUE(rcs.hasText("Scatterer in free space, 299.8000 MHz"));
-    EXPECT_TRUE(rcs.hasText("Unit plane wave from theta 90.00, phi 45.00 deg; polarisation .00 deg from vertical"));
-    EXPECT_EQ(rcs.maximumText,
-              "Maximum total RCS -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
+    EXPECT_TRUE(rcs.hasText(
+        "Unit plane wave from theta 90.00, phi 45.00 deg; polarisation .00 deg from vertical"));
+    EXPECT_EQ(rcs.maximumText, "Maximum total RCS -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
     EXPECT_TRUE(rcs.hasText("-10 dBsm"));
     EXPECT_EQ(rcs.count("path", "below-ground"), 0);
 
@@ -737,11 +395,13 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     EXPECT_TRUE(ground.hasText("36.5000 +j 21.2500 ohms"));
     EXPECT_EQ(ground.count("path", "below-ground"), 1);
     EXPECT_EQ(ground.points("curve-total").size(), 9u);
-    EXPECT_EQ(ground.maximumText, "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
+    EXPECT_EQ(ground.maximumText,
+              "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
 }
 
 TEST(PlotPicture, RendersToPngWithARealRenderer) {
-    if (!onPath("rsvg-convert")) GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
+    if (!onPath("rsvg-convert"))
+        GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
     PlotRun run;
     ReportBuilder b;
     b.control(299.8, 2).antenna({{5, 73.1234, 42.5678}});
@@ -750,7 +410,9 @@ TEST(PlotPicture, RendersToPngWithARealRenderer) {
     ASSERT_EQ(run.run(), 0) << run.err;
     const fs::path png = run.dir() / "pattern-1.png";
     ASSERT_EQ(std::system(("rsvg-convert '" + (run.dir() / "pattern-1.svg").string() + "' -o '" +
-                           png.string() + "'").c_str()), 0);
+                           png.string() + "'")
+                              .c_str()),
+              0);
     const std::string bytes = readFile(png);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
@@ -790,7 +452,8 @@ TEST(PlotBadInput, ReportsThatCannotBeUsedGiveAMessageAndNoPicture) {
     const Case cases[] = {
         {"missing file", "", "", 1, "cannot open the report OUTPUT"},
         {"missing named file", "", "elsewhere.txt", 1, "cannot open the report elsewhere.txt"},
-        {"no pattern section", noPattern.text(), "", 1, "no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section"},
+        {"no pattern section", noPattern.text(), "", 1,
+         "no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section"},
         {"empty report", " \r\n", "", 1, "no \"Antenna Pattern Data\""},
         {"section without rows", noRows.text(), "", 1, noRowsMessage},
         {"unknown option", "", "-x", 2, "unknown option -x"},
@@ -819,7 +482,8 @@ TEST(PlotBadInput, AMalformedRowSkipsItsSectionOnlyAndNamesItsLine) {
     run.writeReport(b.text(), "report.txt");
     EXPECT_EQ(run.run("report.txt -o plots"), 1);
     EXPECT_EQ(run.svgFiles(), (std::vector<std::string>{"plots-1.svg", "plots-3.svg"}));
-    const std::string where = "line " + std::to_string(firstRow + 5) + ": malformed row: row too short";
+    const std::string where =
+        "line " + std::to_string(firstRow + 5) + ": malformed row: row too short";
     EXPECT_NE(run.err.find("report.txt: section 2"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("1 of 3 sections not plotted"), std::string::npos) << run.err;
@@ -844,7 +508,8 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
     for (const PatternSection& s : sections) {
         SCOPED_TRACE("section " + std::to_string(s.number));
         ASSERT_TRUE(s.problem.empty()) << s.problem;
-        const Picture pic = loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
+        const Picture pic =
+            loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
         // The picture against the table itself: the row of the greatest
         // power sum, and one plotted point per direction with field.
         const PatternRow* best = nullptr;
