@@ -24,12 +24,16 @@ using namespace zantrix::plot;
 
 constexpr const char* program = "zantrix-plot";
 
+void printUsage(std::ostream& out) {
+    out << "usage: " << program << " [OUTPUT] [-o PREFIX]\n"
+        << "  Reads the report OUTPUT (default: OUTPUT in the current folder) and writes\n"
+        << "  PREFIX-1.svg, PREFIX-2.svg, ... (default prefix: pattern), one picture per\n"
+        << "  \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section.\n";
+}
+
 int usage(const std::string& problem) {
-    if (!problem.empty()) std::cerr << program << ": " << problem << '\n';
-    std::cerr << "usage: " << program << " [OUTPUT] [-o PREFIX]\n"
-              << "  Reads the report OUTPUT (default: OUTPUT in the current folder) and writes\n"
-              << "  PREFIX-1.svg, PREFIX-2.svg, ... (default prefix: pattern), one picture per\n"
-              << "  \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section.\n";
+    std::cerr << program << ": " << problem << '\n';
+    printUsage(std::cerr);
     return 2;
 }
 
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            usage("");
+            printUsage(std::cout);
             return 0;
         }
         if (arg == "-o") {

@@ -83,11 +83,11 @@ public:
              << "<title>" << xmlEscaped(title()) << "</title>\n"
              << "<rect width=\"" << width << "\" height=\"" << pictureHeight
              << "\" fill=\"white\"/>\n";
-        header(width);
+        header();
         for (size_t i = 0; i < layout_.cuts.size(); ++i)
             panel(layout_.cuts[i], static_cast<int>(i) + 1,
                   panelWidth / 2 + panelWidth * static_cast<double>(i));
-        footer(width);
+        footer();
         out_ << "</svg>\n";
         return out_.str();
     }
@@ -145,7 +145,7 @@ private:
         return "Azimuth cut at zenith " + number(first.fixedAngle, 1) + " deg (" + n + ")";
     }
 
-    void header(double width) {
+    void header() {
         text(24, 34, title(), "font-size=\"20\" font-weight=\"bold\"");
         text(24, 60, contextLine(), "font-size=\"15\"");
         text(24, 82, excitationLine(), "font-size=\"15\"");
@@ -159,7 +159,6 @@ private:
         } else {
             max = "No field in any direction (every level is -999)";
         }
-        (void)width;
         text(24, 132, max, "id=\"maximum\" font-size=\"16\" font-weight=\"bold\"");
     }
 
@@ -275,7 +274,7 @@ private:
         return false;
     }
 
-    void footer(double width) {
+    void footer() {
         const double y = pictureHeight - 44;
         struct Entry {
             const char* colour;
@@ -297,7 +296,6 @@ private:
             text(x + 38, y, e.label, "font-size=\"13\"");
             x += 70 + 7.5 * static_cast<double>(e.label.size());
         }
-        (void)width;
         text(24, y + 26,
              "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
                  number(scale_.floor, 1) + " " + unitOf(section_) + ", " + number(plotRangeDb, 0) +
