@@ -1,0 +1,541 @@
+// Tests of zantrix-plot end to end: the tool run on hand-made reports, its
+// pictures checked as XML, against their tables and by a real renderer, and
+// its answers to bad input.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/plot/report_fixture.h"
+#include "tools/plot/report_reader.h"
+
+namespace zantrix::plot {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+// A small well-formedness check of an XML document that also keeps its
+// elements (name, attributes, text) in document order.
+struct XmlElement {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string text;
+};
+
+std::string decodeEntities(const std::string& raw, std::string& error) {
+    static const std::map<std::string, char> named = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '<') error = "'<' in text or attribute";
+        if (raw[i] != '&') {
+            out += raw[i];
+            continue;
+        }
+        const size_t semi = raw.find(';', i);
+        const std::string name = semi == std::string::npos ? "" : raw.substr(i + 1, semi - i - 1);
+        if (!named.count(name)) {
+            error = "bad entity &" + name;
+            return out;
+        }
+        out += named.at(name);
+        i = semi;
+    }
+    return out;
+}
+
+bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::string& error) {
+    std::vector<size_t> open;  // indexes into elements
+    size_t i = 0;
+    int roots = 0;
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' ||
+               c == '.';
+    };
+    while (i < doc.size() && error.empty()) {
+        if (doc[i] != '<') {
+            const size_t next = doc.find('<', i);
+            const std::string raw = doc.substr(i, next - i);
+            const std::string text = decodeEntities(raw, error);
+            if (open.empty() && text.find_first_not_of(" \n\r\t") != std::string::npos)
+                error = "text outside the root element";
+            else if (!open.empty())
+                elements[open.back()].text += text;
+            i = next == std::string::npos ? doc.size() : next;
+            continue;
+        }
+        if (doc.compare(i, 2, "<?") == 0) {
+            const size_t end = doc.find("?>", i);
+            if (end == std::string::npos || i != 0) error = "misplaced or open declaration";
+            i = end + 2;
+        } else if (doc.compare(i, 4, "<!--") == 0) {
+            const size_t end = doc.find("-->", i);
+            if (end == std::string::npos) error = "open comment";
+            i = end + 3;
+        } else if (doc.compare(i, 2, "</") == 0) {
+            size_t j = i + 2;
+            while (j < doc.size() && isNameChar(doc[j])) ++j;
+            const std::string name = doc.substr(i + 2, j - i - 2);
+            if (open.empty() || elements[open.back()].name != name || j >= doc.size() ||
+                doc[j] != '>')
+                error = "unbalanced </" + name + ">";
+            else
+                open.pop_back();
+            i = j + 1;
+        } else {
+            size_t j = i + 1;
+            while (j < doc.size() && isNameChar(doc[j])) ++j;
+            XmlElement e;
+            e.name = doc.substr(i + 1, j - i - 1);
+            if (e.name.empty()) error = "element without a name";
+            if (open.empty() && ++roots > 1) error = "more than one root element";
+            bool selfClosing = false;
+            while (error.empty()) {
+                while (j < doc.size() && std::isspace(static_cast<unsigned char>(doc[j]))) ++j;
+                if (j >= doc.size()) {
+                    error = "document ends inside a tag";
+                } else if (doc[j] == '>') {
+                    ++j;
+                    break;
+                } else if (doc.compare(j, 2, "/>") == 0) {
+                    selfClosing = true;
+                    j += 2;
+                    break;
+                } else {
+                    size_t k = j;
+                    while (k < doc.size() && isNameChar(doc[k])) ++k;
+                    const std::string attr = doc.substr(j, k - j);
+                    if (attr.empty() || k + 1 >= doc.size() || doc[k] != '=' ||
+                        (doc[k + 1] != '"' && doc[k + 1] != '\'')) {
+                        error = "bad attribute in <" + e.name + ">";
+                        break;
+                    }
+                    const size_t close = doc.find(doc[k + 1], k + 2);
+                    if (close == std::string::npos) {
+                        error = "open attribute value";
+                        break;
+                    }
+                    if (e.attributes.count(attr)) error = "repeated attribute " + attr;
+                    e.attributes[attr] = decodeEntities(doc.substr(k + 2, close - k - 2), error);
+                    j = close + 1;
+                }
+            }
+            elements.push_back(e);
+            if (!selfClosing) open.push_back(elements.size() - 1);
+            i = j;
+        }
+    }
+    if (error.empty() && !open.empty()) error = "unclosed <" + elements[open.back()].name + ">";
+    if (error.empty() && roots == 0) error = "no root element";
+    return error.empty();
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A scratch folder holding one report; the tool runs in it.
+class PlotRun {
+public:
+    PlotRun() {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() / ("zantrix-plot-test-" + std::to_string(::getpid()) +
+                                            "-" + std::to_string(++counter));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~PlotRun() { fs::remove_all(dir_); }
+    const fs::path& dir() const { return dir_; }
+
+    void writeReport(const std::string& text, const std::string& name = "OUTPUT") {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    // Runs the tool with the arguments in the scratch folder; returns its
+    // exit status and keeps what it wrote on stdout and stderr.
+    int run(const std::string& args = "") {
+        const std::string cmd = "cd '" + dir_.string() + "' && '" ZANTRIX_PLOT_BINARY "' " + args +
+                                " >stdout.txt 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        out = readFile(dir_ / "stdout.txt");
+        err = readFile(dir_ / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::vector<std::string> svgFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().extension() == ".svg") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string out;
+    std::string err;
+
+private:
+    fs::path dir_;
+};
+
+struct Xy {
+    double x, y;
+};
+
+// What a test needs of one picture.
+struct Picture {
+    std::vector<XmlElement> elements;
+    std::string maximumText;
+
+    std::vector<Xy> points(const std::string& cls, int cut = 0) const {
+        std::vector<Xy> all;
+        int cutSeen = 0;
+        for (const XmlElement& e : elements) {
+            if (e.name == "g" && e.attributes.count("id") &&
+                e.attributes.at("id").rfind("cut-", 0) == 0)
+                ++cutSeen;
+            if ((e.name != "polyline" && e.name != "polygon") || !e.attributes.count("class") ||
+                e.attributes.at("class") != cls || (cut && cut != cutSeen))
+                continue;
+            std::istringstream in(e.attributes.at("points"));
+            double x, y;
+            char comma;
+            while (in >> x >> comma >> y) all.push_back({x, y});
+        }
+        return all;
+    }
+    bool hasText(const std::string& part) const {
+        for (const XmlElement& e : elements)
+            if (e.name == "text" && e.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    int count(const std::string& name, const std::string& cls = "") const {
+        int n = 0;
+        for (const XmlElement& e : elements)
+            n += e.name == name &&
+                 (cls.empty() || (e.attributes.count("class") && e.attributes.at("class") == cls));
+        return n;
+    }
+};
+
+Picture loadPicture(const fs::path& file) {
+    const std::string doc = readFile(file);
+    Picture p;
+    std::string error;
+    EXPECT_TRUE(parseXml(doc, p.elements, error)) << file << ": " << error;
+    EXPECT_FALSE(p.elements.empty());
+    if (!p.elements.empty()) {
+        EXPECT_EQ(p.elements[0].name, "svg");
+    }
+    for (const XmlElement& e : p.elements) {
+        if (e.attributes.count("id") && e.attributes.at("id") == "maximum") p.maximumText = e.text;
+    }
+    if (onPath("xmllint")) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << file;
+    }
+    return p;
+}
+
+TEST(PlotPicture, XmlCheckRefusesBrokenDocuments) {
+    struct Case {
+        const char* doc;
+        bool wellFormed;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<svg a=\"1\"><g><text>R&amp;D</text></g><line/></svg>\n", true},
+        {"<svg><g></svg>", false},
+        {"<svg><text>R&D</text></svg>", false},
+        {"<svg><text>a < b</text></svg>", false},
+        {"<svg a=1></svg>", false},
+        {"<svg a=\"1\" a=\"2\"></svg>", false},
+        {"<svg></svg><svg></svg>", false},
+        {"<svg>", false},
+        {"text<svg></svg>", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<XmlElement> elements;
+        std::string error;
+        EXPECT_EQ(parseXml(c.doc, elements, error), c.wellFormed) << c.doc << " " << error;
+    }
+    std::vector<XmlElement> elements;
+    std::string error;
+    ASSERT_TRUE(parseXml(cases[0].doc, elements, error));
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[2].text, "R&D");
+}
+
+// The point farthest from the centre.
+Xy outermost(const std::vector<Xy>& pts) {
+    Xy best{0, 0};
+    for (const Xy& p : pts)
+        if (std::hypot(p.x, p.y) > std::hypot(best.x, best.y)) best = p;
+    return best;
+}
+
+int withField(const std::vector<Dir>& dirs, bool horizontal) {
+    int n = 0;
+    for (const Dir& d : dirs) n += (horizontal ? d.h : d.v) > -999;
+    return n;
+}
+
+TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
+    PlotRun run;
+    const auto dirs = grid(0, 5, 73, 0, 0, 1, dipoleDirection);  // 0..360, zenith axis null
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}}).pattern(true, dirs).endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run(), 0) << run.err;
+    ASSERT_EQ(run.svgFiles(), std::vector<std::string>{"pattern-1.svg"});
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+
+    EXPECT_EQ(withField(dirs, false), 70);  // zenith 0, 180 and 360 have no field
+    EXPECT_EQ(pic.points("curve-v").size(), 70u);
+    EXPECT_EQ(pic.points("curve-total").size(), 70u);
+    EXPECT_TRUE(pic.points("curve-h").empty());
+    EXPECT_TRUE(pic.hasText("H (E-phi): no field"));
+    EXPECT_EQ(pic.maximumText, "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
+    // Zenith 90 lies to the right of the centre, on the outermost point.
+    const Xy top = outermost(pic.points("curve-total"));
+    EXPECT_GT(top.x, 100);
+    EXPECT_NEAR(top.y, 0, 0.01);
+    EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m)"));
+    EXPECT_TRUE(pic.hasText("Input impedance at pulse 5 (first source): 73.1234 +j 42.5678 ohms"));
+    EXPECT_TRUE(pic.hasText("Elevation cut at azimuth 0.0 deg (73 directions)"));
+    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40.
+    EXPECT_EQ(pic.count("circle", "ring"), 5);
+    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB", "-30 dB"})
+        EXPECT_TRUE(pic.hasText(label)) << label;
+    EXPECT_TRUE(pic.hasText("floor -37.8 dB"));
+}
+
+TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
+    PlotRun run;
+    const auto dirs = grid(60, 0, 1, 0, 10, 36, lobe);
+    ReportBuilder b;
+    b.control(146, 1).antenna({{3, 50, 0}}).pattern(true, dirs).endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run("-o cut"), 0) << run.err;
+    ASSERT_EQ(run.svgFiles(), std::vector<std::string>{"cut-1.svg"});
+    const Picture pic = loadPicture(run.dir() / "cut-1.svg");
+    EXPECT_EQ(pic.points("curve-total").size(), 36u);
+    EXPECT_EQ(pic.points("curve-h").size(), 36u);
+    EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn is drawn closed";
+    EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
+    // Azimuth 120: counter-clockwise from the right, so up and to the left.
+    const Xy top = outermost(pic.points("curve-total"));
+    EXPECT_NEAR(std::atan2(-top.y, top.x) * 180 / kPi, 120, 0.01);
+    EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 60.0 deg (36 directions)"));
+}
+
+TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
+    PlotRun run;
+    const auto dirs = grid(0, 10, 19, 0, 30, 12, lobe);
+    ReportBuilder b;
+    b.control(146, 1).antenna({{3, 50, 0}}).pattern(true, dirs).endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run(), 0) << run.err;
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_EQ(pic.count("g"), 2);
+    EXPECT_EQ(pic.points("curve-total", 1).size(), 19u) << "elevation cut at azimuth 120";
+    EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
+    EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
+    const Xy inElevation = outermost(pic.points("curve-total", 1));
+    EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
+    const Xy inAzimuth = outermost(pic.points("curve-total", 2));
+    EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / kPi, 120, 0.01);
+    EXPECT_TRUE(pic.hasText("Grid of 19 zenith x 12 azimuth angles (228 directions)"));
+    EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg"));
+    EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
+}
+
+TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
+    PlotRun run;
+    ReportBuilder b;
+    b.control(299.8, 1).scatterer(90, 45, 0);
+    b.pattern(false, grid(90, 0, 1, 0, 15, 25, [](double z, double a) {
+                  return Dir{z, a, -999, 0, -12.5 + 3 * std::cos(a * kPi / 90), 10};
+              }));
+    b.endTime();
+    // "Change Control": a monopole over ground, cut over the upper half.
+    b.control(14.2, 2).antenna({{1, 36.5, 21.25}});
+    const auto monopole = grid(0, 10, 10, 0, 0, 1, dipoleDirection);
+    b.pattern(true, monopole).endTime();
+    // A report name with characters that XML must escape.
+    run.writeReport(b.text(), "r&d <2>.out");
+    ASSERT_EQ(run.run("'r&d <2>.out'"), 0) << run.err;
+    ASSERT_EQ(run.svgFiles(), (std::vector<std::string>{"pattern-1.svg", "pattern-2.svg"}));
+
+    const Picture rcs = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_TRUE(rcs.hasText("Radar cross section - r&d <2>.out, section 1"));
+    EXPECT_TRUE(rcs.hasText("Scatterer in free space, 299.8000 MHz"));
+    EXPECT_TRUE(rcs.hasText(
+        "Unit plane wave from theta 90.00, phi 45.00 deg; polarisation .00 deg from vertical"));
+    EXPECT_EQ(rcs.maximumText, "Maximum total RCS -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
+    EXPECT_TRUE(rcs.hasText("-10 dBsm"));
+    EXPECT_EQ(rcs.count("path", "below-ground"), 0);
+
+    const Picture ground = loadPicture(run.dir() / "pattern-2.svg");
+    EXPECT_TRUE(ground.hasText("Antenna over perfect ground, 14.2000 MHz (wavelength 21.113 m)"));
+    EXPECT_TRUE(ground.hasText("36.5000 +j 21.2500 ohms"));
+    EXPECT_EQ(ground.count("path", "below-ground"), 1);
+    EXPECT_EQ(ground.points("curve-total").size(), 9u);
+    EXPECT_EQ(ground.maximumText,
+              "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
+}
+
+TEST(PlotPicture, RendersToPngWithARealRenderer) {
+    if (!onPath("rsvg-convert"))
+        GTEST_SKIP() << "rsvg-convert (Debian librsvg2-bin) is not installed";
+    PlotRun run;
+    ReportBuilder b;
+    b.control(299.8, 2).antenna({{5, 73.1234, 42.5678}});
+    b.pattern(true, grid(0, 10, 19, 0, 30, 12, lobe)).endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run(), 0) << run.err;
+    const fs::path png = run.dir() / "pattern-1.png";
+    ASSERT_EQ(std::system(("rsvg-convert '" + (run.dir() / "pattern-1.svg").string() + "' -o '" +
+                           png.string() + "'")
+                              .c_str()),
+              0);
+    const std::string bytes = readFile(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // Width and height from the IHDR chunk: the size the picture asks for.
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1520u);
+    EXPECT_EQ(be32(20), 830u);
+}
+
+// ---------------------------------------------------------------------------
+// Bad input.
+
+TEST(PlotBadInput, ReportsThatCannotBeUsedGiveAMessageAndNoPicture) {
+    struct Case {
+        const char* name;
+        std::string report;  // empty: no file at all
+        std::string args;
+        int status;
+        std::string message;
+    };
+    ReportBuilder noPattern;
+    noPattern.control(299.8, 1).antenna({{1, 50, 0}}).endTime();
+    ReportBuilder noRows;
+    noRows.control(299.8, 1).antenna({{1, 0, 0}});
+    const long titleLine = noRows.lines() + 3;  // after two blank records
+    noRows.pattern(true, {});
+    const long noteLine = noRows.lines() + 1;
+    noRows.line(" Gain undefined: the input power is zero").endTime();
+    const std::string noRowsMessage = "section 1 (title at line " + std::to_string(titleLine) +
+                                      ") not plotted: line " + std::to_string(noteLine) +
+                                      ": the section holds no rows";
+    const Case cases[] = {
+        {"missing file", "", "", 1, "cannot open the report OUTPUT"},
+        {"missing named file", "", "elsewhere.txt", 1, "cannot open the report elsewhere.txt"},
+        {"no pattern section", noPattern.text(), "", 1,
+         "no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section"},
+        {"empty report", " \r\n", "", 1, "no \"Antenna Pattern Data\""},
+        {"section without rows", noRows.text(), "", 1, noRowsMessage},
+        {"unknown option", "", "-x", 2, "unknown option -x"},
+        {"two reports", "", "a b", 2, "more than one report"},
+        {"prefix missing", "", "OUTPUT -o", 2, "-o needs a prefix"},
+    };
+    for (const Case& c : cases) {
+        PlotRun run;
+        if (!c.report.empty()) run.writeReport(c.report);
+        EXPECT_EQ(run.run(c.args), c.status) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_TRUE(run.svgFiles().empty()) << c.name;
+    }
+}
+
+TEST(PlotBadInput, AMalformedRowSkipsItsSectionOnlyAndNamesItsLine) {
+    PlotRun run;
+    const auto dirs = grid(0, 10, 19, 0, 0, 1, dipoleDirection);
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{1, 50, 0}}).pattern(true, dirs).endTime();
+    long firstRow = 0;
+    b.pattern(true, {dirs.begin(), dirs.begin() + 5}, &firstRow);
+    b.line(row(dirs[5]).substr(0, 40));  // a row cut short
+    b.line(row(dirs[6])).endTime();
+    b.pattern(true, dirs).endTime();
+    run.writeReport(b.text(), "report.txt");
+    EXPECT_EQ(run.run("report.txt -o plots"), 1);
+    EXPECT_EQ(run.svgFiles(), (std::vector<std::string>{"plots-1.svg", "plots-3.svg"}));
+    const std::string where =
+        "line " + std::to_string(firstRow + 5) + ": malformed row: row too short";
+    EXPECT_NE(run.err.find("report.txt: section 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 of 3 sections not plotted"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("plots-3.svg: section 3"), std::string::npos) << run.out;
+    EXPECT_EQ(loadPicture(run.dir() / "plots-3.svg").points("curve-total").size(), 17u);
+}
+
+// ---------------------------------------------------------------------------
+// The program's own dipole example, once it is in the repository.
+
+TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
+    const fs::path example = fs::path(ZANTRIX_SOURCE_DIR) / "examples" / "dipole.in";
+    if (!fs::exists(example)) GTEST_SKIP() << example << " is not there yet";
+    PlotRun run;
+    const std::string cmd = "cd '" + run.dir().string() + "' && '" ZANTRIX_BINARY "' < '" +
+                            example.string() + "' > console.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(run.dir() / "console.txt");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    std::ifstream in(run.dir() / "OUTPUT", std::ios::binary);
+    const auto sections = readReport(in);
+    ASSERT_FALSE(sections.empty());
+    for (const PatternSection& s : sections) {
+        SCOPED_TRACE("section " + std::to_string(s.number));
+        ASSERT_TRUE(s.problem.empty()) << s.problem;
+        const Picture pic =
+            loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
+        // The picture against the table itself: the row of the greatest
+        // power sum, and one plotted point per direction with field.
+        const PatternRow* best = nullptr;
+        double bestTotal = -1e9;
+        size_t withTotal = 0;
+        for (const PatternRow& r : s.rows) {
+            double p = 0;
+            if (r.hLevel > -999) p += std::pow(10, r.hLevel / 10);
+            if (r.vLevel > -999) p += std::pow(10, r.vLevel / 10);
+            if (p <= 0) continue;
+            ++withTotal;
+            if (10 * std::log10(p) > bestTotal) bestTotal = 10 * std::log10(p), best = &r;
+        }
+        ASSERT_NE(best, nullptr);
+        char expected[160];
+        std::snprintf(expected, sizeof expected, "%.3f dB at zenith %.1f deg, azimuth %.1f deg",
+                      bestTotal, best->zenith, best->azimuth);
+        EXPECT_NE(pic.maximumText.find(expected), std::string::npos) << pic.maximumText;
+        size_t plotted = pic.points("curve-total").size();
+        if (pic.count("g") == 1) {
+            EXPECT_EQ(plotted, withTotal);
+        } else {
+            EXPECT_GT(plotted, 0u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zantrix::plot

@@ -1,0 +1,241 @@
+// Tests of the reading side of zantrix-plot: the fixed columns of the
+// far-field table, the sections and the context of their pass, the total
+// level and the cuts.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/plot/fixed_field.h"
+#include "tools/plot/pattern_cuts.h"
+#include "tools/plot/report_fixture.h"
+#include "tools/plot/report_reader.h"
+
+namespace zantrix::plot {
+namespace {
+
+using namespace fixture;
+
+std::vector<PatternSection> read(const std::string& text) {
+    std::istringstream in(text);
+    return readReport(in);
+}
+
+// ---------------------------------------------------------------------------
+// The fixed-column reader.
+
+TEST(PlotFixedField, FixtureRowMatchesTheTableFormatByHand) {
+    // Written out column by column from the row format; -0.04 prints as .0
+    // without a sign.
+    const std::string byHand =
+        "     90.0         .0      -999.000         .0           2.151          .0";
+    EXPECT_EQ(row({90, 0, -999, 0, 2.151, -0.04}), byHand);
+    PatternRow r;
+    std::string problem;
+    ASSERT_TRUE(readPatternRow(byHand, r, problem)) << problem;
+    EXPECT_DOUBLE_EQ(r.zenith, 90.0);
+    EXPECT_DOUBLE_EQ(r.azimuth, 0.0);
+    EXPECT_FALSE(hasField(r.hLevel));
+    EXPECT_DOUBLE_EQ(r.vLevel, 2.151);
+    EXPECT_DOUBLE_EQ(r.vPhase, 0.0);
+}
+
+TEST(PlotFixedField, ReadsOrRefusesEachFieldForm) {
+    struct Case {
+        const char* text;
+        int decimals;
+        bool reads;
+        double value;
+        const char* problemWord;
+    } cases[] = {
+        {"   .5", 1, true, 0.5, ""},         {"  -.5", 1, true, -0.5, ""},
+        {"180.0", 1, true, 180.0, ""},       {"-999.000", 3, true, -999.0, ""},
+        {"  12.345", 3, true, 12.345, ""},   {"*****", 1, false, 0, "asterisks"},
+        {"  9.00", 1, false, 0, "decimals"}, {"  12.3 ", 1, false, 0, "decimals"},
+        {"     ", 1, false, 0, "empty"},     {"   -.", 0, false, 0, "digits"},
+        {"  1x.5", 1, false, 0, "point"},    {" 1.2.3", 1, false, 0, "decimals"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const FieldResult f = readFixedField(text, 0, text.size(), c.decimals);
+        EXPECT_EQ(f.value.has_value(), c.reads) << "'" << text << "'";
+        if (c.reads && f.value) {
+            EXPECT_DOUBLE_EQ(*f.value, c.value) << text;
+        } else if (!c.reads) {
+            EXPECT_NE(f.problem.find(c.problemWord), std::string::npos) << f.problem;
+        }
+    }
+    EXPECT_FALSE(readFixedField("  .5", 0, 5, 1).value) << "record shorter than the field";
+}
+
+TEST(PlotFixedField, RefusesRowsThatAreNotInTheirColumns) {
+    const std::string good = row({45, 10, -3.5, 12.5, 1.25, -170.2});
+    PatternRow r;
+    std::string problem;
+    ASSERT_TRUE(readPatternRow(good, r, problem)) << problem;
+    EXPECT_DOUBLE_EQ(r.hPhase, 12.5);
+    EXPECT_DOUBLE_EQ(r.vPhase, -170.2);
+    struct Case {
+        std::string record;
+        const char* problemWord;
+    } cases[] = {
+        {" " + good, "columns"},                                      // shifted right
+        {good.substr(0, 60), "short"},                                // cut off
+        {good + "  7", "after column 73"},                            // trailing text
+        {good.substr(0, 15) + "*****" + good.substr(20), "azimuth"},  // overflowed angle
+        {good.substr(0, 26) + "  -3.5x0" + good.substr(34), "H level"},
+        {good.substr(0, 9) + "  x   " + good.substr(15), "columns 10-15"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(readPatternRow(c.record, r, problem)) << c.record;
+        EXPECT_NE(problem.find(c.problemWord), std::string::npos) << problem;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sections and their pass context.
+
+TEST(PlotReport, EachSectionCarriesTheContextOfItsOwnPass) {
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}, {9, 80, -3}});
+    b.pattern(true, {dipoleDirection(90, 0)}).endTime();
+    // "Change Pattern": a section with no new source data.
+    b.pattern(true, {dipoleDirection(45, 0)}).endTime();
+    // "Change Excitation" to a scatterer.
+    b.scatterer(90, 0, 0).pattern(false, {dipoleDirection(90, 0)}).endTime();
+    // "Change Control" over ground, an antenna again, no sources at all.
+    b.control(14.2, 2).antenna({}).pattern(true, {dipoleDirection(60, 0)}).endTime();
+    const auto sections = read(b.text());
+    ASSERT_EQ(sections.size(), 4u);
+
+    const PassContext& first = sections[0].context;
+    EXPECT_EQ(first.structure, "antenna");
+    EXPECT_EQ(first.frequencyMhz, "299.8000");
+    EXPECT_EQ(first.wavelengthM, "1.000");
+    EXPECT_EQ(first.environment, 1);
+    EXPECT_EQ(first.sourcePulse, "5") << "the first source, not the last";
+    EXPECT_EQ(first.impedanceReal, "73.1234");
+    EXPECT_EQ(first.impedanceImag, "42.5678");
+
+    EXPECT_EQ(sections[1].context.impedanceReal, "73.1234");
+    EXPECT_EQ(sections[1].context.frequencyMhz, "299.8000");
+
+    const PassContext& third = sections[2].context;
+    EXPECT_EQ(sections[2].kind, SectionKind::radarCrossSection);
+    EXPECT_EQ(third.structure, "scatterer");
+    EXPECT_EQ(third.frequencyMhz, "299.8000") << "kept across a change of excitation";
+    EXPECT_EQ(third.impedanceReal, "") << "the antenna's sources are gone";
+    EXPECT_EQ(third.incidenceTheta, "90.00");
+    EXPECT_EQ(third.incidencePhi, ".00");
+    EXPECT_EQ(third.polarisation, ".00");
+
+    const PassContext& fourth = sections[3].context;
+    EXPECT_EQ(fourth.environment, 2);
+    EXPECT_EQ(fourth.frequencyMhz, "14.2000");
+    EXPECT_EQ(fourth.wavelengthM, "21.113");
+    EXPECT_EQ(fourth.incidenceTheta, "");
+    EXPECT_EQ(fourth.impedanceReal, "");
+    for (const auto& s : sections) EXPECT_TRUE(s.problem.empty()) << s.problem;
+    EXPECT_EQ(sections[3].number, 4);
+}
+
+TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
+    long firstRow2 = 0;
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{1, 50, 0}});
+    b.pattern(true, grid(0, 10, 19, 0, 0, 1, dipoleDirection)).endTime();
+    auto rows = grid(0, 10, 19, 0, 0, 1, dipoleDirection);
+    b.pattern(true, rows, &firstRow2);
+    const long badLine = b.lines() + 1;
+    b.line(row(rows[0]).replace(30, 1, "x"));  // a letter in the H level
+    b.line(row(rows[1])).endTime();
+    // A section that says why there is no table.
+    b.pattern(true, {});
+    const long noteLine = b.lines() + 1;
+    b.line(" Gain undefined: the input power is zero").endTime();
+    // A title without its heading.
+    b.line(" ").line(blanks(28) + "*** Antenna Pattern Data ***").line(" ").line(" End Time = x");
+    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection));
+
+    for (const char* end : {"\r\n", "\n"}) {
+        const auto sections = read(b.text(end));
+        ASSERT_EQ(sections.size(), 5u);
+        EXPECT_TRUE(sections[0].problem.empty()) << sections[0].problem;
+        EXPECT_EQ(sections[0].rows.size(), 19u);
+        EXPECT_EQ(
+            sections[1].problem.rfind("line " + std::to_string(badLine) + ": malformed row", 0), 0u)
+            << sections[1].problem;
+        EXPECT_TRUE(sections[1].rows.empty()) << "nothing of a faulty section is kept";
+        EXPECT_NE(sections[2].problem.find("line " + std::to_string(noteLine)), std::string::npos);
+        EXPECT_NE(sections[2].problem.find("no rows"), std::string::npos);
+        EXPECT_NE(sections[2].problem.find("Gain undefined"), std::string::npos);
+        EXPECT_NE(sections[3].problem.find("no column heading"), std::string::npos);
+        EXPECT_TRUE(sections[4].problem.empty()) << sections[4].problem;
+        EXPECT_EQ(sections[4].rows.size(), 3u);
+        EXPECT_EQ(sections[0].rows[0].line, firstRow2 - 19 - 7);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Totals and cuts.
+
+TEST(PlotCuts, TotalIsThePowerSumOfTheComponents) {
+    struct Case {
+        double h, v, total;
+    } cases[] = {
+        {0, 0, 3.0103},   {-999, 2.151, 2.151}, {2.151, -999, 2.151},
+        {10, 0, 10.4139}, {-30, -40, -29.5861},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(totalLevel(PatternRow{0, 0, c.h, 0, c.v, 0, 0}), c.total, 5e-5)
+            << c.h << " " << c.v;
+    EXPECT_FALSE(hasField(totalLevel(PatternRow{0, 0, -999, 0, -999, 0, 0})));
+}
+
+std::vector<PatternRow> rowsOf(const std::vector<Dir>& dirs) {
+    std::vector<PatternRow> rows;
+    long line = 100;
+    for (const Dir& d : dirs)
+        rows.push_back({d.zenith, d.azimuth, d.h, d.hPhase, d.v, d.vPhase, line++});
+    return rows;
+}
+
+TEST(PlotCuts, ChoosesTheAngleThatVariesAndCutsAGridThroughItsMaximum) {
+    const auto elevation = arrangeCuts(rowsOf(grid(0, 5, 73, 30, 0, 1, dipoleDirection)));
+    ASSERT_EQ(elevation.cuts.size(), 1u);
+    EXPECT_FALSE(elevation.grid);
+    EXPECT_EQ(elevation.cuts[0].kind, CutKind::elevation);
+    EXPECT_DOUBLE_EQ(elevation.cuts[0].fixedAngle, 30);
+    EXPECT_NEAR(elevation.maximumTotal, 2.151, 1e-9);
+    EXPECT_DOUBLE_EQ(elevation.maximum.zenith, 90) << "first of the equal maxima (90 and 270)";
+
+    const auto azimuth = arrangeCuts(rowsOf(grid(60, 0, 1, 0, 10, 36, lobe)));
+    ASSERT_EQ(azimuth.cuts.size(), 1u);
+    EXPECT_EQ(azimuth.cuts[0].kind, CutKind::azimuth);
+    EXPECT_DOUBLE_EQ(azimuth.maximum.azimuth, 120);
+
+    const auto full = arrangeCuts(rowsOf(grid(0, 10, 19, 0, 30, 12, lobe)));
+    EXPECT_TRUE(full.grid);
+    EXPECT_EQ(full.zenithCount, 19);
+    EXPECT_EQ(full.azimuthCount, 12);
+    ASSERT_EQ(full.cuts.size(), 2u);
+    EXPECT_EQ(full.cuts[0].kind, CutKind::elevation);
+    EXPECT_DOUBLE_EQ(full.cuts[0].fixedAngle, 120);
+    EXPECT_EQ(full.cuts[0].rows.size(), 19u);
+    EXPECT_EQ(full.cuts[1].kind, CutKind::azimuth);
+    EXPECT_DOUBLE_EQ(full.cuts[1].fixedAngle, 60);
+    EXPECT_EQ(full.cuts[1].rows.size(), 12u);
+    EXPECT_DOUBLE_EQ(full.maximumTotal, totalLevel(rowsOf({lobe(60, 120)})[0]));
+
+    const auto single = arrangeCuts(rowsOf({lobe(10, 20)}));
+    EXPECT_FALSE(single.grid);
+    EXPECT_EQ(single.cuts.at(0).rows.size(), 1u);
+
+    const auto dark = arrangeCuts(rowsOf({{0, 0, -999, 0, -999, 0}, {10, 0, -999, 0, -999, 0}}));
+    EXPECT_FALSE(dark.anyField);
+}
+
+}  // namespace
+}  // namespace zantrix::plot

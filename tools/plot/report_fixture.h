@@ -1,0 +1,147 @@
+#pragma once
+// Test fixture of zantrix-plot: report text built record by record in the
+// program's own record formats (banner, program control data, excitation,
+// source data, far-field sections, end time), so that the tests can feed the
+// tool reports whose every column is known. Used by tests/plot_*_test.cpp
+// only; the tool itself does not include it.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zantrix::plot::fixture {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Fw.d: right-aligned, no leading zero before the point, no sign on a value
+// that rounds to zero, asterisks when too wide.
+inline std::string fw(double v, int w, int d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    std::string s = buf;
+    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+    if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
+    if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
+    if (static_cast<int>(s.size()) > w) return std::string(static_cast<size_t>(w), '*');
+    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+inline std::string iw(int v, int w) {
+    const std::string s = std::to_string(v);
+    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+inline std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+struct Dir {
+    double zenith, azimuth, h, hPhase, v, vPhase;
+};
+
+// (4X,F5.1,6X,F5.1,6X,F8.3,5X,F6.1,8X,F8.3,6X,F6.1)
+inline std::string row(const Dir& d) {
+    return blanks(4) + fw(d.zenith, 5, 1) + blanks(6) + fw(d.azimuth, 5, 1) + blanks(6) +
+           fw(d.h, 8, 3) + blanks(5) + fw(d.hPhase, 6, 1) + blanks(8) + fw(d.v, 8, 3) + blanks(6) +
+           fw(d.vPhase, 6, 1);
+}
+
+// A vertical dipole seen in its elevation plane: no H field, V of 2.151 dB
+// at the horizon falling as sin^2 of the zenith angle, no field on the axis.
+inline Dir dipoleDirection(double zenith, double azimuth) {
+    const double s = std::sin(zenith * kPi / 180.0);
+    const double v = std::fabs(s) < 1e-6 ? -999.0 : 2.151 + 10 * std::log10(s * s);
+    return {zenith, azimuth, -999.0, 0.0, v, v > -999 ? 90.0 - zenith : 0.0};
+}
+
+inline std::vector<Dir> grid(double z0, double dz, int nz, double a0, double da, int na,
+                             const std::function<Dir(double, double)>& at) {
+    std::vector<Dir> dirs;
+    for (int a = 0; a < na; ++a)
+        for (int z = 0; z < nz; ++z) dirs.push_back(at(z0 + z * dz, a0 + a * da));
+    return dirs;
+}
+
+struct Source {
+    int pulse;
+    double zReal, zImag;
+};
+
+class ReportBuilder {
+public:
+    ReportBuilder() { add(blanks(33) + "*** ZANTRIX ***"); }
+    ReportBuilder& line(const std::string& r) { return add(r); }
+    ReportBuilder& control(double mhz, int environment) {
+        add(" ").add(" ").add(blanks(21) + "*** Program Control Data ***").add(" ");
+        add(" Frequency   = " + fw(mhz, 9, 4) + " MHz;  Wavelength = " + fw(299.8 / mhz, 8, 3) +
+            " meters");
+        return add(" Environment = " + iw(environment, 2) +
+                   " (1 = Free Space, 2 = Perfect       Ground)");
+    }
+    ReportBuilder& antenna(const std::vector<Source>& sources) {
+        add(" ").add(
+            " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**");
+        add(" ").add(" Number of excitations: " + iw(static_cast<int>(sources.size()), 3));
+        for (const Source& s : sources)
+            add(" Pulse number, voltage, phase (deg): " + iw(s.pulse, 3) + "," + fw(1, 5, 1) + "," +
+                fw(0, 9, 3));
+        add(" ").add(" Number of loads: " + iw(0, 3));
+        add(" Date = 12-19-24  ").add(" Start Time = 09:05:03  ");
+        double power = 0;
+        for (const Source& s : sources) {
+            power += 0.5 * s.zReal / (s.zReal * s.zReal + s.zImag * s.zImag);
+            add(" ").add(" ").add(blanks(23) + "***Source Data ***").add(" ");
+            add(blanks(10) + "Pulse     = " + iw(s.pulse, 3));
+            add(blanks(10) + "Voltage   =  " + fw(1, 10, 5) + " +j " + fw(0, 10, 5) + " volts");
+            add(blanks(10) + "Current   =  " + fw(.01, 10, 7) + " +j " + fw(-.005, 10, 7) +
+                " amps");
+            add(blanks(10) + "Impedance = " + fw(s.zReal, 11, 4) + " +j " + fw(s.zImag, 11, 4) +
+                " ohms");
+            add(blanks(10) + "Power     = " + fw(power, 11, 7) + " watts");
+        }
+        return *this;
+    }
+    ReportBuilder& scatterer(double theta, double phi, double polarisation) {
+        add(" ").add(
+            " ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 v/m)***");
+        add(" Polar & Azimuth Angles of Incoming Plane Wave:          Theta =" + fw(theta, 6, 2) +
+            " deg; Phi = " + fw(phi, 7, 2) + " deg");
+        add(" Incident Polarization Vector Rotation from Vertical = " + fw(polarisation, 6, 2) +
+            " deg");
+        return add(" ").add(" Number of loads: " + iw(0, 3));
+    }
+    // The title, heading and rows of a far-field section; returns the line
+    // number of the first row through firstRow.
+    ReportBuilder& pattern(bool antenna, const std::vector<Dir>& dirs, long* firstRow = nullptr) {
+        add(" ").add(" ");
+        add(blanks(28) +
+            (antenna ? "*** Antenna Pattern Data ***" : "*** Radar Cross Section Data ***"));
+        add(" ");
+        add(antenna
+                ? "   El Angle   Az Angle  H Gain (dB)  H Phase (deg)  V Gain (dB)  V Phase (deg)"
+                : "   El Angle   Az Angle  H RCS (dBsm) H Phase (deg)  V RCS (dBsm) V Phase (deg)");
+        if (firstRow) *firstRow = static_cast<long>(records_.size()) + 1;
+        for (const Dir& d : dirs) add(row(d));
+        return *this;
+    }
+    ReportBuilder& endTime() { return add(" ").add(" End Time = 09:05:04  "); }
+    long lines() const { return static_cast<long>(records_.size()); }
+    std::string text(const char* end = "\r\n") const {
+        std::string all;
+        for (const std::string& r : records_) all += r + end;
+        return all;
+    }
+
+private:
+    ReportBuilder& add(const std::string& r) {
+        records_.push_back(r);
+        return *this;
+    }
+    std::vector<std::string> records_;
+};
+
+// Level that peaks at zenith 60, azimuth 120 and falls off both ways.
+inline Dir lobe(double zenith, double azimuth) {
+    const double v = 5 - 0.01 * ((zenith - 60) * (zenith - 60) + (azimuth - 120) * (azimuth - 120));
+    return {zenith, azimuth, v - 6, 0, v, 0};
+}
+
+}  // namespace zantrix::plot::fixture

@@ -1,0 +1,345 @@
+#include "tools/plot/svg_plot.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "tools/plot/pattern_cuts.h"
+
+namespace zantrix::plot {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double plotRadius = 260;
+constexpr double panelWidth = 760;
+constexpr double panelCentreY = 430;
+constexpr double pictureHeight = 830;
+
+const char* const hColour = "#1f5fbf";
+const char* const vColour = "#c0392b";
+const char* const totalColour = "#9a9a9a";
+
+std::string number(double v, int decimals) {
+    const double unit = std::pow(10.0, -decimals) / 2;
+    if (std::fabs(v) < unit) v = 0;  // no "-0.000"
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// The radial scale: the centre is the floor, 40 dB below the maximum; the
+// outer ring is the maximum rounded up to a whole ring step.
+struct RadialScale {
+    double top = 0;
+    double floor = -plotRangeDb;
+
+    explicit RadialScale(const PatternLayout& layout) {
+        if (layout.anyField) {
+            top = std::ceil(layout.maximumTotal / ringStepDb) * ringStepDb;
+            floor = layout.maximumTotal - plotRangeDb;
+        }
+    }
+    double radius(double level) const {
+        const double r = plotRadius * (level - floor) / (top - floor);
+        return r < 0 ? 0 : r > plotRadius ? plotRadius : r;
+    }
+};
+
+struct Xy {
+    double x;
+    double y;
+};
+
+// Screen position (y downward) relative to the plot centre. Elevation cut:
+// zenith 0 at the top, growing clockwise, so zenith 90 lies to the right.
+// Azimuth cut: azimuth 0 to the right, growing counter-clockwise.
+Xy place(CutKind kind, double angleDeg, double r) {
+    const double a = angleDeg * pi / 180.0;
+    if (kind == CutKind::elevation) return {r * std::sin(a), -r * std::cos(a)};
+    return {r * std::cos(a), -r * std::sin(a)};
+}
+
+std::string coord(double v) { return number(v, 2); }
+
+std::string unitOf(const PatternSection& s) {
+    return s.kind == SectionKind::antennaPattern ? "dB" : "dBsm";
+}
+
+class SvgWriter {
+public:
+    SvgWriter(const PatternSection& section, const std::string& reportName)
+        : section_(section),
+          reportName_(reportName),
+          layout_(arrangeCuts(section.rows)),
+          scale_(layout_) {}
+
+    std::string render() {
+        const double width = panelWidth * static_cast<double>(layout_.cuts.size());
+        out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
+             << pictureHeight << "\" viewBox=\"0 0 " << width << ' ' << pictureHeight
+             << "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
+             << "<title>" << xmlEscaped(title()) << "</title>\n"
+             << "<rect width=\"" << width << "\" height=\"" << pictureHeight
+             << "\" fill=\"white\"/>\n";
+        header();
+        for (size_t i = 0; i < layout_.cuts.size(); ++i)
+            panel(layout_.cuts[i], static_cast<int>(i) + 1,
+                  panelWidth / 2 + panelWidth * static_cast<double>(i));
+        footer();
+        out_ << "</svg>\n";
+        return out_.str();
+    }
+
+private:
+    std::string title() const {
+        const char* what = section_.kind == SectionKind::antennaPattern ? "Antenna pattern"
+                                                                        : "Radar cross section";
+        return std::string(what) + " - " + reportName_ + ", section " +
+               std::to_string(section_.number) + " (line " + std::to_string(section_.titleLine) +
+               ")";
+    }
+
+    void text(double x, double y, const std::string& s, const std::string& attrs = "") {
+        out_ << "<text x=\"" << coord(x) << "\" y=\"" << coord(y) << '"'
+             << (attrs.empty() ? "" : " ") << attrs << '>' << xmlEscaped(s) << "</text>\n";
+    }
+
+    std::string contextLine() const {
+        const PassContext& c = section_.context;
+        std::string s =
+            c.structure.empty()
+                ? (section_.kind == SectionKind::antennaPattern ? "Antenna" : "Scatterer")
+            : c.structure == "antenna" ? "Antenna"
+                                       : "Scatterer";
+        s += c.environment == 2   ? " over perfect ground"
+             : c.environment == 1 ? " in free space"
+                                  : " (environment not stated)";
+        s += c.frequencyMhz.empty() ? ", frequency not stated" : ", " + c.frequencyMhz + " MHz";
+        if (!c.wavelengthM.empty()) s += " (wavelength " + c.wavelengthM + " m)";
+        return s;
+    }
+
+    std::string excitationLine() const {
+        const PassContext& c = section_.context;
+        if (section_.kind == SectionKind::antennaPattern) {
+            if (c.impedanceReal.empty()) return "Input impedance: no source data in this pass";
+            return "Input impedance at pulse " + c.sourcePulse +
+                   " (first source): " + c.impedanceReal + " +j " + c.impedanceImag + " ohms";
+        }
+        if (c.incidenceTheta.empty()) return "Incident plane wave: not stated in this pass";
+        return "Unit plane wave from theta " + c.incidenceTheta + ", phi " + c.incidencePhi +
+               " deg; polarisation " + c.polarisation + " deg from vertical";
+    }
+
+    std::string layoutLine() const {
+        const Cut& first = layout_.cuts.front();
+        const std::string n = std::to_string(section_.rows.size()) + " directions";
+        if (layout_.grid)
+            return "Grid of " + std::to_string(layout_.zenithCount) + " zenith x " +
+                   std::to_string(layout_.azimuthCount) + " azimuth angles (" + n +
+                   "): the two cuts through the maximum";
+        if (first.kind == CutKind::elevation)
+            return "Elevation cut at azimuth " + number(first.fixedAngle, 1) + " deg (" + n + ")";
+        return "Azimuth cut at zenith " + number(first.fixedAngle, 1) + " deg (" + n + ")";
+    }
+
+    void header() {
+        text(24, 34, title(), "font-size=\"20\" font-weight=\"bold\"");
+        text(24, 60, contextLine(), "font-size=\"15\"");
+        text(24, 82, excitationLine(), "font-size=\"15\"");
+        text(24, 104, layoutLine(), "font-size=\"15\"");
+        const std::string what = section_.kind == SectionKind::antennaPattern ? "gain" : "RCS";
+        std::string max;
+        if (layout_.anyField) {
+            max = "Maximum total " + what + " " + number(layout_.maximumTotal, 3) + " " +
+                  unitOf(section_) + " at zenith " + number(layout_.maximum.zenith, 1) +
+                  " deg, azimuth " + number(layout_.maximum.azimuth, 1) + " deg";
+        } else {
+            max = "No field in any direction (every level is -999)";
+        }
+        text(24, 132, max, "id=\"maximum\" font-size=\"16\" font-weight=\"bold\"");
+    }
+
+    void panel(const Cut& cut, int index, double cx) {
+        const bool ground = section_.context.environment == 2 && cut.kind == CutKind::elevation;
+        out_ << "<g id=\"cut-" << index << "\" class=\""
+             << (cut.kind == CutKind::elevation ? "elevation-cut" : "azimuth-cut")
+             << "\" transform=\"translate(" << coord(cx) << ' ' << coord(panelCentreY) << ")\">\n";
+        if (ground) {
+            // Directions below the horizon (zenith 90 to 270) look into the
+            // ground; the table still lists them.
+            out_ << "<path class=\"below-ground\" d=\"M " << coord(plotRadius) << " 0 A "
+                 << coord(plotRadius) << ' ' << coord(plotRadius) << " 0 0 1 " << coord(-plotRadius)
+                 << " 0 Z\" fill=\"#ece6da\"/>\n";
+        }
+        // Spokes and angle labels every 30 degrees.
+        for (int a = 0; a < 360; a += 30) {
+            const Xy end = place(cut.kind, a, plotRadius);
+            const Xy label = place(cut.kind, a, plotRadius + 18);
+            out_ << "<line x1=\"0\" y1=\"0\" x2=\"" << coord(end.x) << "\" y2=\"" << coord(end.y)
+                 << "\" stroke=\"#cccccc\" stroke-width=\"1\"/>\n";
+            text(label.x, label.y + 4, std::to_string(a) + "\u00b0",
+                 "text-anchor=\"middle\" font-size=\"12\" fill=\"#444444\"");
+        }
+        if (ground)
+            out_ << "<line class=\"horizon\" x1=\"" << coord(-plotRadius) << "\" y1=\"0\" x2=\""
+                 << coord(plotRadius) << "\" y2=\"0\" stroke=\"#8a7f6a\" stroke-width=\"2\"/>\n";
+        // Rings every 10 dB from the outer ring down to the floor.
+        for (double level = scale_.top; level > scale_.floor + 1e-9; level -= ringStepDb) {
+            const double r = scale_.radius(level);
+            out_ << "<circle class=\"ring\" r=\"" << coord(r) << "\" fill=\"none\" stroke=\""
+                 << (level == scale_.top ? "#888888" : "#bbbbbb") << "\" stroke-width=\"1\"/>\n";
+            if (r < 25) continue;  // too close to the centre for a label
+            const Xy at = place(CutKind::elevation, 15, r);
+            text(at.x + 3, at.y + 4, number(level, 0) + " " + unitOf(section_),
+                 "class=\"ring-label\" font-size=\"11\" fill=\"#555555\" stroke=\"white\" "
+                 "stroke-width=\"3\" paint-order=\"stroke\"");
+        }
+        // The total first, so that a component equal to it stays visible.
+        curve(cut, "curve-total", totalColour, 3, totalLevel);
+        curve(cut, "curve-h", hColour, 1.5, [](const PatternRow& r) { return r.hLevel; });
+        curve(cut, "curve-v", vColour, 1.5, [](const PatternRow& r) { return r.vLevel; });
+        if (layout_.anyField) {
+            for (const PatternRow& r : cut.rows) {
+                if (r.line != layout_.maximum.line) continue;
+                const Xy m =
+                    place(cut.kind, varyingAngle(cut, r), scale_.radius(layout_.maximumTotal));
+                out_ << "<circle class=\"maximum-mark\" cx=\"" << coord(m.x) << "\" cy=\""
+                     << coord(m.y) << "\" r=\"5\" fill=\"none\" stroke=\"#e67e22\" "
+                     << "stroke-width=\"2.5\"/>\n";
+            }
+        }
+        const std::string caption =
+            cut.kind == CutKind::elevation
+                ? "Elevation cut, azimuth " + number(cut.fixedAngle, 1) +
+                      " deg: zenith angle clockwise from the top" +
+                      (ground ? std::string("; shaded: below the ground") : std::string())
+                : "Azimuth cut, zenith " + number(cut.fixedAngle, 1) +
+                      " deg: azimuth counter-clockwise from the right";
+        text(0, plotRadius + 46, caption, "text-anchor=\"middle\" font-size=\"13\"");
+        out_ << "</g>\n";
+    }
+
+    // One component along the cut; a direction without field breaks the
+    // line. A lone point gets a dot so that it shows.
+    template <class Level>
+    void curve(const Cut& cut, const char* cls, const char* colour, double widthPx, Level level) {
+        std::vector<std::vector<Xy>> pieces(1);
+        for (const PatternRow& r : cut.rows) {
+            const double l = level(r);
+            if (!hasField(l)) {
+                if (!pieces.back().empty()) pieces.emplace_back();
+                continue;
+            }
+            pieces.back().push_back(place(cut.kind, varyingAngle(cut, r), scale_.radius(l)));
+        }
+        // A curve with no gap over a whole turn is drawn closed.
+        const char* shape =
+            pieces.size() == 1 && pieces[0].size() == cut.rows.size() && coversFullTurn(cut)
+                ? "polygon"
+                : "polyline";
+        for (const auto& piece : pieces) {
+            if (piece.empty()) continue;
+            out_ << "<" << shape << " class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
+                 << "\" stroke-width=\"" << widthPx << "\" stroke-linejoin=\"round\" points=\"";
+            for (size_t i = 0; i < piece.size(); ++i)
+                out_ << (i ? " " : "") << coord(piece[i].x) << ',' << coord(piece[i].y);
+            out_ << "\"/>\n";
+            if (piece.size() == 1)
+                out_ << "<circle class=\"" << cls << "-dot\" cx=\"" << coord(piece[0].x)
+                     << "\" cy=\"" << coord(piece[0].y) << "\" r=\"3\" fill=\"" << colour
+                     << "\"/>\n";
+        }
+    }
+
+    // True when the cut steps evenly through 360 degrees, so that one more
+    // step would come back to the first direction.
+    static bool coversFullTurn(const Cut& cut) {
+        const size_t n = cut.rows.size();
+        if (n < 3) return false;
+        const double step = varyingAngle(cut, cut.rows[1]) - varyingAngle(cut, cut.rows[0]);
+        for (size_t i = 1; i < n; ++i)
+            if (std::fabs(varyingAngle(cut, cut.rows[i]) - varyingAngle(cut, cut.rows[i - 1]) -
+                          step) > 0.051)
+                return false;
+        return std::fabs(std::fabs(step * static_cast<double>(n)) - 360.0) <
+               0.051 * static_cast<double>(n);
+    }
+
+    bool componentHasField(bool horizontal) const {
+        for (const PatternRow& r : section_.rows)
+            if (hasField(horizontal ? r.hLevel : r.vLevel)) return true;
+        return false;
+    }
+
+    void footer() {
+        const double y = pictureHeight - 44;
+        struct Entry {
+            const char* colour;
+            double w;
+            std::string label;
+        };
+        const Entry entries[] = {
+            {hColour, 1.5,
+             std::string("H (E-phi)") + (componentHasField(true) ? "" : ": no field")},
+            {vColour, 1.5,
+             std::string("V (E-theta)") + (componentHasField(false) ? "" : ": no field")},
+            {totalColour, 3, "total (power sum of H and V)"},
+        };
+        double x = 24;
+        for (const Entry& e : entries) {
+            out_ << "<line x1=\"" << coord(x) << "\" y1=\"" << coord(y - 5) << "\" x2=\""
+                 << coord(x + 30) << "\" y2=\"" << coord(y - 5) << "\" stroke=\"" << e.colour
+                 << "\" stroke-width=\"" << e.w << "\"/>\n";
+            text(x + 38, y, e.label, "font-size=\"13\"");
+            x += 70 + 7.5 * static_cast<double>(e.label.size());
+        }
+        text(24, y + 26,
+             "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
+                 number(scale_.floor, 1) + " " + unitOf(section_) + ", " + number(plotRangeDb, 0) +
+                 " dB below the maximum; lower levels sit at the centre",
+             "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
+    }
+
+    const PatternSection& section_;
+    std::string reportName_;
+    PatternLayout layout_;
+    RadialScale scale_;
+    std::ostringstream out_;
+};
+
+}  // namespace
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string renderPatternSvg(const PatternSection& section, const std::string& reportName) {
+    return SvgWriter(section, reportName).render();
+}
+
+}  // namespace zantrix::plot

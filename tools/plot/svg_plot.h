@@ -1,0 +1,25 @@
+#pragma once
+// The picture of one far-field section as an SVG document: a polar plot of
+// the H, V and total levels against the angle that varies, dB rings with
+// labels, a floor 40 dB below the maximum, the maximum and its direction,
+// and the context of the pass.
+
+#include <string>
+
+#include "tools/plot/report_reader.h"
+
+namespace zantrix::plot {
+
+// Depth of the plot below the maximum: levels under it are drawn at the
+// centre.
+constexpr double plotRangeDb = 40.0;
+constexpr double ringStepDb = 10.0;
+
+// Renders a readable section (no problem, at least one row). reportName is
+// the file the section came from, shown in the title.
+std::string renderPatternSvg(const PatternSection& section, const std::string& reportName);
+
+// Escapes the five XML special characters.
+std::string xmlEscaped(const std::string& text);
+
+}  // namespace zantrix::plot
