@@ -44,7 +44,7 @@ using crossref::RefModel;
 // ------------------------------------------------------------------ cases
 
 struct StructureCase {
-    const char* name;
+    std::string name;
     std::vector<crossref::Wire> wires;
     float frequencyMhz;
     int16_t environment;
@@ -99,6 +99,16 @@ std::vector<StructureCase> structureCases() {
                      {W{8, 0, 0, 0, 0, 0, 0.5f, 0.002f, -1, 0}},
                      200.0f, 2, 'A', {{4, 2.0f, 10.0f}},
                      0, 0, 0, {{1, 25.0f, 10.0f}, {6, 50.0f, -30.0f}}});
+    // Uneven coordinates and segment counts, at an uneven frequency: a
+    // slanted wire, a wire leaving its end one against it (-1), a wire
+    // arriving at its end two (-1 at end two), and a two-segment stub of a
+    // single pulse on the far end of wire 2 (+2 at end one).
+    cases.push_back({"UnevenJunctions",
+                     {W{7, 0.013f, -0.027f, 0.11f, 0.291f, 0.137f, 0.4123f, 0.0011f, 0, 0},
+                      W{5, 0.013f, -0.027f, 0.11f, -0.173f, 0.05f, 0.31f, 0.0009f, -1, 0},
+                      W{3, 0.45f, 0.3f, 0.2f, 0.291f, 0.137f, 0.4123f, 0.0013f, 0, -1},
+                      W{2, -0.173f, 0.05f, 0.31f, -0.2f, -0.11f, 0.37f, 0.0007f, 2, 0}},
+                     146.52f, 1, 'A', {{4, 1.5f, 12.5f}, {9, 0.7f, -100.0f}}});
     cases.push_back({"ScattererFreeSpace",
                      {W{9, -0.2f, -0.1f, 0.05f, 0.25f, 0.15f, -0.1f, 0.001f, 0, 0}},
                      299.8f, 1, 'S', {}, 60.0f, 30.0f, 20.0f});
@@ -568,9 +578,137 @@ TEST_P(StructureCrossCheck, WholeChainReproducesThePattern) {
     EXPECT_EQ(cmp.differ(), 0) << cmp.summary();
 }
 
+// ------------------------------------------------------ a seeded sweep
+
+// A small deterministic generator, so that every run sees the same cases.
+class Lcg {
+public:
+    explicit Lcg(uint32_t seed) : state_(seed) {}
+    uint32_t next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    // A value lo + n/1000 with n drawn evenly, as a user would type it.
+    float thousandths(float lo, float hi) {
+        const int n = between(0, static_cast<int>((hi - lo) * 1000.0f));
+        return lo + static_cast<float>(n) / 1000.0f;
+    }
+
+private:
+    uint32_t state_;
+};
+
+// Chains of one to three wires at uneven coordinates, each wire starting
+// where the previous one ends (connection +previous); over ground the first
+// wire stands on the ground plane joined to its image. Antennas with one or
+// two sources and up to two loads, and scatterers at uneven angles.
+std::vector<StructureCase> sweepCases() {
+    std::vector<StructureCase> cases;
+    Lcg g(20241219u);
+    for (int n = 1; n <= 40; ++n) {
+        StructureCase c;
+        c.name = "sweep" + std::to_string(n);
+        c.environment = static_cast<int16_t>(g.between(1, 2));
+        c.frequencyMhz = g.thousandths(80.0f, 420.0f);
+        const int wires = g.between(1, 3);
+        float x = g.thousandths(-0.3f, 0.3f), y = g.thousandths(-0.3f, 0.3f);
+        float z = c.environment == 2 ? 0.0f : g.thousandths(-0.3f, 0.3f);
+        for (int w = 1; w <= wires; ++w) {
+            crossref::Wire wire{};
+            wire.segments = static_cast<int16_t>(g.between(w == 1 ? 3 : 2, 8));
+            wire.x1 = x;
+            wire.y1 = y;
+            wire.z1 = z;
+            x = g.thousandths(-0.4f, 0.4f);
+            y = g.thousandths(-0.4f, 0.4f);
+            z = g.thousandths(c.environment == 2 ? 0.05f : -0.4f, 0.5f);
+            wire.x2 = x;
+            wire.y2 = y;
+            wire.z2 = z;
+            wire.radius = g.thousandths(0.0f, 0.004f) + 0.0005f;
+            wire.c1 = static_cast<int16_t>(w == 1 ? (c.environment == 2 ? -1 : 0) : w - 1);
+            wire.c2 = 0;
+            c.wires.push_back(wire);
+        }
+        RefModel shape;
+        referenceGeometry(shape, c);
+        const int pulses = shape.pulseCount;
+        c.kind = g.between(0, 2) == 0 ? 'S' : 'A';
+        if (c.kind == 'S') {
+            c.theta = g.thousandths(0.0f, 180.0f);
+            c.phi = g.thousandths(-180.0f, 180.0f);
+            c.psi = g.thousandths(-90.0f, 90.0f);
+        } else {
+            const int sources = g.between(1, 2);
+            for (int s = 0; s < sources; ++s)
+                c.sources.push_back({static_cast<int16_t>(g.between(1, pulses)),
+                                     g.thousandths(0.1f, 3.0f), g.thousandths(-180.0f, 180.0f)});
+        }
+        const int loads = g.between(0, 2);
+        for (int l = 0; l < loads; ++l)
+            c.loads.push_back({static_cast<int16_t>(g.between(1, pulses)),
+                               g.thousandths(0.0f, 100.0f), g.thousandths(-300.0f, 300.0f)});
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST(CrossCheckSweep, SeededStructuresAgreeBitForBitThroughThePattern) {
+    int groundPulses = 0, scatterers = 0;
+    for (const StructureCase& c : sweepCases()) {
+        SCOPED_TRACE(c.name);
+        ProgramRun p = runProgram(c);
+        RefModel r;
+        referenceSetUp(r, c);
+        for (int i = 1; i <= r.pulseCount; ++i) groundPulses += r.groundPulse(i) ? 1 : 0;
+        scatterers += c.kind == 'S' ? 1 : 0;
+
+        BitComparison geometry, matrix, inverse, solved;
+        compareGeometry(geometry, *p.afterExcitation, r);
+        for (int s = 1; s <= r.sourceCount; ++s) {
+            geometry.value(at("sourceVoltage.re", s), p.afterExcitation->sourceVoltage(s).re,
+                           r.sourceVoltage[s].re);
+            geometry.value(at("sourceVoltage.im", s), p.afterExcitation->sourceVoltage(s).im,
+                           r.sourceVoltage[s].im);
+        }
+        EXPECT_EQ(geometry.differ(), 0) << "geometry and excitation: " << geometry.summary();
+        crossref::assemble(r);
+        compareMatrix(matrix, *p.assembled, r);
+        EXPECT_EQ(matrix.differ(), 0) << "assembled matrix: " << matrix.summary();
+        crossref::addLoadsToDiagonal(r);
+        crossref::invert(r);
+        ASSERT_TRUE(p.invertible);
+        compareMatrix(inverse, *p.inverted, r);
+        EXPECT_EQ(inverse.differ(), 0) << "inverse: " << inverse.summary();
+        crossref::currents(r);
+        crossref::sourceData(r);
+        crossref::currentTable(r);
+        solved.value("inputPower", p.model->inputPower, r.inputPower);
+        compareCurrents(solved, *p.model, r);
+        const float norm = crossref::patternNorm(r);
+        for (const crossref::PatternRow& row :
+             crossref::pattern(r, kZenithStart, kZenithStep, kZenithCount, kAzimuthStart,
+                               kAzimuthStep, kAzimuthCount)) {
+            const FarField f = farFieldAt(*p.model, row.theta, row.phi);
+            const ComponentLevel h = componentLevel(f.ePhi, norm, p.model->degToRad);
+            const ComponentLevel v = componentLevel(f.eTheta, norm, p.model->degToRad);
+            const std::string dir = "(" + typed(row.theta) + "," + typed(row.phi) + ") ";
+            solved.value(dir + "H level", h.level, row.h.level);
+            solved.value(dir + "H phase", h.phase, row.h.phase);
+            solved.value(dir + "V level", v.level, row.v.level);
+            solved.value(dir + "V phase", v.phase, row.v.phase);
+        }
+        EXPECT_EQ(solved.differ(), 0) << "currents, power and pattern: " << solved.summary();
+    }
+    // The sweep reaches what it is meant to reach.
+    EXPECT_GT(groundPulses, 5);
+    EXPECT_GT(scatterers, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(CrossCheck, StructureCrossCheck, ::testing::ValuesIn(structureCases()),
                          [](const ::testing::TestParamInfo<StructureCase>& param) {
-                             return std::string(param.param.name);
+                             return param.param.name;
                          });
 
 }  // namespace
