@@ -154,11 +154,11 @@ ProgramRun runProgram(const StructureCase& c) {
     ProgramRun run;
     ModelState& m = *run.model;
     setStartUpConstants(m);
-    std::vector<testing::WireSpec> specs;
+    std::vector<testing::WireSpec> wireList;
     for (const crossref::Wire& w : c.wires)
-        specs.push_back(testing::WireSpec{w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2},
+        wireList.push_back(testing::WireSpec{w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2},
                                           w.radius, w.c1, w.c2});
-    testing::buildGeometry(m, specs);
+    testing::buildGeometry(m, wireList);
     {
         testing::DialogueHarness h(typed(c.frequencyMhz) + "\n" +
                                    std::to_string(c.environment) + "\n");
