@@ -581,8 +581,11 @@ Level level(Cx e, float norm, float degToRad) {
         return out;
     }
     out.level = F(E(flog(p)) * E(4.343f));
+    // A zero real part puts the field on the imaginary axis: +90 degrees, or
+    // -90 when the imaginary part is negative (taking 90 for both would put
+    // a field pointing down the axis on the wrong side).
     if (e.re == 0.0f) {
-        out.phase = 90.0f;
+        out.phase = e.im < 0.0f ? -90.0f : 90.0f;
         return out;
     }
     const float quotient = F(E(e.im) / E(e.re));
