@@ -69,6 +69,8 @@ TEST(HalfwayCheck, TrustsOnlyDoublesClearOfHalfwayPointsInTheNormalRange) {
 // single, is not its reference result; the sweep over every float lists them.
 const uint32_t kPlainDoubleTraps[] = {
     0x46199998u, 0xC6199998u,  // sin(+-9830.4)
+    0x5F18B878u, 0xDF18B878u,  // cos(+-1.0999e19)
+    0x6115CB11u, 0xE115CB11u,  // cos(+-1.7293e20)
 };
 
 struct Intrinsic {
