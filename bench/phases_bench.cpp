@@ -1,12 +1,14 @@
 // Speed of the phases of an analysis: assembly, inversion, currents and a
 // 361-direction pattern, for structures of 8, 16, 32 and 72 pulses in free
-// space and over ground, and the whole program on an answer script.
+// space and over ground, and the whole program on bench/ground72.in (the
+// 72-pulse structure over ground with its 361-direction pattern).
 //
 // Run: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANTRIX_BENCH=ON
 //      cmake --build build-bench && build-bench/bench/zantrix_bench
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,7 +23,9 @@ namespace zantrix {
 namespace {
 
 // Parallel vertical wires 0.2 m apart, all free at both ends; over ground
-// they stand 0.1 m above it. The pulse counts are 8 (1 wire x 9 segments),
+// they stand 0.1 m above it (the structure of bench/ground72.in). The
+// pattern has 361 directions: zenith 0 to 180 degrees by 0.5 in free space,
+// 0 to 90 by 0.25 over ground, azimuth 0. The pulse counts are 8 (1 wire x 9 segments),
 // 16 (2 x 9), 32 (4 x 9) and 72 (8 x 10): several wires, so that few
 // matrix entries are copies.
 std::unique_ptr<ModelState> structure(int pulses, int16_t environment) {
@@ -41,7 +45,7 @@ std::unique_ptr<ModelState> structure(int pulses, int16_t environment) {
     model->sourcePulse(1) = static_cast<int16_t>((segments - 1) / 2 + 1);
     model->sourceVoltage(1) = Complex{1.0f, 0.0f};
     model->zenithStart = 0.0f;
-    model->zenithStep = 1.0f;
+    model->zenithStep = environment == 2 ? 0.25f : 0.5f;
     model->zenithCount = 361;
     model->azimuthStart = 0.0f;
     model->azimuthStep = 0.0f;
@@ -59,15 +63,19 @@ void Assembly(benchmark::State& state) {
     }
 }
 
+// The inversion works in place: each iteration restores the assembled
+// matrix untimed. The clock is read by hand, since pausing the benchmark's
+// own timer costs more than a small inversion.
 void Inversion(benchmark::State& state) {
     auto model = structure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     assembleMatrix(*model);
-    auto assembled = std::make_unique<ModelState>(*model);
+    const ImpedanceMatrix assembled = model->impedanceMatrix;
     for (auto _ : state) {
-        state.PauseTiming();
-        model->impedanceMatrix = assembled->impedanceMatrix;
-        state.ResumeTiming();
+        model->impedanceMatrix = assembled;
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(invertMatrix(*model));
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
 
@@ -94,7 +102,7 @@ void Pattern361(benchmark::State& state) {
 }
 
 void WholeProgram(benchmark::State& state) {
-    std::ifstream f(std::string(ZANTRIX_SOURCE_DIR) + "/examples/beam.in");
+    std::ifstream f(std::string(ZANTRIX_SOURCE_DIR) + "/bench/ground72.in");
     std::stringstream answers;
     answers << f.rdbuf();
     for (auto _ : state) {
@@ -114,7 +122,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Assembly)->Apply(sizes);
-BENCHMARK(Inversion)->Apply(sizes);
+BENCHMARK(Inversion)->Apply(sizes)->UseManualTime();
 BENCHMARK(Currents)->Apply(sizes);
 BENCHMARK(Pattern361)->Apply(sizes);
 BENCHMARK(WholeProgram)->Unit(benchmark::kMillisecond);

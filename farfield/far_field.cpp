@@ -44,9 +44,31 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
     const float rz = ct;
 
     // Far-field sum: the structure itself, and over ground its image.
+    // The element factor depends on the direction only through u, which is
+    // fixed by the element's wire, its weight (-0.5, 0.5, or 1 for the whole
+    // element of a ground pulse) and the pass: it is evaluated once per wire
+    // and weight in each pass and reused (the same operands give the same
+    // bits). Both elements of a pulse share its phase point.
     Accumulator ax, ay, az;
     for (int pass = 1; pass <= model.environment; ++pass) {
         const float g = pass == 1 ? 1.0f : -1.0f;
+        float factorOf[kMaxWires + 1][3];
+        bool factorKnown[kMaxWires + 1][3] = {};
+        auto factor = [&](int v, float w) {
+            const int slot = w == 1.0f ? 2 : (w > 0.0f ? 1 : 0);
+            if (!factorKnown[v][slot]) {
+                const float dx = model.wireDirX(v);
+                const float dy = model.wireDirY(v);
+                const float dz = model.wireDirZ(v);
+                const float len = model.segmentLength(v);
+                const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) *
+                                    X(w)));
+                const float a = S((X(len) * X(k)) / X(2.0f));
+                factorOf[v][slot] = elementFactor(u, a);
+                factorKnown[v][slot] = true;
+            }
+            return factorOf[v][slot];
+        };
         for (int n = 1; n <= model.pulseCount; ++n) {
             const bool ground = isGroundPulse(model, n);
             if (pass == 2 && ground) continue;
@@ -61,6 +83,9 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
             const float y = model.pointY(j);
             const float z = model.pointZ(j);
             const Complex current = model.pulseCurrent(n);
+            const float psi = S(((X(x) * X(rx) + X(y) * X(ry)) + (X(z) * X(g)) * X(rz)) * X(k));
+            float spsi, cpsi;
+            sinCosF(psi, spsi, cpsi);
 
             // Elements: one whole element on wire m for a ground pulse,
             // otherwise half 2 and then half 1, each of weight +-0.5.
@@ -79,16 +104,7 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
                 const float dx = model.wireDirX(v);
                 const float dy = model.wireDirY(v);
                 const float dz = model.wireDirZ(v);
-                const float len = model.segmentLength(v);
-
-                const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) *
-                                    X(w)));
-                const float a = S((X(len) * X(k)) / X(2.0f));
-                const float f = elementFactor(u, a);
-                const float psi =
-                    S(((X(x) * X(rx) + X(y) * X(ry)) + (X(z) * X(g)) * X(rz)) * X(k));
-                const float cpsi = cosF(psi);
-                const float spsi = sinF(psi);
+                const float f = factor(v, w);
                 const float tre = S((X(current.re) * X(cpsi) - X(current.im) * X(spsi)) * X(f));
                 const float tim = S((X(current.im) * X(cpsi) + X(current.re) * X(spsi)) * X(f));
 

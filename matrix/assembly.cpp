@@ -33,10 +33,22 @@ struct EntryPart {
     float scalarRe, scalarIm;
 };
 
+// The last charge-cell integral of one source pulse, half and pass, with the
+// observation position it was taken at. The cell integral from the far end
+// of pulse m is, for the next pulse on the same wire, the one from its near
+// end: the same operands, hence the same value, which is taken from here
+// instead of being evaluated again.
+struct CellIntegral {
+    float observation = -1.0f;
+    Potential value;
+};
+using CellIntegrals = CellIntegral[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
+
 // Contribution of one pass to entry (m, n): the vector-potential term and
 // the scalar-potential term, before the image sign is applied.
 EntryPart passContribution(const ModelState& model, int m, int n, const TestingVector& tv,
-                           const SourcePulse& sp, int pass, float sigma, IntegralTally* tally) {
+                           const SourcePulse& sp, int pass, float sigma, IntegralTally* tally,
+                           CellIntegrals& cells) {
     const float cM = static_cast<float>(centrePosition(model, m));
     const float cN = static_cast<float>(centrePosition(model, n));
     const float cMPlus = S(X(cM) + X(0.5f));
@@ -50,6 +62,19 @@ EntryPart passContribution(const ModelState& model, int m, int n, const TestingV
         if (tally) ++tally->at(pass, m, n);
         return potentialIntegral(model, obs, from, to, wire, column, half, sigma);
     };
+    // A charge-cell integral over half h of pulse n seen from obs; the
+    // interval, wire, column and pass are those of this entry.
+    auto cellIntegral = [&](float obs, float from, float to, int16_t wire, int16_t half) {
+        CellIntegral& last = cells[pass - 1][n][half - 1];
+        if (last.observation == obs) {
+            if (tally) ++tally->at(pass, m, n);
+            return last.value;
+        }
+        const Potential value = integral(obs, from, to, wire, half);
+        last.observation = obs;
+        last.value = value;
+        return value;
+    };
 
     // The six potential integrals, in order; a pulse wholly on one wire seen
     // from its own centre has equal halves.
@@ -57,10 +82,12 @@ EntryPart passContribution(const ModelState& model, int m, int n, const TestingV
     const bool selfShortcut =
         pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
     const Potential psi1 = selfShortcut ? psi2 : integral(cM, cNMinusHalf, cN, sp.b1, 1);
-    const Potential psiPP = integral(cMPlus, cN, cNPlus, sp.b2, 2);
-    const Potential psiMP = integral(cMMinus, cN, cNPlus, sp.b2, 2);
-    const Potential psiPM = integral(cMPlus, cNMinus, cN, sp.b1, 1);
-    const Potential psiMM = integral(cMMinus, cNMinus, cN, sp.b1, 1);
+    // The cells from the near end (cM - 0.5) are looked up before those from
+    // the far end (cM + 0.5) are stored.
+    const Potential psiMP = cellIntegral(cMMinus, cN, cNPlus, sp.b2, 2);
+    const Potential psiPP = cellIntegral(cMPlus, cN, cNPlus, sp.b2, 2);
+    const Potential psiMM = cellIntegral(cMMinus, cNMinus, cN, sp.b1, 1);
+    const Potential psiPM = cellIntegral(cMPlus, cNMinus, cN, sp.b1, 1);
 
     // Vector potential of the two halves, real parts then imaginary parts.
     const float dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
@@ -126,6 +153,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
             z.im(m, n) = 0.0f;
         }
 
+    CellIntegrals cells;
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const TestingVector tv = testingVector(model, m);
@@ -151,7 +179,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == 0.0f) {
                     const EntryPart part =
-                        passContribution(model, m, n, tv, sp, pass, sigma, tally);
+                        passContribution(model, m, n, tv, sp, pass, sigma, tally, cells);
                     z.re(m, n) =
                         S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
                     z.im(m, n) =

@@ -41,7 +41,8 @@ struct IntegralTally {
 void assembleMatrix(ModelState& model);
 
 // The same, counting into `tally` (when not null) every potential integral
-// evaluated, by pass, row and column.
+// each entry takes, by pass, row and column (a charge-cell integral reused
+// from the row above counts as taken).
 void assembleMatrix(ModelState& model, IntegralTally* tally);
 
 }  // namespace zantrix

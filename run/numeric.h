@@ -52,11 +52,68 @@ constexpr float S(X e) { return static_cast<float>(e.v); }
 
 // Single-precision intrinsics: a float argument, the function evaluated in
 // extended precision, the result rounded once to single precision.
+//
+// The reference forms below say what each intrinsic returns. The forms the
+// program calls return exactly the same bits, faster: a double-precision
+// evaluation, whose error is below one double ulp, rounds to the same float
+// as the extended-precision one unless it lies within a few double ulps of a
+// point halfway between two floats (or outside the range of normal floats);
+// those rare arguments take the reference path.
+namespace reference {
 inline float sinF(float x) { return static_cast<float>(sinl(x)); }
 inline float cosF(float x) { return static_cast<float>(cosl(x)); }
 inline float atanF(float x) { return static_cast<float>(atanl(x)); }
 inline float logF(float x) { return static_cast<float>(logl(x)); }
 inline float sqrtF(float x) { return static_cast<float>(sqrtl(x)); }
+}  // namespace reference
+
+// Double ulps on either side of a halfway point inside which a double
+// result is not trusted to round like the extended one: far above the
+// combined error of the double and the extended evaluations.
+constexpr uint64_t kHalfwayMargin = 64;
+
+// True when rounding d to single precision might differ from rounding a
+// slightly different, more precise value of the same function: d lies
+// within kHalfwayMargin double ulps of a halfway point between two floats,
+// or is zero, subnormal as a float, beyond the float range, infinite or NaN.
+inline bool nearFloatHalfway(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    const uint64_t biased = (u >> 52) & 0x7FFu;
+    if (biased < 1023u - 126u || biased > 1023u + 127u) return true;
+    // A normal float keeps 24 of the 53 significand bits; the 29 dropped bits
+    // of a halfway point are 1 followed by zeros.
+    const uint64_t dropped = u & ((uint64_t{1} << 29) - 1u);
+    return dropped - ((uint64_t{1} << 28) - kHalfwayMargin) <= 2u * kHalfwayMargin;
+}
+
+inline float sinF(float x) {
+    const double d = std::sin(static_cast<double>(x));
+    return nearFloatHalfway(d) ? reference::sinF(x) : static_cast<float>(d);
+}
+inline float cosF(float x) {
+    const double d = std::cos(static_cast<double>(x));
+    return nearFloatHalfway(d) ? reference::cosF(x) : static_cast<float>(d);
+}
+// sinF(x) and cosF(x) of one argument together.
+inline void sinCosF(float x, float& s, float& c) {
+    double ds, dc;
+    ::sincos(static_cast<double>(x), &ds, &dc);
+    s = nearFloatHalfway(ds) ? reference::sinF(x) : static_cast<float>(ds);
+    c = nearFloatHalfway(dc) ? reference::cosF(x) : static_cast<float>(dc);
+}
+inline float atanF(float x) {
+    const double d = std::atan(static_cast<double>(x));
+    return nearFloatHalfway(d) ? reference::atanF(x) : static_cast<float>(d);
+}
+inline float logF(float x) {
+    const double d = std::log(static_cast<double>(x));
+    return nearFloatHalfway(d) ? reference::logF(x) : static_cast<float>(d);
+}
+// The square root is correctly rounded in every format, and rounding the
+// 64-bit root to 24 bits cannot differ from rounding the exact root (64 >=
+// 2 * 24 + 2), so the single-precision root is the extended one rounded.
+inline float sqrtF(float x) { return x >= 0.0f ? std::sqrt(x) : reference::sqrtF(x); }
 // The general power function, as used for the amplitude x ** 0.5.
 inline float powF(float x, float y) { return static_cast<float>(powl(x, y)); }
 

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Whole-process time and peak memory of ZANTRIX on bench/ground72.in against
+# the peer program nec2c on bench/ground72.nec: the same eight parallel
+# wires over perfect ground (72 pulses here, 72 segments there) with the
+# same 361-direction gain pattern, measured side by side in one run.
+#
+# Usage: bench/compare.sh [path/to/zantrix]     (default: build/zantrix)
+# Needs: nec2c and hyperfine (apt-get install -y nec2c hyperfine), /usr/bin/time.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+zantrix=$(cd "$(dirname "${1:-$here/../build/zantrix}")" && pwd)/$(basename "${1:-zantrix}")
+answers=$here/ground72.in
+deck=$here/ground72.nec
+
+for tool in nec2c hyperfine /usr/bin/time; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+done
+[ -x "$zantrix" ] || { echo "compare.sh: no program at $zantrix" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+zrun="$zantrix < $answers > console.txt"
+nrun="nec2c -i $deck -o nec.out"
+
+echo "== machine: $(nproc) processors, $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
+echo "== whole-process time (hyperfine, side by side)"
+# Both run under sh -c (for the redirections); the third entry is that
+# shell alone, to be subtracted by eye.
+hyperfine -N --warmup 20 --min-runs 200 --export-json times.json \
+    -n zantrix "sh -c '$zrun'" -n nec2c "sh -c '$nrun'" -n shell "sh -c true" 2>/dev/null |
+    sed -n '/^Benchmark\|Time (mean\|Range\|Summary\|faster\|±/p'
+
+# Mean times in milliseconds and their ratio.
+python3 - times.json <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+for stat in ("mean", "median", "min"):
+    z, n, s = (r[k][stat] * 1e3 for k in ("zantrix", "nec2c", "shell"))
+    print(f"{stat:>6}: zantrix {z:.2f} ms, nec2c {n:.2f} ms, shell {s:.2f} ms;"
+          f" zantrix/nec2c {z / n:.2f}, without the shell {(z - s) / (n - s):.2f}"
+          f" (goal: at most 0.50)")
+PY
+
+echo "== peak memory (maximum resident set size)"
+for name in zantrix nec2c; do
+    if [ "$name" = zantrix ]; then cmd=$zrun; else cmd=$nrun; fi
+    kb=$(/usr/bin/time -v sh -c "exec $cmd" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): *//p')
+    echo "$name: $kb kB"
+done
