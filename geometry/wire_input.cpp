@@ -241,15 +241,21 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
 
             // Radius. Zero would remove the kernel's lower bound on the
             // distance (radius x 0.001), and a negative radius gives no bound
-            // either: only a positive radius is taken.
+            // either: only a positive radius is taken. The kernel adds the
+            // squared radius to every squared distance; a radius whose
+            // square overflows single precision would make every distance
+            // infinite and the whole matrix undefined, so it is refused too.
             for (;;) {
                 console.prompt(" Radius : ");
                 const float radius = dialogue.answers.readF85("Radius :");
-                if (radius > 0.0f) {
+                if (radius > 0.0f && std::isfinite(S(X(radius) * X(radius)))) {
                     model.wireRadius(w) = radius;
                     break;
                 }
-                refuse(dialogue, "the radius must be greater than 0");
+                refuse(dialogue, radius > 0.0f
+                                     ? "the radius is too large: its square overflows single "
+                                       "precision"
+                                     : "the radius must be greater than 0");
             }
             report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
 

@@ -204,6 +204,9 @@ std::vector<RefusalCase> refusalCases() {
         {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
+        {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"9.0E37", "1.9E19"}, {"1.8E19"}, "Radius : ",
+         {"the radius is too large: its square overflows single precision"}, 3},
     };
 }
 
