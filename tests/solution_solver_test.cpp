@@ -298,6 +298,17 @@ TEST(InvertMatrix, InverseTimesMatrixIsNearTheIdentity) {
     }
 }
 
+// Divides by zero on purpose to show that the flag test of the singular
+// cases can see a division by zero; the sanitizer build, which stops every
+// division by zero, is told that this one is meant.
+__attribute__((no_sanitize("float-divide-by-zero"))) bool divisionByZeroRaisesItsFlag() {
+    volatile long double zero = 0.0L;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile long double infinite = 1.0L / zero;
+    (void)infinite;
+    return std::fetestexcept(FE_DIVBYZERO) != 0;
+}
+
 // A singular matrix is refused at the first zero pivot, before anything is
 // divided by zero; nothing undefined is left in the matrix.
 TEST(InvertMatrix, SingularMatrixIsRefusedWithoutDividingByZero) {
@@ -330,11 +341,7 @@ TEST(InvertMatrix, SingularMatrixIsRefusedWithoutDividingByZero) {
         }
     }
     // The flags above do report a division by zero in extended precision.
-    volatile long double zero = 0.0L;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    volatile long double infinite = 1.0L / zero;
-    (void)infinite;
-    EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
+    EXPECT_TRUE(divisionByZeroRaisesItsFlag());
 }
 
 // ---------------------------------------------------------------- currents

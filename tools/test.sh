@@ -11,11 +11,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZANTRIX_TESTS=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-# The sanitizer suite. One test is left out: its self-check of the
-# floating-point flags divides by zero on purpose, which the sanitizer
-# rightly stops; the same run checks every other division in the program.
+# The sanitizer suite: every test again, every division checked.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTRIX_TESTS=ON -DZANTRIX_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan &&
   ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -E '^InvertMatrix\.SingularMatrixIsRefusedWithoutDividingByZero$')
+  ctest --output-on-failure -j"$jobs")

@@ -87,7 +87,8 @@ public:
         add(" Date = 12-19-24  ").add(" Start Time = 09:05:03  ");
         double power = 0;
         for (const Source& s : sources) {
-            power += 0.5 * s.zReal / (s.zReal * s.zReal + s.zImag * s.zImag);
+            const double magnitude2 = s.zReal * s.zReal + s.zImag * s.zImag;
+            if (magnitude2 > 0) power += 0.5 * s.zReal / magnitude2;
             add(" ").add(" ").add(blanks(23) + "***Source Data ***").add(" ");
             add(blanks(10) + "Pulse     = " + iw(s.pulse, 3));
             add(blanks(10) + "Voltage   =  " + fw(1, 10, 5) + " +j " + fw(0, 10, 5) + " volts");
