@@ -9,6 +9,8 @@
 namespace zantrix {
 namespace {
 
+using testing::countOf;
+
 using testing::DialogueHarness;
 using testing::freshModel;
 
@@ -22,12 +24,6 @@ std::string join(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) s += l + "\n";
     return s;
-}
-
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 // The answers of one free wire of `segments` segments from (0, 0, 0) to
@@ -224,9 +220,9 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
         EXPECT_EQ(h.reportText(), clean.reportText());
         EXPECT_EQ(model->pulseCount, c.pulses);
         EXPECT_EQ(cleanModel->pulseCount, c.pulses);
-        EXPECT_EQ(occurrences(h.consoleText(), c.prompt),
-                  occurrences(clean.consoleText(), c.prompt) + c.refused.size());
-        EXPECT_EQ(occurrences(h.consoleText(), "\n  Refused: "), c.refused.size());
+        EXPECT_EQ(countOf(h.consoleText(), c.prompt),
+                  countOf(clean.consoleText(), c.prompt) + c.refused.size());
+        EXPECT_EQ(countOf(h.consoleText(), "\n  Refused: "), c.refused.size());
         for (const std::string& m : c.messages)
             EXPECT_NE(h.consoleText().find("\n  Refused: " + m), std::string::npos) << m;
         // Every refusal line is followed directly by the question again.
@@ -330,8 +326,8 @@ TEST(WireInput, TooManyPulsesRetypesTheWireFromItsSegments) {
                                    "only 72 are left (the structure holds at most 72 pulses): give "
                                    "it at most 72 segments\n\n Wire Number   1\nNumber of segments ? "),
               std::string::npos);
-    EXPECT_EQ(occurrences(h.reportText(), "End Two Connection"), 1u);
-    EXPECT_EQ(occurrences(h.reportText(), "Wire Number   1"), 2u);
+    EXPECT_EQ(countOf(h.reportText(), "End Two Connection"), 1u);
+    EXPECT_EQ(countOf(h.reportText(), "Wire Number   1"), 2u);
     EXPECT_EQ(model->pulseCount, 72);
     EXPECT_EQ(model->pulseWire(1, 1), -1);
     EXPECT_EQ(model->pointZ(2 + 72), 1.0f);  // end two is the wire's last point

@@ -37,15 +37,7 @@ const std::vector<std::string>& headingRecords() {
 // Segments the wires and writes the geometry table; returns the rows of OUTPUT.
 std::vector<std::string> reportRows(ModelState& model, const std::vector<WireSpec>& wires,
                                     std::string* console = nullptr) {
-    model.wireCount = static_cast<int16_t>(wires.size());
-    model.pulseCount = 0;
-    int16_t w = 0;
-    for (const WireSpec& spec : wires) {
-        ++w;
-        model.wireRadius(w) = spec.radius;
-        segmentWire(model, w, spec.segments, spec.endOne, spec.endOneConnection, spec.endTwo,
-                    spec.endTwoConnection);
-    }
+    testing::segmentWires(model, wires);
     DialogueHarness h;
     reportGeometry(model, h.dialogue);
     std::vector<std::string> recs = h.reportRecords();

@@ -11,20 +11,6 @@ namespace {
 
 using testing::freshModel;
 
-// Segments the wires in order, as the wire dialogue does, without the
-// completion of the pulse table by the geometry report.
-void segmentAll(ModelState& model, const std::vector<testing::WireSpec>& wires) {
-    model.wireCount = static_cast<int16_t>(wires.size());
-    model.pulseCount = 0;
-    int16_t w = 0;
-    for (const testing::WireSpec& spec : wires) {
-        ++w;
-        model.wireRadius(w) = spec.radius;
-        segmentWire(model, w, spec.segments, spec.endOne, spec.endOneConnection, spec.endTwo,
-                    spec.endTwoConnection);
-    }
-}
-
 struct PointCase {
     int point;
     float x, y, z;
@@ -120,7 +106,7 @@ TEST(Segmentation, PulseAndPointTablesOfTheTypicalStructures) {
     for (const SegmentationCase& c : segmentationCases()) {
         SCOPED_TRACE(c.name);
         auto model = freshModel();
-        segmentAll(*model, c.wires);
+        testing::segmentWires(*model, c.wires);
         ASSERT_EQ(model->pulseCount, c.pulses);
         ASSERT_EQ(c.halves.size(), static_cast<size_t>(c.pulses));
         for (int i = 1; i <= c.pulses; ++i) {
@@ -178,7 +164,7 @@ TEST(Segmentation, PulseCountDependsOnlyOnWhetherAnEndIsConnected) {
     for (int16_t c : connections) {
         SCOPED_TRACE("end one connection " + std::to_string(c));
         auto model = freshModel();
-        segmentAll(*model, {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {5, {1, 0, 0}, {1, 1, 0}, 0.001f, c, 0}});
+        testing::segmentWires(*model, {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {5, {1, 0, 0}, {1, 1, 0}, 0.001f, c, 0}});
         EXPECT_EQ(model->pulseCount, 3 + 5);
         EXPECT_EQ(model->pulseWire(4, 1), c);
     }

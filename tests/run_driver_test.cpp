@@ -8,6 +8,8 @@
 namespace zantrix {
 namespace {
 
+using testing::countOf;
+
 using testing::ProgramRun;
 
 const std::string kBannerConsole = std::string(32, ' ') + "*** ZANTRIX ***\n";
@@ -70,12 +72,6 @@ std::string dipoleRun(const std::string& currentAndPattern, const std::string& a
            currentAndPattern + "0\n" + after;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometry) {
     std::string answers = dipoleRun("Y\nN\n", "N\nN\nN\n");
     const ProgramRun upper = testing::runInProcess(answers);
@@ -83,17 +79,17 @@ TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometry) {
     const ProgramRun lower = testing::runInProcess(answers);
     EXPECT_EQ(lower.status, 0);
     EXPECT_EQ(lower.report, upper.report);
-    EXPECT_EQ(count(lower.report, "Antenna Geometry"), 1u);
+    EXPECT_EQ(countOf(lower.report, "Antenna Geometry"), 1u);
 }
 
 TEST(RunPasses, ChangeGeometryReadsTheWholeGeometryAgain) {
     const ProgramRun run = testing::runInProcess(
         "1\n4\n0 0 0\n0\n1 0 0\n0\n0.001\nY\n" + dipoleRun("Y\nN\n", "N\nN\nN\n").substr(0));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(count(run.report, "***** Antenna Geometry *****"), 2u);
+    EXPECT_EQ(countOf(run.report, "***** Antenna Geometry *****"), 2u);
     // The second table holds the dipole's nine pulses and nothing of the first wire.
     const size_t second = run.report.rfind("***** Antenna Geometry *****");
-    EXPECT_EQ(count(run.report.substr(second), "  .0010  "), 9u);
+    EXPECT_EQ(countOf(run.report.substr(second), "  .0010  "), 9u);
 }
 
 TEST(RunPasses, ChangePatternAfterNoPatternWritesOneButChangeExcitationDoesNot) {
@@ -101,19 +97,19 @@ TEST(RunPasses, ChangePatternAfterNoPatternWritesOneButChangeExcitationDoesNot) 
         dipoleRun("Y\nN\n", "Y\n90 0 1\n0 0 1\nN\nY\nA\n1\n5 1 0\nN\nN\nN\nN\n"));
     EXPECT_EQ(run.status, 0);
     // One pattern, from the "Change Pattern" pass only.
-    EXPECT_EQ(count(run.report, "*** Antenna Pattern Data ***"), 1u);
+    EXPECT_EQ(countOf(run.report, "*** Antenna Pattern Data ***"), 1u);
     // The "Change Pattern" pass writes neither source data nor a current table:
     // both appear once per pass that forms currents (first and excitation).
-    EXPECT_EQ(count(run.report, "***Source Data ***"), 2u);
-    EXPECT_EQ(count(run.report, "*** Current data ***"), 1u);  // "N" on the second
+    EXPECT_EQ(countOf(run.report, "***Source Data ***"), 2u);
+    EXPECT_EQ(countOf(run.report, "*** Current data ***"), 1u);  // "N" on the second
     // The "Change Excitation" pass asks no loads and writes no start stamp or
     // program control section, but it ends with an end time.
-    EXPECT_EQ(count(run.report, " Start Time = "), 1u);
-    EXPECT_EQ(count(run.report, "Program Control Data"), 1u);
-    EXPECT_EQ(count(run.report, " Number of loads:"), 1u);
-    EXPECT_EQ(count(run.report, " End Time = "), 3u);
-    EXPECT_EQ(count(run.console, "Number of loads? "), 1u);
-    EXPECT_EQ(count(run.console, "Radiation pattern (Y/N)? "), 1u);
+    EXPECT_EQ(countOf(run.report, " Start Time = "), 1u);
+    EXPECT_EQ(countOf(run.report, "Program Control Data"), 1u);
+    EXPECT_EQ(countOf(run.report, " Number of loads:"), 1u);
+    EXPECT_EQ(countOf(run.report, " End Time = "), 3u);
+    EXPECT_EQ(countOf(run.console, "Number of loads? "), 1u);
+    EXPECT_EQ(countOf(run.console, "Radiation pattern (Y/N)? "), 1u);
 }
 
 TEST(RunPasses, DecliningEveryChangeEndsTheRun) {

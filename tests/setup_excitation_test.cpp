@@ -10,17 +10,13 @@
 namespace zantrix {
 namespace {
 
+using testing::countOf;
+
 using testing::buildGeometry;
 using testing::DialogueHarness;
 using testing::freshModel;
 using testing::setControl;
 using testing::WireSpec;
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 const char* const kAntennaLine =
     " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**";

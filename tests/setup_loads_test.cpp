@@ -9,16 +9,12 @@
 namespace zantrix {
 namespace {
 
+using testing::countOf;
+
 using testing::buildGeometry;
 using testing::DialogueHarness;
 using testing::freshModel;
 using testing::setControl;
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // A nine-pulse dipole at one wavelength of 1 m in free space.
 std::unique_ptr<ModelState> dipoleModel() {

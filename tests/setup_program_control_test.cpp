@@ -9,14 +9,10 @@
 namespace zantrix {
 namespace {
 
+using testing::countOf;
+
 using testing::DialogueHarness;
 using testing::freshModel;
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 const std::vector<std::string> kControlSection299 = {
     " ",

@@ -57,6 +57,13 @@ public:
     Dialogue dialogue;
 };
 
+// How often `part` stands in `text` (overlapping occurrences counted).
+inline size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // A model as the run driver creates it: everything zero, then the start-up
 // constants.
 inline std::unique_ptr<ModelState> freshModel() {
@@ -74,9 +81,9 @@ struct WireSpec {
     int16_t endTwoConnection = 0;
 };
 
-// Builds the geometry from the wires, as the wire dialogue and the geometry
-// report would: segmentation wire by wire, then the completed pulse table.
-inline void buildGeometry(ModelState& model, const std::vector<WireSpec>& wires) {
+// Segments the wires in order, as the wire dialogue does once each wire is
+// typed; the pulse table still holds 0 at free ends.
+inline void segmentWires(ModelState& model, const std::vector<WireSpec>& wires) {
     model.wireCount = static_cast<int16_t>(wires.size());
     model.pulseCount = 0;
     int16_t w = 0;
@@ -86,6 +93,12 @@ inline void buildGeometry(ModelState& model, const std::vector<WireSpec>& wires)
         segmentWire(model, w, spec.segments, spec.endOne, spec.endOneConnection, spec.endTwo,
                     spec.endTwoConnection);
     }
+}
+
+// Builds the geometry from the wires, as the wire dialogue and the geometry
+// report would: segmentation wire by wire, then the completed pulse table.
+inline void buildGeometry(ModelState& model, const std::vector<WireSpec>& wires) {
+    segmentWires(model, wires);
     DialogueHarness sink;
     reportGeometry(model, sink.dialogue);
 }
