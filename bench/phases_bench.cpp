@@ -29,16 +29,17 @@ namespace {
 // 16 (2 x 9), 32 (4 x 9) and 72 (8 x 10): several wires, so that few
 // matrix entries are copies.
 std::unique_ptr<ModelState> structure(int pulses, int16_t environment) {
-    int wires = pulses == 72 ? 8 : pulses / 8;
+    int wireCount = pulses == 72 ? 8 : pulses / 8;
     int16_t segments = pulses == 72 ? 10 : 9;
     auto model = testing::freshModel();
-    std::vector<testing::WireSpec> specs;
+    std::vector<testing::TypedWire> wires;
     const float base = environment == 2 ? 0.1f : -0.25f;
-    for (int w = 0; w < wires; ++w) {
+    for (int w = 0; w < wireCount; ++w) {
         const float x = 0.2f * static_cast<float>(w);
-        specs.push_back(testing::WireSpec{segments, {x, 0.0f, base}, {x, 0.0f, base + 0.5f}, 0.001f, 0, 0});
+        wires.push_back(
+            testing::TypedWire{segments, {x, 0.0f, base}, {x, 0.0f, base + 0.5f}, 0.001f, 0, 0});
     }
-    testing::buildGeometry(*model, specs);
+    testing::buildGeometry(*model, wires);
     testing::setControl(*model, 299.8f, environment);
     model->problemKind = 'A';
     model->sourceCount = 1;

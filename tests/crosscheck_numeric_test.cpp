@@ -154,9 +154,9 @@ ProgramRun runProgram(const StructureCase& c) {
     ProgramRun run;
     ModelState& m = *run.model;
     setStartUpConstants(m);
-    std::vector<testing::WireSpec> wireList;
+    std::vector<testing::TypedWire> wireList;
     for (const crossref::Wire& w : c.wires)
-        wireList.push_back(testing::WireSpec{w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2},
+        wireList.push_back(testing::TypedWire{w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2},
                                           w.radius, w.c1, w.c2});
     testing::buildGeometry(m, wireList);
     {

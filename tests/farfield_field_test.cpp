@@ -12,7 +12,7 @@ namespace {
 using testing::buildGeometry;
 using testing::freshModel;
 using testing::setControl;
-using testing::WireSpec;
+using testing::TypedWire;
 
 struct Direction {
     float theta;
@@ -73,8 +73,8 @@ TEST(FarField, WireAlongZHasNoPhiComponent) {
 // radiate exactly as the wire and a copy at -h carrying the opposite
 // currents do in free space.
 TEST(FarField, ImagePassMatchesTheMirroredStructureInFreeSpace) {
-    const WireSpec wire{6, {-0.25f, 0.0f, 0.3f}, {0.25f, 0.1f, 0.3f}, 0.001f};
-    const WireSpec image{6, {-0.25f, 0.0f, -0.3f}, {0.25f, 0.1f, -0.3f}, 0.001f};
+    const TypedWire wire{6, {-0.25f, 0.0f, 0.3f}, {0.25f, 0.1f, 0.3f}, 0.001f};
+    const TypedWire image{6, {-0.25f, 0.0f, -0.3f}, {0.25f, 0.1f, -0.3f}, 0.001f};
     auto ground = freshModel();
     buildGeometry(*ground, {wire});
     setControl(*ground, 299.8f, 2);
@@ -147,7 +147,7 @@ TEST(FarField, MonopoleOverGroundMatchesItsDipoleInFreeSpace) {
 // once; its horizontal part stands with its image's and cancels.
 TEST(FarField, GroundPulseBringsItsVerticalPartOnceAndNoHorizontalPart) {
     auto model = freshModel();
-    buildGeometry(*model, {WireSpec{4, {0.0f, 0.0f, 0.0f}, {0.1f, 0.05f, 0.2f}, 0.001f, -1, 0}});
+    buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.1f, 0.05f, 0.2f}, 0.001f, -1, 0}});
     setControl(*model, 299.8f, 2);
     ASSERT_TRUE(isGroundPulse(*model, 1));
     const Complex c{1.0f, 0.5f};

@@ -10,7 +10,7 @@ namespace {
 
 using testing::DialogueHarness;
 using testing::freshModel;
-using testing::WireSpec;
+using testing::TypedWire;
 
 // A table row from its seven fields, with the fixed gaps of the layout:
 // X Y Z (9 columns each), 6 blanks, radius (6), 6 blanks, End1 (4), 3 blanks,
@@ -35,7 +35,7 @@ const std::vector<std::string>& headingRecords() {
 }
 
 // Segments the wires and writes the geometry table; returns the rows of OUTPUT.
-std::vector<std::string> reportRows(ModelState& model, const std::vector<WireSpec>& wires,
+std::vector<std::string> reportRows(ModelState& model, const std::vector<TypedWire>& wires,
                                     std::string* console = nullptr) {
     testing::segmentWires(model, wires);
     DialogueHarness h;
@@ -65,7 +65,7 @@ TEST(GeometryReport, MonopoleRowsAreSixtyFourCharacters) {
 
 struct ReportCase {
     const char* name;
-    std::vector<WireSpec> wires;
+    std::vector<TypedWire> wires;
     std::vector<std::string> rows;
 };
 

@@ -18,7 +18,7 @@ struct PointCase {
 
 struct SegmentationCase {
     const char* name;
-    std::vector<testing::WireSpec> wires;
+    std::vector<testing::TypedWire> wires;
     int pulses;
     std::vector<std::pair<int16_t, int16_t>> halves;  // pulse table before completion
     std::vector<PointCase> points;

@@ -12,14 +12,14 @@ namespace zantrix {
 namespace {
 
 using Cplx = std::complex<double>;
-using testing::WireSpec;
+using testing::TypedWire;
 
 Cplx entry(const ModelState& model, int r, int c) {
     return Cplx(model.impedanceMatrix.re(r, c), model.impedanceMatrix.im(r, c));
 }
 
 // Builds and assembles a structure at 299.8 MHz (wavelength 1 m).
-std::unique_ptr<ModelState> assembled(const std::vector<WireSpec>& wires, int16_t environment,
+std::unique_ptr<ModelState> assembled(const std::vector<TypedWire>& wires, int16_t environment,
                                       IntegralTally* tally = nullptr) {
     auto model = testing::freshModel();
     testing::buildGeometry(*model, wires);
@@ -52,7 +52,7 @@ Cplx inputImpedance(const ModelState& model, int feed) {
 }
 
 // A straight wire with every direction cosine non-zero, both ends free.
-const WireSpec kSlantedWire{10, {-0.1f, 0.05f, -0.2f}, {0.1f, -0.05f, 0.2f}, 0.002f};
+const TypedWire kSlantedWire{10, {-0.1f, 0.05f, -0.2f}, {0.1f, -0.05f, 0.2f}, 0.002f};
 
 TEST(AssemblyFreeSpace, StraightWireIsSymmetricWithConstantDiagonalsFromRowOneAlone) {
     IntegralTally tally;
@@ -81,8 +81,8 @@ TEST(AssemblyFreeSpace, ThinWireMatrixHasTheSignsAndDominanceOfThePhysics) {
     // In the stored scale an entry is (X - jR) / matrixScale: a short
     // segment's self reactance is capacitive (negative) and its self
     // resistance positive, and the self term is the largest in its row.
-    const WireSpec wires[] = {kSlantedWire, testing::dipoleAlongZ(20, 0.25f, 0.001f)};
-    for (const WireSpec& wire : wires) {
+    const TypedWire wires[] = {kSlantedWire, testing::dipoleAlongZ(20, 0.25f, 0.001f)};
+    for (const TypedWire& wire : wires) {
         SCOPED_TRACE(wire.segments);
         auto model = assembled({wire}, 1);
         for (int r = 1; r <= model->pulseCount; ++r) {
@@ -115,7 +115,7 @@ TEST(AssemblyGround, ImagePartIsComputedForEveryEntryAndNeverCopied) {
     // A vertical wire above the ground: the direct parts form a shifted
     // copy, the image parts do not (the image distance changes along the
     // diagonals).
-    const WireSpec wire{10, {0.0f, 0.0f, 0.1f}, {0.0f, 0.0f, 0.6f}, 0.002f};
+    const TypedWire wire{10, {0.0f, 0.0f, 0.1f}, {0.0f, 0.0f, 0.6f}, 0.002f};
     IntegralTally tally;
     auto ground = assembled({wire}, 2, &tally);
     auto free = assembled({wire}, 1);
@@ -150,9 +150,9 @@ TEST(AssemblyGround, GroundPulseActsAsTheWireJoinedToItsExplicitImage) {
     const Point3 top{0.1f, 0.05f, 0.2f};
     const Point3 mirroredTop{0.1f, 0.05f, -0.2f};
     IntegralTally tally;
-    auto ground = assembled({WireSpec{s, base, top, 0.002f, -1, 0}}, 2, &tally);
+    auto ground = assembled({TypedWire{s, base, top, 0.002f, -1, 0}}, 2, &tally);
     auto mirrored = assembled(
-        {WireSpec{s, mirroredTop, base, 0.002f, 0, 0}, WireSpec{s, base, top, 0.002f, 1, 0}}, 1);
+        {TypedWire{s, mirroredTop, base, 0.002f, 0, 0}, TypedWire{s, base, top, 0.002f, 1, 0}}, 1);
     ASSERT_EQ(ground->pulseCount, s);
     ASSERT_EQ(mirrored->pulseCount, 2 * s - 1);
     ASSERT_TRUE(isGroundPulse(*ground, 1));
@@ -183,9 +183,9 @@ TEST(AssemblyTestingVector, SumOfTheSignedSegmentVectorsUnderThePulse) {
     // joined with its end one: pulse 1 is the ground pulse, 2 interior, the
     // last pulse of wire 1 free at its top, pulse 5 the junction.
     auto model = testing::freshModel();
-    testing::buildGeometry(*model, {WireSpec{4, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f,
+    testing::buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f,
                                              -1, 0},
-                                    WireSpec{4, {0.3f, 0.0f, 0.4f}, {0.3f, 0.0f, 0.8f}, 0.001f,
+                                    TypedWire{4, {0.3f, 0.0f, 0.4f}, {0.3f, 0.0f, 0.8f}, 0.001f,
                                              1, 0}});
     ASSERT_TRUE(isGroundPulse(*model, 1));
     ASSERT_EQ(model->pulseWire(5, 1), 1);
@@ -215,8 +215,8 @@ TEST(AssemblyJunction, JunctionPulseIsNeverTheSourceOfACopy) {
     // each wire the rows after the first are copies; everything touching the
     // junction pulse or coupling the two wires is computed.
     IntegralTally tally;
-    auto model = assembled({WireSpec{6, {-0.3f, 0.0f, 0.2f}, {0.0f, 0.0f, 0.2f}, 0.002f},
-                            WireSpec{6, {0.0f, 0.0f, 0.2f}, {0.0f, 0.0f, 0.5f}, 0.002f, 1, 0}},
+    auto model = assembled({TypedWire{6, {-0.3f, 0.0f, 0.2f}, {0.0f, 0.0f, 0.2f}, 0.002f},
+                            TypedWire{6, {0.0f, 0.0f, 0.2f}, {0.0f, 0.0f, 0.5f}, 0.002f, 1, 0}},
                            1, &tally);
     ASSERT_EQ(model->pulseCount, 11);
     ASSERT_EQ(model->pulseWire(6, 1), 1);

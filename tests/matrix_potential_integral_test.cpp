@@ -108,7 +108,7 @@ TEST(PotentialIntegralSelf, CentredWholeSegmentIsTwiceItsFirstHalf) {
         auto model = testing::freshModel();
         const float length = 0.05f;
         testing::buildGeometry(
-            *model, {testing::WireSpec{6, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}, length / ratio}});
+            *model, {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}, length / ratio}});
         testing::setControl(*model, 299.8f, 1);
         const double l = model->segmentLength(1);
         const double a = model->wireRadius(1);
@@ -136,7 +136,7 @@ TEST(PotentialIntegralSelf, ShortSegmentMatchesTheStaticSelfTerm) {
     // relative keeps a lost doubling, a wrong radius or a wrong sign far out.
     auto model = testing::freshModel();
     testing::buildGeometry(
-        *model, {testing::WireSpec{4, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.04f}, 0.001f}});
+        *model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.04f}, 0.001f}});
     testing::setControl(*model, 299.8f, 1);  // wavelength 1 m
     const double l = model->segmentLength(1);
     const double k = model->waveNumber;
@@ -151,7 +151,7 @@ TEST(PotentialIntegralImage, WireInTheGroundPlaneMeetsItsOwnMirror) {
     // itself, so the image pass gives the direct value bit for bit.
     auto model = testing::freshModel();
     testing::buildGeometry(
-        *model, {testing::WireSpec{6, {0.0f, 0.0f, 0.0f}, {0.3f, 0.2f, 0.0f}, 0.001f}});
+        *model, {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.3f, 0.2f, 0.0f}, 0.001f}});
     testing::setControl(*model, 299.8f, 2);
     for (float obs : {3.0f, 3.5f, 5.5f}) {
         SCOPED_TRACE(obs);

@@ -16,7 +16,7 @@ using testing::buildGeometry;
 using testing::DialogueHarness;
 using testing::freshModel;
 using testing::setControl;
-using testing::WireSpec;
+using testing::TypedWire;
 
 const char* const kAntennaLine =
     " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**";
@@ -198,7 +198,7 @@ TEST(PlaneWave, ZenithIncidenceOnAnXWireAtHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
         auto model = freshModel();
-        buildGeometry(*model, {WireSpec{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f}});
+        buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f}});
         setControl(*model, 299.8f, c.environment);
         setAngles(*model, 0.0f, 0.0f, 0.0f);
         computePlaneWaveRightHandSide(*model);
@@ -218,8 +218,8 @@ TEST(PlaneWave, ZenithIncidenceOnAnXWireAtHeight) {
 TEST(PlaneWave, JunctionPulseFollowsTheSignOfItsHalves) {
     const float height = 0.3f;
     auto model = freshModel();
-    buildGeometry(*model, {WireSpec{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f},
-                           WireSpec{4, {0.0f, 0.0f, height}, {-1.0f, 0.0f, height}, 0.001f, -1, 0}});
+    buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f},
+                           TypedWire{4, {0.0f, 0.0f, height}, {-1.0f, 0.0f, height}, 0.001f, -1, 0}});
     ASSERT_EQ(model->pulseWire(4, 1), -1);
     ASSERT_EQ(model->pulseWire(4, 2), 2);
     setControl(*model, 299.8f, 1);
@@ -235,7 +235,7 @@ TEST(PlaneWave, JunctionPulseFollowsTheSignOfItsHalves) {
 // direct wave, while in free space the same wire is lit.
 TEST(PlaneWave, HorizontalWireInTheGroundPlaneReceivesNothing) {
     auto model = freshModel();
-    buildGeometry(*model, {WireSpec{6, {-0.5f, 0.0f, 0.0f}, {0.4f, 0.3f, 0.0f}, 0.001f}});
+    buildGeometry(*model, {TypedWire{6, {-0.5f, 0.0f, 0.0f}, {0.4f, 0.3f, 0.0f}, 0.001f}});
     setAngles(*model, 30.0f, 20.0f, 40.0f);
 
     setControl(*model, 299.8f, 1);
@@ -258,7 +258,7 @@ TEST(PlaneWave, HorizontalWireInTheGroundPlaneReceivesNothing) {
 // nothing from the reflected wave; the pulses above it see both waves.
 TEST(PlaneWave, GroundPulseTakesTheDirectVerticalFieldOnly) {
     auto model = freshModel();
-    buildGeometry(*model, {WireSpec{5, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f, -1, 0}});
+    buildGeometry(*model, {TypedWire{5, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f, -1, 0}});
     ASSERT_TRUE(isGroundPulse(*model, 1));
     setAngles(*model, 60.0f, 0.0f, 0.0f);
 

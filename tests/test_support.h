@@ -72,7 +72,7 @@ inline std::unique_ptr<ModelState> freshModel() {
     return model;
 }
 
-struct WireSpec {
+struct TypedWire {
     int16_t segments;
     Point3 endOne;
     Point3 endTwo;
@@ -83,34 +83,34 @@ struct WireSpec {
 
 // Segments the wires in order, as the wire dialogue does once each wire is
 // typed; the pulse table still holds 0 at free ends.
-inline void segmentWires(ModelState& model, const std::vector<WireSpec>& wires) {
+inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires) {
     model.wireCount = static_cast<int16_t>(wires.size());
     model.pulseCount = 0;
     int16_t w = 0;
-    for (const WireSpec& spec : wires) {
+    for (const TypedWire& typed : wires) {
         ++w;
-        model.wireRadius(w) = spec.radius;
-        segmentWire(model, w, spec.segments, spec.endOne, spec.endOneConnection, spec.endTwo,
-                    spec.endTwoConnection);
+        model.wireRadius(w) = typed.radius;
+        segmentWire(model, w, typed.segments, typed.endOne, typed.endOneConnection, typed.endTwo,
+                    typed.endTwoConnection);
     }
 }
 
 // Builds the geometry from the wires, as the wire dialogue and the geometry
 // report would: segmentation wire by wire, then the completed pulse table.
-inline void buildGeometry(ModelState& model, const std::vector<WireSpec>& wires) {
+inline void buildGeometry(ModelState& model, const std::vector<TypedWire>& wires) {
     segmentWires(model, wires);
     DialogueHarness sink;
     reportGeometry(model, sink.dialogue);
 }
 
 // A straight wire along z centred on the origin, both ends free.
-inline WireSpec dipoleAlongZ(int16_t segments, float halfLength, float radius) {
-    return WireSpec{segments, {0.0f, 0.0f, -halfLength}, {0.0f, 0.0f, halfLength}, radius, 0, 0};
+inline TypedWire dipoleAlongZ(int16_t segments, float halfLength, float radius) {
+    return TypedWire{segments, {0.0f, 0.0f, -halfLength}, {0.0f, 0.0f, halfLength}, radius, 0, 0};
 }
 
 // A vertical wire from the ground plane up, its base joined to its image.
-inline WireSpec monopoleOnGround(int16_t segments, float height, float radius) {
-    return WireSpec{segments, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, height}, radius, -1, 0};
+inline TypedWire monopoleOnGround(int16_t segments, float height, float radius) {
+    return TypedWire{segments, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, height}, radius, -1, 0};
 }
 
 // The control data of a frequency and environment, derived as program

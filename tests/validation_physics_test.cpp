@@ -29,7 +29,7 @@ using testing::dipoleAlongZ;
 using testing::freshModel;
 using testing::monopoleOnGround;
 using testing::setControl;
-using testing::WireSpec;
+using testing::TypedWire;
 using Cx = std::complex<double>;
 
 constexpr float kMhz = 299.8f;        // wavelength 1 m
@@ -46,7 +46,7 @@ Cx current(const ModelState& model, int pulse) {
 // Solves the structure as the run does after the dialogue: 1 V on one pulse,
 // the loads typed as the load dialogue takes them, assembly, loads,
 // inversion, currents and the source data (which sets the input power).
-std::unique_ptr<ModelState> solveAntenna(const std::vector<WireSpec>& wires, int16_t environment,
+std::unique_ptr<ModelState> solveAntenna(const std::vector<TypedWire>& wires, int16_t environment,
                                          int16_t sourcePulse,
                                          const std::string& loadAnswers = "0\n") {
     auto model = freshModel();
@@ -250,9 +250,9 @@ TEST(Reciprocity, CurrentInducedOnEitherDipoleByASourceOnTheOtherIsTheSame) {
     for (const ReciprocityCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A half-wave dipole and a shorter, thicker one, tilted and set aside.
-        const WireSpec first{10, {0.0f, 0.0f, c.height - 0.25f}, {0.0f, 0.0f, c.height + 0.25f},
+        const TypedWire first{10, {0.0f, 0.0f, c.height - 0.25f}, {0.0f, 0.0f, c.height + 0.25f},
                              kRadius};
-        const WireSpec second{8, {0.3f, 0.1f, c.height - 0.05f}, {0.55f, 0.2f, c.height + 0.25f},
+        const TypedWire second{8, {0.3f, 0.1f, c.height - 0.05f}, {0.55f, 0.2f, c.height + 0.25f},
                               0.002f};
         const int16_t firstCentre = 5;
         const int16_t secondCentre = 9 + 4;
@@ -280,7 +280,7 @@ constexpr double kPowerBalance = 0.005;
 
 struct PowerCase {
     const char* name;
-    std::vector<WireSpec> wires;
+    std::vector<TypedWire> wires;
     int16_t environment;
     int16_t sourcePulse;
     int16_t loadPulse;  // 0: lossless
@@ -288,8 +288,8 @@ struct PowerCase {
 };
 
 TEST(PowerBalance, RadiatedPowerIsTheInputPowerLessThePowerInTheLoad) {
-    const WireSpec armOne{8, {-0.2f, 0.05f, -0.15f}, {0.0f, 0.0f, 0.0f}, kRadius};
-    const WireSpec armTwo{8, {0.0f, 0.0f, 0.0f}, {0.15f, 0.2f, 0.1f}, kRadius, 1, 0};
+    const TypedWire armOne{8, {-0.2f, 0.05f, -0.15f}, {0.0f, 0.0f, 0.0f}, kRadius};
+    const TypedWire armTwo{8, {0.0f, 0.0f, 0.0f}, {0.15f, 0.2f, 0.1f}, kRadius, 1, 0};
     const PowerCase cases[] = {
         {"half-wave dipole", {dipoleAlongZ(20, kQuarterWave, kRadius)}, kFreeSpace, 10, 0, 0.0f},
         {"half-wave dipole, 50 ohms off centre",
