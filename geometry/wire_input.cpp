@@ -70,6 +70,18 @@ void writeWireHeading(Dialogue& dialogue, int wire) {
     both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
 }
 
+void echoCoordinates(Report& report, const char* text, const Point3& p) {
+    report.record(Fmt(text).f(p.x, 11, 6).f(p.y, 11, 6).f(p.z, 11, 6));
+}
+
+Point3 remembered(const float (&kept)[3]) { return Point3{kept[0], kept[1], kept[2]}; }
+
+void remember(float (&kept)[3], const Point3& p) {
+    kept[0] = p.x;
+    kept[1] = p.y;
+    kept[2] = p.z;
+}
+
 void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
     dialogue.report.records(ListWrite().text(text).integer(c).records());
 }
@@ -175,16 +187,11 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 ListWrite().text("      Number of Segments: ").integer(segments).records());
 
             // End one.
-            Point3 endOne{kept.endOne[0], kept.endOne[1], kept.endOne[2]};
+            Point3 endOne = remembered(kept.endOne);
             console.prompt(" End one coordinates (X,Y,Z) : ");
             dialogue.answers.readList({endOne.x, endOne.y, endOne.z}, "End one coordinates (X,Y,Z) :");
-            kept.endOne[0] = endOne.x;
-            kept.endOne[1] = endOne.y;
-            kept.endOne[2] = endOne.z;
-            report.record(Fmt("       End One Coordinates (X,Y,Z): ")
-                              .f(endOne.x, 11, 6)
-                              .f(endOne.y, 11, 6)
-                              .f(endOne.z, 11, 6));
+            remember(kept.endOne, endOne);
+            echoCoordinates(report, "       End One Coordinates (X,Y,Z): ", endOne);
 
             const int16_t c1 = askConnection(dialogue, w, " End one connection : ",
                                              "End one connection :", kept.endOneConnection);
@@ -196,7 +203,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             Point3 endTwo;
             bool firstPrompt = true;
             for (;;) {
-                endTwo = Point3{kept.endTwo[0], kept.endTwo[1], kept.endTwo[2]};
+                endTwo = remembered(kept.endTwo);
                 console.prompt(" End two coordinates (X,Y,Z) : ");
                 if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
                 firstPrompt = false;
@@ -211,13 +218,8 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                     refuse(dialogue, "wire " + str(w) +
                                          " is too long: its length overflows single precision");
             }
-            kept.endTwo[0] = endTwo.x;
-            kept.endTwo[1] = endTwo.y;
-            kept.endTwo[2] = endTwo.z;
-            report.record(Fmt("       End Two Coordinates (X,Y,Z): ")
-                              .f(endTwo.x, 11, 6)
-                              .f(endTwo.y, 11, 6)
-                              .f(endTwo.z, 11, 6));
+            remember(kept.endTwo, endTwo);
+            echoCoordinates(report, "       End Two Coordinates (X,Y,Z): ", endTwo);
 
             const int16_t c2 = askConnection(dialogue, w, " End two connection : ",
                                              "End two connection :", kept.endTwoConnection);
