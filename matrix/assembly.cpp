@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "geometry/segmentation.h"
+#include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
 #include "run/numeric.h"
 
@@ -48,7 +49,7 @@ using CellIntegrals = CellIntegral[2][kMaxPulses + 1][2];  // [pass - 1][n][half
 // the scalar-potential term, before the image sign is applied.
 EntryPart passContribution(const ModelState& model, int m, int n, const TestingVector& tv,
                            const SourcePulse& sp, int pass, float sigma, IntegralTally* tally,
-                           CellIntegrals& cells) {
+                           CellIntegrals& cells, IntegralMemo& memo) {
     const float cM = static_cast<float>(centrePosition(model, m));
     const float cN = static_cast<float>(centrePosition(model, n));
     const float cMPlus = S(X(cM) + X(0.5f));
@@ -60,7 +61,9 @@ EntryPart passContribution(const ModelState& model, int m, int n, const TestingV
     const int16_t column = static_cast<int16_t>(n);
     auto integral = [&](float obs, float from, float to, int16_t wire, int16_t half) {
         if (tally) ++tally->at(pass, m, n);
-        return potentialIntegral(model, obs, from, to, wire, column, half, sigma);
+        IntegralPlan plan =
+            planPotentialIntegral(model, obs, from, to, wire, column, half, sigma);
+        return memo.integrate(model, plan, wire);
     };
     // A charge-cell integral over half h of pulse n seen from obs; the
     // interval, wire, column and pass are those of this entry.
@@ -154,6 +157,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
         }
 
     CellIntegrals cells;
+    IntegralMemo memo(model);
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const TestingVector tv = testingVector(model, m);
@@ -179,7 +183,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == 0.0f) {
                     const EntryPart part =
-                        passContribution(model, m, n, tv, sp, pass, sigma, tally, cells);
+                        passContribution(model, m, n, tv, sp, pass, sigma, tally, cells, memo);
                     z.re(m, n) =
                         S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
                     z.im(m, n) =

@@ -109,6 +109,15 @@ std::vector<StructureCase> structureCases() {
                       W{3, 0.45f, 0.3f, 0.2f, 0.291f, 0.137f, 0.4123f, 0.0013f, 0, -1},
                       W{2, -0.173f, 0.05f, 0.31f, -0.2f, -0.11f, 0.37f, 0.0007f, 2, 0}},
                      146.52f, 1, 'A', {{4, 1.5f, 12.5f}, {9, 0.7f, -100.0f}}});
+    // Five parallel vertical wires at an even spacing above the ground, the
+    // last one shorter: many pulse pairs repeat the same integrals.
+    cases.push_back({"ParallelWiresOverGround",
+                     {W{6, 0, 0, 0.1f, 0, 0, 0.6f, 0.001f, 0, 0},
+                      W{6, 0.2f, 0, 0.1f, 0.2f, 0, 0.6f, 0.001f, 0, 0},
+                      W{6, 0.4f, 0, 0.1f, 0.4f, 0, 0.6f, 0.001f, 0, 0},
+                      W{6, 0.6f, 0, 0.1f, 0.6f, 0, 0.6f, 0.001f, 0, 0},
+                      W{4, 0.8f, 0, 0.1f, 0.8f, 0, 0.4f, 0.001f, 0, 0}},
+                     299.8f, 2, 'A', {{3, 1.0f, 0.0f}}});
     cases.push_back({"ScattererFreeSpace",
                      {W{9, -0.2f, -0.1f, 0.05f, 0.25f, 0.15f, -0.1f, 0.001f, 0, 0}},
                      299.8f, 1, 'S', {}, 60.0f, 30.0f, 20.0f});
