@@ -34,8 +34,10 @@ void accumulateKernel(KernelContext& c, float t) {
     // Sum e^(-jkR)/R. The reduced kernel is the whole kernel here: the
     // exact-kernel refinement for close observation points is switched by a
     // near term that is always zero, so neither is carried.
-    c.sumRe = S(X(cosF(kr)) / X(r) + X(c.sumRe));
-    c.sumIm = S(X(c.sumIm) - X(sinF(kr)) / X(r));
+    float sinKr, cosKr;
+    sinCosF(kr, sinKr, cosKr);
+    c.sumRe = S(X(cosKr) / X(r) + X(c.sumRe));
+    c.sumIm = S(X(c.sumIm) - X(sinKr) / X(r));
 }
 
 }  // namespace zantrix
