@@ -21,6 +21,7 @@ int signBit(float value, float magnitude) {
 IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
       slots_(new Slot[size_t{1} << capacityLog2]) {
+    for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[5] = kEmpty;
     for (int w = 1; w <= model.wireCount; ++w) {
         int same = w;
         for (int v = 1; v < w; ++v) {
@@ -68,7 +69,7 @@ Potential IntegralMemo::integrate(const ModelState& model, IntegralPlan& plan, i
     Slot* free = nullptr;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
         Slot& slot = slots_[(home + probe) & mask_];
-        if (!slot.used) {
+        if (slot.key.word[5] == kEmpty) {
             free = &slot;
             break;
         }
@@ -79,7 +80,6 @@ Potential IntegralMemo::integrate(const ModelState& model, IntegralPlan& plan, i
     Slot& target = free ? *free : slots_[home & mask_];
     target.key = key;
     target.value = integratePlan(model, plan);
-    target.used = true;
     return target.value;
 }
 

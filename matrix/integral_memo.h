@@ -44,10 +44,12 @@ private:
     struct Key {
         uint32_t word[6];
     };
+    // An empty slot's last key word is all ones, which no key forms (its
+    // highest bit in use is bit 19).
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
         Key key;
         Potential value;
-        bool used = false;
     };
     static constexpr int kProbes = 8;
 
