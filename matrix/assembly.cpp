@@ -45,52 +45,67 @@ struct CellIntegral {
 };
 using CellIntegrals = CellIntegral[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
 
+// The three points of observation pulse m: its centre and the ends of its
+// charge cells (centre -+ 0.5), placed once for the whole row.
+struct RowObservation {
+    ObservationPoint centre, nearEnd, farEnd;
+};
+
+RowObservation rowObservation(const ModelState& model, int m) {
+    const float cM = static_cast<float>(centrePosition(model, m));
+    RowObservation obs;
+    obs.centre = observationPoint(model, cM);
+    obs.nearEnd = observationPoint(model, S(X(cM) - X(0.5f)));
+    obs.farEnd = observationPoint(model, S(X(cM) + X(0.5f)));
+    return obs;
+}
+
 // Contribution of one pass to entry (m, n): the vector-potential term and
 // the scalar-potential term, before the image sign is applied.
-EntryPart passContribution(const ModelState& model, int m, int n, const TestingVector& tv,
+EntryPart passContribution(const ModelState& model, int m, int n, const RowObservation& obs,
+                           const TestingVector& tv,
                            const SourcePulse& sp, int pass, float sigma, IntegralTally* tally,
                            CellIntegrals& cells, IntegralMemo& memo) {
-    const float cM = static_cast<float>(centrePosition(model, m));
     const float cN = static_cast<float>(centrePosition(model, n));
-    const float cMPlus = S(X(cM) + X(0.5f));
-    const float cMMinus = S(X(cM) - X(0.5f));
     const float cNPlusHalf = S(X(cN) + X(0.5f));
     const float cNMinusHalf = S(X(cN) - X(0.5f));
     const float cNPlus = S(X(cN) + X(1.0f));
     const float cNMinus = S(X(cN) - X(1.0f));
     const int16_t column = static_cast<int16_t>(n);
-    auto integral = [&](float obs, float from, float to, int16_t wire, int16_t half) {
+    auto integral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
+                        int16_t half) {
         if (tally) ++tally->at(pass, m, n);
-        IntegralPlan plan =
-            planPotentialIntegral(model, obs, from, to, wire, column, half, sigma);
+        IntegralPlan plan = planPotentialIntegral(model, at, from, to, wire, column, half, sigma);
         return memo.integrate(model, plan, wire);
     };
     // A charge-cell integral over half h of pulse n seen from obs; the
     // interval, wire, column and pass are those of this entry.
-    auto cellIntegral = [&](float obs, float from, float to, int16_t wire, int16_t half) {
+    auto cellIntegral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
+                            int16_t half) {
         CellIntegral& last = cells[pass - 1][n][half - 1];
-        if (last.observation == obs) {
+        if (last.observation == at.position) {
             if (tally) ++tally->at(pass, m, n);
             return last.value;
         }
-        const Potential value = integral(obs, from, to, wire, half);
-        last.observation = obs;
+        const Potential value = integral(at, from, to, wire, half);
+        last.observation = at.position;
         last.value = value;
         return value;
     };
 
     // The six potential integrals, in order; a pulse wholly on one wire seen
     // from its own centre has equal halves.
-    const Potential psi2 = integral(cM, cN, cNPlusHalf, sp.b2, 2);
+    const Potential psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
     const bool selfShortcut =
         pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
-    const Potential psi1 = selfShortcut ? psi2 : integral(cM, cNMinusHalf, cN, sp.b1, 1);
+    const Potential psi1 =
+        selfShortcut ? psi2 : integral(obs.centre, cNMinusHalf, cN, sp.b1, 1);
     // The cells from the near end (cM - 0.5) are looked up before those from
     // the far end (cM + 0.5) are stored.
-    const Potential psiMP = cellIntegral(cMMinus, cN, cNPlus, sp.b2, 2);
-    const Potential psiPP = cellIntegral(cMPlus, cN, cNPlus, sp.b2, 2);
-    const Potential psiMM = cellIntegral(cMMinus, cNMinus, cN, sp.b1, 1);
-    const Potential psiPM = cellIntegral(cMPlus, cNMinus, cN, sp.b1, 1);
+    const Potential psiMP = cellIntegral(obs.nearEnd, cN, cNPlus, sp.b2, 2);
+    const Potential psiPP = cellIntegral(obs.farEnd, cN, cNPlus, sp.b2, 2);
+    const Potential psiMM = cellIntegral(obs.nearEnd, cNMinus, cN, sp.b1, 1);
+    const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
 
     // Vector potential of the two halves, real parts then imaginary parts.
     const float dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
@@ -161,6 +176,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const TestingVector tv = testingVector(model, m);
+        const RowObservation obs = rowObservation(model, m);
         const bool mOnOneWire = model.pulseWire(m, 1) == model.pulseWire(m, 2);
         for (int n = 1; n <= count; ++n) {
             // Source pulse.
@@ -183,7 +199,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == 0.0f) {
                     const EntryPart part =
-                        passContribution(model, m, n, tv, sp, pass, sigma, tally, cells, memo);
+                        passContribution(model, m, n, obs, tv, sp, pass, sigma, tally, cells, memo);
                     z.re(m, n) =
                         S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
                     z.im(m, n) =

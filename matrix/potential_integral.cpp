@@ -17,7 +17,33 @@ float fracPosition(float position) {
 
 }  // namespace
 
+ObservationPoint observationPoint(const ModelState& model, float obsPosition) {
+    ObservationPoint obs;
+    obs.position = obsPosition;
+    obs.fraction = fracPosition(obsPosition);
+    if (obs.fraction != 0.0f) {
+        const int i = truncPosition(obsPosition);
+        const int j = truncPosition(S(X(obsPosition) + X(1.0f)));
+        obs.x = S((X(model.pointX(i)) + X(model.pointX(j))) / X(2.0f));
+        obs.y = S((X(model.pointY(i)) + X(model.pointY(j))) / X(2.0f));
+        obs.z = S((X(model.pointZ(i)) + X(model.pointZ(j))) / X(2.0f));
+    } else {
+        const int o = truncPosition(obsPosition);
+        obs.x = model.pointX(o);
+        obs.y = model.pointY(o);
+        obs.z = model.pointZ(o);
+    }
+    return obs;
+}
+
 IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
+                                   float fromPosition, float toPosition, int16_t sourceWire,
+                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+    return planPotentialIntegral(model, observationPoint(model, obsPosition), fromPosition,
+                                 toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
+}
+
+IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
                                    float fromPosition, float toPosition, int16_t sourceWire,
                                    int16_t columnPulse, int16_t sourceHalf, float imageSign) {
     const int w = sourceWire;
@@ -33,17 +59,12 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
     kc.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
     kc.halfDirection = S(X(2.0f) * X(int{integerSign(halfWire)}));
 
-    // Observation point and the offsets A (to the interval start) and B (to
-    // the point at trunc(toPosition)); source z coordinates are mirrored.
-    const float obsFrac = fracPosition(obsPosition);
-    float ox, oy, oz;
+    // The offsets A (to the interval start) and B (to the point at
+    // trunc(toPosition)); source z coordinates are mirrored.
+    const float obsFrac = obs.fraction;
+    const float ox = obs.x, oy = obs.y, oz = obs.z;
     float ax, ay, az, bx, by, bz;
     if (obsFrac != 0.0f) {
-        const int i = truncPosition(obsPosition);
-        const int j = truncPosition(S(X(obsPosition) + X(1.0f)));
-        ox = S((X(model.pointX(i)) + X(model.pointX(j))) / X(2.0f));
-        oy = S((X(model.pointY(i)) + X(model.pointY(j))) / X(2.0f));
-        oz = S((X(model.pointZ(i)) + X(model.pointZ(j))) / X(2.0f));
         const int s = truncPosition(fromPosition);
         ax = S(X(ox) - X(model.pointX(s)));
         ay = S(X(oy) - X(model.pointY(s)));
@@ -53,10 +74,6 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
         by = S(X(oy) - X(model.pointY(e)));
         bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
     } else {
-        const int o = truncPosition(obsPosition);
-        ox = model.pointX(o);
-        oy = model.pointY(o);
-        oz = model.pointZ(o);
         const int s1 = truncPosition(fromPosition);
         const int s2 =
             fracPosition(fromPosition) == 0.0f ? s1 : truncPosition(S(X(fromPosition) + X(1.0f)));

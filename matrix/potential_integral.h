@@ -34,8 +34,24 @@ struct IntegralPlan {
     float length = 0.0f;
 };
 
-// Places the observation point and the interval, chooses the rule by
-// distance and prepares the kernel context.
+// The observation point at a position: a point of the table, or the
+// midpoint of two neighbouring points, with the fraction of the position
+// that says which. It depends on the position alone, so an assembly places
+// each once and plans every integral seen from there with it.
+struct ObservationPoint {
+    float position = 0.0f;
+    float fraction = 0.0f;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+ObservationPoint observationPoint(const ModelState& model, float obsPosition);
+
+// Places the interval as seen from the observation point, chooses the rule
+// by distance and prepares the kernel context.
+IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
+                                   float fromPosition, float toPosition, int16_t sourceWire,
+                                   int16_t columnPulse, int16_t sourceHalf, float imageSign);
+
+// The same, placing the observation point first.
 IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                    float fromPosition, float toPosition, int16_t sourceWire,
                                    int16_t columnPulse, int16_t sourceHalf, float imageSign);
