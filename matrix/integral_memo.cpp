@@ -6,18 +6,6 @@
 
 namespace zantrix {
 
-namespace {
-
-// The bit of a sign that is +-1 (or +-2 for the half direction), or -1 when
-// the value is something else.
-int signBit(float value, float magnitude) {
-    if (value == magnitude) return 0;
-    if (value == -magnitude) return 1;
-    return -1;
-}
-
-}  // namespace
-
 IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
       slots_(new Slot[size_t{1} << capacityLog2]) {
@@ -38,12 +26,16 @@ IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
 
 bool IntegralMemo::keyOf(const IntegralPlan& plan, int wire, Key& key) const {
     const KernelContext& k = plan.kernel;
-    const int image = signBit(k.imageSign, 1.0f);
-    const int half = signBit(k.halfDirection, 2.0f);
-    const int ground = k.groundSign == 1 ? 0 : (k.groundSign == -1 ? 1 : -1);
-    const int doubled = plan.factor == 1.0f ? 0 : (plan.factor == 2.0f ? 1 : -1);
-    if (image < 0 || half < 0 || ground < 0 || doubled < 0 || plan.firstEntry < 0 ||
-        plan.firstEntry > 255 || wire < 1 || wire > kMaxWires)
+    // The signs by their sign bits, once their magnitudes are checked: 1 for
+    // the pass, 2 for the half direction, 1 for the ground sign; the factor
+    // is 1 or 2 (its lowest exponent bit tells which).
+    const uint32_t image = floatBits(k.imageSign);
+    const uint32_t half = floatBits(k.halfDirection);
+    const uint32_t factor = floatBits(plan.factor);
+    const uint32_t one = floatBits(1.0f), two = floatBits(2.0f);
+    if ((image & 0x7FFFFFFFu) != one || (half & 0x7FFFFFFFu) != two ||
+        (factor != one && factor != two) || (k.groundSign != 1 && k.groundSign != -1) ||
+        plan.firstEntry < 0 || plan.firstEntry > 255 || wire < 1 || wire > kMaxWires)
         return false;
     key.word[0] = floatBits(k.ax);
     key.word[1] = floatBits(k.ay);
@@ -51,21 +43,21 @@ bool IntegralMemo::keyOf(const IntegralPlan& plan, int wire, Key& key) const {
     key.word[3] = floatBits(k.baseDistance);
     key.word[4] = floatBits(plan.length);
     key.word[5] = static_cast<uint32_t>(directionOf_[wire]) |
-                  static_cast<uint32_t>(plan.firstEntry) << 8 |
-                  static_cast<uint32_t>(image) << 16 | static_cast<uint32_t>(half) << 17 |
-                  static_cast<uint32_t>(ground) << 18 | static_cast<uint32_t>(doubled) << 19;
+                  static_cast<uint32_t>(plan.firstEntry) << 8 | (image >> 31) << 16 |
+                  (half >> 31) << 17 | static_cast<uint32_t>(k.groundSign < 0) << 18 |
+                  static_cast<uint32_t>(factor == two) << 19;
     return true;
 }
 
 Potential IntegralMemo::integrate(const ModelState& model, IntegralPlan& plan, int wire) {
     Key key;
     if (!keyOf(plan, wire, key)) return integratePlan(model, plan);
-    uint64_t h = 0;
-    for (int i = 0; i < 6; i += 2) {
-        const uint64_t pair = uint64_t{key.word[i]} << 32 | key.word[i + 1];
-        h = (h ^ pair) * 0x9E3779B97F4A7C15u;
-    }
-    const uint32_t home = static_cast<uint32_t>(h >> 32);
+    uint64_t pairs[3];
+    std::memcpy(pairs, key.word, sizeof pairs);
+    const uint64_t h = (((pairs[0] * 0x9E3779B97F4A7C15u) ^ pairs[1]) * 0xC2B2AE3D27D4EB4Fu ^
+                        pairs[2]) *
+                       0x165667B19E3779F9u;
+    const uint32_t home = static_cast<uint32_t>(h >> 40);
     Slot* free = nullptr;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
         Slot& slot = slots_[(home + probe) & mask_];
@@ -73,7 +65,9 @@ Potential IntegralMemo::integrate(const ModelState& model, IntegralPlan& plan, i
             free = &slot;
             break;
         }
-        if (std::memcmp(slot.key.word, key.word, sizeof key.word) == 0) return slot.value;
+        uint64_t held[3];
+        std::memcpy(held, slot.key.word, sizeof held);
+        if (held[0] == pairs[0] && held[1] == pairs[1] && held[2] == pairs[2]) return slot.value;
     }
     // Not held: evaluated, and stored in the first free slot of the key, or
     // in place of the first slot's tenant when all are taken.

@@ -55,7 +55,7 @@ private:
 
     // False when a sign or the rule is not one the assembly forms; such a
     // plan is evaluated without the memo.
-    bool keyOf(const IntegralPlan& plan, int wire, Key& key) const;
+    inline bool keyOf(const IntegralPlan& plan, int wire, Key& key) const;
 
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
