@@ -75,8 +75,7 @@ EntryPart passContribution(const ModelState& model, int m, int n, const RowObser
     auto integral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
                         int16_t half) {
         if (tally) ++tally->at(pass, m, n);
-        IntegralPlan plan = planPotentialIntegral(model, at, from, to, wire, column, half, sigma);
-        return memo.integrate(model, plan, wire);
+        return memo.integrate(model, placeInterval(model, at, from, to, wire, column, half, sigma));
     };
     // A charge-cell integral over half h of pulse n seen from obs; the
     // interval, wire, column and pass are those of this entry.

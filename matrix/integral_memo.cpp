@@ -9,68 +9,81 @@ namespace zantrix {
 IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
       slots_(new Slot[size_t{1} << capacityLog2]) {
-    for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[5] = kEmpty;
+    for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[7] = kEmpty;
+    auto same = [&](const auto& table, int v, int w) {
+        return floatBits(table(v)) == floatBits(table(w));
+    };
     for (int w = 1; w <= model.wireCount; ++w) {
-        int same = w;
+        int first = w;
         for (int v = 1; v < w; ++v) {
-            if (floatBits(model.wireDirX(v)) == floatBits(model.wireDirX(w)) &&
-                floatBits(model.wireDirY(v)) == floatBits(model.wireDirY(w)) &&
-                floatBits(model.wireDirZ(v)) == floatBits(model.wireDirZ(w))) {
-                same = v;
+            if (same(model.wireDirX, v, w) && same(model.wireDirY, v, w) &&
+                same(model.wireDirZ, v, w) && same(model.segmentLength, v, w) &&
+                same(model.wireRadius, v, w)) {
+                first = v;
                 break;
             }
         }
-        directionOf_[w] = static_cast<uint8_t>(same);
+        wireClass_[w] = static_cast<uint8_t>(first);
     }
 }
 
-bool IntegralMemo::keyOf(const IntegralPlan& plan, int wire, Key& key) const {
-    const KernelContext& k = plan.kernel;
+[[gnu::always_inline]] inline bool IntegralMemo::keyOf(const IntervalPlacement& at, Key& key) const {
     // The signs by their sign bits, once their magnitudes are checked: 1 for
-    // the pass, 2 for the half direction, 1 for the ground sign; the factor
-    // is 1 or 2 (its lowest exponent bit tells which).
-    const uint32_t image = floatBits(k.imageSign);
-    const uint32_t half = floatBits(k.halfDirection);
-    const uint32_t factor = floatBits(plan.factor);
-    const uint32_t one = floatBits(1.0f), two = floatBits(2.0f);
-    if ((image & 0x7FFFFFFFu) != one || (half & 0x7FFFFFFFu) != two ||
-        (factor != one && factor != two) || (k.groundSign != 1 && k.groundSign != -1) ||
-        plan.firstEntry < 0 || plan.firstEntry > 255 || wire < 1 || wire > kMaxWires)
+    // the pass, 2 for the half direction, 1 for the ground sign.
+    const uint32_t image = floatBits(at.imageSign);
+    const uint32_t half = floatBits(at.halfDirection);
+    if ((image & 0x7FFFFFFFu) != floatBits(1.0f) || (half & 0x7FFFFFFFu) != floatBits(2.0f) ||
+        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires)
         return false;
-    key.word[0] = floatBits(k.ax);
-    key.word[1] = floatBits(k.ay);
-    key.word[2] = floatBits(k.az);
-    key.word[3] = floatBits(k.baseDistance);
-    key.word[4] = floatBits(plan.length);
-    key.word[5] = static_cast<uint32_t>(directionOf_[wire]) |
-                  static_cast<uint32_t>(plan.firstEntry) << 8 | (image >> 31) << 16 |
-                  (half >> 31) << 17 | static_cast<uint32_t>(k.groundSign < 0) << 18 |
-                  static_cast<uint32_t>(factor == two) << 19;
+    // The plan reads the positions only through their difference, taken in
+    // the extended format; it stands in the key when it is a single.
+    const long double segments =
+        static_cast<long double>(at.toPosition) - static_cast<long double>(at.fromPosition);
+    const float segmentsSingle = static_cast<float>(segments);
+    if (static_cast<long double>(segmentsSingle) != segments) return false;
+    key.word[0] = floatBits(at.ax);
+    key.word[1] = floatBits(at.ay);
+    key.word[2] = floatBits(at.az);
+    key.word[3] = floatBits(at.bx);
+    key.word[4] = floatBits(at.by);
+    key.word[5] = floatBits(at.bz);
+    key.word[6] = floatBits(segmentsSingle);
+    key.word[7] = static_cast<uint32_t>(wireClass_[at.wire]) | (image >> 31) << 8 |
+                  (half >> 31) << 9 | static_cast<uint32_t>(at.groundSign < 0) << 10 |
+                  static_cast<uint32_t>(at.observationFraction > 0.0f) << 11;
     return true;
 }
 
-Potential IntegralMemo::integrate(const ModelState& model, IntegralPlan& plan, int wire) {
+Potential IntegralMemo::integrate(const ModelState& model, const IntervalPlacement& at) {
     Key key;
-    if (!keyOf(plan, wire, key)) return integratePlan(model, plan);
-    uint64_t pairs[3];
+    if (!keyOf(at, key)) {
+        IntegralPlan plan = finishPlan(model, at);
+        return integratePlan(model, plan);
+    }
+    uint64_t pairs[4];
     std::memcpy(pairs, key.word, sizeof pairs);
-    const uint64_t h = (((pairs[0] * 0x9E3779B97F4A7C15u) ^ pairs[1]) * 0xC2B2AE3D27D4EB4Fu ^
-                        pairs[2]) *
-                       0x165667B19E3779F9u;
+    const uint64_t h =
+        ((((pairs[0] * 0x9E3779B97F4A7C15u) ^ pairs[1]) * 0xC2B2AE3D27D4EB4Fu ^ pairs[2]) *
+             0x165667B19E3779F9u ^
+         pairs[3]) *
+        0x9E3779B97F4A7C15u;
     const uint32_t home = static_cast<uint32_t>(h >> 40);
     Slot* free = nullptr;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
         Slot& slot = slots_[(home + probe) & mask_];
-        if (slot.key.word[5] == kEmpty) {
+        if (slot.key.word[7] == kEmpty) {
             free = &slot;
             break;
         }
-        uint64_t held[3];
+        uint64_t held[4];
         std::memcpy(held, slot.key.word, sizeof held);
-        if (held[0] == pairs[0] && held[1] == pairs[1] && held[2] == pairs[2]) return slot.value;
+        if (held[0] == pairs[0] && held[1] == pairs[1] && held[2] == pairs[2] &&
+            held[3] == pairs[3])
+            return slot.value;
     }
-    // Not held: evaluated, and stored in the first free slot of the key, or
-    // in place of the first slot's tenant when all are taken.
+    // Not held: planned, evaluated, and stored in the first free slot of the
+    // key, or in place of the first slot's tenant when all are taken.
+    IntegralPlan plan = finishPlan(model, at);
     Slot& target = free ? *free : slots_[home & mask_];
     target.key = key;
     target.value = integratePlan(model, plan);

@@ -1,15 +1,17 @@
 #pragma once
 // Potential integrals already evaluated during one assembly, by the exact
-// operands of their quadrature.
+// operands they are made from.
 //
-// The quadrature of an integral reads only its plan: the source wire's
-// direction cosines, the offset A and the base distance, the integrated
-// length, the rule, the factor, the signs of the pass, half and ground pulse
-// (and the wave number and the Gauss table, fixed while a matrix is
-// assembled). Two plans with the same bits give the same integral to the
-// bit. A structure of repeated parts (parallel elements, equal spacings,
-// wires along one axis) asks the same quadratures again and again from
-// different pulse pairs; the memo hands back the stored result instead.
+// An integral follows from the placement of its interval (the offsets A and
+// B of the observation point, the signs of the pass, half and ground pulse,
+// the interval's length in segments and whether the observation point is a
+// midpoint) and from the source wire's direction cosines, segment length and
+// radius (the wave number and the Gauss table are fixed while a matrix is
+// assembled). Two integrals whose operands have the same bits are equal to
+// the bit. A structure of repeated parts (parallel elements, equal spacings,
+// wires along one axis) asks for the same integrals again and again from
+// different pulse pairs; the memo hands back the stored result instead of
+// planning and evaluating it again.
 //
 // The memo has a fixed capacity: when the slots a key may use are full, the
 // tenant of its first slot gives way. A miss only costs the evaluation,
@@ -29,23 +31,23 @@ public:
     // memo holds up to 2^capacityLog2 integrals.
     explicit IntegralMemo(const ModelState& model, int capacityLog2 = kDefaultCapacityLog2);
 
-    // The integral of a plan over source wire `wire`: the stored one when a
-    // plan with exactly these operands was evaluated before, otherwise
-    // integratePlan's, then stored.
-    Potential integrate(const ModelState& model, IntegralPlan& plan, int wire);
+    // The integral of a placed interval: the stored one when an interval
+    // with exactly these operands was evaluated before, otherwise planned
+    // (finishPlan) and evaluated (integratePlan), then stored.
+    Potential integrate(const ModelState& model, const IntervalPlacement& at);
 
     static constexpr int kDefaultCapacityLog2 = 14;
 
 private:
-    // The operands of a quadrature: A, the base distance and the length by
-    // their bits (so -0.0 and +0.0 differ, as they may in the result), and
-    // one word for the direction of the source wire (the first wire with the
-    // same direction cosines, bit for bit), the rule and the four signs.
+    // The offsets A and B and the length in segments by their bits (so -0.0
+    // and +0.0 differ, as they may in the result), and one word for the
+    // source wire (the first wire with the same direction cosines, segment
+    // length and radius, bit for bit) and the four signs and the midpoint.
     struct Key {
-        uint32_t word[6];
+        uint32_t word[8];
     };
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 19).
+    // highest bit in use is bit 12).
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
         Key key;
@@ -53,13 +55,14 @@ private:
     };
     static constexpr int kProbes = 8;
 
-    // False when a sign or the rule is not one the assembly forms; such a
-    // plan is evaluated without the memo.
-    inline bool keyOf(const IntegralPlan& plan, int wire, Key& key) const;
+    // False when a sign is not one the assembly forms, or the length in
+    // segments is not a single-precision number; such an interval is
+    // evaluated without the memo.
+    bool keyOf(const IntervalPlacement& at, Key& key) const;
 
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
-    uint8_t directionOf_[kMaxWires + 1] = {};
+    uint8_t wireClass_[kMaxWires + 1] = {};
 };
 
 }  // namespace zantrix

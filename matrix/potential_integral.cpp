@@ -43,58 +43,71 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
 
-IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
-                                   float fromPosition, float toPosition, int16_t sourceWire,
-                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
-    const int w = sourceWire;
+IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint& obs,
+                                float fromPosition, float toPosition, int16_t sourceWire,
+                                int16_t columnPulse, int16_t sourceHalf, float imageSign) {
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
     const float sigma = imageSign;
 
-    IntegralPlan plan;
-    KernelContext& kc = plan.kernel;
-    kc = kernelContextFor(model, w);
-    kc.imageSign = sigma;
+    IntervalPlacement at;
+    at.wire = sourceWire;
+    at.observationFraction = obs.fraction;
+    at.fromPosition = fromPosition;
+    at.toPosition = toPosition;
+    at.imageSign = sigma;
 
     // Ground sign and half direction.
-    kc.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-    kc.halfDirection = S(X(2.0f) * X(int{integerSign(halfWire)}));
+    at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
+    at.halfDirection = S(X(2.0f) * X(int{integerSign(halfWire)}));
 
     // The offsets A (to the interval start) and B (to the point at
     // trunc(toPosition)); source z coordinates are mirrored.
-    const float obsFrac = obs.fraction;
     const float ox = obs.x, oy = obs.y, oz = obs.z;
-    float ax, ay, az, bx, by, bz;
-    if (obsFrac != 0.0f) {
+    if (obs.fraction != 0.0f) {
         const int s = truncPosition(fromPosition);
-        ax = S(X(ox) - X(model.pointX(s)));
-        ay = S(X(oy) - X(model.pointY(s)));
-        az = S(X(oz) - X(sigma) * X(model.pointZ(s)));
+        at.ax = S(X(ox) - X(model.pointX(s)));
+        at.ay = S(X(oy) - X(model.pointY(s)));
+        at.az = S(X(oz) - X(sigma) * X(model.pointZ(s)));
         const int e = truncPosition(toPosition);
-        bx = S(X(ox) - X(model.pointX(e)));
-        by = S(X(oy) - X(model.pointY(e)));
-        bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
+        at.bx = S(X(ox) - X(model.pointX(e)));
+        at.by = S(X(oy) - X(model.pointY(e)));
+        at.bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
     } else {
         const int s1 = truncPosition(fromPosition);
         const int s2 =
             fracPosition(fromPosition) == 0.0f ? s1 : truncPosition(S(X(fromPosition) + X(1.0f)));
-        ax = S(X(ox) - (X(model.pointX(s1)) + X(model.pointX(s2))) / X(2.0f));
-        ay = S(X(oy) - (X(model.pointY(s1)) + X(model.pointY(s2))) / X(2.0f));
-        az = S(X(oz) - ((X(model.pointZ(s1)) + X(model.pointZ(s2))) * X(sigma)) / X(2.0f));
+        at.ax = S(X(ox) - (X(model.pointX(s1)) + X(model.pointX(s2))) / X(2.0f));
+        at.ay = S(X(oy) - (X(model.pointY(s1)) + X(model.pointY(s2))) / X(2.0f));
+        at.az = S(X(oz) - ((X(model.pointZ(s1)) + X(model.pointZ(s2))) * X(sigma)) / X(2.0f));
         // B is taken at trunc(toPosition) as for a midpoint observation; for
         // a half-segment interval starting at a point that is its own start.
         // It only enters the choice of rule.
         const int e = truncPosition(toPosition);
-        bx = S(X(ox) - X(model.pointX(e)));
-        by = S(X(oy) - X(model.pointY(e)));
-        bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
+        at.bx = S(X(ox) - X(model.pointX(e)));
+        at.by = S(X(oy) - X(model.pointY(e)));
+        at.bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
     }
+    return at;
+}
+
+IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at) {
+    const int w = at.wire;
+    IntegralPlan plan;
+    KernelContext& kc = plan.kernel;
+    kc = kernelContextFor(model, w);
+    kc.imageSign = at.imageSign;
+    kc.groundSign = at.groundSign;
+    kc.halfDirection = at.halfDirection;
+
+    const float ax = at.ax, ay = at.ay, az = at.az;
+    const float bx = at.bx, by = at.by, bz = at.bz;
     const float a2Offset = S((X(ax) * X(ax) + X(ay) * X(ay)) + X(az) * X(az));
     const float b2Offset = S((X(bx) * X(bx) + X(by) * X(by)) + X(bz) * X(bz));
 
     // Interval length, near bound and squared radius.
     const float segment = model.segmentLength(w);
     const float radius = model.wireRadius(w);
-    plan.length = S((X(toPosition) - X(fromPosition)) * X(segment));
+    plan.length = S((X(at.toPosition) - X(at.fromPosition)) * X(segment));
     plan.factor = 1.0f;
     plan.firstEntry = 7;
     const float bound = S(X(radius) * X(0.001f) + X(segment));
@@ -106,7 +119,7 @@ IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoi
     const float distanceA = sqrtF(a2Offset);
     const float distanceSum = S(X(distanceA) + X(sqrtF(b2Offset)));
     if (distanceSum <= bound) {
-        if (obsFrac > 0.0f) {
+        if (at.observationFraction > 0.0f) {
             plan.factor = 2.0f;
             plan.length = S(X(segment) / X(2.0f));
         }
@@ -122,6 +135,13 @@ IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoi
     kc.ay = ay;
     kc.az = az;
     return plan;
+}
+
+IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
+                                   float fromPosition, float toPosition, int16_t sourceWire,
+                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+    return finishPlan(model, placeInterval(model, obs, fromPosition, toPosition, sourceWire,
+                                           columnPulse, sourceHalf, imageSign));
 }
 
 Potential integratePlan(const ModelState& model, IntegralPlan& plan) {

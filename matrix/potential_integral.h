@@ -45,8 +45,32 @@ struct ObservationPoint {
 };
 ObservationPoint observationPoint(const ModelState& model, float obsPosition);
 
+// Where the interval lies as seen from the observation point: the offsets
+// A (observation point minus the mirrored interval start) and B (minus the
+// mirrored point at trunc(toPosition)) and the signs of the pass, half and
+// ground pulse, with what the rest of the plan reads besides the wire's
+// data. Everything a plan holds follows from these and the wire.
+struct IntervalPlacement {
+    float ax = 0.0f, ay = 0.0f, az = 0.0f;
+    float bx = 0.0f, by = 0.0f, bz = 0.0f;
+    int16_t wire = 1;
+    int16_t groundSign = 1;
+    float halfDirection = 2.0f;
+    float imageSign = 1.0f;
+    float observationFraction = 0.0f;
+    float fromPosition = 0.0f, toPosition = 0.0f;
+};
+IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint& obs,
+                                float fromPosition, float toPosition, int16_t sourceWire,
+                                int16_t columnPulse, int16_t sourceHalf, float imageSign);
+
+// The rest of the plan: the integrated length, the rule chosen by distance
+// and the kernel context.
+IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at);
+
 // Places the interval as seen from the observation point, chooses the rule
-// by distance and prepares the kernel context.
+// by distance and prepares the kernel context (placeInterval, then
+// finishPlan).
 IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
                                    float fromPosition, float toPosition, int16_t sourceWire,
                                    int16_t columnPulse, int16_t sourceHalf, float imageSign);

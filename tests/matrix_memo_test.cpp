@@ -61,8 +61,18 @@ std::vector<Request> assemblyRequests(const ModelState& model) {
     return out;
 }
 
-IntegralPlan planOf(const ModelState& model, const Request& r) {
-    return planPotentialIntegral(model, r.obs, r.from, r.to, r.wire, r.column, r.half, r.sigma);
+IntervalPlacement placementOf(const ModelState& model, const Request& r) {
+    return placeInterval(model, observationPoint(model, r.obs), r.from, r.to, r.wire, r.column,
+                         r.half, r.sigma);
+}
+
+Potential direct(const ModelState& model, const IntervalPlacement& at) {
+    IntegralPlan plan = finishPlan(model, at);
+    return integratePlan(model, plan);
+}
+
+bool sameBits(Potential a, Potential b) {
+    return floatBits(a.re) == floatBits(b.re) && floatBits(a.im) == floatBits(b.im);
 }
 
 void expectSameBits(Potential got, Potential want, const std::string& what) {
@@ -70,9 +80,9 @@ void expectSameBits(Potential got, Potential want, const std::string& what) {
     EXPECT_EQ(floatBits(got.im), floatBits(want.im)) << what;
 }
 
-// Every integral through the memo equals the direct quadrature to the bit,
-// asked once and asked again, with room for all and with a memo of two
-// slots that evicts all the time.
+// Every integral through the memo equals the direct plan and quadrature to
+// the bit, asked once and asked again, with room for all and with a memo of
+// two slots that evicts all the time.
 TEST(IntegralMemo, EveryIntegralEqualsTheDirectQuadrature) {
     auto model = parallelWires();
     const std::vector<Request> requests = assemblyRequests(*model);
@@ -80,97 +90,111 @@ TEST(IntegralMemo, EveryIntegralEqualsTheDirectQuadrature) {
         IntegralMemo memo(*model, capacityLog2);
         for (int round = 0; round < 2; ++round)
             for (size_t i = 0; i < requests.size(); ++i) {
-                IntegralPlan viaMemo = planOf(*model, requests[i]);
-                IntegralPlan direct = planOf(*model, requests[i]);
-                expectSameBits(memo.integrate(*model, viaMemo, requests[i].wire),
-                               integratePlan(*model, direct),
+                const IntervalPlacement at = placementOf(*model, requests[i]);
+                expectSameBits(memo.integrate(*model, at), direct(*model, at),
                                "request " + std::to_string(i) + ", capacity 2^" +
                                    std::to_string(capacityLog2));
             }
     }
 }
 
-// A plan that differs from a stored one in a single operand gets its own
-// integral, not the stored one.
+// An interval that differs from a stored one in a single operand gets its
+// own integral, not the stored one.
 TEST(IntegralMemo, OneChangedOperandIsANewIntegral) {
     // A source half on the slanted wire (pulse 22, centred on point 31),
-    // where every offset component enters the distance.
+    // where every offset component enters the distance, seen from a point of
+    // wire 1; and the charge cell of that pulse seen from the midpoint at
+    // its middle, a near interval integrated as twice its first half, whose
+    // rule B decides.
     auto model = parallelWires();
-    const Request base{4.0f, 31.0f, 31.5f, 5, 22, 2, 1.0f};
+    const Request far{4.0f, 31.0f, 31.5f, 5, 22, 2, 1.0f};
+    const Request self{31.5f, 31.0f, 32.0f, 5, 22, 2, 1.0f};
     struct Change {
         const char* name;
-        std::function<void(IntegralPlan&)> apply;
+        Request request;
+        std::function<void(IntervalPlacement&)> apply;
     };
     const std::vector<Change> changes = {
-        {"offset x", [](IntegralPlan& p) { p.kernel.ax = S(X(p.kernel.ax) + X(0.01f)); }},
-        {"offset y", [](IntegralPlan& p) { p.kernel.ay = 0.05f; }},
-        {"offset z", [](IntegralPlan& p) { p.kernel.az = S(-X(p.kernel.az)); }},
-        {"base distance",
-         [](IntegralPlan& p) { p.kernel.baseDistance = S(X(p.kernel.baseDistance) * X(1.5f)); }},
-        {"length", [](IntegralPlan& p) { p.length = S(X(p.length) / X(2.0f)); }},
-        {"factor", [](IntegralPlan& p) { p.factor = 2.0f; }},
-        {"rule", [](IntegralPlan& p) { p.firstEntry = 3; }},
-        {"image sign", [](IntegralPlan& p) { p.kernel.imageSign = -1.0f; }},
-        {"half direction", [](IntegralPlan& p) { p.kernel.halfDirection = -2.0f; }},
-        {"ground sign", [](IntegralPlan& p) { p.kernel.groundSign = -1; }},
+        {"offset A x", far, [](IntervalPlacement& p) { p.ax = S(X(p.ax) + X(0.01f)); }},
+        {"offset A y", far, [](IntervalPlacement& p) { p.ay = 0.05f; }},
+        {"offset A z", far, [](IntervalPlacement& p) { p.az = S(-X(p.az)); }},
+        {"offset B, near to far rule", self, [](IntervalPlacement& p) { p.bx = 0.5f; }},
+        {"length in segments", far, [](IntervalPlacement& p) { p.toPosition = 32.0f; }},
+        {"midpoint observation", self, [](IntervalPlacement& p) { p.observationFraction = 0.0f; }},
+        {"image sign", far, [](IntervalPlacement& p) { p.imageSign = -1.0f; }},
+        {"half direction", far, [](IntervalPlacement& p) { p.halfDirection = -2.0f; }},
+        {"ground sign", far, [](IntervalPlacement& p) { p.groundSign = -1; }},
+        {"wire of another direction", far, [](IntervalPlacement& p) { p.wire = 1; }},
     };
     for (const Change& change : changes) {
         IntegralMemo memo(*model);
-        IntegralPlan stored = planOf(*model, base);
-        const Potential first = memo.integrate(*model, stored, base.wire);
-        IntegralPlan changed = planOf(*model, base);
+        const IntervalPlacement stored = placementOf(*model, change.request);
+        const Potential first = memo.integrate(*model, stored);
+        IntervalPlacement changed = stored;
         change.apply(changed);
-        IntegralPlan direct = changed;
-        const Potential want = integratePlan(*model, direct);
-        ASSERT_TRUE(floatBits(want.re) != floatBits(first.re) ||
-                    floatBits(want.im) != floatBits(first.im))
+        const Potential want = direct(*model, changed);
+        ASSERT_FALSE(sameBits(want, first))
             << change.name << " does not change the integral; the case shows nothing";
-        expectSameBits(memo.integrate(*model, changed, base.wire), want, change.name);
+        expectSameBits(memo.integrate(*model, changed), want, change.name);
     }
 }
 
-// Wires of the same direction share their integrals; a wire of another
-// direction, with the same offsets, does not.
-TEST(IntegralMemo, DirectionOfTheSourceWireIsPartOfTheOperands) {
+// Wires of the same direction, segment length and radius share their
+// integrals; a wire that differs in its segment length or radius alone
+// does not.
+TEST(IntegralMemo, SourceWireDataArePartOfTheOperands) {
     auto model = parallelWires();
-    const Request onWire1{4.0f, 10.0f, 10.5f, 2, 10, 2, 1.0f};
-    IntegralMemo memo(*model);
-    IntegralPlan plan = planOf(*model, onWire1);
-    const Potential stored = memo.integrate(*model, plan, 2);
-
-    IntegralPlan sameDirection = planOf(*model, onWire1);
-    expectSameBits(memo.integrate(*model, sameDirection, 3), stored, "parallel wire 3");
-
-    IntegralPlan slanted = planOf(*model, onWire1);
-    slanted.kernel.ux = model->wireDirX(5);
-    slanted.kernel.uy = model->wireDirY(5);
-    slanted.kernel.uz = model->wireDirZ(5);
-    IntegralPlan direct = slanted;
-    const Potential want = integratePlan(*model, direct);
-    ASSERT_NE(floatBits(want.re), floatBits(stored.re));
-    expectSameBits(memo.integrate(*model, slanted, 5), want, "slanted wire 5");
+    const Request onWire2{4.0f, 10.0f, 10.5f, 2, 10, 2, 1.0f};
+    {
+        IntegralMemo memo(*model);
+        const IntervalPlacement at = placementOf(*model, onWire2);
+        const Potential stored = memo.integrate(*model, at);
+        IntervalPlacement parallel = at;
+        parallel.wire = 3;
+        expectSameBits(memo.integrate(*model, parallel), stored, "parallel wire 3");
+    }
+    for (const char* what : {"segment length", "radius"}) {
+        auto changedModel = parallelWires();
+        if (std::string(what) == "radius")
+            changedModel->wireRadius(3) = 0.004f;
+        else
+            changedModel->segmentLength(3) = S(X(changedModel->segmentLength(3)) * X(1.25f));
+        IntegralMemo memo(*changedModel);
+        const IntervalPlacement at = placementOf(*changedModel, onWire2);
+        const Potential stored = memo.integrate(*changedModel, at);
+        IntervalPlacement other = at;
+        other.wire = 3;
+        const Potential want = direct(*changedModel, other);
+        ASSERT_FALSE(sameBits(want, stored)) << what;
+        expectSameBits(memo.integrate(*changedModel, other), want, what);
+    }
 }
 
-// A plan with a sign or factor the assembly never forms is evaluated
-// directly, whatever the memo holds.
-TEST(IntegralMemo, UnusualPlansAreEvaluatedDirectly) {
+// An interval with a sign the assembly never forms, or a length in
+// segments that is not a single, is evaluated directly, whatever the memo
+// holds.
+TEST(IntegralMemo, UnusualIntervalsAreEvaluatedDirectly) {
     auto model = parallelWires();
     const Request base{4.0f, 10.0f, 10.5f, 2, 10, 2, 1.0f};
     IntegralMemo memo(*model);
-    IntegralPlan plan = planOf(*model, base);
-    memo.integrate(*model, plan, base.wire);
-    for (float factor : {3.0f, 0.5f}) {
-        IntegralPlan odd = planOf(*model, base);
-        odd.factor = factor;
-        IntegralPlan direct = odd;
-        expectSameBits(memo.integrate(*model, odd, base.wire), integratePlan(*model, direct),
-                       "factor " + std::to_string(factor));
+    const IntervalPlacement at = placementOf(*model, base);
+    memo.integrate(*model, at);
+    const std::vector<std::function<void(IntervalPlacement&)>> odd = {
+        [](IntervalPlacement& p) { p.groundSign = 0; },
+        [](IntervalPlacement& p) { p.imageSign = 0.5f; },
+        [](IntervalPlacement& p) { p.halfDirection = 1.0f; },
+        // 16777217 - 0.5 needs more than 24 bits.
+        [](IntervalPlacement& p) {
+            p.fromPosition = 0.5f;
+            p.toPosition = 16777216.0f;
+        },
+    };
+    for (size_t i = 0; i < odd.size(); ++i) {
+        IntervalPlacement changed = at;
+        odd[i](changed);
+        expectSameBits(memo.integrate(*model, changed), direct(*model, changed),
+                       "case " + std::to_string(i));
     }
-    IntegralPlan noSign = planOf(*model, base);
-    noSign.kernel.groundSign = 0;
-    IntegralPlan direct = noSign;
-    expectSameBits(memo.integrate(*model, noSign, base.wire), integratePlan(*model, direct),
-                   "ground sign 0");
 }
 
 }  // namespace
