@@ -36,7 +36,7 @@ public:
     // (finishPlan) and evaluated (integratePlan), then stored.
     Potential integrate(const ModelState& model, const IntervalPlacement& at);
 
-    static constexpr int kDefaultCapacityLog2 = 14;
+    static constexpr int kDefaultCapacityLog2 = 13;
 
 private:
     // The offsets A and B and the length in segments by their bits (so -0.0
