@@ -100,7 +100,7 @@ constexpr int kSignificantDigits = 7;
 
 }  // namespace
 
-std::string formatF(float value, int w, int d) {
+std::string formatFExpanded(float value, int w, int d) {
     if (!std::isfinite(value)) return stars(w);
     std::string scaled;  // round(|value| 10^d) as decimal digits, "" for zero
     if (value != 0.0f) {
@@ -136,6 +136,139 @@ std::string formatF(float value, int w, int d) {
     out += '.';
     out += fraction;
     return rightAlign(out, w);
+}
+
+namespace {
+
+constexpr uint64_t kPowersOfTen[20] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+// The longest text fixedByIntegers writes: a sign, 21 digits of the scaled
+// value (or 18 of fraction), the point and no more.
+constexpr size_t kFixedTextLength = 24;
+
+// The unaligned text of Fw.d (sign, integer digits, point, fraction) by
+// integer arithmetic, where that is exact; false where the caller has to
+// expand the value in decimal instead.
+//
+// A finite float is m 2^b with an integer m < 2^24, so the scaled magnitude
+// N = |value| 10^d is the integer X = m 10^d shifted by b; for d <= 18,
+// X < 2^24 10^18 < 2^84 fits in 128 bits. Let q = floor(N).
+//  - N < 10^7 (q < 10^7): at most 7 digits stand before the point of N, so
+//    the rounded field is N rounded half up to an integer: q, plus one when
+//    the first bit of X below the point is set (the fraction is >= 1/2).
+//  - N >= 10^7: q has n > 7 digits and the field keeps the leading 7, i.e.
+//    rounds N half up to a multiple of p = 10^(n-7). With q = a p + r, the
+//    remainder of N is r + f with 0 <= f < 1, and since p/2 is an integer,
+//    r + f >= p/2 exactly when r >= p/2: the bits below the point do not
+//    matter. The field is (a or a + 1) followed by n - 7 zeros.
+// Both cases are taken only while q fits in 64 bits (a left shift is taken
+// only up to 40 places, which keeps X 2^shift below 2^124 before that test);
+// a shift of 100 or more to the right leaves N < 2^84 / 2^100 < 1/2, which
+// rounds to zero (zero itself and every subnormal land there).
+bool fixedByIntegers(float value, int d, char* text, size_t& length) {
+    if (d < 0 || d > 18) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t biased = (bits >> 23) & 0xFFu;
+    if (biased == 0xFFu) return false;  // infinity or NaN
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    int shift;  // N = X 2^shift
+    if (biased == 0) {
+        shift = -149;
+    } else {
+        mantissa |= 0x800000u;
+        shift = static_cast<int>(biased) - 150;
+    }
+    using U128 = unsigned __int128;
+    const U128 x = static_cast<U128>(mantissa) * kPowersOfTen[d];
+    U128 whole;
+    bool halfOrMore = false;
+    if (shift >= 0) {
+        if (shift > 40) return false;
+        whole = x << shift;
+    } else if (shift > -100) {
+        const int k = -shift;
+        whole = x >> k;
+        halfOrMore = ((x >> (k - 1)) & 1u) != 0;
+    } else {
+        whole = 0;
+    }
+    if ((whole >> 64) != 0) return false;
+    const uint64_t q = static_cast<uint64_t>(whole);
+
+    // The digits of the scaled field, written backwards from the end of
+    // digitBuf; none for zero.
+    char digitBuf[kFixedTextLength];
+    char* const digitEnd = digitBuf + sizeof digitBuf;
+    char* first = digitEnd;
+    uint64_t lead;
+    int zeros = 0;
+    if (q < kPowersOfTen[7]) {
+        lead = q + (halfOrMore ? 1u : 0u);
+    } else {
+        int n = 8;
+        while (n < 20 && q >= kPowersOfTen[n]) ++n;
+        zeros = n - 7;
+        const uint64_t p = kPowersOfTen[zeros];
+        lead = q / p + (q % p >= p / 2 ? 1u : 0u);
+    }
+    if (lead != 0) {
+        for (int i = 0; i < zeros; ++i) *--first = '0';
+        do {
+            *--first = static_cast<char>('0' + lead % 10u);
+            lead /= 10u;
+        } while (lead != 0);
+    }
+    const size_t count = static_cast<size_t>(digitEnd - first);
+    const size_t fraction = static_cast<size_t>(d);
+
+    char* out = text;
+    if (count != 0 && (bits >> 31) != 0) *out++ = '-';
+    if (count > fraction) {
+        std::memcpy(out, first, count - fraction);
+        out += count - fraction;
+    } else if (fraction == 0) {
+        *out++ = '0';
+    }
+    *out++ = '.';
+    const size_t fromDigits = count < fraction ? count : fraction;
+    std::memset(out, '0', fraction - fromDigits);
+    out += fraction - fromDigits;
+    std::memcpy(out, digitEnd - fromDigits, fromDigits);
+    out += fromDigits;
+    length = static_cast<size_t>(out - text);
+    return true;
+}
+
+}  // namespace
+
+std::string formatF(float value, int w, int d) {
+    char text[kFixedTextLength];
+    size_t length;
+    if (!fixedByIntegers(value, d, text, length)) return formatFExpanded(value, w, d);
+    if (static_cast<long>(length) > w) return stars(w);
+    std::string field(static_cast<size_t>(w) - length, ' ');
+    field.append(text, length);
+    return field;
 }
 
 std::string formatI(long value, int w) { return rightAlign(std::to_string(value), w); }
