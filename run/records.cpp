@@ -161,13 +161,16 @@ constexpr uint64_t kPowersOfTen[20] = {1ull,
                                        1000000000000000000ull,
                                        10000000000000000000ull};
 
-// The longest text fixedByIntegers writes: a sign, 21 digits of the scaled
-// value (or 18 of fraction), the point and no more.
-constexpr size_t kFixedTextLength = 24;
+// A field is laid out from the right in a buffer of blanks, so that one of up
+// to kFieldBuffer columns goes into the record in one piece. The longest text
+// fixedByIntegers writes is 23 characters: a sign, 21 digits of the scaled
+// value and the point.
+constexpr size_t kFieldBuffer = 48;
 
 // The unaligned text of Fw.d (sign, integer digits, point, fraction) by
-// integer arithmetic, where that is exact; false where the caller has to
-// expand the value in decimal instead.
+// integer arithmetic, where that is exact, written backwards so that it ends
+// just before end; returns where it starts, or nullptr where the caller has
+// to expand the value in decimal instead.
 //
 // A finite float is m 2^b with an integer m < 2^24, so the scaled magnitude
 // N = |value| 10^d is the integer X = m 10^d shifted by b; for d <= 18,
@@ -184,12 +187,12 @@ constexpr size_t kFixedTextLength = 24;
 // only up to 40 places, which keeps X 2^shift below 2^124 before that test);
 // a shift of 100 or more to the right leaves N < 2^84 / 2^100 < 1/2, which
 // rounds to zero (zero itself and every subnormal land there).
-bool fixedByIntegers(float value, int d, char* text, size_t& length) {
-    if (d < 0 || d > 18) return false;
+char* fixedByIntegers(float value, int d, char* end) {
+    if (d < 0 || d > 18) return nullptr;
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const uint32_t biased = (bits >> 23) & 0xFFu;
-    if (biased == 0xFFu) return false;  // infinity or NaN
+    if (biased == 0xFFu) return nullptr;  // infinity or NaN
     uint32_t mantissa = bits & 0x7FFFFFu;
     int shift;  // N = X 2^shift
     if (biased == 0) {
@@ -203,7 +206,7 @@ bool fixedByIntegers(float value, int d, char* text, size_t& length) {
     U128 whole;
     bool halfOrMore = false;
     if (shift >= 0) {
-        if (shift > 40) return false;
+        if (shift > 40) return nullptr;
         whole = x << shift;
     } else if (shift > -100) {
         const int k = -shift;
@@ -212,66 +215,101 @@ bool fixedByIntegers(float value, int d, char* text, size_t& length) {
     } else {
         whole = 0;
     }
-    if ((whole >> 64) != 0) return false;
+    if ((whole >> 64) != 0) return nullptr;
     const uint64_t q = static_cast<uint64_t>(whole);
 
-    // The digits of the scaled field, written backwards from the end of
-    // digitBuf; none for zero.
-    char digitBuf[kFixedTextLength];
-    char* const digitEnd = digitBuf + sizeof digitBuf;
-    char* first = digitEnd;
-    uint64_t lead;
-    int zeros = 0;
+    uint32_t lead;  // at most 10^7: the kept digits, one more after a carry
+    int zeros = 0;  // the zeros after them
     if (q < kPowersOfTen[7]) {
-        lead = q + (halfOrMore ? 1u : 0u);
+        lead = static_cast<uint32_t>(q) + (halfOrMore ? 1u : 0u);
     } else {
         int n = 8;
         while (n < 20 && q >= kPowersOfTen[n]) ++n;
         zeros = n - 7;
         const uint64_t p = kPowersOfTen[zeros];
-        lead = q / p + (q % p >= p / 2 ? 1u : 0u);
+        lead = static_cast<uint32_t>(q / p) + (q % p >= p / 2 ? 1u : 0u);
     }
-    if (lead != 0) {
-        for (int i = 0; i < zeros; ++i) *--first = '0';
-        do {
-            *--first = static_cast<char>('0' + lead % 10u);
-            lead /= 10u;
-        } while (lead != 0);
-    }
-    const size_t count = static_cast<size_t>(digitEnd - first);
-    const size_t fraction = static_cast<size_t>(d);
+    const bool roundsToZero = lead == 0;
 
-    char* out = text;
-    if (count != 0 && (bits >> 31) != 0) *out++ = '-';
-    if (count > fraction) {
-        std::memcpy(out, first, count - fraction);
-        out += count - fraction;
-    } else if (fraction == 0) {
-        *out++ = '0';
+    // The digits of the rounded scaled value from the right: its zeros, then
+    // the digits of lead, then (in the fraction) leading zeros; the point
+    // after the d-th.
+    char* text = end;
+    for (int i = 0; i < d; ++i) {
+        if (zeros > 0) {
+            --zeros;
+            *--text = '0';
+        } else {
+            *--text = static_cast<char>('0' + lead % 10u);
+            lead /= 10u;
+        }
     }
-    *out++ = '.';
-    const size_t fromDigits = count < fraction ? count : fraction;
-    std::memset(out, '0', fraction - fromDigits);
-    out += fraction - fromDigits;
-    std::memcpy(out, digitEnd - fromDigits, fromDigits);
-    out += fromDigits;
-    length = static_cast<size_t>(out - text);
-    return true;
+    *--text = '.';
+    char* const point = text;
+    for (; zeros > 0; --zeros) *--text = '0';
+    for (; lead != 0; lead /= 10u) *--text = static_cast<char>('0' + lead % 10u);
+    if (text == point && d == 0) *--text = '0';
+    if (!roundsToZero && (bits >> 31) != 0) *--text = '-';
+    return text;
+}
+
+// Appends the text [begin, end) right-aligned in w columns, or w asterisks
+// when it does not fit (nothing for w <= 0); the kFieldBuffer characters
+// before end are blanks up to begin.
+void appendField(std::string& out, const char* begin, const char* end, int w) {
+    if (w <= 0) return;
+    const size_t width = static_cast<size_t>(w);
+    const size_t length = static_cast<size_t>(end - begin);
+    if (length > width) {
+        out.append(width, '*');
+    } else if (width <= kFieldBuffer) {
+        out.append(end - width, width);
+    } else {
+        out.append(width - length, ' ');
+        out.append(begin, length);
+    }
 }
 
 }  // namespace
 
+void appendF(std::string& out, float value, int w, int d) {
+    char field[kFieldBuffer];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    if (const char* text = fixedByIntegers(value, d, end)) {
+        appendField(out, text, end, w);
+    } else {
+        out += formatFExpanded(value, w, d);
+    }
+}
+
 std::string formatF(float value, int w, int d) {
-    char text[kFixedTextLength];
-    size_t length;
-    if (!fixedByIntegers(value, d, text, length)) return formatFExpanded(value, w, d);
-    if (static_cast<long>(length) > w) return stars(w);
-    std::string field(static_cast<size_t>(w) - length, ' ');
-    field.append(text, length);
+    std::string field;
+    appendF(field, value, w, d);
     return field;
 }
 
-std::string formatI(long value, int w) { return rightAlign(std::to_string(value), w); }
+void appendI(std::string& out, long value, int w) {
+    // The magnitude as unsigned, so that the most negative long has one too.
+    unsigned long magnitude = static_cast<unsigned long>(value);
+    if (value < 0) magnitude = 0ul - magnitude;
+    char field[kFieldBuffer];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    char* text = end;
+    do {
+        *--text = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (value < 0) *--text = '-';
+    appendField(out, text, end, w);
+}
+
+std::string formatI(long value, int w) {
+    std::string field;
+    appendI(field, value, w);
+    return field;
+}
 
 ListWrite& ListWrite::text(std::string_view value) {
     for (;;) {
@@ -289,7 +327,7 @@ ListWrite& ListWrite::text(std::string_view value) {
 
 ListWrite& ListWrite::integer(int16_t value) {
     std::string field(1, ' ');
-    field += formatI(value, 12);
+    appendI(field, value, 12);
     if (current_.size() + field.size() > kRecordLength) {
         done_.push_back(current_);
         current_.assign(1, ' ');

@@ -39,6 +39,11 @@ std::string formatFExpanded(float value, int w, int d);
 // asterisks when it does not fit.
 std::string formatI(long value, int w);
 
+// formatF and formatI appended to a record under construction, without a
+// string of their own.
+void appendF(std::string& out, float value, int w, int d);
+void appendI(std::string& out, long value, int w);
+
 // A formatted record built descriptor by descriptor.
 class Fmt {
 public:
@@ -54,11 +59,11 @@ public:
         return *this;
     }
     Fmt& f(float value, int w, int d) {  // Fw.d
-        text_.append(formatF(value, w, d));
+        appendF(text_, value, w, d);
         return *this;
     }
     Fmt& i(long value, int w) {  // Iw
-        text_.append(formatI(value, w));
+        appendI(text_, value, w);
         return *this;
     }
     const std::string& str() const { return text_; }

@@ -29,7 +29,8 @@ struct Field {
 // Every Fw.d the program writes, then fields of other shapes: wide ones, in
 // which large values still print digits instead of asterisks; d = 0, where a
 // lone 0 stands before the point; d up to 18, the largest that the integer
-// arithmetic takes, and 19, one beyond it; widths of 0 and below.
+// arithmetic takes, and 19, one beyond it; widths of 0 and below; widths
+// about the 48 columns that formatF lays out in one piece.
 const std::vector<Field>& fields() {
     // clang-format off
     static const std::vector<Field> all = {
@@ -39,7 +40,7 @@ const std::vector<Field>& fields() {
         // Other shapes.
         {1, 0}, {2, 0}, {5, 0}, {12, 0}, {4, 2}, {12, 8}, {14, 9}, {20, 12},
         {25, 15}, {30, 18}, {30, 19}, {45, 0}, {45, 3}, {45, 7}, {45, 18}, {0, 2},
-        {-1, 1},
+        {-1, 1}, {48, 5}, {49, 5}, {60, 18},
     };
     // clang-format on
     return all;

@@ -83,6 +83,12 @@ TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {
     EXPECT_EQ(formatI(-12, 2), "**");
     EXPECT_EQ(formatI(1000, 3), "***");
     EXPECT_EQ(formatI(1274, 5), " 1274");
+    EXPECT_EQ(formatI(0, 1), "0");
+    EXPECT_EQ(formatI(0, 0), "");
+    // The most negative long, whose magnitude is no long.
+    EXPECT_EQ(formatI(-9223372036854775807L - 1, 21), " -9223372036854775808");
+    EXPECT_EQ(formatI(9223372036854775807L, 19), "9223372036854775807");
+    EXPECT_EQ(formatI(-5, 50), std::string(48, ' ') + "-5");
 }
 
 TEST(FormattedRecord, JoinsDescriptorsLeftToRight) {
