@@ -383,12 +383,20 @@ void Console::answerTaken() {
 void Console::flush() { out_.flush(); }
 
 void Report::record(std::string_view rec) {
-    if (rec.empty()) {
-        *out_ << ' ';
+    // Unformatted writes: the stream's field width is never set, so these
+    // are the same characters as formatted ones, without the padding logic.
+    // A record of the usual length goes out with its line end in one write.
+    if (rec.empty()) rec = " ";
+    char line[160];
+    if (rec.size() + 2 <= sizeof line) {
+        std::memcpy(line, rec.data(), rec.size());
+        line[rec.size()] = '\r';
+        line[rec.size() + 1] = '\n';
+        out_->write(line, static_cast<std::streamsize>(rec.size() + 2));
     } else {
-        *out_ << rec;
+        out_->write(rec.data(), static_cast<std::streamsize>(rec.size()));
+        out_->write("\r\n", 2);
     }
-    *out_ << "\r\n";
 }
 
 void Report::records(const std::vector<std::string>& recs) {

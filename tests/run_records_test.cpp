@@ -146,6 +146,20 @@ TEST(ReportFile, EndsEveryRecordWithCarriageReturnLineFeed) {
     EXPECT_EQ(out.str(), " Frequency\r\n \r\n  \r\n");
 }
 
+TEST(ReportFile, WritesRecordsOfAnyLengthWhole) {
+    std::ostringstream out;
+    Report report(out);
+    std::string expected;
+    for (size_t n : {1u, 80u, 157u, 158u, 159u, 400u}) {
+        std::string rec(n, 'x');
+        rec.front() = ' ';
+        rec.back() = 'y';
+        report.record(rec);
+        expected += rec + "\r\n";
+    }
+    EXPECT_EQ(out.str(), expected);
+}
+
 TEST(ConsoleDisplay, TakesTheFirstCharacterAsCarriageControl) {
     std::ostringstream out;
     Console console(out, false);
