@@ -54,17 +54,17 @@ void writeRow(Report& report, std::string& row, float theta, float phi, Componen
               ComponentLevel v) {
     row.clear();
     appendBlanks(row, 4);
-    row += formatF(theta, 5, 1);
+    appendF(row, theta, 5, 1);
     appendBlanks(row, 6);
-    row += formatF(phi, 5, 1);
+    appendF(row, phi, 5, 1);
     appendBlanks(row, 6);
-    row += formatF(h.level, 8, 3);
+    appendF(row, h.level, 8, 3);
     appendBlanks(row, 5);
-    row += formatF(h.phase, 6, 1);
+    appendF(row, h.phase, 6, 1);
     appendBlanks(row, 8);
-    row += formatF(v.level, 8, 3);
+    appendF(row, v.level, 8, 3);
     appendBlanks(row, 6);
-    row += formatF(v.phase, 6, 1);
+    appendF(row, v.phase, 6, 1);
     report.record(row);
 }
 

@@ -100,7 +100,7 @@ constexpr int kSignificantDigits = 7;
 
 }  // namespace
 
-std::string formatF(float value, int w, int d) {
+std::string formatFExpanded(float value, int w, int d) {
     if (!std::isfinite(value)) return stars(w);
     std::string scaled;  // round(|value| 10^d) as decimal digits, "" for zero
     if (value != 0.0f) {
@@ -138,7 +138,178 @@ std::string formatF(float value, int w, int d) {
     return rightAlign(out, w);
 }
 
-std::string formatI(long value, int w) { return rightAlign(std::to_string(value), w); }
+namespace {
+
+constexpr uint64_t kPowersOfTen[20] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+// A field is laid out from the right in a buffer of blanks, so that one of up
+// to kFieldBuffer columns goes into the record in one piece. The longest text
+// fixedByIntegers writes is 23 characters: a sign, 21 digits of the scaled
+// value and the point.
+constexpr size_t kFieldBuffer = 48;
+
+// The unaligned text of Fw.d (sign, integer digits, point, fraction) by
+// integer arithmetic, where that is exact, written backwards so that it ends
+// just before end; returns where it starts, or nullptr where the caller has
+// to expand the value in decimal instead.
+//
+// A finite float is m 2^b with an integer m < 2^24, so the scaled magnitude
+// N = |value| 10^d is the integer X = m 10^d shifted by b; for d <= 18,
+// X < 2^24 10^18 < 2^84 fits in 128 bits. Let q = floor(N).
+//  - N < 10^7 (q < 10^7): at most 7 digits stand before the point of N, so
+//    the rounded field is N rounded half up to an integer: q, plus one when
+//    the first bit of X below the point is set (the fraction is >= 1/2).
+//  - N >= 10^7: q has n > 7 digits and the field keeps the leading 7, i.e.
+//    rounds N half up to a multiple of p = 10^(n-7). With q = a p + r, the
+//    remainder of N is r + f with 0 <= f < 1, and since p/2 is an integer,
+//    r + f >= p/2 exactly when r >= p/2: the bits below the point do not
+//    matter. The field is (a or a + 1) followed by n - 7 zeros.
+// Both cases are taken only while q fits in 64 bits (a left shift is taken
+// only up to 40 places, which keeps X 2^shift below 2^124 before that test);
+// a shift of 100 or more to the right leaves N < 2^84 / 2^100 < 1/2, which
+// rounds to zero (zero itself and every subnormal land there).
+char* fixedByIntegers(float value, int d, char* end) {
+    if (d < 0 || d > 18) return nullptr;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t biased = (bits >> 23) & 0xFFu;
+    if (biased == 0xFFu) return nullptr;  // infinity or NaN
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    int shift;  // N = X 2^shift
+    if (biased == 0) {
+        shift = -149;
+    } else {
+        mantissa |= 0x800000u;
+        shift = static_cast<int>(biased) - 150;
+    }
+    using U128 = unsigned __int128;
+    const U128 x = static_cast<U128>(mantissa) * kPowersOfTen[d];
+    U128 whole;
+    bool halfOrMore = false;
+    if (shift >= 0) {
+        if (shift > 40) return nullptr;
+        whole = x << shift;
+    } else if (shift > -100) {
+        const int k = -shift;
+        whole = x >> k;
+        halfOrMore = ((x >> (k - 1)) & 1u) != 0;
+    } else {
+        whole = 0;
+    }
+    if ((whole >> 64) != 0) return nullptr;
+    const uint64_t q = static_cast<uint64_t>(whole);
+
+    uint32_t lead;  // at most 10^7: the kept digits, one more after a carry
+    int zeros = 0;  // the zeros after them
+    if (q < kPowersOfTen[7]) {
+        lead = static_cast<uint32_t>(q) + (halfOrMore ? 1u : 0u);
+    } else {
+        int n = 8;
+        while (n < 20 && q >= kPowersOfTen[n]) ++n;
+        zeros = n - 7;
+        const uint64_t p = kPowersOfTen[zeros];
+        lead = static_cast<uint32_t>(q / p) + (q % p >= p / 2 ? 1u : 0u);
+    }
+    const bool roundsToZero = lead == 0;
+
+    // The digits of the rounded scaled value from the right: its zeros, then
+    // the digits of lead, then (in the fraction) leading zeros; the point
+    // after the d-th.
+    char* text = end;
+    for (int i = 0; i < d; ++i) {
+        if (zeros > 0) {
+            --zeros;
+            *--text = '0';
+        } else {
+            *--text = static_cast<char>('0' + lead % 10u);
+            lead /= 10u;
+        }
+    }
+    *--text = '.';
+    char* const point = text;
+    for (; zeros > 0; --zeros) *--text = '0';
+    for (; lead != 0; lead /= 10u) *--text = static_cast<char>('0' + lead % 10u);
+    if (text == point && d == 0) *--text = '0';
+    if (!roundsToZero && (bits >> 31) != 0) *--text = '-';
+    return text;
+}
+
+// Appends the text [begin, end) right-aligned in w columns, or w asterisks
+// when it does not fit (nothing for w <= 0); the kFieldBuffer characters
+// before end are blanks up to begin.
+void appendField(std::string& out, const char* begin, const char* end, int w) {
+    if (w <= 0) return;
+    const size_t width = static_cast<size_t>(w);
+    const size_t length = static_cast<size_t>(end - begin);
+    if (length > width) {
+        out.append(width, '*');
+    } else if (width <= kFieldBuffer) {
+        out.append(end - width, width);
+    } else {
+        out.append(width - length, ' ');
+        out.append(begin, length);
+    }
+}
+
+}  // namespace
+
+void appendF(std::string& out, float value, int w, int d) {
+    char field[kFieldBuffer];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    if (const char* text = fixedByIntegers(value, d, end)) {
+        appendField(out, text, end, w);
+    } else {
+        out += formatFExpanded(value, w, d);
+    }
+}
+
+std::string formatF(float value, int w, int d) {
+    std::string field;
+    appendF(field, value, w, d);
+    return field;
+}
+
+void appendI(std::string& out, long value, int w) {
+    // The magnitude as unsigned, so that the most negative long has one too.
+    unsigned long magnitude = static_cast<unsigned long>(value);
+    if (value < 0) magnitude = 0ul - magnitude;
+    char field[kFieldBuffer];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    char* text = end;
+    do {
+        *--text = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (value < 0) *--text = '-';
+    appendField(out, text, end, w);
+}
+
+std::string formatI(long value, int w) {
+    std::string field;
+    appendI(field, value, w);
+    return field;
+}
 
 ListWrite& ListWrite::text(std::string_view value) {
     for (;;) {
@@ -156,7 +327,7 @@ ListWrite& ListWrite::text(std::string_view value) {
 
 ListWrite& ListWrite::integer(int16_t value) {
     std::string field(1, ' ');
-    field += formatI(value, 12);
+    appendI(field, value, 12);
     if (current_.size() + field.size() > kRecordLength) {
         done_.push_back(current_);
         current_.assign(1, ' ');
@@ -212,12 +383,20 @@ void Console::answerTaken() {
 void Console::flush() { out_.flush(); }
 
 void Report::record(std::string_view rec) {
-    if (rec.empty()) {
-        *out_ << ' ';
+    // Unformatted writes: the stream's field width is never set, so these
+    // are the same characters as formatted ones, without the padding logic.
+    // A record of the usual length goes out with its line end in one write.
+    if (rec.empty()) rec = " ";
+    char line[160];
+    if (rec.size() + 2 <= sizeof line) {
+        std::memcpy(line, rec.data(), rec.size());
+        line[rec.size()] = '\r';
+        line[rec.size() + 1] = '\n';
+        out_->write(line, static_cast<std::streamsize>(rec.size() + 2));
     } else {
-        *out_ << rec;
+        out_->write(rec.data(), static_cast<std::streamsize>(rec.size()));
+        out_->write("\r\n", 2);
     }
-    *out_ << "\r\n";
 }
 
 void Report::records(const std::vector<std::string>& recs) {

@@ -26,12 +26,23 @@ namespace zantrix {
 // (a single 0 only when d is 0 and no integer digit is printed), no sign on a
 // value that rounds to zero, right-aligned in w columns; w asterisks when the
 // characters do not fit. Infinities and NaNs, which the program never forms,
-// also give w asterisks.
+// also give w asterisks. Where the scaled value fits in 64 bits this is done
+// with integer arithmetic; elsewhere by formatFExpanded.
 std::string formatF(float value, int w, int d);
+
+// The same field built literally from the exact decimal expansion of the
+// value, digit string by digit string: the rule above as it is stated, slow,
+// and the reference that formatF is checked against.
+std::string formatFExpanded(float value, int w, int d);
 
 // Iw: the integer right-aligned in w columns, a minus sign when negative; w
 // asterisks when it does not fit.
 std::string formatI(long value, int w);
+
+// formatF and formatI appended to a record under construction, without a
+// string of their own.
+void appendF(std::string& out, float value, int w, int d);
+void appendI(std::string& out, long value, int w);
 
 // A formatted record built descriptor by descriptor.
 class Fmt {
@@ -48,11 +59,11 @@ public:
         return *this;
     }
     Fmt& f(float value, int w, int d) {  // Fw.d
-        text_.append(formatF(value, w, d));
+        appendF(text_, value, w, d);
         return *this;
     }
     Fmt& i(long value, int w) {  // Iw
-        text_.append(formatI(value, w));
+        appendI(text_, value, w);
         return *this;
     }
     const std::string& str() const { return text_; }

@@ -83,6 +83,12 @@ TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {
     EXPECT_EQ(formatI(-12, 2), "**");
     EXPECT_EQ(formatI(1000, 3), "***");
     EXPECT_EQ(formatI(1274, 5), " 1274");
+    EXPECT_EQ(formatI(0, 1), "0");
+    EXPECT_EQ(formatI(0, 0), "");
+    // The most negative long, whose magnitude is no long.
+    EXPECT_EQ(formatI(-9223372036854775807L - 1, 21), " -9223372036854775808");
+    EXPECT_EQ(formatI(9223372036854775807L, 19), "9223372036854775807");
+    EXPECT_EQ(formatI(-5, 50), std::string(48, ' ') + "-5");
 }
 
 TEST(FormattedRecord, JoinsDescriptorsLeftToRight) {
@@ -138,6 +144,20 @@ TEST(ReportFile, EndsEveryRecordWithCarriageReturnLineFeed) {
     report.record("");  // an empty record is written as one blank
     report.record(listBlankRecord());
     EXPECT_EQ(out.str(), " Frequency\r\n \r\n  \r\n");
+}
+
+TEST(ReportFile, WritesRecordsOfAnyLengthWhole) {
+    std::ostringstream out;
+    Report report(out);
+    std::string expected;
+    for (size_t n : {1u, 80u, 157u, 158u, 159u, 400u}) {
+        std::string rec(n, 'x');
+        rec.front() = ' ';
+        rec.back() = 'y';
+        report.record(rec);
+        expected += rec + "\r\n";
+    }
+    EXPECT_EQ(out.str(), expected);
 }
 
 TEST(ConsoleDisplay, TakesTheFirstCharacterAsCarriageControl) {
