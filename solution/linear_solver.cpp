@@ -101,6 +101,13 @@ struct Multipliers {
     alignas(32) double size[kLd];
     float reF[kLd];
     float imF[kLd];
+    // The pivot row, entry l for column l: in double, as stored, and the
+    // first factor 2^-50 (|p.re| + |p.im|) of the bound.
+    double rowRe[kLd];
+    double rowIm[kLd];
+    double rowBound[kLd];
+    float rowReF[kLd];
+    float rowImF[kLd];
 };
 
 // Reads the pivot column c (0-based) into d and sets its entries to zero in
@@ -125,16 +132,27 @@ void takeMultipliers(float* re0, float* im0, int n, int c, Multipliers& d) {
         d.im[r] = b;
         d.size[r] = std::fabs(d.re[r]) + std::fabs(d.im[r]);
     }
+    for (int l = 0; l < n; ++l) {
+        const float a = re0[c + kLd * l];
+        const float b = im0[c + kLd * l];
+        d.rowReF[l] = a;
+        d.rowImF[l] = b;
+        d.rowRe[l] = a;
+        d.rowIm[l] = b;
+        d.rowBound[l] = (std::fabs(d.rowRe[l]) + std::fabs(d.rowIm[l])) * kBoundScale;
+    }
 }
 
-// The entries of `lanes` consecutive rows of one column, in extended
-// precision, where a vector of them was not decided; `decided` has bit i set
-// for each lane the double evaluation did decide (those are recomputed
-// too, to the same bits). Returns the number of undecided lanes.
-[[gnu::noinline, gnu::cold]] long eliminateLanesExtended(float* tre, float* tim, const float* dre,
-                                                         const float* dim, float pre, float pim,
+// The entries of rows r..r + lanes - 1 of column l, in extended precision,
+// where a vector of them was not decided; `decided` has bit i set for each
+// lane the double evaluation did decide (those are recomputed too, to the
+// same bits). Returns the number of undecided lanes.
+[[gnu::noinline, gnu::cold]] long eliminateLanesExtended(float* tre, float* tim,
+                                                         const Multipliers& d, int r, int l,
                                                          int lanes, unsigned decided) {
-    for (int i = 0; i < lanes; ++i) eliminateEntryExtended(tre[i], tim[i], pre, pim, dre[i], dim[i]);
+    for (int i = 0; i < lanes; ++i)
+        eliminateEntryExtended(tre[r + i], tim[r + i], d.rowReF[l], d.rowImF[l], d.reF[r + i],
+                               d.imF[r + i]);
     return lanes - __builtin_popcount(decided & ((1u << lanes) - 1u));
 }
 
@@ -187,12 +205,8 @@ long eliminateSse2(float* re0, float* im0, int n, int c, const Multipliers& d) {
     for (int l = 0; l < n; ++l) {
         float* tre = re0 + kLd * l;
         float* tim = im0 + kLd * l;
-        const float pre = tre[c];
-        const float pim = tim[c];
-        const PivotEntrySse2 p{
-            _mm_set1_pd(pre), _mm_set1_pd(pim),
-            _mm_set1_pd((std::fabs(static_cast<double>(pre)) + std::fabs(static_cast<double>(pim))) *
-                        kBoundScale)};
+        const PivotEntrySse2 p{_mm_load1_pd(d.rowRe + l), _mm_load1_pd(d.rowIm + l),
+                               _mm_load1_pd(d.rowBound + l)};
         __m128 fr;
         __m128 fi;
         for (int r = 0; r < full; r += 2) {
@@ -201,8 +215,7 @@ long eliminateSse2(float* re0, float* im0, int n, int c, const Multipliers& d) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(tre + r), _mm_castps_si128(fr));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(tim + r), _mm_castps_si128(fi));
             } else {
-                extended += eliminateLanesExtended(tre + r, tim + r, d.reF + r, d.imF + r, pre, pim,
-                                                   2, decided);
+                extended += eliminateLanesExtended(tre, tim, d, r, l, 2, decided);
             }
         }
         if (full < n) {  // one row left
@@ -211,12 +224,11 @@ long eliminateSse2(float* re0, float* im0, int n, int c, const Multipliers& d) {
                 _mm_store_ss(tre + full, fr);
                 _mm_store_ss(tim + full, fi);
             } else {
-                extended += eliminateLanesExtended(tre + full, tim + full, d.reF + full,
-                                                   d.imF + full, pre, pim, 1, decided);
+                extended += eliminateLanesExtended(tre, tim, d, full, l, 1, decided);
             }
         }
-        tre[c] = pre;
-        tim[c] = pim;
+        tre[c] = d.rowReF[l];
+        tim[c] = d.rowImF[l];
     }
     return extended;
 }
@@ -263,13 +275,8 @@ __attribute__((target("avx2,fma"))) long eliminateAvx2(float* re0, float* im0, i
     for (int l = 0; l < n; ++l) {
         float* tre = re0 + kLd * l;
         float* tim = im0 + kLd * l;
-        const float pre = tre[c];
-        const float pim = tim[c];
-        const PivotEntryAvx2 p{
-            _mm256_set1_pd(pre), _mm256_set1_pd(pim),
-            _mm256_set1_pd(
-                (std::fabs(static_cast<double>(pre)) + std::fabs(static_cast<double>(pim))) *
-                kBoundScale)};
+        const PivotEntryAvx2 p{_mm256_broadcast_sd(d.rowRe + l), _mm256_broadcast_sd(d.rowIm + l),
+                               _mm256_broadcast_sd(d.rowBound + l)};
         __m128 fr;
         __m128 fi;
         for (int r = 0; r < full; r += 4) {
@@ -278,8 +285,7 @@ __attribute__((target("avx2,fma"))) long eliminateAvx2(float* re0, float* im0, i
                 _mm_storeu_ps(tre + r, fr);
                 _mm_storeu_ps(tim + r, fi);
             } else {
-                extended += eliminateLanesExtended(tre + r, tim + r, d.reF + r, d.imF + r, pre, pim,
-                                                   4, decided);
+                extended += eliminateLanesExtended(tre, tim, d, r, l, 4, decided);
             }
         }
         if (tail != 0) {
@@ -294,12 +300,11 @@ __attribute__((target("avx2,fma"))) long eliminateAvx2(float* re0, float* im0, i
                     tim[full + i] = im4[i];
                 }
             } else {
-                extended += eliminateLanesExtended(tre + full, tim + full, d.reF + full,
-                                                   d.imF + full, pre, pim, tail, decided);
+                extended += eliminateLanesExtended(tre, tim, d, full, l, tail, decided);
             }
         }
-        tre[c] = pre;
-        tim[c] = pim;
+        tre[c] = d.rowReF[l];
+        tim[c] = d.rowImF[l];
     }
     return extended;
 }
@@ -476,15 +481,15 @@ bool usable(VectorKernel kernel) {
     return kernel == VectorKernel::Sse2 || avx2;
 }
 
+}  // namespace
+
+bool kernelAvailable(VectorKernel kernel) { return usable(kernel); }
+
 VectorKernel widestKernel() {
     static const VectorKernel kernel = usable(VectorKernel::Avx2) ? VectorKernel::Avx2
                                                                    : VectorKernel::Sse2;
     return kernel;
 }
-
-}  // namespace
-
-bool kernelAvailable(VectorKernel kernel) { return usable(kernel); }
 
 long eliminatePivotColumn(ImpedanceMatrix& z, int n, int icol, VectorKernel kernel) {
     if (!usable(kernel)) kernel = VectorKernel::Sse2;

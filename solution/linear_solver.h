@@ -41,6 +41,9 @@ enum class VectorKernel { Sse2, Avx2 };
 // True when the processor (and the system) runs the kernel.
 bool kernelAvailable(VectorKernel kernel);
 
+// The kernel invertMatrix uses: the widest available.
+VectorKernel widestKernel();
+
 // How often a kernel could not decide an entry from its double-precision
 // evaluation and took the extended-precision path.
 struct InversionCounts {
