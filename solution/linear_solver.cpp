@@ -37,11 +37,13 @@ void addLoads(ModelState& model) {
 // product of two singles is exact in double (48 significant bits) as in
 // extended, and every nonzero sum of such products and singles is a
 // multiple of 2^-298 below 2^258: no overflow or underflow in either format.
-// Write the formula as r = (P + c) - Q with exact P, c, Q and
-// M = |P| + |c| + |Q|; u = 2^-53, v = 2^-64. The double result r_d and the
-// extended result r_x are each two additions rounded to nearest, so
+// Write either formula as r = (c + P) - Q with exact P, c, Q (P = p.im d.im,
+// Q = p.re d.re for the real part; P = -p.im d.re, Q = p.re d.im for the
+// imaginary part) and M = |P| + |c| + |Q|; u = 2^-53, v = 2^-64. The double
+// result r_d and the extended result r_x are each two additions rounded to
+// nearest, so
 //
-//     |r_d - r_x| <= u |s_d - Q| + (u + v) |P + c| + v |s_x - Q|
+//     |r_d - r_x| <= u |s_d - Q| + (u + v) |c + P| + v |s_x - Q|
 //                 <= (2u + 2v + u^2 + v^2) M < 2.01 u M
 //
 // (s_d, s_x the rounded first sums). The kernels bound M from above by
@@ -49,23 +51,33 @@ void addLoads(ModelState& model) {
 //
 //     B = 2^-50 |c| + (2^-50 (|p.re| + |p.im|)) (|d.re| + |d.im|),
 //
-// at least 8 u M / (1 + u)^4 after its own three roundings (the scalings by
-// 2^-50 are exact). The ends lo = r_d - B and hi = r_d + B, each rounded
-// once more (by at most u (|r_d| + B), |r_d| <= (1 + u)^2 M), still enclose
-// r_x, since 8 u M (1 - u) / (1 + u)^4 > 2.01 u M + u (1 + u)^2 M. Rounding
-// to single is monotone, so when S(lo) and S(hi) have the same bits, r_x
-// rounds to them as well; this holds for ties (rounded to even in both) and
-// for results beyond the single range (infinite in both). Signed zeros: r_x
-// is -0 only when P, c and Q are all zeros; then B = 0 and r_d is the same
-// zero (the rules for the sign of a zero sum are those of every IEEE
-// format), lo = -0 but hi = -0 + 0 = +0, so the entry takes the extended
-// path. Any other zero result has B > 0, ends of both signs, and takes the
-// extended path too; ends that both round to +0 (or both to -0) are both
-// >= 0 (both < 0), and so is r_x, which rounds to the same zero.
-// Non-finite operands make B infinite or NaN, and then lo is NaN or the two
-// ends are infinities of opposite signs or an infinity and a NaN: an entry
-// is accepted only when lo is not NaN and the bits agree, which rules out
-// all of these.
+// at least 8 u M / (1 + u)^4 after the four roundings of its sums and
+// product (the scalings by 2^-50 are exact). The ends lo = r_d - B and
+// hi = r_d + B, each rounded once more (by at most u (|r_d| + B), and
+// |r_d| <= (1 + u)^2 M), still enclose r_x, since
+// 8 u M (1 - u) / (1 + u)^4 > 2.01 u M + u (1 + u)^2 M. Rounding to single
+// is monotone, so when S(lo) and S(hi) have the same bits, r_x rounds to
+// them as well; this holds for ties (rounded to even in both) and for
+// results beyond the single range (infinite in both). Both the x87 and the
+// SSE conversions round to nearest, the mode the program never changes.
+//
+// Signed zeros. r_x is -0 only when P, c and Q are all zeros, and r_d is
+// then the same zero (the sign rules for zero sums are those of every IEEE
+// format): lo = r_d - B is -0 or negative while hi = -0 + B is +0 or
+// positive, so the entry takes the extended path. Ends that both round to
+// +0 are both >= 0 (and not -0, as just seen), so r_x >= 0 is not -0 and
+// rounds to +0. Ends that both round to -0 are both < 0 (hi = r_d + B is -0
+// only for r_d = B = -0, and B is never -0), so r_x < 0 rounds to -0.
+//
+// Non-finite operands make B infinite or NaN (an infinite part of p or d
+// makes the product of the two sizes infinite or NaN), and then lo is NaN,
+// or the ends are infinities of opposite signs, or an infinity and a NaN:
+// an entry is accepted only when lo is not NaN and the bits of S(lo) and
+// S(hi) agree, which rules out all of these. Every NaN result therefore
+// comes from the extended formula. (Which payload the x87 returns when a
+// signaling NaN meets another NaN depends on whether the compiler made it a
+// memory operand, so such payloads belong to a compilation rather than to
+// the formula; the program forms no signaling NaN.)
 //
 // The pivot magnitude m = re^2 + im^2 is one rounded addition of exact
 // squares: |m_d - m_x| <= (u + v) m; see choosePivot for how the search uses
