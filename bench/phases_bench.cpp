@@ -78,6 +78,15 @@ void Inversion(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    // How often the vector kernels left an entry or a pivot search to the
+    // extended-precision path, on one more inversion of the same matrix.
+    model->impedanceMatrix = assembled;
+    InversionCounts counts;
+    invertMatrixWith(*model, widestKernel(), &counts);
+    state.counters["entries"] = static_cast<double>(counts.eliminatedEntries);
+    state.counters["extendedEntries"] = static_cast<double>(counts.extendedEntries);
+    state.counters["searches"] = static_cast<double>(counts.pivotSearches);
+    state.counters["extendedSearches"] = static_cast<double>(counts.extendedSearches);
 }
 
 void Currents(benchmark::State& state) {

@@ -8,6 +8,9 @@
 // addLoads, invertMatrix, computeCurrents; on a pass that keeps the inverse
 // ("Change Excitation") computeCurrents alone. None of these writes text.
 
+#include <array>
+#include <cstdint>
+
 #include "run/model_state.h"
 
 namespace zantrix {
@@ -26,6 +29,54 @@ void addLoads(ModelState& model);
 // has been divided by zero, and the matrix holds partly eliminated values of
 // no use to anyone; the caller must not treat it as an inverse.
 bool invertMatrix(ModelState& model);
+
+// The elimination and the pivot search are written twice, for the SSE2 that
+// every x86-64 processor has and for AVX2 with fused multiply-add; both
+// return exactly what the extended-precision formulas return (see the
+// implementation for the error bound that decides when they may not, and
+// then take the extended path). invertMatrix uses the widest one the
+// processor runs. The choice is open here for the tests and measurements.
+enum class VectorKernel { Sse2, Avx2 };
+
+// True when the processor (and the system) runs the kernel.
+bool kernelAvailable(VectorKernel kernel);
+
+// The kernel invertMatrix uses: the widest available.
+VectorKernel widestKernel();
+
+// How often a kernel could not decide an entry from its double-precision
+// evaluation and took the extended-precision path.
+struct InversionCounts {
+    long eliminatedEntries = 0;  // entries (both parts) updated by an elimination
+    long extendedEntries = 0;    // of these, evaluated in extended precision
+    long pivotSearches = 0;
+    long extendedSearches = 0;   // searches that scanned in extended precision
+};
+
+// invertMatrix with a chosen kernel, adding to *counts when given.
+bool invertMatrixWith(ModelState& model, VectorKernel kernel, InversionCounts* counts = nullptr);
+
+// One elimination step of the inversion, as invertMatrix performs it: pivot
+// row icol (already divided by the pivot) and pivot column icol; every row r
+// other than icol has its entry in column icol set to zero and then every
+// entry (r, l), l = 1..n, updated with the multiplier that entry held. Only
+// rows and columns 1..n are touched. Returns the number of entries that took
+// the extended-precision path.
+long eliminatePivotColumn(ImpedanceMatrix& z, int n, int icol, VectorKernel kernel);
+
+// The pivot search of one step, as invertMatrix performs it: over the rows
+// j and columns k in 1..n with used[j - 1] != 1 and used[k - 1] != 1, rows
+// outer, the candidate of largest stored magnitude S(re^2 + im^2), the one
+// met last among equal magnitudes; a NaN magnitude wins, and so does the
+// candidate met next, from which the scan goes on. row and col are 1-based
+// (0 when there is no candidate).
+struct PivotFound {
+    int row = 0;
+    int col = 0;
+    float magnitude = 0.0f;
+};
+PivotFound searchPivot(const ImpedanceMatrix& z, int n, const std::array<int16_t, kMaxPulses>& used,
+                       VectorKernel kernel);
 
 // Reads the inverse in impedanceMatrix, sourceCount, sourcePulse,
 // sourceVoltage, pulseWire and matrixScale; writes pulseCurrent(1..pulseCount)
