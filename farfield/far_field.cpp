@@ -14,6 +14,62 @@ struct Accumulator {
     float im = 0.0f;
 };
 
+using Term = FarFieldPlan::Term;
+using Layout = FarFieldPlan::Layout;
+
+constexpr uint32_t kMinusZero = 0x80000000u;
+
+bool isFiniteFloat(float v) { return (floatBits(v) & 0x7F800000u) != 0x7F800000u; }
+
+// One term of a sum as written: sum = S(((d t) w) g + sum) for the x and y
+// components, S((d t) w + sum) for z, which the image does not turn.
+template <bool kImaged>
+float addTerm(float d, float t, float w, float g, float sum) {
+    if constexpr (kImaged) return S(((X(d) * X(t)) * X(w)) * X(g) + X(sum));
+    return S((X(d) * X(t)) * X(w) + X(sum));
+}
+
+// A zero direction component with a finite field value t makes the term a
+// zero. A zero added to a non-zero float, an infinity or a NaN leaves it as
+// it is (the NaN the same quiet NaN), and +0 plus a zero of either sign is
+// +0: so the sum changes only when it is -0 (to +0 if the term is +0). Such
+// a term is therefore evaluated only when t is not finite or the sum is -0.
+bool zeroTermChangesNothing(float t, float sum) {
+    return isFiniteFloat(t) && floatBits(sum) != kMinusZero;
+}
+
+// Adds the terms of one component over the elements of a pass, in element
+// order. allFinite: every field value t of the pass is finite. In a
+// component without a general term, a finite t leaves a sum that is not -0
+// unchanged, and then the sum does not become -0: the whole pass changes
+// nothing.
+template <bool kImaged>
+void addComponent(const FarFieldPlan::Pass& pass, int c, const float* t, bool allFinite,
+                  float& sum) {
+    const int count = pass.elementCount;
+    const float* d = pass.dir[c];
+    const float* w = pass.weight;
+    const Term* term = pass.term[c];
+    const float g = pass.imageSign;
+    float s = sum;
+    switch (pass.layout[c]) {
+        case Layout::kAllGeneral:
+            for (int i = 0; i < count; ++i) s = addTerm<kImaged>(d[i], t[i], w[i], g, s);
+            break;
+        case Layout::kNoGeneral:
+            if (allFinite && floatBits(s) != kMinusZero) break;
+            [[fallthrough]];
+        case Layout::kMixed:
+            for (int i = 0; i < count; ++i) {
+                if (term[i] == Term::kNone) continue;
+                if (term[i] == Term::kZero && zeroTermChangesNothing(t[i], s)) continue;
+                s = addTerm<kImaged>(d[i], t[i], w[i], g, s);
+            }
+            break;
+    }
+    sum = s;
+}
+
 }  // namespace
 
 float elementFactor(float u, float a) {
@@ -24,54 +80,38 @@ float elementFactor(float u, float a) {
     return S((X(2.0f) * X(sinF(ua))) / X(u));
 }
 
-FarField farFieldAt(const ModelState& model, float theta, float phi) {
+FarFieldPlan::FarFieldPlan(const ModelState& model)
+    : waveNumber(model.waveNumber),
+      degToRad(model.degToRad),
+      fieldConstant(model.fieldConstant),
+      passCount(model.environment) {
+    if (model.pulseCount > kMaxPulses) tableIndexFault("pulse", model.pulseCount, kMaxPulses);
     const float k = model.waveNumber;
+    for (int p = 0; p < 2; ++p) {
+        Pass& pass = passes[p];
+        pass.imageSign = p == 0 ? 1.0f : -1.0f;
 
-    // Direction vectors.
-    const float phiR = S(X(model.degToRad) * X(phi));
-    const float thetaR = S(X(theta) * X(model.degToRad));
-    const float sp = sinF(phiR);
-    const float cp = cosF(phiR);
-    const float st = sinF(thetaR);
-    const float ct = cosF(thetaR);
-    const float tx = S(X(cp) * X(ct));
-    const float ty = S(X(sp) * X(ct));
-    const float tz = S(-X(st));
-    const float fx = S(-X(sp));
-    const float fy = cp;
-    const float rx = S(X(st) * X(cp));
-    const float ry = S(X(sp) * X(st));
-    const float rz = ct;
-
-    // Far-field sum: the structure itself, and over ground its image.
-    // The element factor depends on the direction only through u, which is
-    // fixed by the element's wire, its weight (-0.5, 0.5, or 1 for the whole
-    // element of a ground pulse) and the pass: it is evaluated once per wire
-    // and weight in each pass and reused (the same operands give the same
-    // bits). Both elements of a pulse share its phase point.
-    Accumulator ax, ay, az;
-    for (int pass = 1; pass <= model.environment; ++pass) {
-        const float g = pass == 1 ? 1.0f : -1.0f;
-        float factorOf[kMaxWires + 1][3];
-        bool factorKnown[kMaxWires + 1][3] = {};
+        // Element factors: one per wire and weight, numbered as first used.
+        int16_t factorOf[kMaxWires + 1][3];
+        for (auto& row : factorOf) row[0] = row[1] = row[2] = -1;
         auto factor = [&](int v, float w) {
             const int slot = w == 1.0f ? 2 : (w > 0.0f ? 1 : 0);
-            if (!factorKnown[v][slot]) {
-                const float dx = model.wireDirX(v);
-                const float dy = model.wireDirY(v);
-                const float dz = model.wireDirZ(v);
+            if (factorOf[v][slot] < 0) {
+                const int f = pass.factorCount++;
+                pass.factorDir[kX][f] = model.wireDirX(v);
+                pass.factorDir[kY][f] = model.wireDirY(v);
+                pass.factorDir[kZ][f] = model.wireDirZ(v);
+                pass.factorWeight[f] = w;
                 const float len = model.segmentLength(v);
-                const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) *
-                                    X(w)));
-                const float a = S((X(len) * X(k)) / X(2.0f));
-                factorOf[v][slot] = elementFactor(u, a);
-                factorKnown[v][slot] = true;
+                pass.factorHalfLength[f] = S((X(len) * X(k)) / X(2.0f));
+                factorOf[v][slot] = static_cast<int16_t>(f);
             }
             return factorOf[v][slot];
         };
+
         for (int n = 1; n <= model.pulseCount; ++n) {
             const bool ground = isGroundPulse(model, n);
-            if (pass == 2 && ground) continue;
+            if (p == 1 && ground) continue;
 
             // Phase point: the point the pulse is centred on, from the signed
             // larger half number.
@@ -79,13 +119,12 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
             const int h2 = model.pulseWire(n, 2);
             const int m = h1 > h2 ? h1 : h2;
             const int j = 2 * m + n - 1;
-            const float x = model.pointX(j);
-            const float y = model.pointY(j);
-            const float z = model.pointZ(j);
-            const Complex current = model.pulseCurrent(n);
-            const float psi = S(((X(x) * X(rx) + X(y) * X(ry)) + (X(z) * X(g)) * X(rz)) * X(k));
-            float spsi, cpsi;
-            sinCosF(psi, spsi, cpsi);
+            const int q = pass.pulseCount++;
+            pass.x[q] = model.pointX(j);
+            pass.y[q] = model.pointY(j);
+            pass.z[q] = model.pointZ(j);
+            pass.current[q] = model.pulseCurrent(n);
+            pass.firstElement[q] = static_cast<int16_t>(pass.elementCount);
 
             // Elements: one whole element on wire m for a ground pulse,
             // otherwise half 2 and then half 1, each of weight +-0.5.
@@ -101,27 +140,114 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
                     v = half < 0 ? -half : half;
                     w = half > 0 ? 0.5f : -0.5f;
                 }
-                const float dx = model.wireDirX(v);
-                const float dy = model.wireDirY(v);
-                const float dz = model.wireDirZ(v);
-                const float f = factor(v, w);
-                const float tre = S((X(current.re) * X(cpsi) - X(current.im) * X(spsi)) * X(f));
-                const float tim = S((X(current.im) * X(cpsi) + X(current.re) * X(spsi)) * X(f));
-
-                az.re = S((X(dz) * X(tre)) * X(w) + X(az.re));
-                az.im = S((X(dz) * X(tim)) * X(w) + X(az.im));
-                if (!ground) {
-                    ax.re = S(((X(dx) * X(tre)) * X(w)) * X(g) + X(ax.re));
-                    ax.im = S(((X(dx) * X(tim)) * X(w)) * X(g) + X(ax.im));
-                    ay.re = S(((X(dy) * X(tre)) * X(w)) * X(g) + X(ay.re));
-                    ay.im = S(((X(dy) * X(tim)) * X(w)) * X(g) + X(ay.im));
+                const int i = pass.elementCount++;
+                pass.dir[kX][i] = model.wireDirX(v);
+                pass.dir[kY][i] = model.wireDirY(v);
+                pass.dir[kZ][i] = model.wireDirZ(v);
+                for (int c = kX; c <= kZ; ++c) {
+                    pass.term[c][i] = pass.dir[c][i] == 0.0f ? Term::kZero : Term::kGeneral;
                 }
+                // The horizontal parts of a ground pulse stand with those of
+                // its image and are not summed.
+                if (ground) pass.term[kX][i] = pass.term[kY][i] = Term::kNone;
+                pass.weight[i] = w;
+                pass.factor[i] = factor(v, w);
             }
         }
+        pass.firstElement[pass.pulseCount] = static_cast<int16_t>(pass.elementCount);
+
+        for (int c = kX; c <= kZ; ++c) {
+            bool anyGeneral = false, allGeneral = true;
+            for (int i = 0; i < pass.elementCount; ++i) {
+                anyGeneral = anyGeneral || pass.term[c][i] == Term::kGeneral;
+                allGeneral = allGeneral && pass.term[c][i] == Term::kGeneral;
+            }
+            pass.layout[c] = allGeneral ? Layout::kAllGeneral
+                                        : (anyGeneral ? Layout::kMixed : Layout::kNoGeneral);
+        }
+    }
+}
+
+FarField farFieldAt(const ModelState& model, float theta, float phi) {
+    const FarFieldPlan plan(model);
+    return farFieldAt(plan, theta, phi);
+}
+
+FarField farFieldAt(const FarFieldPlan& plan, float theta, float phi) {
+    using Plan = FarFieldPlan;
+    const float k = plan.waveNumber;
+
+    // Direction vectors.
+    const float phiR = S(X(plan.degToRad) * X(phi));
+    const float thetaR = S(X(theta) * X(plan.degToRad));
+    const float sp = sinF(phiR);
+    const float cp = cosF(phiR);
+    const float st = sinF(thetaR);
+    const float ct = cosF(thetaR);
+    const float tx = S(X(cp) * X(ct));
+    const float ty = S(X(sp) * X(ct));
+    const float tz = S(-X(st));
+    const float fx = S(-X(sp));
+    const float fy = cp;
+    const float rx = S(X(st) * X(cp));
+    const float ry = S(X(sp) * X(st));
+    const float rz = ct;
+
+    // Far-field sum: the structure itself, and over ground its image. Each
+    // of the six sums takes its terms in pulse and element order; the sums
+    // are independent of each other, so each is run over a whole pass at a
+    // time from the field values of the pass's elements.
+    Accumulator ax, ay, az;
+    for (int passNumber = 1; passNumber <= plan.passCount; ++passNumber) {
+        const Plan::Pass& pass = plan.passes[passNumber == 1 ? 0 : 1];
+        const float g = pass.imageSign;
+
+        // The element factor depends on the direction only through u, which
+        // is fixed by the element's wire, its weight and the pass.
+        float factor[Plan::kMaxFactors];
+        for (int f = 0; f < pass.factorCount; ++f) {
+            const float dx = pass.factorDir[Plan::kX][f];
+            const float dy = pass.factorDir[Plan::kY][f];
+            const float dz = pass.factorDir[Plan::kZ][f];
+            const float w = pass.factorWeight[f];
+            const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) * X(w)));
+            factor[f] = elementFactor(u, pass.factorHalfLength[f]);
+        }
+
+        // Field values of the elements: the current turned by the phase at
+        // the pulse's phase point, times the element factor. Both elements
+        // of a pulse share the turned current, held in extended precision as
+        // the written expression holds it.
+        float tre[Plan::kMaxElements], tim[Plan::kMaxElements];
+        uint32_t nonFinite = 0;
+        for (int n = 0; n < pass.pulseCount; ++n) {
+            const float psi =
+                S(((X(pass.x[n]) * X(rx) + X(pass.y[n]) * X(ry)) + (X(pass.z[n]) * X(g)) * X(rz)) *
+                  X(k));
+            float spsi, cpsi;
+            sinCosF(psi, spsi, cpsi);
+            const Complex current = pass.current[n];
+            const X turnedRe = X(current.re) * X(cpsi) - X(current.im) * X(spsi);
+            const X turnedIm = X(current.im) * X(cpsi) + X(current.re) * X(spsi);
+            for (int i = pass.firstElement[n]; i < pass.firstElement[n + 1]; ++i) {
+                const X f(factor[pass.factor[i]]);
+                tre[i] = S(turnedRe * f);
+                tim[i] = S(turnedIm * f);
+                if (!isFiniteFloat(tre[i])) nonFinite |= 1u;
+                if (!isFiniteFloat(tim[i])) nonFinite |= 2u;
+            }
+        }
+
+        addComponent<true>(pass, Plan::kX, tre, (nonFinite & 1u) == 0u, ax.re);
+        addComponent<true>(pass, Plan::kX, tim, (nonFinite & 2u) == 0u, ax.im);
+        addComponent<true>(pass, Plan::kY, tre, (nonFinite & 1u) == 0u, ay.re);
+        addComponent<true>(pass, Plan::kY, tim, (nonFinite & 2u) == 0u, ay.im);
+        addComponent<false>(pass, Plan::kZ, tre, (nonFinite & 1u) == 0u, az.re);
+        addComponent<false>(pass, Plan::kZ, tim, (nonFinite & 2u) == 0u, az.im);
     }
 
     // Field components.
-    const float kf = model.fieldConstant;
+    const float kf = plan.fieldConstant;
     FarField field;
     field.eTheta.re = S(((X(tx) * X(ax.re) + X(ty) * X(ay.re)) + X(tz) * X(az.re)) * X(kf));
     field.eTheta.im = S(((X(ax.im) * X(tx) + X(ay.im) * X(ty)) + X(az.im) * X(tz)) * X(kf));

@@ -93,13 +93,14 @@ void writePattern(ModelState& model, Dialogue& dialogue) {
     }
 
     // Angle grid, azimuth outer, angles accumulated in single precision.
+    const FarFieldPlan plan(model);
     std::string row;
     row.reserve(80);
     float phi = model.azimuthStart;
     for (int ia = 1; ia <= model.azimuthCount; ++ia) {
         float theta = model.zenithStart;
         for (int iz = 1; iz <= model.zenithCount; ++iz) {
-            const FarField field = farFieldAt(model, theta, phi);
+            const FarField field = farFieldAt(plan, theta, phi);
             const ComponentLevel h = componentLevel(field.ePhi, patternNorm, model.degToRad);
             const ComponentLevel v = componentLevel(field.eTheta, patternNorm, model.degToRad);
             writeRow(report, row, theta, phi, h, v);
