@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "farfield/phase_sincos.h"
 #include "run/numeric.h"
 #include "solution/source_report.h"
 
@@ -21,6 +22,14 @@ constexpr uint32_t kMinusZero = 0x80000000u;
 
 bool isFiniteFloat(float v) { return (floatBits(v) & 0x7F800000u) != 0x7F800000u; }
 
+// True when every one of the first `count` values is finite. The exponent
+// field plus one carries into the sign bit only when it is all ones.
+bool allFinite(const float* t, int count) {
+    uint32_t carries = 0;
+    for (int i = 0; i < count; ++i) carries |= (floatBits(t[i]) & 0x7F800000u) + 0x00800000u;
+    return (carries & 0x80000000u) == 0;
+}
+
 // One term of a sum as written: sum = S(((d t) w) g + sum) for the x and y
 // components, S((d t) w + sum) for z, which the image does not turn.
 template <bool kImaged>
@@ -39,35 +48,48 @@ bool zeroTermChangesNothing(float t, float sum) {
 }
 
 // Adds the terms of one component over the elements of a pass, in element
-// order. allFinite: every field value t of the pass is finite. In a
-// component without a general term, a finite t leaves a sum that is not -0
-// unchanged, and then the sum does not become -0: the whole pass changes
-// nothing.
+// order, to the real and the imaginary sum (two chains of additions run side
+// by side). reFinite, imFinite: every real, imaginary field value of the
+// pass is finite. In a component without a general term, a finite field
+// value leaves a sum that is not -0 unchanged, and then the sum does not
+// become -0: the whole pass changes nothing.
 template <bool kImaged>
-void addComponent(const FarFieldPlan::Pass& pass, int c, const float* t, bool allFinite,
-                  float& sum) {
+void addComponent(const FarFieldPlan::Pass& pass, int c, const float* tre, const float* tim,
+                  bool reFinite, bool imFinite, Accumulator& sum) {
     const int count = pass.elementCount;
     const float* d = pass.dir[c];
     const float* w = pass.weight;
     const Term* term = pass.term[c];
     const float g = pass.imageSign;
-    float s = sum;
+    float re = sum.re, im = sum.im;
     switch (pass.layout[c]) {
         case Layout::kAllGeneral:
-            for (int i = 0; i < count; ++i) s = addTerm<kImaged>(d[i], t[i], w[i], g, s);
+            for (int i = 0; i < count; ++i) {
+                re = addTerm<kImaged>(d[i], tre[i], w[i], g, re);
+                im = addTerm<kImaged>(d[i], tim[i], w[i], g, im);
+            }
             break;
         case Layout::kNoGeneral:
-            if (allFinite && floatBits(s) != kMinusZero) break;
+            if (reFinite && imFinite && floatBits(re) != kMinusZero &&
+                floatBits(im) != kMinusZero) {
+                break;
+            }
             [[fallthrough]];
         case Layout::kMixed:
             for (int i = 0; i < count; ++i) {
                 if (term[i] == Term::kNone) continue;
-                if (term[i] == Term::kZero && zeroTermChangesNothing(t[i], s)) continue;
-                s = addTerm<kImaged>(d[i], t[i], w[i], g, s);
+                const bool zero = term[i] == Term::kZero;
+                if (!(zero && zeroTermChangesNothing(tre[i], re))) {
+                    re = addTerm<kImaged>(d[i], tre[i], w[i], g, re);
+                }
+                if (!(zero && zeroTermChangesNothing(tim[i], im))) {
+                    im = addTerm<kImaged>(d[i], tim[i], w[i], g, im);
+                }
             }
             break;
     }
-    sum = s;
+    sum.re = re;
+    sum.im = im;
 }
 
 }  // namespace
@@ -214,36 +236,36 @@ FarField farFieldAt(const FarFieldPlan& plan, float theta, float phi) {
             factor[f] = elementFactor(u, pass.factorHalfLength[f]);
         }
 
-        // Field values of the elements: the current turned by the phase at
-        // the pulse's phase point, times the element factor. Both elements
-        // of a pulse share the turned current, held in extended precision as
-        // the written expression holds it.
-        float tre[Plan::kMaxElements], tim[Plan::kMaxElements];
-        uint32_t nonFinite = 0;
+        // Phases at the pulses' phase points, and their sines and cosines.
+        float psi[kMaxPulses], spsi[kMaxPulses], cpsi[kMaxPulses];
         for (int n = 0; n < pass.pulseCount; ++n) {
-            const float psi =
+            psi[n] =
                 S(((X(pass.x[n]) * X(rx) + X(pass.y[n]) * X(ry)) + (X(pass.z[n]) * X(g)) * X(rz)) *
                   X(k));
-            float spsi, cpsi;
-            sinCosF(psi, spsi, cpsi);
+        }
+        phaseSinCos(psi, spsi, cpsi, pass.pulseCount);
+
+        // Field values of the elements: the current turned by the phase,
+        // times the element factor. Both elements of a pulse share the turned
+        // current, held in extended precision as the written expression
+        // holds it.
+        float tre[Plan::kMaxElements], tim[Plan::kMaxElements];
+        for (int n = 0; n < pass.pulseCount; ++n) {
             const Complex current = pass.current[n];
-            const X turnedRe = X(current.re) * X(cpsi) - X(current.im) * X(spsi);
-            const X turnedIm = X(current.im) * X(cpsi) + X(current.re) * X(spsi);
+            const X turnedRe = X(current.re) * X(cpsi[n]) - X(current.im) * X(spsi[n]);
+            const X turnedIm = X(current.im) * X(cpsi[n]) + X(current.re) * X(spsi[n]);
             for (int i = pass.firstElement[n]; i < pass.firstElement[n + 1]; ++i) {
                 const X f(factor[pass.factor[i]]);
                 tre[i] = S(turnedRe * f);
                 tim[i] = S(turnedIm * f);
-                if (!isFiniteFloat(tre[i])) nonFinite |= 1u;
-                if (!isFiniteFloat(tim[i])) nonFinite |= 2u;
             }
         }
+        const bool reFinite = allFinite(tre, pass.elementCount);
+        const bool imFinite = allFinite(tim, pass.elementCount);
 
-        addComponent<true>(pass, Plan::kX, tre, (nonFinite & 1u) == 0u, ax.re);
-        addComponent<true>(pass, Plan::kX, tim, (nonFinite & 2u) == 0u, ax.im);
-        addComponent<true>(pass, Plan::kY, tre, (nonFinite & 1u) == 0u, ay.re);
-        addComponent<true>(pass, Plan::kY, tim, (nonFinite & 2u) == 0u, ay.im);
-        addComponent<false>(pass, Plan::kZ, tre, (nonFinite & 1u) == 0u, az.re);
-        addComponent<false>(pass, Plan::kZ, tim, (nonFinite & 2u) == 0u, az.im);
+        addComponent<true>(pass, Plan::kX, tre, tim, reFinite, imFinite, ax);
+        addComponent<true>(pass, Plan::kY, tre, tim, reFinite, imFinite, ay);
+        addComponent<false>(pass, Plan::kZ, tre, tim, reFinite, imFinite, az);
     }
 
     // Field components.
