@@ -47,49 +47,175 @@ bool zeroTermChangesNothing(float t, float sum) {
     return isFiniteFloat(t) && floatBits(sum) != kMinusZero;
 }
 
+// The field values of the elements of a pass, in each direction of a group.
+template <int G>
+struct FieldValues {
+    float re[G][FarFieldPlan::kMaxElements];
+    float im[G][FarFieldPlan::kMaxElements];
+    bool reFinite[G];  // every real value of that direction is finite
+    bool imFinite[G];
+};
+
 // Adds the terms of one component over the elements of a pass, in element
-// order, to the real and the imaginary sum (two chains of additions run side
-// by side). reFinite, imFinite: every real, imaginary field value of the
-// pass is finite. In a component without a general term, a finite field
-// value leaves a sum that is not -0 unchanged, and then the sum does not
-// become -0: the whole pass changes nothing.
-template <bool kImaged>
-void addComponent(const FarFieldPlan::Pass& pass, int c, const float* tre, const float* tim,
-                  bool reFinite, bool imFinite, Accumulator& sum) {
+// order, to the real and the imaginary sum of each direction of the group:
+// 2 G chains of additions that run side by side. In a component without a
+// general term, a finite field value leaves a sum that is not -0 unchanged,
+// and then the sum does not become -0: the whole pass changes nothing.
+template <bool kImaged, int G>
+void addComponent(const FarFieldPlan::Pass& pass, int c, const FieldValues<G>& t,
+                  Accumulator* sum) {
     const int count = pass.elementCount;
     const float* d = pass.dir[c];
     const float* w = pass.weight;
     const Term* term = pass.term[c];
     const float g = pass.imageSign;
-    float re = sum.re, im = sum.im;
+    float re[G], im[G];
+    for (int q = 0; q < G; ++q) re[q] = sum[q].re, im[q] = sum[q].im;
     switch (pass.layout[c]) {
         case Layout::kAllGeneral:
             for (int i = 0; i < count; ++i) {
-                re = addTerm<kImaged>(d[i], tre[i], w[i], g, re);
-                im = addTerm<kImaged>(d[i], tim[i], w[i], g, im);
+                for (int q = 0; q < G; ++q) {
+                    re[q] = addTerm<kImaged>(d[i], t.re[q][i], w[i], g, re[q]);
+                    im[q] = addTerm<kImaged>(d[i], t.im[q][i], w[i], g, im[q]);
+                }
             }
             break;
-        case Layout::kNoGeneral:
-            if (reFinite && imFinite && floatBits(re) != kMinusZero &&
-                floatBits(im) != kMinusZero) {
-                break;
+        case Layout::kNoGeneral: {
+            bool changesNothing = true;
+            for (int q = 0; q < G; ++q) {
+                changesNothing = changesNothing && t.reFinite[q] && t.imFinite[q] &&
+                                 floatBits(re[q]) != kMinusZero && floatBits(im[q]) != kMinusZero;
             }
+            if (changesNothing) break;
+        }
             [[fallthrough]];
         case Layout::kMixed:
             for (int i = 0; i < count; ++i) {
                 if (term[i] == Term::kNone) continue;
                 const bool zero = term[i] == Term::kZero;
-                if (!(zero && zeroTermChangesNothing(tre[i], re))) {
-                    re = addTerm<kImaged>(d[i], tre[i], w[i], g, re);
-                }
-                if (!(zero && zeroTermChangesNothing(tim[i], im))) {
-                    im = addTerm<kImaged>(d[i], tim[i], w[i], g, im);
+                for (int q = 0; q < G; ++q) {
+                    if (!(zero && zeroTermChangesNothing(t.re[q][i], re[q]))) {
+                        re[q] = addTerm<kImaged>(d[i], t.re[q][i], w[i], g, re[q]);
+                    }
+                    if (!(zero && zeroTermChangesNothing(t.im[q][i], im[q]))) {
+                        im[q] = addTerm<kImaged>(d[i], t.im[q][i], w[i], g, im[q]);
+                    }
                 }
             }
             break;
     }
-    sum.re = re;
-    sum.im = im;
+    for (int q = 0; q < G; ++q) sum[q].re = re[q], sum[q].im = im[q];
+}
+
+// The direction vectors of one direction.
+struct Direction {
+    float tx, ty, tz;  // theta unit vector
+    float fx, fy;      // phi unit vector (no z part)
+    float rx, ry, rz;  // radial unit vector
+};
+
+Direction directionOf(float degToRad, float theta, float phi) {
+    const float phiR = S(X(degToRad) * X(phi));
+    const float thetaR = S(X(theta) * X(degToRad));
+    const float sp = sinF(phiR);
+    const float cp = cosF(phiR);
+    const float st = sinF(thetaR);
+    const float ct = cosF(thetaR);
+    Direction d;
+    d.tx = S(X(cp) * X(ct));
+    d.ty = S(X(sp) * X(ct));
+    d.tz = S(-X(st));
+    d.fx = S(-X(sp));
+    d.fy = cp;
+    d.rx = S(X(st) * X(cp));
+    d.ry = S(X(sp) * X(st));
+    d.rz = ct;
+    return d;
+}
+
+// The far fields of a group of G directions. Each direction's sums take
+// their terms in the same order as alone; the directions are independent,
+// and evaluating several together lets their chains of additions overlap.
+template <int G>
+void farFieldsOfGroup(const FarFieldPlan& plan, const float* theta, const float* phi,
+                      FarField* field) {
+    using Plan = FarFieldPlan;
+    const float k = plan.waveNumber;
+    Direction dir[G];
+    for (int q = 0; q < G; ++q) dir[q] = directionOf(plan.degToRad, theta[q], phi[q]);
+
+    // Far-field sum: the structure itself, and over ground its image. Each
+    // of the six sums takes its terms in pulse and element order; the sums
+    // are independent of each other, so each is run over a whole pass at a
+    // time from the field values of the pass's elements.
+    Accumulator ax[G], ay[G], az[G];
+    FieldValues<G> t;
+    for (int passNumber = 1; passNumber <= plan.passCount; ++passNumber) {
+        const Plan::Pass& pass = plan.passes[passNumber == 1 ? 0 : 1];
+        const float g = pass.imageSign;
+        for (int q = 0; q < G; ++q) {
+            const float rx = dir[q].rx, ry = dir[q].ry, rz = dir[q].rz;
+
+            // The element factor depends on the direction only through u,
+            // which is fixed by the element's wire, its weight and the pass.
+            float factor[Plan::kMaxFactors];
+            for (int f = 0; f < pass.factorCount; ++f) {
+                const float dx = pass.factorDir[Plan::kX][f];
+                const float dy = pass.factorDir[Plan::kY][f];
+                const float dz = pass.factorDir[Plan::kZ][f];
+                const float w = pass.factorWeight[f];
+                const float u =
+                    S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) * X(w)));
+                factor[f] = elementFactor(u, pass.factorHalfLength[f]);
+            }
+
+            // Phases at the pulses' phase points, and their sines and cosines.
+            float psi[kMaxPulses], spsi[kMaxPulses], cpsi[kMaxPulses];
+            for (int n = 0; n < pass.pulseCount; ++n) {
+                psi[n] = S(((X(pass.x[n]) * X(rx) + X(pass.y[n]) * X(ry)) +
+                            (X(pass.z[n]) * X(g)) * X(rz)) *
+                           X(k));
+            }
+            phaseSinCos(psi, spsi, cpsi, pass.pulseCount);
+
+            // Field values of the elements: the current turned by the phase,
+            // times the element factor. Both elements of a pulse share the
+            // turned current, held in extended precision as the written
+            // expression holds it.
+            float* tre = t.re[q];
+            float* tim = t.im[q];
+            for (int n = 0; n < pass.pulseCount; ++n) {
+                const Complex current = pass.current[n];
+                const X turnedRe = X(current.re) * X(cpsi[n]) - X(current.im) * X(spsi[n]);
+                const X turnedIm = X(current.im) * X(cpsi[n]) + X(current.re) * X(spsi[n]);
+                for (int i = pass.firstElement[n]; i < pass.firstElement[n + 1]; ++i) {
+                    const X f(factor[pass.factor[i]]);
+                    tre[i] = S(turnedRe * f);
+                    tim[i] = S(turnedIm * f);
+                }
+            }
+            t.reFinite[q] = allFinite(tre, pass.elementCount);
+            t.imFinite[q] = allFinite(tim, pass.elementCount);
+        }
+
+        addComponent<true>(pass, Plan::kX, t, ax);
+        addComponent<true>(pass, Plan::kY, t, ay);
+        addComponent<false>(pass, Plan::kZ, t, az);
+    }
+
+    // Field components.
+    const float kf = plan.fieldConstant;
+    for (int q = 0; q < G; ++q) {
+        const float tx = dir[q].tx, ty = dir[q].ty, tz = dir[q].tz;
+        const float fx = dir[q].fx, fy = dir[q].fy;
+        FarField& out = field[q];
+        out.eTheta.re =
+            S(((X(tx) * X(ax[q].re) + X(ty) * X(ay[q].re)) + X(tz) * X(az[q].re)) * X(kf));
+        out.eTheta.im =
+            S(((X(ax[q].im) * X(tx) + X(ay[q].im) * X(ty)) + X(az[q].im) * X(tz)) * X(kf));
+        out.ePhi.re = S((X(fx) * X(ax[q].re) + X(fy) * X(ay[q].re)) * X(kf));
+        out.ePhi.im = S((X(ax[q].im) * X(fx) + X(ay[q].im) * X(fy)) * X(kf));
+    }
 }
 
 }  // namespace
@@ -196,86 +322,18 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
 }
 
 FarField farFieldAt(const FarFieldPlan& plan, float theta, float phi) {
-    using Plan = FarFieldPlan;
-    const float k = plan.waveNumber;
-
-    // Direction vectors.
-    const float phiR = S(X(plan.degToRad) * X(phi));
-    const float thetaR = S(X(theta) * X(plan.degToRad));
-    const float sp = sinF(phiR);
-    const float cp = cosF(phiR);
-    const float st = sinF(thetaR);
-    const float ct = cosF(thetaR);
-    const float tx = S(X(cp) * X(ct));
-    const float ty = S(X(sp) * X(ct));
-    const float tz = S(-X(st));
-    const float fx = S(-X(sp));
-    const float fy = cp;
-    const float rx = S(X(st) * X(cp));
-    const float ry = S(X(sp) * X(st));
-    const float rz = ct;
-
-    // Far-field sum: the structure itself, and over ground its image. Each
-    // of the six sums takes its terms in pulse and element order; the sums
-    // are independent of each other, so each is run over a whole pass at a
-    // time from the field values of the pass's elements.
-    Accumulator ax, ay, az;
-    for (int passNumber = 1; passNumber <= plan.passCount; ++passNumber) {
-        const Plan::Pass& pass = plan.passes[passNumber == 1 ? 0 : 1];
-        const float g = pass.imageSign;
-
-        // The element factor depends on the direction only through u, which
-        // is fixed by the element's wire, its weight and the pass.
-        float factor[Plan::kMaxFactors];
-        for (int f = 0; f < pass.factorCount; ++f) {
-            const float dx = pass.factorDir[Plan::kX][f];
-            const float dy = pass.factorDir[Plan::kY][f];
-            const float dz = pass.factorDir[Plan::kZ][f];
-            const float w = pass.factorWeight[f];
-            const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) * X(w)));
-            factor[f] = elementFactor(u, pass.factorHalfLength[f]);
-        }
-
-        // Phases at the pulses' phase points, and their sines and cosines.
-        float psi[kMaxPulses], spsi[kMaxPulses], cpsi[kMaxPulses];
-        for (int n = 0; n < pass.pulseCount; ++n) {
-            psi[n] =
-                S(((X(pass.x[n]) * X(rx) + X(pass.y[n]) * X(ry)) + (X(pass.z[n]) * X(g)) * X(rz)) *
-                  X(k));
-        }
-        phaseSinCos(psi, spsi, cpsi, pass.pulseCount);
-
-        // Field values of the elements: the current turned by the phase,
-        // times the element factor. Both elements of a pulse share the turned
-        // current, held in extended precision as the written expression
-        // holds it.
-        float tre[Plan::kMaxElements], tim[Plan::kMaxElements];
-        for (int n = 0; n < pass.pulseCount; ++n) {
-            const Complex current = pass.current[n];
-            const X turnedRe = X(current.re) * X(cpsi[n]) - X(current.im) * X(spsi[n]);
-            const X turnedIm = X(current.im) * X(cpsi[n]) + X(current.re) * X(spsi[n]);
-            for (int i = pass.firstElement[n]; i < pass.firstElement[n + 1]; ++i) {
-                const X f(factor[pass.factor[i]]);
-                tre[i] = S(turnedRe * f);
-                tim[i] = S(turnedIm * f);
-            }
-        }
-        const bool reFinite = allFinite(tre, pass.elementCount);
-        const bool imFinite = allFinite(tim, pass.elementCount);
-
-        addComponent<true>(pass, Plan::kX, tre, tim, reFinite, imFinite, ax);
-        addComponent<true>(pass, Plan::kY, tre, tim, reFinite, imFinite, ay);
-        addComponent<false>(pass, Plan::kZ, tre, tim, reFinite, imFinite, az);
-    }
-
-    // Field components.
-    const float kf = plan.fieldConstant;
     FarField field;
-    field.eTheta.re = S(((X(tx) * X(ax.re) + X(ty) * X(ay.re)) + X(tz) * X(az.re)) * X(kf));
-    field.eTheta.im = S(((X(ax.im) * X(tx) + X(ay.im) * X(ty)) + X(az.im) * X(tz)) * X(kf));
-    field.ePhi.re = S((X(fx) * X(ax.re) + X(fy) * X(ay.re)) * X(kf));
-    field.ePhi.im = S((X(ax.im) * X(fx) + X(ay.im) * X(fy)) * X(kf));
+    farFieldsOfGroup<1>(plan, &theta, &phi, &field);
     return field;
+}
+
+void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi, int count,
+                 FarField* field) {
+    int i = 0;
+    for (; i + kFarFieldGroup <= count; i += kFarFieldGroup) {
+        farFieldsOfGroup<kFarFieldGroup>(plan, theta + i, phi + i, field + i);
+    }
+    for (; i < count; ++i) farFieldsOfGroup<1>(plan, theta + i, phi + i, field + i);
 }
 
 ComponentLevel componentLevel(Complex e, float patternNorm, float degToRad) {

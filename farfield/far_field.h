@@ -108,6 +108,13 @@ FarField farFieldAt(const ModelState& model, float theta, float phi);
 // the model the plan was made from.
 FarField farFieldAt(const FarFieldPlan& plan, float theta, float phi);
 
+// The fields in `count` directions: field[i] = farFieldAt(plan, theta[i],
+// phi[i]), the same bits. Directions are evaluated kFarFieldGroup at a time,
+// the rest one by one.
+constexpr int kFarFieldGroup = 4;
+void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi, int count,
+                 FarField* field);
+
 // Level and phase of a component E under the normalisation patternNorm:
 // P = (E.im^2 + E.re^2) patternNorm; level 4.343 ln P when P > 1.0E-30,
 // otherwise kLevelFloor with phase 0. The phase is atan(E.im / E.re) in

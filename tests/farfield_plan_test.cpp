@@ -287,6 +287,8 @@ std::vector<Direction> directions() {
         d.push_back({theta, 17.0f});
         theta = S(X(theta) + X(3.05f));
     }
+    // A count that leaves some directions outside the groups of farFieldsAt.
+    d.push_back({theta, 17.0f});
     return d;
 }
 
@@ -298,19 +300,27 @@ std::string bitsText(const FarField& f) {
     return text;
 }
 
-// Compares plan and reference over every direction; returns the number of
-// directions whose bits differ.
+// Compares the fields from a plan (one direction at a time, and all
+// directions together in groups), from the model, and from the reference
+// over every direction; returns the number of directions whose bits differ.
 int countDifferences(const ModelState& model, const std::vector<Direction>& dirs) {
     const FarFieldPlan plan(model);
+    std::vector<float> thetas, phis;
+    for (const Direction& d : dirs) thetas.push_back(d.theta), phis.push_back(d.phi);
+    std::vector<FarField> together(dirs.size());
+    farFieldsAt(plan, thetas.data(), phis.data(), static_cast<int>(dirs.size()), together.data());
     int differ = 0;
-    for (const Direction& d : dirs) {
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const Direction& d = dirs[i];
         const std::string want = bitsText(referenceFarField(model, d.theta, d.phi));
         const std::string fromPlan = bitsText(farFieldAt(plan, d.theta, d.phi));
         const std::string fromModel = bitsText(farFieldAt(model, d.theta, d.phi));
-        if (fromPlan != want || fromModel != want) {
+        const std::string inGroup = bitsText(together[i]);
+        if (fromPlan != want || fromModel != want || inGroup != want) {
             if (++differ <= 5) {
                 ADD_FAILURE() << "theta " << d.theta << " phi " << d.phi << ": reference " << want
-                              << ", plan " << fromPlan << ", model " << fromModel;
+                              << ", plan " << fromPlan << ", model " << fromModel << ", in a group "
+                              << inGroup;
             }
         }
     }
@@ -510,18 +520,33 @@ TEST(FarFieldPlan, FieldValueNotFiniteInOnePartOnly) {
             ASSERT_EQ(plan.passes[0].layout[Plan::kZ], k.z);
             for (int n = 1; n <= model->pulseCount; ++n)
                 model->pulseCurrent(n) = currentOf(Currents::kMixedSigns, n, model->pulseCount);
-            for (Complex c : {Complex{0.5f, huge}, Complex{-huge, 0.25f}}) {
+            // A current of the largest float overflows in every direction;
+            // one of the largest float / 1.377 only where the element factor
+            // is above 1.377, near the wire's axis and broadside to it, so
+            // that directions evaluated together differ.
+            const float barely = huge / 1.377f;
+            for (Complex c : {Complex{0.5f, huge}, Complex{-huge, 0.25f}, Complex{0.5f, barely},
+                              Complex{-barely, 0.25f}}) {
                 SCOPED_TRACE(::testing::Message() << k.name << ", environment " << environment
                                                   << ", current " << c.re << " " << c.im);
                 model->pulseCurrent(2) = c;
                 EXPECT_EQ(countDifferences(*model, dirs), 0);
                 // The fixture does overflow, in the one part.
-                const FarField f = referenceFarField(*model, 37.3f, 45.0f);
-                const bool imaginaryOverflows = c.im == huge;
-                EXPECT_EQ(std::isfinite(f.eTheta.re), imaginaryOverflows);
-                EXPECT_EQ(std::isfinite(f.ePhi.re), imaginaryOverflows);
-                EXPECT_EQ(std::isfinite(f.eTheta.im), !imaginaryOverflows);
-                EXPECT_EQ(std::isfinite(f.ePhi.im), !imaginaryOverflows);
+                const bool imaginaryOverflows = c.im > 1.0f;
+                int overflowing = 0;
+                for (const Direction& d : dirs) {
+                    const FarField f = referenceFarField(*model, d.theta, d.phi);
+                    const bool re = std::isfinite(f.eTheta.re) && std::isfinite(f.ePhi.re);
+                    const bool im = std::isfinite(f.eTheta.im) && std::isfinite(f.ePhi.im);
+                    EXPECT_TRUE(imaginaryOverflows ? re : im);
+                    overflowing += !(imaginaryOverflows ? im : re);
+                }
+                if (c.re == -huge || c.im == huge) {
+                    EXPECT_EQ(overflowing, static_cast<int>(dirs.size()));
+                } else {
+                    EXPECT_GT(overflowing, 0);
+                    EXPECT_LT(overflowing, static_cast<int>(dirs.size()));
+                }
             }
         }
     }
