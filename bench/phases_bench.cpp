@@ -1,7 +1,8 @@
-// Speed of the phases of an analysis: assembly, inversion, currents and a
-// 361-direction pattern, for structures of 8, 16, 32 and 72 pulses in free
-// space and over ground, and the whole program on bench/ground72.in (the
-// 72-pulse structure over ground with its 361-direction pattern).
+// Speed of the phases of an analysis: assembly, inversion, currents, a
+// 361-direction pattern and its far fields alone, for structures of 8, 16,
+// 32 and 72 pulses in free space and over ground, and the whole program on
+// bench/ground72.in (the 72-pulse structure over ground with its
+// 361-direction pattern).
 //
 // Run: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANTRIX_BENCH=ON
 //      cmake --build build-bench && build-bench/bench/zantrix_bench
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "farfield/far_field.h"
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
 #include "run/driver.h"
@@ -111,6 +113,28 @@ void Pattern361(benchmark::State& state) {
     }
 }
 
+// The far fields of the pattern's 361 directions alone, without the rows:
+// the plan made once, the directions evaluated as writePattern does.
+void FarField361(benchmark::State& state) {
+    auto model = structure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    assembleMatrix(*model);
+    invertMatrix(*model);
+    computeCurrents(*model);
+    std::vector<float> theta, phi;
+    float t = model->zenithStart;
+    for (int i = 0; i < model->zenithCount; ++i) {
+        theta.push_back(t);
+        phi.push_back(model->azimuthStart);
+        t = S(X(t) + X(model->zenithStep));
+    }
+    std::vector<FarField> fields(theta.size());
+    for (auto _ : state) {
+        const FarFieldPlan plan(*model);
+        farFieldsAt(plan, theta.data(), phi.data(), static_cast<int>(theta.size()), fields.data());
+        benchmark::DoNotOptimize(fields.data());
+    }
+}
+
 void WholeProgram(benchmark::State& state) {
     std::ifstream f(std::string(ZANTRIX_SOURCE_DIR) + "/bench/ground72.in");
     std::stringstream answers;
@@ -135,6 +159,7 @@ BENCHMARK(Assembly)->Apply(sizes);
 BENCHMARK(Inversion)->Apply(sizes)->UseManualTime();
 BENCHMARK(Currents)->Apply(sizes);
 BENCHMARK(Pattern361)->Apply(sizes);
+BENCHMARK(FarField361)->Apply(sizes);
 BENCHMARK(WholeProgram)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "farfield/phase_sincos.h"
 #include "run/numeric.h"
 #include "solution/source_report.h"
 
@@ -14,6 +15,209 @@ struct Accumulator {
     float im = 0.0f;
 };
 
+using Term = FarFieldPlan::Term;
+using Layout = FarFieldPlan::Layout;
+
+constexpr uint32_t kMinusZero = 0x80000000u;
+
+bool isFiniteFloat(float v) { return (floatBits(v) & 0x7F800000u) != 0x7F800000u; }
+
+// True when every one of the first `count` values is finite. The exponent
+// field plus one carries into the sign bit only when it is all ones.
+bool allFinite(const float* t, int count) {
+    uint32_t carries = 0;
+    for (int i = 0; i < count; ++i) carries |= (floatBits(t[i]) & 0x7F800000u) + 0x00800000u;
+    return (carries & 0x80000000u) == 0;
+}
+
+// One term of a sum as written: sum = S(((d t) w) g + sum) for the x and y
+// components, S((d t) w + sum) for z, which the image does not turn.
+template <bool kImaged>
+float addTerm(float d, float t, float w, float g, float sum) {
+    if constexpr (kImaged) return S(((X(d) * X(t)) * X(w)) * X(g) + X(sum));
+    return S((X(d) * X(t)) * X(w) + X(sum));
+}
+
+// A zero direction component with a finite field value t makes the term a
+// zero. A zero added to a non-zero float, an infinity or a NaN leaves it as
+// it is (the NaN the same quiet NaN), and +0 plus a zero of either sign is
+// +0: so the sum changes only when it is -0 (to +0 if the term is +0). Such
+// a term is therefore evaluated only when t is not finite or the sum is -0.
+bool zeroTermChangesNothing(float t, float sum) {
+    return isFiniteFloat(t) && floatBits(sum) != kMinusZero;
+}
+
+// The field values of the elements of a pass, in each direction of a group.
+template <int G>
+struct FieldValues {
+    float re[G][FarFieldPlan::kMaxElements];
+    float im[G][FarFieldPlan::kMaxElements];
+    bool reFinite[G];  // every real value of that direction is finite
+    bool imFinite[G];
+};
+
+// Adds the terms of one component over the elements of a pass, in element
+// order, to the real and the imaginary sum of each direction of the group:
+// 2 G chains of additions that run side by side. In a component without a
+// general term, a finite field value leaves a sum that is not -0 unchanged,
+// and then the sum does not become -0: the whole pass changes nothing.
+template <bool kImaged, int G>
+void addComponent(const FarFieldPlan::Pass& pass, int c, const FieldValues<G>& t,
+                  Accumulator* sum) {
+    const int count = pass.elementCount;
+    const float* d = pass.dir[c];
+    const float* w = pass.weight;
+    const Term* term = pass.term[c];
+    const float g = pass.imageSign;
+    float re[G], im[G];
+    for (int q = 0; q < G; ++q) re[q] = sum[q].re, im[q] = sum[q].im;
+    switch (pass.layout[c]) {
+        case Layout::kAllGeneral:
+            for (int i = 0; i < count; ++i) {
+                for (int q = 0; q < G; ++q) {
+                    re[q] = addTerm<kImaged>(d[i], t.re[q][i], w[i], g, re[q]);
+                    im[q] = addTerm<kImaged>(d[i], t.im[q][i], w[i], g, im[q]);
+                }
+            }
+            break;
+        case Layout::kNoGeneral: {
+            bool changesNothing = true;
+            for (int q = 0; q < G; ++q) {
+                changesNothing = changesNothing && t.reFinite[q] && t.imFinite[q] &&
+                                 floatBits(re[q]) != kMinusZero && floatBits(im[q]) != kMinusZero;
+            }
+            if (changesNothing) break;
+        }
+            [[fallthrough]];
+        case Layout::kMixed:
+            for (int i = 0; i < count; ++i) {
+                if (term[i] == Term::kNone) continue;
+                const bool zero = term[i] == Term::kZero;
+                for (int q = 0; q < G; ++q) {
+                    if (!(zero && zeroTermChangesNothing(t.re[q][i], re[q]))) {
+                        re[q] = addTerm<kImaged>(d[i], t.re[q][i], w[i], g, re[q]);
+                    }
+                    if (!(zero && zeroTermChangesNothing(t.im[q][i], im[q]))) {
+                        im[q] = addTerm<kImaged>(d[i], t.im[q][i], w[i], g, im[q]);
+                    }
+                }
+            }
+            break;
+    }
+    for (int q = 0; q < G; ++q) sum[q].re = re[q], sum[q].im = im[q];
+}
+
+// The direction vectors of one direction.
+struct Direction {
+    float tx, ty, tz;  // theta unit vector
+    float fx, fy;      // phi unit vector (no z part)
+    float rx, ry, rz;  // radial unit vector
+};
+
+Direction directionOf(float degToRad, float theta, float phi) {
+    const float phiR = S(X(degToRad) * X(phi));
+    const float thetaR = S(X(theta) * X(degToRad));
+    const float sp = sinF(phiR);
+    const float cp = cosF(phiR);
+    const float st = sinF(thetaR);
+    const float ct = cosF(thetaR);
+    Direction d;
+    d.tx = S(X(cp) * X(ct));
+    d.ty = S(X(sp) * X(ct));
+    d.tz = S(-X(st));
+    d.fx = S(-X(sp));
+    d.fy = cp;
+    d.rx = S(X(st) * X(cp));
+    d.ry = S(X(sp) * X(st));
+    d.rz = ct;
+    return d;
+}
+
+// The far fields of a group of G directions. Each direction's sums take
+// their terms in the same order as alone; the directions are independent,
+// and evaluating several together lets their chains of additions overlap.
+template <int G>
+void farFieldsOfGroup(const FarFieldPlan& plan, const float* theta, const float* phi,
+                      FarField* field) {
+    using Plan = FarFieldPlan;
+    const float k = plan.waveNumber;
+    Direction dir[G];
+    for (int q = 0; q < G; ++q) dir[q] = directionOf(plan.degToRad, theta[q], phi[q]);
+
+    // Far-field sum: the structure itself, and over ground its image. Each
+    // of the six sums takes its terms in pulse and element order; the sums
+    // are independent of each other, so each is run over a whole pass at a
+    // time from the field values of the pass's elements.
+    Accumulator ax[G], ay[G], az[G];
+    FieldValues<G> t;
+    for (int passNumber = 1; passNumber <= plan.passCount; ++passNumber) {
+        const Plan::Pass& pass = plan.passes[passNumber == 1 ? 0 : 1];
+        const float g = pass.imageSign;
+        for (int q = 0; q < G; ++q) {
+            const float rx = dir[q].rx, ry = dir[q].ry, rz = dir[q].rz;
+
+            // The element factor depends on the direction only through u,
+            // which is fixed by the element's wire, its weight and the pass.
+            float factor[Plan::kMaxFactors];
+            for (int f = 0; f < pass.factorCount; ++f) {
+                const float dx = pass.factorDir[Plan::kX][f];
+                const float dy = pass.factorDir[Plan::kY][f];
+                const float dz = pass.factorDir[Plan::kZ][f];
+                const float w = pass.factorWeight[f];
+                const float u =
+                    S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) * X(w)));
+                factor[f] = elementFactor(u, pass.factorHalfLength[f]);
+            }
+
+            // Phases at the pulses' phase points, and their sines and cosines.
+            float psi[kMaxPulses], spsi[kMaxPulses], cpsi[kMaxPulses];
+            for (int n = 0; n < pass.pulseCount; ++n) {
+                psi[n] = S(((X(pass.x[n]) * X(rx) + X(pass.y[n]) * X(ry)) +
+                            (X(pass.z[n]) * X(g)) * X(rz)) *
+                           X(k));
+            }
+            phaseSinCos(psi, spsi, cpsi, pass.pulseCount);
+
+            // Field values of the elements: the current turned by the phase,
+            // times the element factor. Both elements of a pulse share the
+            // turned current, held in extended precision as the written
+            // expression holds it.
+            float* tre = t.re[q];
+            float* tim = t.im[q];
+            for (int n = 0; n < pass.pulseCount; ++n) {
+                const Complex current = pass.current[n];
+                const X turnedRe = X(current.re) * X(cpsi[n]) - X(current.im) * X(spsi[n]);
+                const X turnedIm = X(current.im) * X(cpsi[n]) + X(current.re) * X(spsi[n]);
+                for (int i = pass.firstElement[n]; i < pass.firstElement[n + 1]; ++i) {
+                    const X f(factor[pass.factor[i]]);
+                    tre[i] = S(turnedRe * f);
+                    tim[i] = S(turnedIm * f);
+                }
+            }
+            t.reFinite[q] = allFinite(tre, pass.elementCount);
+            t.imFinite[q] = allFinite(tim, pass.elementCount);
+        }
+
+        addComponent<true>(pass, Plan::kX, t, ax);
+        addComponent<true>(pass, Plan::kY, t, ay);
+        addComponent<false>(pass, Plan::kZ, t, az);
+    }
+
+    // Field components.
+    const float kf = plan.fieldConstant;
+    for (int q = 0; q < G; ++q) {
+        const float tx = dir[q].tx, ty = dir[q].ty, tz = dir[q].tz;
+        const float fx = dir[q].fx, fy = dir[q].fy;
+        FarField& out = field[q];
+        out.eTheta.re =
+            S(((X(tx) * X(ax[q].re) + X(ty) * X(ay[q].re)) + X(tz) * X(az[q].re)) * X(kf));
+        out.eTheta.im =
+            S(((X(ax[q].im) * X(tx) + X(ay[q].im) * X(ty)) + X(az[q].im) * X(tz)) * X(kf));
+        out.ePhi.re = S((X(fx) * X(ax[q].re) + X(fy) * X(ay[q].re)) * X(kf));
+        out.ePhi.im = S((X(ax[q].im) * X(fx) + X(ay[q].im) * X(fy)) * X(kf));
+    }
+}
+
 }  // namespace
 
 float elementFactor(float u, float a) {
@@ -24,54 +228,38 @@ float elementFactor(float u, float a) {
     return S((X(2.0f) * X(sinF(ua))) / X(u));
 }
 
-FarField farFieldAt(const ModelState& model, float theta, float phi) {
+FarFieldPlan::FarFieldPlan(const ModelState& model)
+    : waveNumber(model.waveNumber),
+      degToRad(model.degToRad),
+      fieldConstant(model.fieldConstant),
+      passCount(model.environment) {
+    if (model.pulseCount > kMaxPulses) tableIndexFault("pulse", model.pulseCount, kMaxPulses);
     const float k = model.waveNumber;
+    for (int p = 0; p < 2; ++p) {
+        Pass& pass = passes[p];
+        pass.imageSign = p == 0 ? 1.0f : -1.0f;
 
-    // Direction vectors.
-    const float phiR = S(X(model.degToRad) * X(phi));
-    const float thetaR = S(X(theta) * X(model.degToRad));
-    const float sp = sinF(phiR);
-    const float cp = cosF(phiR);
-    const float st = sinF(thetaR);
-    const float ct = cosF(thetaR);
-    const float tx = S(X(cp) * X(ct));
-    const float ty = S(X(sp) * X(ct));
-    const float tz = S(-X(st));
-    const float fx = S(-X(sp));
-    const float fy = cp;
-    const float rx = S(X(st) * X(cp));
-    const float ry = S(X(sp) * X(st));
-    const float rz = ct;
-
-    // Far-field sum: the structure itself, and over ground its image.
-    // The element factor depends on the direction only through u, which is
-    // fixed by the element's wire, its weight (-0.5, 0.5, or 1 for the whole
-    // element of a ground pulse) and the pass: it is evaluated once per wire
-    // and weight in each pass and reused (the same operands give the same
-    // bits). Both elements of a pulse share its phase point.
-    Accumulator ax, ay, az;
-    for (int pass = 1; pass <= model.environment; ++pass) {
-        const float g = pass == 1 ? 1.0f : -1.0f;
-        float factorOf[kMaxWires + 1][3];
-        bool factorKnown[kMaxWires + 1][3] = {};
+        // Element factors: one per wire and weight, numbered as first used.
+        int16_t factorOf[kMaxWires + 1][3];
+        for (auto& row : factorOf) row[0] = row[1] = row[2] = -1;
         auto factor = [&](int v, float w) {
             const int slot = w == 1.0f ? 2 : (w > 0.0f ? 1 : 0);
-            if (!factorKnown[v][slot]) {
-                const float dx = model.wireDirX(v);
-                const float dy = model.wireDirY(v);
-                const float dz = model.wireDirZ(v);
+            if (factorOf[v][slot] < 0) {
+                const int f = pass.factorCount++;
+                pass.factorDir[kX][f] = model.wireDirX(v);
+                pass.factorDir[kY][f] = model.wireDirY(v);
+                pass.factorDir[kZ][f] = model.wireDirZ(v);
+                pass.factorWeight[f] = w;
                 const float len = model.segmentLength(v);
-                const float u = S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) *
-                                    X(w)));
-                const float a = S((X(len) * X(k)) / X(2.0f));
-                factorOf[v][slot] = elementFactor(u, a);
-                factorKnown[v][slot] = true;
+                pass.factorHalfLength[f] = S((X(len) * X(k)) / X(2.0f));
+                factorOf[v][slot] = static_cast<int16_t>(f);
             }
             return factorOf[v][slot];
         };
+
         for (int n = 1; n <= model.pulseCount; ++n) {
             const bool ground = isGroundPulse(model, n);
-            if (pass == 2 && ground) continue;
+            if (p == 1 && ground) continue;
 
             // Phase point: the point the pulse is centred on, from the signed
             // larger half number.
@@ -79,13 +267,12 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
             const int h2 = model.pulseWire(n, 2);
             const int m = h1 > h2 ? h1 : h2;
             const int j = 2 * m + n - 1;
-            const float x = model.pointX(j);
-            const float y = model.pointY(j);
-            const float z = model.pointZ(j);
-            const Complex current = model.pulseCurrent(n);
-            const float psi = S(((X(x) * X(rx) + X(y) * X(ry)) + (X(z) * X(g)) * X(rz)) * X(k));
-            float spsi, cpsi;
-            sinCosF(psi, spsi, cpsi);
+            const int q = pass.pulseCount++;
+            pass.x[q] = model.pointX(j);
+            pass.y[q] = model.pointY(j);
+            pass.z[q] = model.pointZ(j);
+            pass.current[q] = model.pulseCurrent(n);
+            pass.firstElement[q] = static_cast<int16_t>(pass.elementCount);
 
             // Elements: one whole element on wire m for a ground pulse,
             // otherwise half 2 and then half 1, each of weight +-0.5.
@@ -101,33 +288,52 @@ FarField farFieldAt(const ModelState& model, float theta, float phi) {
                     v = half < 0 ? -half : half;
                     w = half > 0 ? 0.5f : -0.5f;
                 }
-                const float dx = model.wireDirX(v);
-                const float dy = model.wireDirY(v);
-                const float dz = model.wireDirZ(v);
-                const float f = factor(v, w);
-                const float tre = S((X(current.re) * X(cpsi) - X(current.im) * X(spsi)) * X(f));
-                const float tim = S((X(current.im) * X(cpsi) + X(current.re) * X(spsi)) * X(f));
-
-                az.re = S((X(dz) * X(tre)) * X(w) + X(az.re));
-                az.im = S((X(dz) * X(tim)) * X(w) + X(az.im));
-                if (!ground) {
-                    ax.re = S(((X(dx) * X(tre)) * X(w)) * X(g) + X(ax.re));
-                    ax.im = S(((X(dx) * X(tim)) * X(w)) * X(g) + X(ax.im));
-                    ay.re = S(((X(dy) * X(tre)) * X(w)) * X(g) + X(ay.re));
-                    ay.im = S(((X(dy) * X(tim)) * X(w)) * X(g) + X(ay.im));
+                const int i = pass.elementCount++;
+                pass.dir[kX][i] = model.wireDirX(v);
+                pass.dir[kY][i] = model.wireDirY(v);
+                pass.dir[kZ][i] = model.wireDirZ(v);
+                for (int c = kX; c <= kZ; ++c) {
+                    pass.term[c][i] = pass.dir[c][i] == 0.0f ? Term::kZero : Term::kGeneral;
                 }
+                // The horizontal parts of a ground pulse stand with those of
+                // its image and are not summed.
+                if (ground) pass.term[kX][i] = pass.term[kY][i] = Term::kNone;
+                pass.weight[i] = w;
+                pass.factor[i] = factor(v, w);
             }
         }
-    }
+        pass.firstElement[pass.pulseCount] = static_cast<int16_t>(pass.elementCount);
 
-    // Field components.
-    const float kf = model.fieldConstant;
+        for (int c = kX; c <= kZ; ++c) {
+            bool anyGeneral = false, allGeneral = true;
+            for (int i = 0; i < pass.elementCount; ++i) {
+                anyGeneral = anyGeneral || pass.term[c][i] == Term::kGeneral;
+                allGeneral = allGeneral && pass.term[c][i] == Term::kGeneral;
+            }
+            pass.layout[c] = allGeneral ? Layout::kAllGeneral
+                                        : (anyGeneral ? Layout::kMixed : Layout::kNoGeneral);
+        }
+    }
+}
+
+FarField farFieldAt(const ModelState& model, float theta, float phi) {
+    const FarFieldPlan plan(model);
+    return farFieldAt(plan, theta, phi);
+}
+
+FarField farFieldAt(const FarFieldPlan& plan, float theta, float phi) {
     FarField field;
-    field.eTheta.re = S(((X(tx) * X(ax.re) + X(ty) * X(ay.re)) + X(tz) * X(az.re)) * X(kf));
-    field.eTheta.im = S(((X(ax.im) * X(tx) + X(ay.im) * X(ty)) + X(az.im) * X(tz)) * X(kf));
-    field.ePhi.re = S((X(fx) * X(ax.re) + X(fy) * X(ay.re)) * X(kf));
-    field.ePhi.im = S((X(ax.im) * X(fx) + X(ay.im) * X(fy)) * X(kf));
+    farFieldsOfGroup<1>(plan, &theta, &phi, &field);
     return field;
+}
+
+void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi, int count,
+                 FarField* field) {
+    int i = 0;
+    for (; i + kFarFieldGroup <= count; i += kFarFieldGroup) {
+        farFieldsOfGroup<kFarFieldGroup>(plan, theta + i, phi + i, field + i);
+    }
+    for (; i < count; ++i) farFieldsOfGroup<1>(plan, theta + i, phi + i, field + i);
 }
 
 ComponentLevel componentLevel(Complex e, float patternNorm, float degToRad) {

@@ -93,17 +93,31 @@ void writePattern(ModelState& model, Dialogue& dialogue) {
     }
 
     // Angle grid, azimuth outer, angles accumulated in single precision.
+    // The fields of a run of zenith angles are evaluated together.
+    const FarFieldPlan plan(model);
     std::string row;
     row.reserve(80);
+    constexpr int kRun = 4 * kFarFieldGroup;
     float phi = model.azimuthStart;
     for (int ia = 1; ia <= model.azimuthCount; ++ia) {
         float theta = model.zenithStart;
-        for (int iz = 1; iz <= model.zenithCount; ++iz) {
-            const FarField field = farFieldAt(model, theta, phi);
-            const ComponentLevel h = componentLevel(field.ePhi, patternNorm, model.degToRad);
-            const ComponentLevel v = componentLevel(field.eTheta, patternNorm, model.degToRad);
-            writeRow(report, row, theta, phi, h, v);
-            theta = S(X(theta) + X(model.zenithStep));
+        for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
+            const int count = model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
+            float thetas[kRun], phis[kRun];
+            for (int j = 0; j < count; ++j) {
+                thetas[j] = theta;
+                phis[j] = phi;
+                theta = S(X(theta) + X(model.zenithStep));
+            }
+            FarField fields[kRun];
+            farFieldsAt(plan, thetas, phis, count, fields);
+            for (int j = 0; j < count; ++j) {
+                const ComponentLevel h =
+                    componentLevel(fields[j].ePhi, patternNorm, model.degToRad);
+                const ComponentLevel v =
+                    componentLevel(fields[j].eTheta, patternNorm, model.degToRad);
+                writeRow(report, row, thetas[j], phi, h, v);
+            }
         }
         phi = S(X(phi) + X(model.azimuthStep));
     }
