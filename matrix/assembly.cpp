@@ -72,60 +72,39 @@ EntryPart passContribution(const ModelState& model, int m, int n, const RowObser
     const float cNPlus = S(X(cN) + X(1.0f));
     const float cNMinus = S(X(cN) - X(1.0f));
     const int16_t column = static_cast<int16_t>(n);
-
-    // The integrals this entry evaluates are placed first and their memo
-    // slots fetched together, so that the memory reads overlap; then they
-    // are found or evaluated in order.
-    struct Wanted {
-        Potential* value;
-        IntervalPlacement at;
-        IntegralMemo::Lookup lookup;
+    auto integral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
+                        int16_t half) {
+        if (tally) ++tally->at(pass, m, n);
+        return memo.integrate(model, placeInterval(model, at, from, to, wire, column, half, sigma));
     };
-    Wanted wanted[6];
-    int wantedCount = 0;
-    auto want = [&](Potential& value, const ObservationPoint& at, float from, float to,
-                    int16_t wire, int16_t half) {
-        Wanted& w = wanted[wantedCount++];
-        w.value = &value;
-        w.at = placeInterval(model, at, from, to, wire, column, half, sigma);
-        w.lookup = memo.prepare(w.at);
+    // A charge-cell integral over half h of pulse n seen from obs; the
+    // interval, wire, column and pass are those of this entry.
+    auto cellIntegral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
+                            int16_t half) {
+        CellIntegral& last = cells[pass - 1][n][half - 1];
+        if (last.observation == at.position) {
+            if (tally) ++tally->at(pass, m, n);
+            return last.value;
+        }
+        const Potential value = integral(at, from, to, wire, half);
+        last.observation = at.position;
+        last.value = value;
+        return value;
     };
 
-    // The six potential integrals; a pulse wholly on one wire seen from its
-    // own centre has equal halves.
-    Potential psi2, psi1, psiMP, psiPP, psiMM, psiPM;
-    want(psi2, obs.centre, cN, cNPlusHalf, sp.b2, 2);
+    // The six potential integrals, in order; a pulse wholly on one wire seen
+    // from its own centre has equal halves.
+    const Potential psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
     const bool selfShortcut =
         pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
-    if (!selfShortcut) want(psi1, obs.centre, cNMinusHalf, cN, sp.b1, 1);
-    // A charge cell over half h of pulse n is taken from the cell last
-    // evaluated for that half when it was seen from the same position: the
-    // one from the far end of the row before is the one from the near end of
-    // this row. The cells from the near end (cM - 0.5) are looked up before
-    // those from the far end (cM + 0.5) are stored.
-    CellIntegral& cell2 = cells[pass - 1][n][1];
-    CellIntegral& cell1 = cells[pass - 1][n][0];
-    const bool reuseMP = cell2.observation == obs.nearEnd.position;
-    const bool reusePP = obs.nearEnd.position == obs.farEnd.position;
-    const bool reuseMM = cell1.observation == obs.nearEnd.position;
-    const bool reusePM = reusePP;
-    if (!reuseMP) want(psiMP, obs.nearEnd, cN, cNPlus, sp.b2, 2);
-    if (!reusePP) want(psiPP, obs.farEnd, cN, cNPlus, sp.b2, 2);
-    if (!reuseMM) want(psiMM, obs.nearEnd, cNMinus, cN, sp.b1, 1);
-    if (!reusePM) want(psiPM, obs.farEnd, cNMinus, cN, sp.b1, 1);
-    if (tally) tally->at(pass, m, n) += selfShortcut ? 5 : 6;
-
-    for (int i = 0; i < wantedCount; ++i)
-        *wanted[i].value = memo.resolve(model, wanted[i].at, wanted[i].lookup);
-    if (selfShortcut) psi1 = psi2;
-    if (reuseMP) psiMP = cell2.value;
-    if (reusePP) psiPP = psiMP;
-    if (reuseMM) psiMM = cell1.value;
-    if (reusePM) psiPM = psiMM;
-    cell2.observation = obs.farEnd.position;
-    cell2.value = psiPP;
-    cell1.observation = obs.farEnd.position;
-    cell1.value = psiPM;
+    const Potential psi1 =
+        selfShortcut ? psi2 : integral(obs.centre, cNMinusHalf, cN, sp.b1, 1);
+    // The cells from the near end (cM - 0.5) are looked up before those from
+    // the far end (cM + 0.5) are stored.
+    const Potential psiMP = cellIntegral(obs.nearEnd, cN, cNPlus, sp.b2, 2);
+    const Potential psiPP = cellIntegral(obs.farEnd, cN, cNPlus, sp.b2, 2);
+    const Potential psiMM = cellIntegral(obs.nearEnd, cNMinus, cN, sp.b1, 1);
+    const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
 
     // Vector potential of the two halves, real parts then imaginary parts.
     const float dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);

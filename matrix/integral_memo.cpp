@@ -54,33 +54,23 @@ IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     return true;
 }
 
-IntegralMemo::Lookup IntegralMemo::prepare(const IntervalPlacement& at) const {
-    Lookup lookup;
-    lookup.keyed = keyOf(at, lookup.key);
-    if (!lookup.keyed) return lookup;
+Potential IntegralMemo::integrate(const ModelState& model, const IntervalPlacement& at) {
+    Key key;
+    if (!keyOf(at, key)) {
+        IntegralPlan plan = finishPlan(model, at);
+        return integratePlan(model, plan);
+    }
     uint64_t pairs[4];
-    std::memcpy(pairs, lookup.key.word, sizeof pairs);
+    std::memcpy(pairs, key.word, sizeof pairs);
     const uint64_t h =
         ((((pairs[0] * 0x9E3779B97F4A7C15u) ^ pairs[1]) * 0xC2B2AE3D27D4EB4Fu ^ pairs[2]) *
              0x165667B19E3779F9u ^
          pairs[3]) *
         0x9E3779B97F4A7C15u;
-    lookup.home = static_cast<uint32_t>(h >> 40);
-    __builtin_prefetch(&slots_[lookup.home & mask_]);
-    return lookup;
-}
-
-Potential IntegralMemo::resolve(const ModelState& model, const IntervalPlacement& at,
-                                const Lookup& lookup) {
-    if (!lookup.keyed) {
-        IntegralPlan plan = finishPlan(model, at);
-        return integratePlan(model, plan);
-    }
-    uint64_t pairs[4];
-    std::memcpy(pairs, lookup.key.word, sizeof pairs);
+    const uint32_t home = static_cast<uint32_t>(h >> 40);
     Slot* free = nullptr;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
-        Slot& slot = slots_[(lookup.home + probe) & mask_];
+        Slot& slot = slots_[(home + probe) & mask_];
         if (slot.key.word[7] == kEmpty) {
             free = &slot;
             break;
@@ -94,14 +84,10 @@ Potential IntegralMemo::resolve(const ModelState& model, const IntervalPlacement
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.
     IntegralPlan plan = finishPlan(model, at);
-    Slot& target = free ? *free : slots_[lookup.home & mask_];
-    target.key = lookup.key;
+    Slot& target = free ? *free : slots_[home & mask_];
+    target.key = key;
     target.value = integratePlan(model, plan);
     return target.value;
-}
-
-Potential IntegralMemo::integrate(const ModelState& model, const IntervalPlacement& at) {
-    return resolve(model, at, prepare(at));
 }
 
 }  // namespace zantrix

@@ -31,21 +31,9 @@ public:
     // memo holds up to 2^capacityLog2 integrals.
     explicit IntegralMemo(const ModelState& model, int capacityLog2 = kDefaultCapacityLog2);
 
-    // The key of a placed interval and where it lives. Made by prepare,
-    // which also asks the processor to fetch the key's first slot, so that a
-    // caller with several integrals to find prepares them all first and
-    // their memory reads overlap.
-    struct Lookup;
-
-    Lookup prepare(const IntervalPlacement& at) const;
-
     // The integral of a placed interval: the stored one when an interval
     // with exactly these operands was evaluated before, otherwise planned
-    // (finishPlan) and evaluated (integratePlan), then stored. `lookup` is
-    // prepare(at).
-    Potential resolve(const ModelState& model, const IntervalPlacement& at, const Lookup& lookup);
-
-    // prepare followed by resolve.
+    // (finishPlan) and evaluated (integratePlan), then stored.
     Potential integrate(const ModelState& model, const IntervalPlacement& at);
 
     static constexpr int kDefaultCapacityLog2 = 13;
@@ -58,15 +46,6 @@ private:
     struct Key {
         uint32_t word[8];
     };
-
-public:
-    struct Lookup {
-        Key key;
-        uint32_t home = 0;
-        bool keyed = false;  // false: evaluated without the memo
-    };
-
-private:
     // An empty slot's last key word is all ones, which no key forms (its
     // highest bit in use is bit 12).
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
