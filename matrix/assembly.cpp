@@ -171,7 +171,7 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
         }
 
     CellIntegrals cells;
-    IntegralMemo memo(model);
+    IntegralMemo memo(model, IntegralMemo::capacityFor(model));
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const TestingVector tv = testingVector(model, m);

@@ -27,6 +27,15 @@ IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     }
 }
 
+int IntegralMemo::capacityFor(const ModelState& model) {
+    const long pulses = model.pulseCount;
+    const long passes = model.environment == 2 ? 2 : 1;
+    const long wanted = 2 * 6 * pulses * pulses * passes;
+    int log2 = 4;
+    while (log2 < kDefaultCapacityLog2 && (long{1} << log2) < wanted) ++log2;
+    return log2;
+}
+
 [[gnu::always_inline]] inline bool IntegralMemo::keyOf(const IntervalPlacement& at, Key& key) const {
     // The signs by their sign bits, once their magnitudes are checked: 1 for
     // the pass, 2 for the half direction, 1 for the ground sign.

@@ -38,6 +38,12 @@ public:
 
     static constexpr int kDefaultCapacityLog2 = 13;
 
+    // The capacity worth having for an assembly of the model as it is now:
+    // room for twice the integrals it can ask for (six per entry and pass),
+    // at least 2^4 and at most the default, so that a small structure does
+    // not clear a memory it never fills.
+    static int capacityFor(const ModelState& model);
+
 private:
     // The offsets A and B and the length in segments by their bits (so -0.0
     // and +0.0 differ, as they may in the result), and one word for the

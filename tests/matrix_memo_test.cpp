@@ -139,6 +139,25 @@ TEST(IntegralMemo, OneChangedOperandIsANewIntegral) {
     }
 }
 
+// The memo of an assembly grows with the structure up to its default size.
+TEST(IntegralMemo, CapacityFollowsTheStructure) {
+    auto model = testing::freshModel();
+    struct Case {
+        int16_t pulses, environment;
+        int log2;
+    };
+    // 2 x 6 x N^2 x passes integrals: 0 -> 16 slots; 3 pulses, one pass:
+    // 108 -> 128; 10 pulses over ground: 2400 -> 4096; 26 and 72 pulses are
+    // capped at 8192.
+    for (const Case c : {Case{0, 1, 4}, Case{3, 1, 7}, Case{10, 2, 12}, Case{26, 1, 13},
+                         Case{72, 2, 13}}) {
+        model->pulseCount = c.pulses;
+        model->environment = c.environment;
+        EXPECT_EQ(IntegralMemo::capacityFor(*model), c.log2)
+            << c.pulses << " pulses, environment " << c.environment;
+    }
+}
+
 // Wires of the same direction, segment length and radius share their
 // integrals; a wire that differs in its segment length or radius alone
 // does not.
