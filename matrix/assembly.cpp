@@ -77,7 +77,7 @@ EntryPart passContribution(const ModelState& model, int m, int n, const RowObser
         if (tally) ++tally->at(pass, m, n);
         return memo.integrate(model, placeInterval(model, at, from, to, wire, column, half, sigma));
     };
-    // A charge-cell integral over half h of pulse n seen from obs; the
+    // A charge-cell integral over half h of pulse n seen from `at`; the
     // interval, wire, column and pass are those of this entry.
     auto cellIntegral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
                             int16_t half) {

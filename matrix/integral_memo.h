@@ -53,7 +53,7 @@ private:
         uint32_t word[8];
     };
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 12).
+    // highest bit in use is bit 11).
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
         Key key;
