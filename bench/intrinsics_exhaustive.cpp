@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace {
 

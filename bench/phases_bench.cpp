@@ -17,7 +17,7 @@
 #include "farfield/far_field.h"
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
-#include "run/driver.h"
+#include "app/driver.h"
 #include "solution/linear_solver.h"
 #include "tests/test_support.h"
 

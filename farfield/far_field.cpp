@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "farfield/phase_sincos.h"
-#include "run/numeric.h"
-#include "solution/source_report.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 
@@ -367,7 +366,7 @@ ComponentLevel componentLevel(Complex e, float patternNorm, float degToRad) {
         const float angle = atanF(quotient);
         phase = S(X(angle) / X(degToRad));
     }
-    if (e.re < 0.0f) phase = S(X(realSign(e.im)) * X(180.0f) + X(phase));
+    if (e.re < 0.0f) phase = S(X(signF(e.im)) * X(180.0f) + X(phase));
     out.phase = phase;
     return out;
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 
@@ -118,7 +118,7 @@ void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi,
 // Level and phase of a component E under the normalisation patternNorm:
 // P = (E.im^2 + E.re^2) patternNorm; level 4.343 ln P when P > 1.0E-30,
 // otherwise kLevelFloor with phase 0. The phase is atan(E.im / E.re) in
-// degrees, moved by realSign(E.im) x 180 when E.re < 0, with these cases
+// degrees, moved by signF(E.im) x 180 when E.re < 0, with these cases
 // settled first: E.re = 0 gives -90 or 90 by the sign of E.im; E.re < 0 with
 // E.im = 0 gives 180; a quotient beyond the single range gives +-90 by its
 // sign, then the E.re < 0 correction.

@@ -6,8 +6,8 @@
 // one-character answers are read "(A1)" and the ranges list-directed. No
 // answer is echoed into OUTPUT. Only an upper-case "N" means no.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

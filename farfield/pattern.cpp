@@ -3,8 +3,8 @@
 #include <string>
 
 #include "farfield/far_field.h"
-#include "run/numeric.h"
-#include "run/records.h"
+#include "core/numeric.h"
+#include "core/records.h"
 
 namespace zantrix {
 

@@ -4,8 +4,8 @@
 // vertical (E-theta) component with their phases, over the zenith and
 // azimuth grid of the output options.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

@@ -36,7 +36,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

@@ -3,8 +3,8 @@
 // OUTPUT; it also completes the pulse table (a free half, still 0, receives
 // the other half's wire number), which every later step relies on.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 
@@ -24,8 +24,5 @@ struct Point3 {
 // capacities and the wire rules.
 void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
                  int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection);
-
-// -1, 0 or 1 as n is negative, zero or positive.
-constexpr int16_t integerSign(int16_t n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
 
 }  // namespace zantrix

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geometry/segmentation.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

@@ -3,8 +3,8 @@
 // end coordinates, end connections and radius, each accepted answer echoed
 // into OUTPUT.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include "geometry/segmentation.h"
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

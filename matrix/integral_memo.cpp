@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

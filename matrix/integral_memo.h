@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "matrix/potential_integral.h"
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

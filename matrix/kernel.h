@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

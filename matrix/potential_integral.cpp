@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/segmentation.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "matrix/kernel.h"
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

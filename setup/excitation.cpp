@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "geometry/segmentation.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

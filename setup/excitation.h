@@ -2,8 +2,8 @@
 // The excitation: antenna with lumped voltage sources, or scatterer lit by a
 // plane wave of 1 V/m, whose right-hand side is computed pulse by pulse.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

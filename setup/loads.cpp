@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

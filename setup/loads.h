@@ -2,8 +2,8 @@
 // Lumped loads R + jX on chosen pulses, read and stored in the scale of the
 // stored impedance matrix.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

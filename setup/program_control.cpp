@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

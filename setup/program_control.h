@@ -3,8 +3,8 @@
 // the quantities derived from the frequency, and the "Program Control Data"
 // section of the report.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

@@ -2,8 +2,8 @@
 // The date and time stamps of a computation: 10-character texts, the
 // start stamp before the matrix is built, and the end time of every pass.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

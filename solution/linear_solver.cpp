@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/model_state.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

@@ -1,7 +1,7 @@
 #include "solution/source_report.h"
 
-#include "run/numeric.h"
-#include "run/records.h"
+#include "core/numeric.h"
+#include "core/records.h"
 
 namespace zantrix {
 
@@ -85,7 +85,7 @@ void reportCurrents(ModelState& model, Dialogue& dialogue) {
         const float angle = atanF(ratio);
         float phase = S(X(angle) / X(model.degToRad));
         if (current.re < 0.0f) {
-            const float side = current.im == 0.0f ? 1.0f : realSign(current.im);
+            const float side = current.im == 0.0f ? 1.0f : signF(current.im);
             phase = S(X(side) * X(180.0f) + X(phase));
         }
 

@@ -3,8 +3,8 @@
 // input power, the table of all pulse currents, and the notice that the
 // loaded matrix has no inverse. Both reports of a solution go to OUTPUT only.
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 
@@ -31,8 +31,5 @@ void reportCurrents(ModelState& model, Dialogue& dialogue);
 // singular: a blank line and a notice, first on the console, then in OUTPUT.
 // Reads nothing of the model.
 void reportSingularMatrix(ModelState& model, Dialogue& dialogue);
-
-// 0 for zero (either sign), 1 for positive, -1 for negative.
-constexpr float realSign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace zantrix

@@ -24,7 +24,7 @@
 #include "farfield/far_field.h"
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
-#include "run/records.h"
+#include "core/records.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
 #include "setup/program_control.h"

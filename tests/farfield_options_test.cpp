@@ -3,7 +3,7 @@
 #include <string>
 
 #include "farfield/output_options.h"
-#include "run/answers.h"
+#include "core/answers.h"
 #include "tests/test_support.h"
 
 namespace zantrix {

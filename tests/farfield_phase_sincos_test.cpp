@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "farfield/phase_sincos.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "farfield/far_field.h"
 #include "farfield/pattern.h"
-#include "run/records.h"
+#include "core/records.h"
 #include "solution/source_report.h"
 #include "tests/test_support.h"
 

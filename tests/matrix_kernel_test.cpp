@@ -4,7 +4,7 @@
 #include <complex>
 
 #include "matrix/kernel.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
-#include "run/numeric.h"
+#include "core/numeric.h"
 #include "tests/test_support.h"
 
 namespace zantrix {

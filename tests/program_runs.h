@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/driver.h"
+#include "app/driver.h"
 #include "tests/test_support.h"
 
 namespace zantrix::testing {

@@ -116,13 +116,6 @@ TEST(SourceData, ZeroCurrentAtASourceLeavesTheImpedanceUndefined) {
 
 // ---------------------------------------------------------------- current table
 
-TEST(RealSign, IsThreeValued) {
-    EXPECT_EQ(realSign(0.0f), 0.0f);
-    EXPECT_EQ(realSign(-0.0f), 0.0f);
-    EXPECT_EQ(realSign(1.0E-30f), 1.0f);
-    EXPECT_EQ(realSign(-3.5f), -1.0f);
-}
-
 TEST(CurrentTable, HeadingAndRowsAreWrittenCharacterForCharacter) {
     auto model = antenna({{-0.5f, 0.5f}, {0.0078125f, -0.00390625f}}, {});
     model->currentPrintoutAnswer = 'Y';

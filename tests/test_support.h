@@ -9,9 +9,9 @@
 
 #include "geometry/geometry_report.h"
 #include "geometry/segmentation.h"
-#include "run/dialogue.h"
-#include "run/model_state.h"
-#include "run/numeric.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
+#include "core/numeric.h"
 
 namespace zantrix::testing {
 

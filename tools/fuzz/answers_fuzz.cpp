@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/answers.h"
+#include "core/answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zantrix;

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/driver.h"
+#include "app/driver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/answers.h"
+#include "core/answers.h"
 
 #include <cerrno>
 #include <cmath>

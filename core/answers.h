@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/records.h"
+#include "core/records.h"
 
 namespace zantrix {
 

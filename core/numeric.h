@@ -121,6 +121,10 @@ inline float powF(float x, float y) { return static_cast<float>(powl(x, y)); }
 // gives 0).
 constexpr float signF(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
+// Three-valued sign of an integer: -1, 0 or +1 as n is negative, zero or
+// positive.
+constexpr int16_t integerSign(int16_t n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
+
 // The bits of a float, for tests and for checks that must be exact.
 inline uint32_t floatBits(float f) {
     uint32_t u;

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "run/table.h"
+#include "core/table.h"
 
 namespace zantrix {
 

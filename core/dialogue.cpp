@@ -1,4 +1,4 @@
-#include "run/dialogue.h"
+#include "core/dialogue.h"
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "run/records.h"
+#include "core/records.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "run/driver.h"
+#include "app/driver.h"
 
 #include <fstream>
 #include <istream>

@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "run/driver.h"
+#include "app/driver.h"
 
 int main() {
     std::ios::sync_with_stdio(false);

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "run/answers.h"
-#include "run/numeric.h"
+#include "core/answers.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 namespace {

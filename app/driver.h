@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "run/dialogue.h"
-#include "run/model_state.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 

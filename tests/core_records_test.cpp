@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "run/numeric.h"
-#include "run/records.h"
+#include "core/numeric.h"
+#include "core/records.h"
 
 namespace zantrix {
 namespace {

@@ -1,6 +1,6 @@
-#include "run/model_state.h"
+#include "core/model_state.h"
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 namespace {
@@ -75,6 +75,9 @@ TEST(Sign, IsThreeValuedAndZeroForBothZeros) {
     EXPECT_EQ(signF(0.0f), 0.0f);
     EXPECT_EQ(signF(1e-30f), 1.0f);
     EXPECT_EQ(signF(-3.0f), -1.0f);
+    EXPECT_EQ(integerSign(int16_t{-32768}), -1);
+    EXPECT_EQ(integerSign(int16_t{0}), 0);
+    EXPECT_EQ(integerSign(int16_t{26}), 1);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "run/numeric.h"
-#include "run/records.h"
+#include "core/numeric.h"
+#include "core/records.h"
 
 namespace zantrix {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "run/numeric.h"
+#include "core/numeric.h"
 
 namespace zantrix {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "run/answers.h"
-#include "run/records.h"
+#include "core/answers.h"
+#include "core/records.h"
 
 namespace zantrix {
 
