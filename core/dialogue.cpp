@@ -25,4 +25,11 @@ void refuse(Dialogue& dialogue, std::string_view message) {
     dialogue.console.plainLine(line);
 }
 
+void warn(Dialogue& dialogue, std::string_view message) {
+    std::string line = "Warning: ";
+    line.append(message);
+    dialogue.console.plainLine(line);
+    dialogue.report.record(" " + line);
+}
+
 }  // namespace zantrix

@@ -54,4 +54,11 @@ struct Dialogue {
 // are never written to the report file, which records accepted input only.
 void refuse(Dialogue& dialogue, std::string_view message);
 
+// Tells the user of a doubt about the input or the results while the run goes
+// on: the console line "Warning: " and the message, on a line of its own
+// (never after a prompt on the same line), then the same text as one record of
+// OUTPUT, " Warning: " and the message, which no report section begins with.
+// The message is one line.
+void warn(Dialogue& dialogue, std::string_view message);
+
 }  // namespace zantrix
