@@ -1,6 +1,5 @@
 #include "geometry/geometry_report.h"
 
-
 namespace zantrix {
 
 void reportGeometry(const ModelState& model, Dialogue& dialogue) {
