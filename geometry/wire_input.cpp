@@ -65,6 +65,8 @@ float wireLength(const Point3& a, const Point3& b) {
     return sqrtF(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
 }
 
+bool samePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 void writeWireHeading(Dialogue& dialogue, int wire) {
     both(dialogue.console, dialogue.report, "");
     both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
@@ -86,14 +88,16 @@ void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
     dialogue.report.records(ListWrite().text(text).integer(c).records());
 }
 
-// The number of wires; more than the tables hold is refused.
+// The number of wires; a negative number, and more than the tables hold, are
+// refused. No wires at all is a structure without pulses, which the later
+// questions know.
 int16_t askWireCount(ModelState& model, Dialogue& dialogue) {
     for (;;) {
         int16_t count = model.wireCount;
         dialogue.console.prompt(" Number of wires ? ");
         dialogue.answers.readList({count}, "Number of wires ?");
-        if (count <= kMaxWires) return count;
-        refuse(dialogue, "at most " + str(kMaxWires) + " wires: the tables hold " +
+        if (count >= 0 && count <= kMaxWires) return count;
+        refuse(dialogue, "from 0 to " + str(kMaxWires) + " wires: the tables hold " +
                              str(kMaxWires) + " wires");
     }
 }
@@ -211,9 +215,13 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                                           "End two coordinates (X,Y,Z) :");
                 const float length = wireLength(endOne, endTwo);
                 if (length != 0.0f && std::isfinite(length)) break;
-                if (length == 0.0f)
+                if (length == 0.0f && samePoint(endOne, endTwo))
                     refuse(dialogue, "wire " + str(w) +
                                          " has zero length: end two must differ from end one");
+                else if (length == 0.0f)
+                    refuse(dialogue, "wire " + str(w) +
+                                         " is too short for single precision: its squared length "
+                                         "is 0; make it longer");
                 else
                     refuse(dialogue, "wire " + str(w) +
                                          " is too long: its length overflows single precision");
@@ -249,15 +257,26 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             // infinite and the whole matrix undefined, so it is refused too.
             for (;;) {
                 console.prompt(" Radius : ");
-                const float radius = dialogue.answers.readF85("Radius :");
-                if (radius > 0.0f && std::isfinite(S(X(radius) * X(radius)))) {
+                F85Field typed;
+                const float radius = dialogue.answers.readF85("Radius :", &typed);
+                const float squared = S(X(radius) * X(radius));
+                if (radius > 0.0f && squared > 0.0f && std::isfinite(squared)) {
                     model.wireRadius(w) = radius;
                     break;
                 }
-                refuse(dialogue, radius > 0.0f
-                                     ? "the radius is too large: its square overflows single "
-                                       "precision"
-                                     : "the radius must be greater than 0");
+                if (radius > 0.0f && squared > 0.0f)
+                    refuse(dialogue, "the radius is too large: its square overflows single "
+                                     "precision");
+                else if (radius > 0.0f)
+                    refuse(dialogue, "the radius " + typed.text +
+                                         " is too small for single precision: its square is 0");
+                else if (radius == 0.0f && typed.nonZeroDigit)
+                    refuse(dialogue, "the radius " + typed.text +
+                                         " is too small for single precision, which holds it as 0 "
+                                         "(a number typed without a decimal point has five "
+                                         "implied decimals)");
+                else
+                    refuse(dialogue, "the radius must be greater than 0");
             }
             report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
 

@@ -93,8 +93,8 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
     for (;;) {
         console.prompt(" Number of excitations? ");
         dialogue.answers.readList({count}, "Number of excitations?");
-        if (count > kMaxSources) {
-            refuse(dialogue, "at most " + std::to_string(kMaxSources) + " excitations");
+        if (count < 0 || count > kMaxSources) {
+            refuse(dialogue, "from 0 to " + std::to_string(kMaxSources) + " excitations");
         } else if (count > 0 && model.pulseCount < 1) {
             refuse(dialogue, "the structure has no pulses to excite");
         } else {

@@ -14,8 +14,8 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
     for (;;) {
         console.prompt(" Number of loads? ");
         dialogue.answers.readList({count}, "Number of loads?");
-        if (count > kMaxLoads) {
-            refuse(dialogue, "at most " + std::to_string(kMaxLoads) + " loads");
+        if (count < 0 || count > kMaxLoads) {
+            refuse(dialogue, "from 0 to " + std::to_string(kMaxLoads) + " loads");
         } else if (count > 0 && model.pulseCount < 1) {
             refuse(dialogue, "the structure has no pulses to load");
         } else {

@@ -31,7 +31,7 @@ RunError errorOf(const std::function<void(AnswerReader&)>& read, const std::stri
         return e;
     }
     ADD_FAILURE() << "no error for: " << text;
-    return RunError{RunError::Kind::DataFormat, 0, "", 0};
+    return RunError{RunError::Kind::DataFormat, 0, "", 0, ""};
 }
 
 TEST(ListDirectedInput, ReadsValuesSeparatedByCommasOrBlanks) {

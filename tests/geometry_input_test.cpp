@@ -136,15 +136,12 @@ TEST(WireInput, NullAnswersKeepThePreviousValues) {
 }
 
 TEST(WireInput, NoWiresAsksNoWireQuestions) {
-    for (const char* count : {"0", "-3"}) {
-        SCOPED_TRACE(count);
-        auto model = freshModel();
-        DialogueHarness h(join({count}));
-        readGeometry(*model, h.dialogue);
-        EXPECT_EQ(model->pulseCount, 0);
-        EXPECT_EQ(h.reportRecords().size(), 2u);
-        EXPECT_EQ(h.consoleText(), " \nNumber of wires ? ");
-    }
+    auto model = freshModel();
+    DialogueHarness h(join({"0"}));
+    readGeometry(*model, h.dialogue);
+    EXPECT_EQ(model->pulseCount, 0);
+    EXPECT_EQ(h.reportRecords().size(), 2u);
+    EXPECT_EQ(h.consoleText(), " \nNumber of wires ? ");
 }
 
 // A refused answer: its message on the console, the same question again, and
@@ -162,8 +159,9 @@ struct RefusalCase {
 std::vector<RefusalCase> refusalCases() {
     const std::string w2 = "wire 2";
     return {
-        {"more than 26 wires", {}, {"27"}, concat({{"1"}, freeWire("4")}), "Number of wires ? ",
-         {"at most 26 wires: the tables hold 26 wires"}, 3},
+        {"more than 26 wires, or fewer than 0", {}, {"27", "-3", "-32768"},
+         concat({{"1"}, freeWire("4")}), "Number of wires ? ",
+         {"from 0 to 26 wires: the tables hold 26 wires"}, 3},
         {"fewer than 1 segment", {"1"}, {"0", "-3"}, freeWire("4"), "Number of segments ? ",
          {"a wire needs at least 1 segment", "a wire needs at least 1 segment"}, 3},
         {"more segments than 72 pulses allow", {"1"}, {"74"}, freeWire("73"), "Number of segments ? ",
@@ -191,15 +189,22 @@ std::vector<RefusalCase> refusalCases() {
          {"-1", "0,1,0", "0", "0.001"}, "End one connection : ",
          {"connection 2 is no wire end for wire 2: type 0 (free), +1 or -1 for wire 1 or -2 (ground)"},
          7},
-        {"a wire of zero length", {"1", "4", "0,0,0", "0"}, {"0,0,0", "0 0 1E-30"},
-         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
-         {"wire 1 has zero length: end two must differ from end one"}, 3},
+        {"a wire of zero length, or too short for single precision", {"1", "4", "0,0,0", "0"},
+         {"0,0,0", "0 0 1E-30"}, {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         {"wire 1 has zero length: end two must differ from end one",
+          "wire 1 is too short for single precision: its squared length is 0"},
+         3},
         {"a wire whose length overflows", {"1", "4", "0,0,0", "0"}, {"0 0 1E20", "-3E38 0 0"},
          {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
          {"wire 1 is too long: its length overflows single precision"}, 3},
         {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
+        {"a radius too small for single precision", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"1E-45", "1.0E-40"}, {"0.001"}, "Radius : ",
+         {"the radius 1E-45 is too small for single precision, which holds it as 0",
+          "the radius 1.0E-40 is too small for single precision: its square is 0"},
+         3},
         {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
          {"9.0E37", "1.9E19"}, {"1.8E19"}, "Radius : ",
          {"the radius is too large: its square overflows single precision"}, 3},

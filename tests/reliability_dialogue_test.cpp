@@ -301,7 +301,7 @@ std::string runFault(const StreamRun& run) {
 // pulse-number refusal of sources and of loads has the same text; the
 // prompt just before it tells them apart.
 const std::vector<std::pair<std::string, std::string>> kRefusalKinds = {
-    {"wire count above 26", "wires: the tables hold"},
+    {"wire count outside 0 to 26", "wires: the tables hold"},
     {"segment count below 1", "a wire needs at least 1 segment"},
     {"segment count above the pulses left", "segments: the structure holds at most"},
     {"connection to no wire end", "is no wire end for wire"},
@@ -313,10 +313,10 @@ const std::vector<std::pair<std::string, std::string>> kRefusalKinds = {
     {"radius whose square overflows", "its square overflows"},
     {"frequency not above 0", "the frequency must be above 0 MHz"},
     {"frequency out of range", "the frequency lies outside the range"},
-    {"excitations above 72", "at most 72 excitations"},
+    {"excitations outside 0 to 72", "from 0 to 72 excitations"},
     {"excitation without pulses", "no pulses to excite"},
     {"source pulse outside", "Pulse number, voltage, phase (degrees): \n  Refused: the pulse number"},
-    {"loads above 72", "at most 72 loads"},
+    {"loads outside 0 to 72", "from 0 to 72 loads"},
     {"load without pulses", "no pulses to load"},
     {"load pulse outside", "Pulse #, resistance, reactance: \n  Refused: the pulse number"},
 };

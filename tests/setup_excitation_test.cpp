@@ -99,18 +99,13 @@ TEST(VoltageSources, NullValuesRepeatTheLastAcceptedLine) {
     EXPECT_EQ(floatBits(model->sourceVoltage(2).im), floatBits(model->sourceVoltage(1).im));
 }
 
-TEST(VoltageSources, CountsBelowOneAskForNoSource) {
-    for (const char* typed : {"0\n", "-3\n"}) {
-        SCOPED_TRACE(typed);
-        auto model = dipoleModel();
-        DialogueHarness h(typed);
-        readVoltageSources(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), "Pulse number, voltage"), 0u);
-        EXPECT_LT(model->sourceCount, 1);
-        EXPECT_EQ(h.reportRecords(),
-                  (std::vector<std::string>{" ", std::string(" Number of excitations: ") +
-                                                     (typed[0] == '0' ? "  0" : " -3")}));
-    }
+TEST(VoltageSources, ZeroSourcesAskForNoSource) {
+    auto model = dipoleModel();
+    DialogueHarness h("0\n");
+    readVoltageSources(*model, h.dialogue);
+    EXPECT_EQ(countOf(h.consoleText(), "Pulse number, voltage"), 0u);
+    EXPECT_EQ(model->sourceCount, 0);
+    EXPECT_EQ(h.reportRecords(), (std::vector<std::string>{" ", " Number of excitations:   0"}));
 }
 
 // Refused answers show a console message, are asked again and leave no trace
@@ -124,7 +119,10 @@ TEST(VoltageSources, ImpossibleCountsAndPulsesAreRefused) {
         std::vector<std::string> report;
     };
     const Case cases[] = {
-        {"73\n1\n3, 1, 0\n", 9, "  Refused: at most 72 excitations\n", 1,
+        {"73\n1\n3, 1, 0\n", 9, "  Refused: from 0 to 72 excitations\n", 1,
+         {" ", " Number of excitations:   1",
+          " Pulse number, voltage, phase (deg):   3,  1.0,     .000"}},
+        {"-3\n-32768\n1\n3, 1, 0\n", 9, "  Refused: from 0 to 72 excitations\n", 2,
          {" ", " Number of excitations:   1",
           " Pulse number, voltage, phase (deg):   3,  1.0,     .000"}},
         {"1\n0, 1, 0\n10, 1, 0\n-2, 1, 0\n3, 1, 0\n", 9,

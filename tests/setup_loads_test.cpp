@@ -107,21 +107,14 @@ TEST(Loads, NullAfterAGroundPulseLoadRepeatsTheScaledValues) {
     EXPECT_EQ(floatBits(model->loadValue(2).re), floatBits(model->loadValue(1).re));
 }
 
-TEST(Loads, CountsBelowOneAskForNoLoad) {
-    struct Case {
-        const char* typed;
-        const char* countLine;
-    };
-    for (const Case& c : {Case{"0\n", " Number of loads:   0"}, Case{"-2\n", " Number of loads:  -2"}}) {
-        SCOPED_TRACE(c.typed);
-        auto model = dipoleModel();
-        DialogueHarness h(c.typed);
-        readLoads(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), "Pulse #"), 0u);
-        EXPECT_EQ(h.linesRead(), 1);
-        EXPECT_LT(model->loadCount, 1);
-        EXPECT_EQ(h.reportRecords(), (std::vector<std::string>{" ", c.countLine}));
-    }
+TEST(Loads, ZeroLoadsAskForNoLoad) {
+    auto model = dipoleModel();
+    DialogueHarness h("0\n");
+    readLoads(*model, h.dialogue);
+    EXPECT_EQ(countOf(h.consoleText(), "Pulse #"), 0u);
+    EXPECT_EQ(h.linesRead(), 1);
+    EXPECT_EQ(model->loadCount, 0);
+    EXPECT_EQ(h.reportRecords(), (std::vector<std::string>{" ", " Number of loads:   0"}));
 }
 
 // Refused answers show a console message, are asked again and leave no trace
@@ -136,7 +129,9 @@ TEST(Loads, ImpossibleCountsAndPulsesAreRefused) {
         std::vector<std::string> report;
     };
     const Case cases[] = {
-        {"73\n100\n1\n3, 10, 0\n", true, "  Refused: at most 72 loads\n", 2,
+        {"73\n100\n1\n3, 10, 0\n", true, "  Refused: from 0 to 72 loads\n", 2,
+         {" ", " Number of loads:   1", oneLoad}},
+        {"-2\n-32768\n1\n3, 10, 0\n", true, "  Refused: from 0 to 72 loads\n", 2,
          {" ", " Number of loads:   1", oneLoad}},
         {"1\n0, 10, 0\n10, 10, 0\n-1, 10, 0\n3, 10, 0\n", true,
          "  Refused: the pulse number must lie between 1 and 9\n", 3,
