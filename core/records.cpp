@@ -309,6 +309,46 @@ void appendI(std::string& out, long value, int w) {
     appendField(out, text, end, w);
 }
 
+std::string formatShort(float value) {
+    if (value == 0.0f) return "0";
+    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+    std::string digits;
+    int exponent;  // |value| = 0.d1d2... 10^exponent
+    exactDecimal(value, digits, exponent);
+    constexpr size_t kDigits = 6;
+    if (digits.size() > kDigits) {
+        const bool up = digits[kDigits] >= '5';
+        digits.resize(kDigits);
+        if (up) incrementDigits(digits);
+        if (digits.size() > kDigits) {  // 999999 rounded up to 1000000
+            digits.resize(kDigits);
+            ++exponent;
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string text = value < 0 ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    if (exponent >= -2 && exponent <= 7) {
+        if (exponent <= 0) {
+            text += "0." + std::string(static_cast<size_t>(-exponent), '0') + digits;
+        } else if (count <= exponent) {
+            text += digits + std::string(static_cast<size_t>(exponent - count), '0');
+        } else {
+            text += digits.substr(0, static_cast<size_t>(exponent)) + "." +
+                    digits.substr(static_cast<size_t>(exponent));
+        }
+        return text;
+    }
+    text += digits.substr(0, 1);
+    if (count > 1) text += "." + digits.substr(1);
+    const int e = exponent - 1;
+    text += e < 0 ? "E-" : "E+";
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) text += '0';
+    text += std::to_string(magnitude);
+    return text;
+}
+
 std::string formatI(long value, int w) {
     std::string field;
     appendI(field, value, w);

@@ -40,6 +40,12 @@ std::string formatFExpanded(float value, int w, int d);
 // asterisks when it does not fit.
 std::string formatI(long value, int w);
 
+// A real for the text of a message: at most 6 significant digits (rounded
+// half up on the exact decimal expansion), no trailing zeros, in fixed
+// notation from 0.001 to below 10^7 ("0.05", "-39.7", "1250") and with an
+// exponent outside it ("1.5E-05", "3E+38"); "0" for zero.
+std::string formatShort(float value);
+
 // formatF and formatI appended to a record under construction, without a
 // string of their own.
 void appendF(std::string& out, float value, int w, int d);

@@ -94,11 +94,14 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         const char* typed;
         float stored;
         const char* echo;
+        // Single precision holds x = 10000 to about 0.001: a radius below
+        // 0.1 draws the warning of coordinates too large for it.
+        bool coordinateWarning;
     } cases[] = {
-        {"5", 0.00005f, "  .00005"},
-        {"0.005", 0.005f, "  .00500"},
-        {"123456789", 123.45678f, "********"},
-        {"0.5E-1", 0.05f, "  .05000"},
+        {"5", 0.00005f, "  .00005", true},
+        {"0.005", 0.005f, "  .00500", true},
+        {"123456789", 123.45678f, "********", false},
+        {"0.5E-1", 0.05f, "  .05000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -106,7 +109,12 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         DialogueHarness h(join({"1", "4", "10000,-1000,-999.5", "0", "0,0,-0.25", "0", c.typed}));
         readGeometry(*model, h.dialogue);
         const auto recs = h.reportRecords();
-        ASSERT_EQ(recs.size(), 10u);
+        ASSERT_EQ(recs.size(), c.coordinateWarning ? 11u : 10u);
+        if (c.coordinateWarning)
+            EXPECT_EQ(recs[10].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
+                                     "precision moves a point by up to 9.76563E-04 m", 0),
+                      0u)
+                << recs[10];
         EXPECT_EQ(model->wireRadius(1), c.stored);
         EXPECT_EQ(recs[9], std::string("       Wire Radius (Meters): ") + c.echo);
         // Coordinates too wide for their 11 columns, the stored values intact.
@@ -125,7 +133,9 @@ TEST(WireInput, NullAnswersKeepThePreviousValues) {
                             ",", "0.002"}));
     readGeometry(*model, h.dialogue);
     const auto recs = h.reportRecords();
-    ASSERT_EQ(recs.size(), 18u);
+    // The two wires touch at (1, 0, 0) with both ends free: no junction.
+    ASSERT_EQ(recs.size(), 19u);
+    EXPECT_EQ(recs[18].rfind(" Warning: wires 1 and 2 come within 0 m of each other", 0), 0u);
     EXPECT_EQ(recs[12], "       Number of Segments:             4");
     EXPECT_EQ(recs[13], "       End One Coordinates (X,Y,Z):     .000000    .000000   1.000000");
     EXPECT_EQ(recs[14], "       End One Connection :            0");
@@ -270,15 +280,22 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
         const char* c1;
         const char* c2;
         const char* message;
+        bool downward;  // from z = 1 to the ground, for a ground connection at end two
     } cases[] = {
-        {"1", "0", "0", "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments"},
-        {"1", "-1", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments"},
-        {"1", "0", "-1", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments"},
-        {"2", "0", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments"},
+        {"1", "0", "0", "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments", false},
+        {"1", "-1", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", false},
+        {"1", "0", "-1", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", true},
+        {"2", "0", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments", false},
     };
+    const std::string ground = "     .000000    .000000    .000000";
+    const std::string top = "     .000000    .000000   1.000000";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        DialogueHarness h(join({"1", c.segments, "0,0,0", c.c1, "0,0,1", c.c2, "3", "/", "/", "/", "/",
+        const char* one = c.downward ? "0,0,1" : "0,0,0";
+        const char* two = c.downward ? "0,0,0" : "0,0,1";
+        const std::string oneEcho = "       End One Coordinates (X,Y,Z):" + (c.downward ? top : ground);
+        const std::string twoEcho = "       End Two Coordinates (X,Y,Z):" + (c.downward ? ground : top);
+        DialogueHarness h(join({"1", c.segments, one, c.c1, two, c.c2, "3", "/", "/", "/", "/",
                                 "0.001"}));
         auto model = freshModel();
         readGeometry(*model, h.dialogue);
@@ -290,16 +307,16 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
             " ",
             "  Wire Number   1",
             listEcho("      Number of Segments: ", c.segments),
-            "       End One Coordinates (X,Y,Z):     .000000    .000000    .000000",
+            oneEcho,
             listEcho("      End One Connection :", c1),
-            "       End Two Coordinates (X,Y,Z):     .000000    .000000   1.000000",
+            twoEcho,
             "  Refused: " + std::string(c.message) + "; the wire is typed again",
             " ",
             "  Wire Number   1",
             listEcho("      Number of Segments: ", "3"),
-            "       End One Coordinates (X,Y,Z):     .000000    .000000    .000000",
+            oneEcho,
             listEcho("      End One Connection :", c1),
-            "       End Two Coordinates (X,Y,Z):     .000000    .000000   1.000000",
+            twoEcho,
             listEcho("      End Two Connection :", "0"),  // "/" keeps the last accepted value
             "       Wire Radius (Meters):   .00100",
         };
@@ -314,7 +331,8 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
 }
 
 TEST(WireInput, OneSegmentWithBothEndsConnectedIsTaken) {
-    DialogueHarness h(join({"1", "1", "0,0,0", "-1", "0,0,1", "-1", "0.001"}));
+    // Both ends on the ground, each joined to the wire's image.
+    DialogueHarness h(join({"1", "1", "0,0,0", "-1", "1,0,0", "-1", "0.001"}));
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     EXPECT_EQ(h.consoleText().find("Refused"), std::string::npos);
