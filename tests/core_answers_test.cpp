@@ -206,19 +206,19 @@ TEST(ListDirectedInput, WritesTheKeptReportBeforeEveryLine) {
     std::ostringstream out;
     Console console(out, false);
     AnswerReader reader(in, console, &report);
+    const auto file = [&] {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream seen;
+        seen << f.rdbuf();
+        return seen.str();
+    };
     int16_t n = 0;
     report.record(" first");
     reader.readList({n}, "n");
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream seen;
-    seen << file.rdbuf();
-    EXPECT_EQ(seen.str(), " first\r\n");
+    EXPECT_EQ(file(), " first\r\n");
     report.record(" second");
     reader.readList({n}, "n");
-    std::ifstream again(path, std::ios::binary);
-    std::stringstream seenAgain;
-    seenAgain << again.rdbuf();
-    EXPECT_EQ(seenAgain.str(), " first\r\n second\r\n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
     close(fd);
     std::remove(path);
 }
