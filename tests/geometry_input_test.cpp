@@ -210,6 +210,35 @@ std::vector<RefusalCase> refusalCases() {
         {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
+        {"a junction whose ends do not meet", concat({{"2"}, freeWire("4"), {"4", "0,0,1.1"}}),
+         {"1", "-1"}, {"0", "0,0,2", "0", "0.001"}, "End one connection : ",
+         {"connection 1 at end one of wire 2 joins end one (0, 0, 1.1) to end two of wire 1 "
+          "(0, 0, 1), 0.1 m away: the ends must meet (within a thousandth of a segment of wire 1)",
+          "connection -1 at end one of wire 2 joins end one (0, 0, 1.1) to end one of wire 1 "
+          "(0, 0, 0), 1.1 m away"},
+         6},
+        {"a junction at end two a little more than a thousandth of a segment away",
+         concat({{"2"}, freeWire("4"), {"4", "0,0,2", "0", "0,0,1.0003"}}), {"-1"}, {"0", "0.001"},
+         "End two connection : ",
+         {"connection -1 at end two of wire 2 joins end two (0, 0, 1.0003) to end two of wire 1 "
+          "(0, 0, 1), 3.00"},
+         6},
+        {"a ground connection at an end off the ground", {"1", "4", "0,0,0.1"}, {"-1"},
+         {"0", "0,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -1 at end one of wire 1 joins it to its image in the ground, but that end "
+          "lies at z = 0.1: a ground connection needs the end on the ground, z = 0"},
+         3},
+        {"a ground connection while a wire lies below the ground",
+         concat({{"2"}, {"4", "0,0,-1", "0", "0,0,-0.5", "0", "0.001"}, {"4", "1,0,0"}}), {"-2"},
+         {"0", "1,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -2 at end one of wire 2 joins it to the ground, but end one of wire 1 lies "
+          "below it at z = -1: a structure joined to the ground must lie above it"},
+         6},
+        {"an end below the ground of a grounded wire", {"1", "4", "0,0,0", "-1"}, {"0,0,-1"},
+         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         {"wire 1 is joined to the ground, which fills z < 0: this end, at z = -1, must lie on or "
+          "above the ground"},
+         4},
         {"a radius too small for single precision", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
          {"1E-45", "1.0E-40"}, {"0.001"}, "Radius : ",
          {"the radius 1E-45 is too small for single precision, which holds it as 0",
@@ -248,6 +277,20 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
             EXPECT_EQ(console.compare(next, std::string(c.prompt).size(), c.prompt), 0)
                 << console.substr(at);
         }
+    }
+}
+
+// A junction is taken up to a thousandth of a segment of the joined wire
+// from the end it names: wire 1 has segments of 0.25 m.
+TEST(WireInput, AJunctionMayMissItsEndByAThousandthOfASegment) {
+    for (const char* end : {"0,0,1.0002", "0,0,0.9998"}) {
+        SCOPED_TRACE(end);
+        DialogueHarness h(join(concat({{"2"}, freeWire("4"), {"4", end, "1", "0,1,1", "0", "0.001"}})));
+        auto model = freshModel();
+        readGeometry(*model, h.dialogue);
+        EXPECT_EQ(h.consoleText().find("Refused"), std::string::npos) << h.consoleText();
+        EXPECT_EQ(model->pulseCount, 3 + 4);
+        EXPECT_EQ(model->pulseWire(4, 1), 1);
     }
 }
 
