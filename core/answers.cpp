@@ -175,9 +175,13 @@ std::string dataFormatCause(std::string_view line, long lineNumber, int errorNum
 }
 
 const std::string& AnswerReader::nextLine(std::string_view request) {
-    if (report_ != nullptr) report_->flush();
-    line_.clear();
     std::streambuf* in = in_.rdbuf();
+    // Reading blocks only when no answer characters are at hand (none in the
+    // stream's buffer, none the system reports ready): the kept records go
+    // out then, so that OUTPUT is complete while the program waits, and a
+    // script read from a file costs no write per answer.
+    if (report_ != nullptr && (in == nullptr || in->in_avail() <= 0)) report_->flush();
+    line_.clear();
     using Traits = std::streambuf::traits_type;
     // A line of the greatest legal length with its CR is kMaxAnswerLength + 1
     // characters; one more shows the line is too long, whatever follows.

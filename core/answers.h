@@ -75,8 +75,9 @@ private:
 
 class AnswerReader {
 public:
-    // When `report` is given, its kept records are written out before every
-    // typed line is read, so that OUTPUT is complete while the program waits.
+    // When `report` is given, its kept records are written out before a
+    // typed line is read whenever the read may have to wait (no character is
+    // at hand), so that OUTPUT is complete while the program waits.
     AnswerReader(std::istream& in, Console& console, Report* report = nullptr)
         : in_(in), console_(console), report_(report) {}
 

@@ -196,13 +196,34 @@ TEST(ListDirectedInput, NamesTheCauseOfLinesThatCannotBeAnswers) {
     }
 }
 
-// The reader writes out the report's kept records before it waits for a line.
-TEST(ListDirectedInput, WritesTheKeptReportBeforeEveryLine) {
+// Answers that arrive one character at a time, as typed at a terminal: none
+// is at hand before the reader asks for it.
+class TypedSlowly : public std::streambuf {
+public:
+    explicit TypedSlowly(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ == text_.size()) return traits_type::eof();
+        setg(&text_[next_], &text_[next_], &text_[next_] + 1);
+        ++next_;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t next_ = 0;
+};
+
+// The reader writes out the report's kept records before it waits for a
+// line, and not while answers are at hand.
+TEST(ListDirectedInput, WritesTheKeptReportBeforeItWaits) {
     char path[] = "/tmp/zantrix-answers-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     Report report(fd, path);
-    std::istringstream in("1\n2\n");
+    TypedSlowly typed("1\n2\n");
+    std::istream in(&typed);
     std::ostringstream out;
     Console console(out, false);
     AnswerReader reader(in, console, &report);
@@ -219,6 +240,15 @@ TEST(ListDirectedInput, WritesTheKeptReportBeforeEveryLine) {
     report.record(" second");
     reader.readList({n}, "n");
     EXPECT_EQ(file(), " first\r\n second\r\n");
+
+    // From a buffered script nothing waits: the records stay kept.
+    std::istringstream script("3\n");
+    AnswerReader fromScript(script, console, &report);
+    report.record(" third");
+    fromScript.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
+    report.flush();
+    EXPECT_EQ(file(), " first\r\n second\r\n third\r\n");
     close(fd);
     std::remove(path);
 }
