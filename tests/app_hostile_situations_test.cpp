@@ -83,6 +83,9 @@ public:
             if (setup.answersFrom == AnswersFrom::DevZero) in = open("/dev/zero", O_RDONLY);
             if (setup.answersFrom == AnswersFrom::Pipe) in = answersPipe[0];
             dup2(in, 0);
+            // Standard error first: once descriptor 1 is closed, the next
+            // open would take its number.
+            dup2(open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             if (setup.consoleTo == ConsoleTo::File) {
                 dup2(open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             } else if (setup.consoleTo == ConsoleTo::PipeWithoutReader) {
@@ -91,7 +94,6 @@ public:
             } else {
                 close(1);
             }
-            dup2(open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             for (int fd = 3; fd < 64; ++fd) close(fd);
             const rlimit files{setup.fileSizeLimit, setup.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &files);
