@@ -105,6 +105,17 @@ inline const std::string& listBlankRecord() {
     return rec;
 }
 
+// A write to the report file that the system refused: the file's name and
+// the system's error number (0 when a stream refused it without one).
+struct ReportWriteError {
+    std::string path;
+    int systemError;
+};
+
+// The console can no longer be written: its stream failed, as a console pipe
+// does once its reader has gone (EPIPE).
+struct ConsoleLost {};
+
 // The interactive console. The first character of every record is carriage
 // control and is not shown: "0" leaves one empty line first, "1" starts a new
 // page (form feed), "+" returns to the start of the line, anything else starts
@@ -137,17 +148,6 @@ private:
     bool answersEchoLineEnd_;
     bool atLineStart_ = true;
 };
-
-// A write to the report file that the system refused: the file's name and
-// the system's error number (0 when a stream refused it without one).
-struct ReportWriteError {
-    std::string path;
-    int systemError;
-};
-
-// The console can no longer be written: its stream failed, as a console pipe
-// does once its reader has gone (EPIPE).
-struct ConsoleLost {};
 
 // The report file: every record is its characters followed by CR LF; an
 // empty record is written as one blank.
