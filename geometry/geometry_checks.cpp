@@ -31,8 +31,11 @@ const char* endName(int end) { return end == 1 ? "end one" : "end two"; }
 std::string str(long n) { return std::to_string(n); }
 
 std::string pointText(const Vec& p) {
-    return "(" + formatShort(static_cast<float>(p.x)) + ", " + formatShort(static_cast<float>(p.y)) +
-           ", " + formatShort(static_cast<float>(p.z)) + ")";
+    std::string text = "(";
+    text.append(formatShort(static_cast<float>(p.x))).append(", ");
+    text.append(formatShort(static_cast<float>(p.y))).append(", ");
+    text.append(formatShort(static_cast<float>(p.z))).append(")");
+    return text;
 }
 
 // The distance from p to the segment a-b.
