@@ -1,6 +1,7 @@
 #include "geometry/geometry_checks.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,6 +30,13 @@ Vec wireEnd(const ModelState& model, int wire, int end) {
 const char* endName(int end) { return end == 1 ? "end one" : "end two"; }
 
 std::string str(long n) { return std::to_string(n); }
+
+// A distance for a message. Distances between single-precision points may
+// exceed the largest float (ends at -3E38 and 3E38): they are shown as the
+// largest float rather than converted out of range.
+std::string metres(double distance) {
+    return formatShort(static_cast<float>(std::min(distance, double{FLT_MAX})));
+}
 
 std::string pointText(const Vec& p) {
     std::string text = "(";
@@ -130,7 +138,7 @@ std::string connectionFault(const ModelState& model, int wire, int end, int c, c
     const double apart = norm(vec(p) - q);
     if (apart <= kJunctionTolerance * model.segmentLength(k)) return "";
     return at + " joins " + endName(end) + " " + pointText(vec(p)) + " to " + endName(named) +
-           " of wire " + str(k) + " " + pointText(q) + ", " + formatShort(static_cast<float>(apart)) +
+           " of wire " + str(k) + " " + pointText(q) + ", " + metres(apart) +
            " m away: the ends must meet (within a thousandth of a segment of wire " + str(k) + ")";
 }
 
@@ -173,7 +181,7 @@ std::vector<std::string> geometryWarnings(const ModelState& model) {
                                        wireEnd(model, j, 1), wireEnd(model, j, 2));
             if (nearest < radius)
                 warnings.push_back("wires " + str(i) + " and " + str(j) + " come within " +
-                                   formatShort(static_cast<float>(nearest)) +
+                                   metres(nearest) +
                                    " m of each other, closer than their radius (" +
                                    formatShort(static_cast<float>(radius)) +
                                    " m), away from a junction: they lie on one another");

@@ -320,7 +320,14 @@ TEST(HostileSituations, AnOversizedLineIsNotStored) {
     const std::string folder = testing::makeWorkFolder();
     writeFile(folder + "/answers.in", "40000\n");
     const ChildRun shortLine = Child(folder, {}).wait();
-    writeFile(folder + "/answers.in", std::string(64u << 20, '7') + "\n");
+    {
+        // Written in pieces: the test itself never holds the line, so the
+        // child, forked from it, starts as small as for the short line.
+        std::ofstream f(folder + "/answers.in", std::ios::binary);
+        const std::string piece(1u << 20, '7');
+        for (int k = 0; k < 64; ++k) f << piece;
+        f << '\n';
+    }
     const ChildRun longLine = Child(folder, {}).wait();
     EXPECT_EQ(longLine.status, kRunErrorStatus);
     EXPECT_NE(longLine.console.find("longer than 132 characters"), std::string::npos);

@@ -110,11 +110,12 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         readGeometry(*model, h.dialogue);
         const auto recs = h.reportRecords();
         ASSERT_EQ(recs.size(), c.coordinateWarning ? 11u : 10u);
-        if (c.coordinateWarning)
+        if (c.coordinateWarning) {
             EXPECT_EQ(recs[10].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
                                      "precision moves a point by up to 9.76563E-04 m", 0),
                       0u)
                 << recs[10];
+        }
         EXPECT_EQ(model->wireRadius(1), c.stored);
         EXPECT_EQ(recs[9], std::string("       Wire Radius (Meters): ") + c.echo);
         // Coordinates too wide for their 11 columns, the stored values intact.
@@ -222,6 +223,13 @@ std::vector<RefusalCase> refusalCases() {
          "End two connection : ",
          {"connection -1 at end two of wire 2 joins end two (0, 0, 1.0003) to end two of wire 1 "
           "(0, 0, 1), 3.00"},
+         6},
+        {"a junction farther away than the largest single-precision number",
+         concat({{"2"}, {"4", "-3E38,0,0", "0", "-3E38,0,1", "0", "0.001"}, {"4", "3E38,0,0"}}),
+         {"-1"},
+         {"0", "3E38,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -1 at end one of wire 2 joins end one (3E+38, 0, 0) to end one of wire 1 "
+          "(-3E+38, 0, 0), 3.40282E+38 m away"},
          6},
         {"a ground connection at an end off the ground", {"1", "4", "0,0,0.1"}, {"-1"},
          {"0", "0,0,1", "0", "0.001"}, "End one connection : ",
