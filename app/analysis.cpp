@@ -52,7 +52,15 @@ public:
     std::unique_ptr<ModelState> model;
 
 private:
-    std::ostream sink_{nullptr};
+    // A console and report that take every character and keep none: the
+    // writers treat a stream that refuses characters as a lost console or a
+    // failed report file.
+    struct DiscardingBuffer : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    };
+    DiscardingBuffer discard_;
+    std::ostream sink_{&discard_};
     Console console_{sink_, false};
     Report report_{sink_};
     AnswerReader reader_;

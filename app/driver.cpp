@@ -1,10 +1,16 @@
 #include "app/driver.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
+#include "app/process_setup.h"
 #include "farfield/output_options.h"
 #include "farfield/pattern.h"
 #include "setup/time_stamps.h"
@@ -35,6 +41,46 @@ void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry) {
     if (model.patternAnswer != 'N') writePattern(model, dialogue);
 }
 
+std::string systemReason(int error) {
+    return error == 0 ? std::string("the stream refused the write") : std::strerror(error);
+}
+
+// The last words of a run that failed on its files, shown if the console
+// still takes them.
+void sayLast(Console& console, const std::string& text) {
+    try {
+        console.plainLine(text);
+        console.flush();
+    } catch (const ConsoleLost&) {
+    }
+}
+
+// The dialogue from the banner to the end of the run; returns 0 after "Stop"
+// or kRunErrorStatus after the error report. The report is flushed before
+// the last words on the console.
+int runDialogue(ModelState& model, Dialogue& dialogue) {
+    Console& console = dialogue.console;
+    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
+    both(console, dialogue.report, banner);
+    try {
+        runGeometryStage(model, dialogue);
+        PassEntry entry = PassEntry::ProgramControl;
+        while (entry != PassEntry::EndOfRun) {
+            runPass(model, dialogue, entry);
+            entry = finishPass(model, dialogue);
+        }
+    } catch (const RunError& error) {
+        dialogue.report.flush();
+        for (const std::string& line : runErrorReport(error)) console.plainLine(line);
+        console.flush();
+        return kRunErrorStatus;
+    }
+    dialogue.report.flush();
+    console.plainLine("Stop - Program terminated.");
+    console.flush();
+    return 0;
+}
+
 }  // namespace
 
 PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
@@ -62,38 +108,40 @@ int runProgram(const RunSettings& settings) {
     setStartUpConstants(*model);
 
     Console console(settings.console, settings.answersEchoLineEnd);
-    std::ofstream file(settings.reportPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        console.plainLine("? Error: cannot create the report file " + settings.reportPath);
-        console.flush();
+    const int fd = open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        sayLast(console, "? Error: cannot create the report file " + settings.reportPath + ": " +
+                             systemReason(error));
         return kReportFileStatus;
     }
-    Report report(file);
-    AnswerReader answers(settings.answers, console);
-    Dialogue dialogue{console, report, answers, settings.clock};
-
-    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
-    both(console, report, banner);
-
-    try {
-        runGeometryStage(*model, dialogue);
-        PassEntry entry = PassEntry::ProgramControl;
-        while (entry != PassEntry::EndOfRun) {
-            runPass(*model, dialogue, entry);
-            entry = finishPass(*model, dialogue);
+    int status = 0;
+    {
+        Report report(fd, settings.reportPath);
+        std::optional<ReportSignalGuard> guard;
+        if (settings.saveReportOnSignals) guard.emplace(report);
+        AnswerReader answers(settings.answers, console, &report);
+        Dialogue dialogue{console, report, answers, settings.clock};
+        try {
+            try {
+                status = runDialogue(*model, dialogue);
+            } catch (const ConsoleLost&) {
+                report.flush();
+                status = kConsoleLostStatus;
+            }
+        } catch (const ReportWriteError& error) {
+            status = kReportWriteStatus;
+            sayLast(console, "? Error: cannot write the report file " + error.path + ": " +
+                                 systemReason(error.systemError));
         }
-    } catch (const RunError& error) {
-        report.flush();
-        file.close();
-        for (const std::string& line : runErrorReport(error)) console.plainLine(line);
-        console.flush();
-        return kRunErrorStatus;
     }
-    report.flush();
-    file.close();
-    console.plainLine("Stop - Program terminated.");
-    console.flush();
-    return 0;
+    if (close(fd) != 0 && status != kReportWriteStatus) {
+        const int error = errno;
+        status = kReportWriteStatus;
+        sayLast(console, "? Error: cannot write the report file " + settings.reportPath + ": " +
+                             systemReason(error));
+    }
+    return status;
 }
 
 }  // namespace zantrix

@@ -7,10 +7,13 @@
 #include <iostream>
 
 #include "app/driver.h"
+#include "app/process_setup.h"
 
 int main() {
+    zantrix::prepareProcess();
     std::ios::sync_with_stdio(false);
     zantrix::RunSettings settings{std::cin, std::cout};
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
+    settings.saveReportOnSignals = true;
     return zantrix::runProgram(settings);
 }

@@ -58,10 +58,13 @@ std::vector<std::string> runErrorReport(const RunError& error) {
         return {"? Error: End of input in file USER before the dialogue was finished",
                 "  Waiting for the answer to: " + error.request};
     }
-    return {"? Error: Data format error in file USER",
-            "  Error Code" + formatI(error.errorNumber, 5) + ", Status " + " 000E",
-            "  Reading the answer to: " + error.request + " (input line " +
-                std::to_string(error.line) + ")"};
+    std::vector<std::string> lines{
+        "? Error: Data format error in file USER",
+        "  Error Code" + formatI(error.errorNumber, 5) + ", Status " + " 000E",
+        "  Reading the answer to: " + error.request + " (input line " +
+            std::to_string(error.line) + ")"};
+    if (!error.cause.empty()) lines.push_back("  " + error.cause);
+    return lines;
 }
 
 }  // namespace zantrix

@@ -85,6 +85,13 @@ struct ModelState {
     // Signed wire number carrying half h of pulse i: half 1 lies toward the
     // previous point, half 2 toward the next.
     Table2<int16_t, kMaxPulses, 2> pulseWire;
+    // The wires as typed, kept by the wire dialogue for the checks of later
+    // answers: end e of wire w (1 end one, 2 end two) at (wireEndX, wireEndY,
+    // wireEndZ)(w, e), with its connection number in wireEndConnection(w, e).
+    Table2<float, kMaxWires, 2> wireEndX;
+    Table2<float, kMaxWires, 2> wireEndY;
+    Table2<float, kMaxWires, 2> wireEndZ;
+    Table2<int16_t, kMaxWires, 2> wireEndConnection;
 
     // Control data.
     float frequencyMhz = 0.0f;

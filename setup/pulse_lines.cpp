@@ -10,9 +10,9 @@ int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
     for (;;) {
         dialogue.console.prompt(questions.countPrompt);
         dialogue.answers.readList({count}, questions.countRequest);
-        if (count > questions.capacity) {
+        if (count < 0 || count > questions.capacity) {
             refuse(dialogue,
-                   "at most " + std::to_string(questions.capacity) + " " + questions.items);
+                   "from 0 to " + std::to_string(questions.capacity) + " " + questions.items);
         } else if (count > 0 && model.pulseCount < 1) {
             refuse(dialogue, std::string("the structure has no pulses to ") + questions.verb);
         } else {

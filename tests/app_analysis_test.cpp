@@ -337,7 +337,7 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
     const Case cases[] = {
         {"27 wires",
          [](AnalysisInput& in) { in.wires.assign(27, in.wires[0]); },
-         "at most 26 wires: the tables hold 26 wires"},
+         "from 0 to 26 wires: the tables hold 26 wires"},
         {"no segments", [](AnalysisInput& in) { in.wires[0].segments = 0; },
          "a wire needs at least 1 segment"},
         {"one segment, both ends free", [](AnalysisInput& in) { in.wires[0].segments = 1; },
@@ -357,13 +357,13 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
          "the answer to \"Antenna or Scattering Problem (A/S)?\" is not one the question "
          "takes"},
         {"73 sources", [](AnalysisInput& in) { in.sources.assign(73, in.sources[0]); },
-         "at most 72 excitations"},
+         "from 0 to 72 excitations"},
         {"source pulse 10 of 9", [](AnalysisInput& in) { in.sources[0].pulse = 10; },
          "the pulse number must lie between 1 and 9"},
         {"load pulse 0", [](AnalysisInput& in) { in.loads = {LoadSpec{0, 50.0f, 0.0f}}; },
          "the pulse number must lie between 1 and 9"},
         {"73 loads", [](AnalysisInput& in) { in.loads.assign(73, LoadSpec{1, 1.0f, 0.0f}); },
-         "at most 72 loads"},
+         "from 0 to 72 loads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

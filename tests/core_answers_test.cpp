@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -33,7 +37,7 @@ RunError errorOf(const std::function<void(AnswerReader&)>& read, const std::stri
         return e;
     }
     ADD_FAILURE() << "no error for: " << text;
-    return RunError{RunError::Kind::DataFormat, 0, "", 0};
+    return RunError{RunError::Kind::DataFormat, 0, "", 0, ""};
 }
 
 TEST(ListDirectedInput, ReadsValuesSeparatedByCommasOrBlanks) {
@@ -147,6 +151,108 @@ TEST(ListDirectedInput, AcceptsTheIntegerLimitsAndLinesOf132Characters) {
     EXPECT_EQ(n, 32767);
     a.reader().readList({n}, "n");
     EXPECT_EQ(n, 7);
+}
+
+// A line is never kept beyond what the longest legal answer needs: 132
+// characters and a CR before the LF are taken, and the 133rd character ends
+// the run with the line-too-long error, which names its cause; so do CR-only
+// line ends and a byte-order mark before the first answer.
+TEST(ListDirectedInput, NamesTheCauseOfLinesThatCannotBeAnswers) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int errorNumber;  // 0: read without error
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"132 characters and CR LF", std::string(131, ' ') + "7\r\n", 0, ""},
+        {"133 characters", std::string(132, ' ') + "7\n", kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"133 characters at the end of the input", std::string(133, '7'), kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"an endless line", std::string(100000, '7'), kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"CR-only line ends", "7\r8\r9\r", kErrorIntegerUnreadable,
+         "The line holds a carriage return (CR) that ends no line"},
+        {"CR-only line ends, a long file", std::string(70, '7') + "\r" + std::string(70, '8') + "\r",
+         kErrorLineTooLong, "The line holds a carriage return (CR) that ends no line"},
+        {"a byte-order mark", "\xEF\xBB\xBF" "7\n", kErrorIntegerUnreadable,
+         "The answers begin with a UTF-8 byte-order mark (bytes EF BB BF)"},
+        {"letters", "seven\n", kErrorIntegerUnreadable, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers a(c.text);
+        int16_t n = 0;
+        try {
+            a.reader().readList({n}, "n");
+            EXPECT_EQ(c.errorNumber, 0);
+            EXPECT_EQ(n, 7);
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.kind, RunError::Kind::DataFormat);
+            EXPECT_EQ(e.errorNumber, c.errorNumber);
+            EXPECT_EQ(e.line, 1);
+            EXPECT_EQ(e.cause.rfind(c.cause, 0), 0u) << e.cause;
+            if (c.cause[0] == '\0') EXPECT_EQ(e.cause, "");
+        }
+    }
+}
+
+// Answers that arrive one character at a time, as typed at a terminal: none
+// is at hand before the reader asks for it.
+class TypedSlowly : public std::streambuf {
+public:
+    explicit TypedSlowly(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ == text_.size()) return traits_type::eof();
+        setg(&text_[next_], &text_[next_], &text_[next_] + 1);
+        ++next_;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t next_ = 0;
+};
+
+// The reader writes out the report's kept records before it waits for a
+// line, and not while answers are at hand.
+TEST(ListDirectedInput, WritesTheKeptReportBeforeItWaits) {
+    char path[] = "/tmp/zantrix-answers-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    Report report(fd, path);
+    TypedSlowly typed("1\n2\n");
+    std::istream in(&typed);
+    std::ostringstream out;
+    Console console(out, false);
+    AnswerReader reader(in, console, &report);
+    const auto file = [&] {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream seen;
+        seen << f.rdbuf();
+        return seen.str();
+    };
+    int16_t n = 0;
+    report.record(" first");
+    reader.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n");
+    report.record(" second");
+    reader.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
+
+    // From a buffered script nothing waits: the records stay kept.
+    std::istringstream script("3\n");
+    AnswerReader fromScript(script, console, &report);
+    report.record(" third");
+    fromScript.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
+    report.flush();
+    EXPECT_EQ(file(), " first\r\n second\r\n third\r\n");
+    close(fd);
+    std::remove(path);
 }
 
 TEST(ListDirectedInput, EndOfInputEndsTheRunWithItsOwnKind) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -226,15 +228,35 @@ TEST(PulseCentre, EveryFormAgreesOnEveryAllowedStructureOfUpToThreeWires) {
             return d % 3 == 0 ? size_t{3} : connections[d / 3 + 1].size();
         };
         for (;;) {
+            // Each joined end is typed at the end it names (on the ground for
+            // a ground connection), so that the junctions meet.
             std::vector<GivenAnswer> answers = {{GivenValue::of(static_cast<int16_t>(wires))}};
+            std::vector<std::array<Point3, 2>> ends(static_cast<size_t>(wires) + 1);
             for (int w = 1; w <= wires; ++w) {
                 const size_t d = static_cast<size_t>(w - 1) * 3;
                 const float x = static_cast<float>(w);
+                std::array<Point3, 2>& at = ends[static_cast<size_t>(w)];
+                at = {Point3{x, 0.0f, 0.5f}, Point3{x, 1.0f, 1.5f}};
+                const int16_t c[2] = {connections[static_cast<size_t>(w)][choice[d + 1]],
+                                      connections[static_cast<size_t>(w)][choice[d + 2]]};
+                for (int e = 0; e < 2; ++e) {
+                    if (c[e] == -w) {
+                        at[static_cast<size_t>(e)].z = 0.0f;
+                    } else if (c[e] != 0) {
+                        // End one with +k meets end two of wire k, with -k its
+                        // end one; end two the other way round.
+                        const int named = (e == 0) == (c[e] > 0) ? 1 : 0;
+                        at[static_cast<size_t>(e)] =
+                            ends[static_cast<size_t>(std::abs(c[e]))][static_cast<size_t>(named)];
+                    }
+                }
                 answers.push_back({GivenValue::of(static_cast<int16_t>(choice[d] + 1))});
-                answers.push_back({GivenValue::of(x), GivenValue::of(0.0f), GivenValue::of(0.5f)});
-                answers.push_back({GivenValue::of(connections[static_cast<size_t>(w)][choice[d + 1]])});
-                answers.push_back({GivenValue::of(x), GivenValue::of(1.0f), GivenValue::of(1.5f)});
-                answers.push_back({GivenValue::of(connections[static_cast<size_t>(w)][choice[d + 2]])});
+                answers.push_back({GivenValue::of(at[0].x), GivenValue::of(at[0].y),
+                                   GivenValue::of(at[0].z)});
+                answers.push_back({GivenValue::of(c[0])});
+                answers.push_back({GivenValue::of(at[1].x), GivenValue::of(at[1].y),
+                                   GivenValue::of(at[1].z)});
+                answers.push_back({GivenValue::of(c[1])});
                 answers.push_back({GivenValue::of(0.001f)});
             }
             std::ostringstream sink;
@@ -272,7 +294,7 @@ TEST(PulseCentre, EveryFormAgreesOnEveryAllowedStructureOfUpToThreeWires) {
             if (d == choice.size()) break;
         }
     }
-    // Lone-pulse and connection refusals leave out many, not all.
+    // Lone-pulse, zero-length and connection refusals leave out many, not all.
     EXPECT_GT(structures, 1000);
 }
 

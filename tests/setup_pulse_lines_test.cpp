@@ -61,9 +61,9 @@ std::string countRecord(const PulseLineDialogue& d, int n) {
     return Fmt(d.countLine).i(n, 3).str();
 }
 
-TEST(PulseLines, CountsBelowOneAskForNoLine) {
+TEST(PulseLines, ACountOfZeroAsksForNoLine) {
     for (const PulseLineDialogue& d : kDialogues) {
-        for (int n : {0, -3}) {
+        for (int n : {0}) {
             SCOPED_TRACE(::testing::Message() << d.name << ", count " << n);
             auto model = dipoleModel();
             DialogueHarness h(std::to_string(n) + "\n");
@@ -89,8 +89,12 @@ TEST(PulseLines, ImpossibleCountsAndPulsesAreRefused) {
             Records report;
         };
         const Case cases[] = {
-            {"73\n100\n1\n3, 10, 0\n", true, std::string("  Refused: at most 72 ") + d.items + "\n",
-             2, {" ", countRecord(d, 1), oneLine}},
+            {"73\n100\n1\n3, 10, 0\n", true,
+             std::string("  Refused: from 0 to 72 ") + d.items + "\n", 2,
+             {" ", countRecord(d, 1), oneLine}},
+            {"-2\n-32768\n1\n3, 10, 0\n", true,
+             std::string("  Refused: from 0 to 72 ") + d.items + "\n", 2,
+             {" ", countRecord(d, 1), oneLine}},
             {"1\n0, 10, 0\n10, 10, 0\n-1, 10, 0\n3, 10, 0\n", true,
              "  Refused: the pulse number must lie between 1 and 9\n", 3,
              {" ", countRecord(d, 1), oneLine}},
