@@ -304,9 +304,19 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     ASSERT_EQ(run.svgFiles(), std::vector<std::string>{"pattern-1.svg"});
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
 
-    EXPECT_EQ(withField(dirs, false), 70);  // zenith 0, 180 and 360 have no field
-    EXPECT_EQ(pic.points("curve-v").size(), 70u);
-    EXPECT_EQ(pic.points("curve-total").size(), 70u);
+    // Zenith 0, 180 and 360 have no field. They are drawn at the centre, as
+    // levels below the floor are, so that the figure-eight touches the
+    // centre alike at both ends of each lobe instead of leaving a gap at one
+    // end only.
+    EXPECT_EQ(withField(dirs, false), 70);
+    const std::vector<Xy> v = pic.points("curve-v");
+    ASSERT_EQ(v.size(), 73u);
+    for (size_t at : {0, 36, 72}) {
+        EXPECT_NEAR(v[at].x, 0, 0.01) << "zenith " << 5 * at;
+        EXPECT_NEAR(v[at].y, 0, 0.01) << "zenith " << 5 * at;
+    }
+    EXPECT_GT(std::hypot(v[1].x, v[1].y), 0) << "zenith 5 has field, above the floor";
+    EXPECT_EQ(pic.points("curve-total").size(), 73u);
     EXPECT_TRUE(pic.points("curve-h").empty());
     EXPECT_TRUE(pic.hasText("H (E-phi): no field"));
     EXPECT_EQ(pic.maximumText, "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
@@ -317,11 +327,16 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m)"));
     EXPECT_TRUE(pic.hasText("Input impedance at pulse 5 (first source): 73.1234 +j 42.5678 ohms"));
     EXPECT_TRUE(pic.hasText("Elevation cut at azimuth 0.0 deg (73 directions)"));
-    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40.
+    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40; the
+    // -30 dB ring lies too near the centre for its label to fit between
+    // two spokes.
     EXPECT_EQ(pic.count("circle", "ring"), 5);
-    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB", "-30 dB"})
+    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB"})
         EXPECT_TRUE(pic.hasText(label)) << label;
+    EXPECT_FALSE(pic.hasText("-30 dB"));
     EXPECT_TRUE(pic.hasText("floor -37.8 dB"));
+    // The half-power points of sin^2 lie at zenith 45 and 135, both rows.
+    EXPECT_TRUE(pic.hasText("Half-power beamwidth 90.0 deg in elevation"));
 }
 
 TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
@@ -352,15 +367,17 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     ASSERT_EQ(run.run(), 0) << run.err;
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
     EXPECT_EQ(pic.count("g"), 2);
-    EXPECT_EQ(pic.points("curve-total", 1).size(), 19u) << "elevation cut at azimuth 120";
+    // The elevation cut at azimuth 120 goes on at azimuth 300: zenith 0 to
+    // 180 on one side, 170 back to 0 on the other.
+    EXPECT_EQ(pic.points("curve-total", 1).size(), 37u) << "elevation cut at azimuths 120 and 300";
     EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
     EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
     const Xy inElevation = outermost(pic.points("curve-total", 1));
     EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
     const Xy inAzimuth = outermost(pic.points("curve-total", 2));
     EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / kPi, 120, 0.01);
-    EXPECT_TRUE(pic.hasText("Grid of 19 zenith x 12 azimuth angles (228 directions)"));
-    EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg"));
+    EXPECT_TRUE(pic.hasText("Grid of 19 zenith angles x 12 azimuths (228 directions)"));
+    EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg (right) and 300.0 deg (left)"));
     EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
 }
 
@@ -394,7 +411,7 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     EXPECT_TRUE(ground.hasText("Antenna over perfect ground, 14.2000 MHz (wavelength 21.113 m)"));
     EXPECT_TRUE(ground.hasText("36.5000 +j 21.2500 ohms"));
     EXPECT_EQ(ground.count("path", "below-ground"), 1);
-    EXPECT_EQ(ground.points("curve-total").size(), 9u);
+    EXPECT_EQ(ground.points("curve-total").size(), 10u);
     EXPECT_EQ(ground.maximumText,
               "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
 }
@@ -424,7 +441,7 @@ TEST(PlotPicture, RendersToPngWithARealRenderer) {
                static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
     };
     EXPECT_EQ(be32(16), 1520u);
-    EXPECT_EQ(be32(20), 830u);
+    EXPECT_EQ(be32(20), 870u);
 }
 
 // ---------------------------------------------------------------------------
@@ -452,9 +469,10 @@ TEST(PlotBadInput, ReportsThatCannotBeUsedGiveAMessageAndNoPicture) {
     const Case cases[] = {
         {"missing file", "", "", 1, "cannot open the report OUTPUT"},
         {"missing named file", "", "elsewhere.txt", 1, "cannot open the report elsewhere.txt"},
-        {"no pattern section", noPattern.text(), "", 1,
-         "no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section"},
-        {"empty report", " \r\n", "", 1, "no \"Antenna Pattern Data\""},
+        {"nothing to draw", noPattern.text(), "", 1,
+         "nothing to draw: no geometry, current table, \"Antenna Pattern Data\" or \"Radar "
+         "Cross Section Data\" section"},
+        {"empty report", " \r\n", "", 1, "nothing to draw"},
         {"section without rows", noRows.text(), "", 1, noRowsMessage},
         {"unknown option", "", "-x", 2, "unknown option -x"},
         {"two reports", "", "a b", 2, "more than one report"},
@@ -486,9 +504,9 @@ TEST(PlotBadInput, AMalformedRowSkipsItsSectionOnlyAndNamesItsLine) {
         "line " + std::to_string(firstRow + 5) + ": malformed row: row too short";
     EXPECT_NE(run.err.find("report.txt: section 2"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("1 of 3 sections not plotted"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 of 3 tables not plotted"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("plots-3.svg: section 3"), std::string::npos) << run.out;
-    EXPECT_EQ(loadPicture(run.dir() / "plots-3.svg").points("curve-total").size(), 17u);
+    EXPECT_EQ(loadPicture(run.dir() / "plots-3.svg").points("curve-total").size(), 19u);
 }
 
 // ---------------------------------------------------------------------------
@@ -511,7 +529,7 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
         const Picture pic =
             loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
         // The picture against the table itself: the row of the greatest
-        // power sum, and one plotted point per direction with field.
+        // power sum, and one plotted point per direction.
         const PatternRow* best = nullptr;
         double bestTotal = -1e9;
         size_t withTotal = 0;
@@ -529,8 +547,9 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
                       bestTotal, best->zenith, best->azimuth);
         EXPECT_NE(pic.maximumText.find(expected), std::string::npos) << pic.maximumText;
         size_t plotted = pic.points("curve-total").size();
+        EXPECT_GT(withTotal, 0u);
         if (pic.count("g") == 1) {
-            EXPECT_EQ(plotted, withTotal);
+            EXPECT_EQ(plotted, s.rows.size());
         } else {
             EXPECT_GT(plotted, 0u);
         }

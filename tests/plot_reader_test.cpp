@@ -157,7 +157,7 @@ TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
     b.line(" Gain undefined: the input power is zero").endTime();
     // A title without its heading.
     b.line(" ").line(blanks(28) + "*** Antenna Pattern Data ***").line(" ").line(" End Time = x");
-    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection));
+    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection)).endTime();
 
     for (const char* end : {"\r\n", "\n"}) {
         const auto sections = read(b.text(end));
@@ -223,7 +223,8 @@ TEST(PlotCuts, ChoosesTheAngleThatVariesAndCutsAGridThroughItsMaximum) {
     ASSERT_EQ(full.cuts.size(), 2u);
     EXPECT_EQ(full.cuts[0].kind, CutKind::elevation);
     EXPECT_DOUBLE_EQ(full.cuts[0].fixedAngle, 120);
-    EXPECT_EQ(full.cuts[0].rows.size(), 19u);
+    EXPECT_TRUE(full.cuts[0].joined) << "azimuth 300 is in the grid";
+    EXPECT_EQ(full.cuts[0].rows.size(), 37u);
     EXPECT_EQ(full.cuts[1].kind, CutKind::azimuth);
     EXPECT_DOUBLE_EQ(full.cuts[1].fixedAngle, 60);
     EXPECT_EQ(full.cuts[1].rows.size(), 12u);

@@ -19,7 +19,4 @@ constexpr double ringStepDb = 10.0;
 // the file the section came from, shown in the title.
 std::string renderPatternSvg(const PatternSection& section, const std::string& reportName);
 
-// Escapes the five XML special characters.
-std::string xmlEscaped(const std::string& text);
-
 }  // namespace zantrix::plot
