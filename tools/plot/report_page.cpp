@@ -74,8 +74,8 @@ std::string inlineSvg(const std::string& svg, const std::string& prefix) {
 }
 
 ReportPage::ReportPage(std::ostream& out, const std::string& reportName) : out_(out) {
-    out_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    out_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
          << "<title>ZANTRIX report " << esc(reportName) << "</title>\n<style>" << style
          << "</style>\n</head>\n<body>\n<h1>ZANTRIX report: " << esc(reportName) << "</h1>\n"
          << "<p class=\"note\">Drawn by zantrix-plot from the report text alone.</p>\n";

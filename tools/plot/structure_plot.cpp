@@ -364,7 +364,7 @@ private:
         }
         for (const WirePath& w : model_.wires)
             for (size_t i = 0; i + 1 < w.points.size(); ++i)
-                segment(v, w.points[i], w.points[i + 1], "#333333", 1.5, "wire-part");
+                segment(v, w.points[i], w.points[i + 1], "#333333", 1.5, "plane-wire");
         for (const JunctionGap& g : model_.gaps)
             segment(v, g.from, g.to, "#d62728", 1, "junction-gap\" stroke-dasharray=\"4 3");
         for (const PulsePoint& p : model_.pulses) {
