@@ -190,7 +190,10 @@ public:
                 records_.advance();
             }
         }
-        if (currentTables_ == 0 && context_.geometry) sink_.bareGeometry(context_);
+        // A report cut short may hold current tables past the fault, so
+        // the bare geometry is drawn only from a whole report.
+        if (currentTables_ == 0 && context_.geometry && records_.fault().empty())
+            sink_.bareGeometry(context_);
         return records_.fault();
     }
 

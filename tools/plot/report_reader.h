@@ -152,8 +152,9 @@ public:
     virtual ~ReportSink() = default;
     virtual void currentTable(const CurrentTable& table) = 0;
     virtual void patternSection(const PatternSection& section) = 0;
-    // Called once at the end of a report that holds a geometry but no
-    // current table: the last geometry read, with its pass context.
+    // Called once at the end of a whole report (read to its end without a
+    // fault) that holds a geometry but no current table: the last geometry
+    // read, with its pass context.
     virtual void bareGeometry(const PassContext& context) = 0;
 };
 
