@@ -69,6 +69,25 @@ int withField(const std::vector<Dir>& dirs, bool horizontal) {
     return n;
 }
 
+// Every ring label must lie in the gap between the vertical spoke and the
+// next one, 30 degrees on, whatever its ring: the label's box, with glyphs
+// of 0.62 em, clear of both spokes.
+void expectRingLabelsClearOfTheSpokes(const Picture& pic) {
+    const double tan30 = std::tan(kPi / 6);
+    int labels = 0;
+    for (const XmlElement& e : pic.elements) {
+        if (e.name != "text" || !e.attributes.count("class") || e.attributes.at("class") != "ring-label")
+            continue;
+        ++labels;
+        const double x = attribute(e, "x"), y = attribute(e, "y");
+        const double width = 0.62 * 11 * static_cast<double>(e.text.size());
+        EXPECT_GT(x, 2) << e.text << ": on the vertical spoke";
+        EXPECT_LT(y, 0) << e.text;
+        EXPECT_LT(x + width, tan30 * -y) << e.text << ": over the 30 degree spoke";
+    }
+    EXPECT_GT(labels, 0);
+}
+
 TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     PlotRun run;
     const auto dirs = grid(0, 5, 73, 0, 0, 1, dipoleDirection);  // 0..360, zenith axis null
@@ -112,6 +131,7 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     EXPECT_TRUE(pic.hasText("floor -37.8 dB"));
     // The half-power points of sin^2 lie at zenith 45 and 135, both rows.
     EXPECT_TRUE(pic.hasText("Half-power beamwidth 90.0 deg in elevation"));
+    expectRingLabelsClearOfTheSpokes(pic);
 }
 
 TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
@@ -154,6 +174,54 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     EXPECT_TRUE(pic.hasText("Grid of 19 zenith angles x 12 azimuths (228 directions)"));
     EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg (right) and 300.0 deg (left)"));
     EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
+    expectRingLabelsClearOfTheSpokes(pic);
+}
+
+TEST(PlotPicture, OneDirectionIsOneAndSaysSo) {
+    PlotRun run;
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}}).pattern(true, {dipoleDirection(90, 0)});
+    b.endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (azimuth cut, 1 direction)\n"),
+              std::string::npos)
+        << run.out;
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 90.0 deg (1 direction)"));
+    EXPECT_EQ(pic.count("circle", "curve-total-dot"), 1);
+}
+
+TEST(PlotPicture, TheBeamsFullElevationCutIsJoinedFromBothAzimuths) {
+    // A real report: the three-element beam, zenith 0 to 180 at azimuths 0
+    // (toward the director) and 180.
+    const fs::path answers = fs::path(ZANTRIX_SOURCE_DIR) / "docs" / "beam-elevation.in";
+    PlotRun run;
+    const std::string cmd = "cd '" + run.dir().string() + "' && '" ZANTRIX_BINARY "' < '" +
+                            answers.string() + "' > console.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(run.dir() / "console.txt");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (full elevation cut, 74 directions)\n  "
+                           "maximum gain 7.300 dB at zenith 90.0, azimuth 0.0 deg; "
+                           "front-to-back 18.7 dB; half-power beamwidth"),
+              std::string::npos)
+        << run.out;
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_EQ(pic.count("g"), 1) << "one plot, not a grid";
+    const std::vector<Xy> total = pic.points("curve-total");
+    ASSERT_EQ(total.size(), 73u) << "37 zenith angles on each side, zenith 180 once";
+    // Azimuth 0 on the right, azimuth 180 on the left; zenith 90 behind
+    // the beam (-11.404 dB in the table) lies left of the centre at the
+    // radius of that level: 260 * (-11.404 - (7.3 - 40)) / (10 - (7.3 - 40)).
+    for (size_t i = 1; i < 36; ++i) EXPECT_GT(total[i].x, 0) << i;
+    for (size_t i = 37; i < 72; ++i) EXPECT_LT(total[i].x, 0) << i;
+    EXPECT_NEAR(total[54].x, -260 * (-11.404 + 32.7) / 42.7, 0.05);
+    EXPECT_NEAR(total[54].y, 0, 0.01);
+    EXPECT_NEAR(total[18].x, 260 * (7.3 + 32.7) / 42.7, 0.05) << "the maximum, in front";
+    EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn, drawn closed";
+    EXPECT_TRUE(pic.hasText("Front-to-back 18.7 dB (against zenith 90.0, azimuth 180.0 deg)"));
+    EXPECT_TRUE(pic.hasText("Elevation cut at azimuths 0.0 and 180.0 deg, joined (74 directions)"));
+    expectRingLabelsClearOfTheSpokes(pic);
 }
 
 TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
