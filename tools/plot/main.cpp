@@ -119,6 +119,10 @@ public:
              "Structure", "Pulse numbers, sources and loads (the report holds no current table).");
     }
 
+    void passEnded(const PassContext& c) override {
+        if (page_ && (!c.sources.empty() || c.structure == "scatterer")) page_->passContext(c);
+    }
+
     void finish(const std::string& fault) {
         if (page_) page_->finish(fault);
     }

@@ -392,6 +392,8 @@ private:
         } else if (inSource_ && startsWith(record, powerLead)) {
             context_.sources.back().power = trimmedColumns(record, powerLead.size(), 11);
             inSource_ = false;
+        } else if (startsWith(t, "End Time =")) {
+            sink_.passEnded(context_);
         } else if (startsWith(record, incidenceLead)) {
             const size_t theta = incidenceLead.size();
             context_.incidenceTheta = trimmedColumns(record, theta, 6);

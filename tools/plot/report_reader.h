@@ -156,6 +156,9 @@ public:
     // fault) that holds a geometry but no current table: the last geometry
     // read, with its pass context.
     virtual void bareGeometry(const PassContext& context) = 0;
+    // Called at the end of each analysis pass (its "End Time" record), so
+    // that a pass without tables still shows its source data.
+    virtual void passEnded(const PassContext& /*context*/) {}
 };
 
 // Reads the whole report, handing every table to sink. Lines may end with
