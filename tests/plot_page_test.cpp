@@ -249,7 +249,9 @@ TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
         // H curve of the loop's pattern.
         EXPECT_GT(img.count(253, 231, 37, 24), s.least) << "top of the magnitude scale";
         EXPECT_GT(img.count(68, 1, 84, 24), s.least) << "bottom of the magnitude scale";
-        if (s.thinLines) EXPECT_GT(img.count(0x1f, 0x5f, 0xbf, 30), s.least) << "the H curve";
+        if (s.thinLines) {
+            EXPECT_GT(img.count(0x1f, 0x5f, 0xbf, 30), s.least) << "the H curve";
+        }
     }
 #endif
 }

@@ -86,8 +86,12 @@ TEST(PlotStructure, PulsesSourcesAndLoadsCarryTheirIdsAtTheirTablePoints) {
     EXPECT_TRUE(byId.count("source-4"));
     EXPECT_TRUE(byId.count("load-6"));
     for (const auto& entry : byId) {
-        if (entry.first.rfind("source-", 0) == 0) EXPECT_EQ(entry.first, "source-4");
-        if (entry.first.rfind("load-", 0) == 0) EXPECT_EQ(entry.first, "load-6");
+        if (entry.first.rfind("source-", 0) == 0) {
+            EXPECT_EQ(entry.first, "source-4");
+        }
+        if (entry.first.rfind("load-", 0) == 0) {
+            EXPECT_EQ(entry.first, "load-6");
+        }
     }
     // Each pulse carries its own row of the table and the wire that made it.
     const double tableX[] = {.25, .5, .75, 1, 1.25, 1.5, 1.75};

@@ -20,8 +20,6 @@ constexpr double amplitudeTop = 110, phaseTop = 410;
 const char* const palette[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
                                "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 
-std::string coord(double v) { return decimal(v, 2); }
-
 // A step of 1, 2 or 5 times a power of ten giving about `count` ticks.
 double niceStep(double span, int count) {
     if (!(span > 0)) return 1;
@@ -34,11 +32,6 @@ double niceStep(double span, int count) {
 
 int decimalsFor(double step) {
     return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-}
-
-double distance(const Point3& a, const Point3& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ int main(int argc, char** argv) {
                   << ": no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section; "
                      "was a radiation pattern asked for?\n";
     if (plotter.skipped() > 0) {
-        std::cerr << program << ": " << plotter.skipped() << " of " << plotter.tables()
-                  << " tables not plotted\n";
+        std::cerr << program << ": " << plotter.skipped() << " of "
+                  << counted(static_cast<size_t>(plotter.tables()), "table") << " not plotted\n";
         return 1;
     }
     return 0;

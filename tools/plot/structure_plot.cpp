@@ -26,18 +26,11 @@ const char* const wireColour = "#333333";
 const char* const sourceColour = "#d62728";
 const char* const loadColour = "#2ca02c";
 
-double distance(const Point3& a, const Point3& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 Point3 pointOf(const PulsePoint& p) { return {p.x, p.y, p.z}; }
 
 Point3 midpoint(const Point3& a, const Point3& b) {
     return {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
 }
-
-std::string coord(double v) { return decimal(v, 2); }
 
 struct Xy {
     double x, y;
@@ -439,6 +432,11 @@ private:
 };
 
 }  // namespace
+
+double distance(const Point3& a, const Point3& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
 
 StructureModel buildStructure(const Geometry& geometry) {
     StructureModel m;

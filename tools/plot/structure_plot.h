@@ -18,6 +18,9 @@ namespace zantrix::plot {
 
 using Point3 = std::array<double, 3>;
 
+// The distance between two points, in metres.
+double distance(const Point3& a, const Point3& b);
+
 // One wire as it is drawn: the points along it from end one to end two
 // (its ends where the echoed answers give them, and its pulse centres in
 // between), each with the pulse centred there or 0 at a bare wire end.

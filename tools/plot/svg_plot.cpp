@@ -58,8 +58,6 @@ Xy place(CutKind kind, double angleDeg, double r) {
     return {r * std::cos(a), -r * std::sin(a)};
 }
 
-std::string coord(double v) { return decimal(v, 2); }
-
 std::string unitOf(const PatternSection& s) {
     return s.kind == SectionKind::antennaPattern ? "dB" : "dBsm";
 }

@@ -16,6 +16,9 @@ std::string xmlEscaped(const std::string& text);
 // v with the given decimals, "-0.00" written as "0.00".
 std::string decimal(double v, int decimals);
 
+// A page coordinate in an SVG attribute: two decimals.
+inline std::string coord(double v) { return decimal(v, 2); }
+
 // A current in amperes with three significant digits and a unit that
 // suits it: "4.62 mA", "1.25 A", "812 uA"; "0 A" for zero.
 std::string amperes(double a);
