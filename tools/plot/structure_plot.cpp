@@ -223,7 +223,12 @@ private:
                 out_ << (i ? " " : "") << coord(p.x) << ',' << coord(p.y);
             }
             out_ << "\" fill=\"#e8dcc0\" fill-opacity=\"0.7\" stroke=\"#a08c60\"/>\n";
-            const Xy label = v(groundCorners_[1]);
+            // The label under the nearest corner, kept inside the view.
+            Xy label = v(groundCorners_[0]);
+            for (const Point3& c : groundCorners_)
+                if (v(c).y > label.y) label = v(c);
+            label.x = std::min(std::max(label.x, mainLeft + 80), mainLeft + mainWidth - 80);
+            label.y = std::min(label.y, mainTop + mainHeight);
             text(label.x, label.y + 16, "perfect ground, z = 0",
                  "class=\"ground-label\" font-size=\"12\" fill=\"#6b5a35\" text-anchor=\"middle\"");
         }

@@ -178,7 +178,7 @@ private:
     std::string beamwidthLine() const {
         if (!layout_.anyField) return "";
         if (summary_.beamwidths.empty())
-            return "Half-power beamwidth: the -3 dB points are not both in the cut";
+            return "Half-power beamwidth: the half-power points are not both in the cut";
         std::string line = "Half-power beamwidth ";
         for (size_t i = 0; i < summary_.beamwidths.size(); ++i) {
             const Beamwidth& b = summary_.beamwidths[i];
