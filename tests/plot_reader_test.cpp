@@ -382,3 +382,30 @@ TEST(PlotCuts, CountsAreWrittenInTheSingularForOne) {
 
 }  // namespace
 }  // namespace zantrix::plot
+
+namespace zantrix::plot {
+namespace {
+
+using namespace fixture;
+
+TEST(PlotReport, GeometryRowsThatFillTheirFirstColumnAreRead) {
+    ReportBuilder b;
+    b.wires({{3, 1000, -250.5, 0, 0, 1003, -250.5, 0, 0}});
+    b.geometryTable({{1001, -250.5, 0, 0, 1}, {1002, -250.5, 0, 1, 0}});
+    b.control(1, 1).antenna({{1, 50, 0}}).currents({{1, .01, 0}, {2, .01, 0}}).endTime();
+    ASSERT_EQ(ReportBuilder::geometryRow({1001, -250.5, 0, 0, 1}, 1).substr(0, 18),
+              "1001.0000-250.5000");
+    std::istringstream in(b.text());
+    const ReportContents r = readWholeReport(in);
+    ASSERT_EQ(r.currents.size(), 1u);
+    const Geometry& g = *r.currents[0].context.geometry;
+    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    ASSERT_EQ(g.pulses.size(), 2u);
+    EXPECT_DOUBLE_EQ(g.pulses[1].x, 1002);
+    EXPECT_DOUBLE_EQ(g.pulses[1].y, -250.5);
+    EXPECT_EQ(g.pulses[1].endTwo, 0);
+    EXPECT_EQ(g.pulses[1].pulse, 2);
+}
+
+}  // namespace
+}  // namespace zantrix::plot

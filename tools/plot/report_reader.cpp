@@ -224,7 +224,9 @@ private:
             }
             records_.advance();
         }
-        while (records_.has() && looksLikeRow(records_.current(), 3)) {
+        // A coordinate of 1000 or more fills its first column, so the rows
+        // run to the blank record after the table.
+        while (records_.has() && !isBlank(records_.current())) {
             PulsePoint p;
             std::string problem;
             p.line = records_.line();
