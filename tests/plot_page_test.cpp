@@ -112,6 +112,31 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
     EXPECT_NE(p.page.find("@media (max-width"), std::string::npos);
 }
 
+TEST(PlotPage, AReportCutShortStillGivesAWholePageThatSaysSo) {
+    const std::string report =
+        readFile(fs::path(ZANTRIX_SOURCE_DIR) / "tests" / "golden" / "loop.OUTPUT");
+    // Cut inside the far-field table, in the middle of a record.
+    const size_t cut = report.find("    45.0       90.0");
+    ASSERT_NE(cut, std::string::npos);
+    PlotRun run;
+    run.writeReport(report.substr(0, cut + 10));
+    EXPECT_EQ(run.run("OUTPUT --html page.html"), 1);
+    EXPECT_NE(run.err.find("it was cut short"), std::string::npos) << run.err;
+    const std::string page = readFile(run.dir() / "page.html");
+    std::vector<XmlElement> elements;
+    std::string error;
+    ASSERT_TRUE(parseXml(page.substr(page.find('\n') + 1), elements, error)) << error;
+    int svgs = 0;
+    bool says = false;
+    for (const XmlElement& e : elements) {
+        svgs += e.name == "svg";
+        says = says || (e.name == "p" && e.text.find("The report could not be read to its end") !=
+                                             std::string::npos);
+    }
+    EXPECT_EQ(svgs, 2) << "the structure and the currents, read before the cut";
+    EXPECT_TRUE(says);
+}
+
 #ifdef ZANTRIX_HAVE_ZLIB
 // A decoded PNG: 8-bit RGB or RGBA, as a browser writes its screenshots.
 struct Image {

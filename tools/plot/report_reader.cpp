@@ -331,7 +331,7 @@ private:
         const std::string t = trimmed(record);
         if (startsWith(t, "Number of Wires:")) {
             wires_.clear();
-        } else if (startsWith(t, "Wire Number")) {
+        } else if (startsWith(t, "Wire Number") && wires_.size() < maxGeometryRows) {
             WireEcho w;
             w.number = readIntegerText(trimmed(t.substr(11))).value_or(0);
             wires_.push_back(w);
