@@ -287,6 +287,35 @@ TEST(PlotPicture, RendersToPngWithARealRenderer) {
     EXPECT_EQ(be32(20), 870u);
 }
 
+TEST(PlotPicture, FilesAreNamedByTheirKindAndPlace) {
+    ReportBuilder withCurrents;
+    withCurrents.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
+    withCurrents.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
+    withCurrents.control(299.8, 1).antenna({{2, 73, 42}}).currents({{1, .004, 0}, {2, .009, 0}, {3, .004, 0}});
+    withCurrents.pattern(true, grid(0, 30, 7, 0, 0, 1, dipoleDirection)).endTime();
+    ReportBuilder bare;
+    bare.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
+    bare.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
+    bare.control(299.8, 1).antenna({{2, 73, 42}}).endTime();
+    struct Case {
+        std::string report, args;
+        std::vector<std::string> files;
+    } cases[] = {
+        {withCurrents.text(), "", {"currents-1.svg", "pattern-1.svg", "structure-1.svg"}},
+        {withCurrents.text(), "-o beam", {"beam-1.svg", "beam-currents-1.svg", "beam-structure-1.svg"}},
+        {bare.text(), "", {"structure.svg"}},
+        {bare.text(), "-o beam", {"beam-structure.svg"}},
+        {withCurrents.text(), "--html page.html", {}},
+        {withCurrents.text(), "--html page.html -o b", {"b-1.svg", "b-currents-1.svg", "b-structure-1.svg"}},
+    };
+    for (const Case& c : cases) {
+        PlotRun run;
+        run.writeReport(c.report);
+        EXPECT_EQ(run.run(c.args), 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.svgFiles(), c.files) << c.args;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Bad input.
 

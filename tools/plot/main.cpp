@@ -77,11 +77,11 @@ public:
         if (page_) page_->passContext(t.context);
         if (geometryReadable(t.context)) {
             const std::string title = "Structure and currents - " + reportPath_ + ", " + where;
-            emit(name("structure-" + std::to_string(t.number)), renderStructureSvg(t.context, &t, title),
+            emit(fileName("structure-" + std::to_string(t.number)), renderStructureSvg(t.context, &t, title),
                  "Structure, current table " + std::to_string(t.number),
                  "Pulse numbers, sources and loads; wires coloured by current magnitude.");
         }
-        emit(name("currents-" + std::to_string(t.number)),
+        emit(fileName("currents-" + std::to_string(t.number)),
              renderCurrentsSvg(t, "Currents along the wires - " + reportPath_ + ", " + where),
              "Currents along the wires, table " + std::to_string(t.number),
              "Amplitude and phase of each pulse against its position along its wire.");
@@ -101,7 +101,7 @@ public:
         const PatternSummary summary = summarise(s.rows, layout, s.context.environment);
         const bool antenna = s.kind == SectionKind::antennaPattern;
         const std::string line = summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
-        const std::string file = name(std::to_string(s.number));
+        const std::string file = patternFileName(s.number);
         emit(file, renderPatternSvg(s, reportPath_),
              (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
                  std::to_string(s.number) + " (" + describe(s, layout) + ")",
@@ -114,7 +114,7 @@ public:
         bare_ = true;
         if (!geometryReadable(c)) return;
         if (page_) page_->passContext(c);
-        emit(name("structure"),
+        emit(fileName("structure"),
              renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
              "Structure", "Pulse numbers, sources and loads (the report holds no current table).");
     }
@@ -136,9 +136,13 @@ public:
     bool anyTable() const { return tables_ > 0 || sections_ > 0 || bare_; }
 
 private:
-    std::string name(const std::string& what) const {
-        return prefix_.empty() ? (std::isdigit(static_cast<unsigned char>(what[0])) ? "pattern-" + what : what) + ".svg"
-                               : prefix_ + "-" + what + ".svg";
+    // structure-1.svg, or PREFIX-structure-1.svg with a prefix.
+    std::string fileName(const std::string& what) const {
+        return (prefix_.empty() ? "" : prefix_ + "-") + what + ".svg";
+    }
+    // pattern-1.svg, or PREFIX-1.svg with a prefix.
+    std::string patternFileName(int number) const {
+        return (prefix_.empty() ? "pattern" : prefix_) + "-" + std::to_string(number) + ".svg";
     }
 
     bool geometryReadable(const PassContext& c) {

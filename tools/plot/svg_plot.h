@@ -1,8 +1,9 @@
 #pragma once
 // The picture of one far-field section as an SVG document: a polar plot of
 // the H, V and total levels against the angle that varies, dB rings with
-// labels, a floor 40 dB below the maximum, the maximum and its direction,
-// and the context of the pass.
+// labels clear of the spokes, a floor 40 dB below the maximum, the summary
+// (the maximum and its direction, the front-to-back ratio, the half-power
+// beamwidths) and the context of the pass.
 
 #include <string>
 
