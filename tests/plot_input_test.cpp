@@ -103,23 +103,39 @@ TEST(PlotHostileReport, EachFaultGivesAClearErrorAndNeverAMalformedPicture) {
         std::string message;
         std::vector<std::string> pictures;  // written before the fault
     } cases[] = {
-        {"control byte in the impedance line", withRecord(impedance, bell), 1,
-         "line " + std::to_string(impedance) + ", column 31: byte 0x07 is not text", {}},
-        {"carriage return inside a record", withRecord(impedance, loneCr), 1,
+        {"control byte in the impedance line",
+         withRecord(impedance, bell),
+         1,
+         "line " + std::to_string(impedance) + ", column 31: byte 0x07 is not text",
+         {}},
+        {"carriage return inside a record",
+         withRecord(impedance, loneCr),
+         1,
          "line " + std::to_string(impedance) + ", column 31: a carriage return inside a record",
          {}},
-        {"binary file", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1,
-         "line 2, column 1: byte 0x1A is not text", {}},
-        {"cut inside the second section", cutInSection, 1,
+        {"binary file",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         1,
+         "line 2, column 1: byte 0x1A is not text",
+         {}},
+        {"cut inside the second section",
+         cutInSection,
+         1,
          "section 2 (title at line " + std::to_string(secondTitle) + ") not plotted: line " +
-             std::to_string(secondTitle + 6) + ": the report ends inside the table: it was cut short",
+             std::to_string(secondTitle + 6) +
+             ": the report ends inside the table: it was cut short",
          {"currents-1.svg", "pattern-1.svg", "structure-1.svg"}},
-        {"cut inside the last record", cutInRecord, 1,
+        {"cut inside the last record",
+         cutInRecord,
+         1,
          "line " + std::to_string(records.size()) +
              ": the report ends inside this record (no line end): it was cut short",
          {"currents-1.svg", "pattern-1.svg", "pattern-2.svg", "structure-1.svg"}},
-        {"endless line", good.substr(0, 200) + std::string(100000, '7') + "\r\n" + good, 1,
-         " is longer than 4096 characters: this is not a report", {}},
+        {"endless line",
+         good.substr(0, 200) + std::string(100000, '7') + "\r\n" + good,
+         1,
+         " is longer than 4096 characters: this is not a report",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +167,13 @@ TEST(PlotHostileReport, TextXmlCannotHoldIsReplacedNotCopied) {
         {"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&apos;"},
         {std::string("x\0y", 3), "x" + fffd + "y"},
         {"bell\a esc\x1b del\x7f", "bell" + fffd + " esc" + fffd + " del" + fffd},
-        {"\xff\xfe", fffd + fffd},                        // not UTF-8 at all
-        {"\xc3", fffd},                                   // cut short
-        {"\xc0\xaf", fffd + fffd},                        // overlong '/'
-        {"\xed\xa0\x80", fffd + fffd + fffd},             // a surrogate
-        {"\xef\xbf\xbe", fffd + fffd + fffd},             // U+FFFE
-        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1"},
+        {"\xff\xfe", fffd + fffd},             // not UTF-8 at all
+        {"\xc3", fffd},                        // cut short
+        {"\xc0\xaf", fffd + fffd},             // overlong '/'
+        {"\xed\xa0\x80", fffd + fffd + fffd},  // a surrogate
+        {"\xef\xbf\xbe", fffd + fffd + fffd},  // U+FFFE
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1",
+         "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1"},
         {"tab\tkept", "tab\tkept"},
     };
     for (const Case& c : cases) EXPECT_EQ(xmlEscaped(c.in), c.out) << c.in;
@@ -243,18 +260,19 @@ TEST(PlotHostileReport, AReportOfSixtyMegabytesIsReadInBoundedMemory) {
     PlotRun run;
     const std::vector<std::string> records = recordsOf(fullReport().text());
     const size_t half = records.size() - 20;
-    run.writeReport(joined({records.begin(), records.begin() + static_cast<long>(half)}), "head.txt");
+    run.writeReport(joined({records.begin(), records.begin() + static_cast<long>(half)}),
+                    "head.txt");
     run.writeReport(joined({records.begin() + static_cast<long>(half), records.end()}), "tail.txt");
-    const std::string command = "cd '" + run.dir().string() +
-                                "' && { cat head.txt; yes ' Warning: the far field is repeated.   ' "
-                                "| sed 's/$/\\r/' | head -n 2000000; cat tail.txt; } | '" ZANTRIX_PLOT_BINARY
-                                "' /dev/stdin >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + run.dir().string() +
+        "' && { cat head.txt; yes ' Warning: the far field is repeated.   ' "
+        "| sed 's/$/\\r/' | head -n 2000000; cat tail.txt; } | '" ZANTRIX_PLOT_BINARY
+        "' /dev/stdin >out.txt 2>err.txt";
     const long peak = peakKilobytesOf(command);
     ASSERT_GT(peak, 0) << readFile(run.dir() / "err.txt");
     EXPECT_LT(peak, 48 * 1024) << "kilobytes";
-    EXPECT_EQ(run.svgFiles(),
-              (std::vector<std::string>{"currents-1.svg", "pattern-1.svg", "pattern-2.svg",
-                                        "structure-1.svg"}));
+    EXPECT_EQ(run.svgFiles(), (std::vector<std::string>{"currents-1.svg", "pattern-1.svg",
+                                                        "pattern-2.svg", "structure-1.svg"}));
     RecordProperty("peak_kilobytes", std::to_string(peak));
 }
 

@@ -97,14 +97,16 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
     int currentRows = 0;
     bool inCurrents = false;
     for (const XmlElement& e : elements) {
-        if (e.name == "table") inCurrents = e.attributes.count("class") && e.attributes.at("class") == "currents";
+        if (e.name == "table")
+            inCurrents = e.attributes.count("class") && e.attributes.at("class") == "currents";
         if (inCurrents && e.name == "tr") ++currentRows;
     }
     EXPECT_EQ(currentRows, 1 + 9) << "heading and nine pulses";
     bool summary = false;
     for (const XmlElement& e : elements)
-        summary = summary || (e.name == "figcaption" &&
-                              e.text.find("half-power beamwidth 72.7 deg in elevation") != std::string::npos);
+        summary = summary ||
+                  (e.name == "figcaption" &&
+                   e.text.find("half-power beamwidth 72.7 deg in elevation") != std::string::npos);
     EXPECT_TRUE(summary);
     // Phone, desktop and print.
     EXPECT_NE(p.page.find("name=\"viewport\" content=\"width=device-width"), std::string::npos);
@@ -187,7 +189,8 @@ Image decodePng(const std::string& bytes) {
     const size_t stride = img.width * channels;
     std::vector<uint8_t> raw((stride + 1) * img.height);
     uLongf size = raw.size();
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size()) != Z_OK ||
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size()) !=
+            Z_OK ||
         size != raw.size()) {
         img.error = "the image data does not inflate";
         return img;
@@ -202,15 +205,23 @@ Image decodePng(const std::string& bytes) {
                       c = x >= channels ? previous[x - channels] : 0;
             int predictor = 0;
             switch (filter) {
-                case 1: predictor = a; break;
-                case 2: predictor = b; break;
-                case 3: predictor = (a + b) / 2; break;
+                case 1:
+                    predictor = a;
+                    break;
+                case 2:
+                    predictor = b;
+                    break;
+                case 3:
+                    predictor = (a + b) / 2;
+                    break;
                 case 4: {
-                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                              pc = std::abs(p - c);
                     predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             line[x] = uint8_t(in[x] + predictor);
         }
@@ -231,8 +242,9 @@ std::string findBrowser() {
 TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
     const std::string browser = findBrowser();
     if (browser.empty())
-        GTEST_SKIP() << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
-                        "installs it";
+        GTEST_SKIP()
+            << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
+               "installs it";
     PageRun p("loop");
     ASSERT_EQ(p.status, 0) << p.run.err;
     const fs::path page = p.run.dir() / "report.html";
@@ -240,13 +252,13 @@ TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
     auto render = [&](const std::string& what, const std::string& output) {
         const fs::path profile = p.run.dir() / ("profile-" + output);
         fs::create_directories(profile);
-        const std::string cmd = browser +
-                                " --headless --disable-gpu --no-first-run --disable-background-networking"
-                                " --disable-component-update --disable-sync --user-data-dir='" +
-                                profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " " +
-                                what + "'" + (p.run.dir() / output).string() + "' 'file://" +
-                                page.string() + "' >'" + (p.run.dir() / (output + ".log")).string() +
-                                "' 2>&1";
+        const std::string cmd =
+            browser +
+            " --headless --disable-gpu --no-first-run --disable-background-networking"
+            " --disable-component-update --disable-sync --user-data-dir='" +
+            profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what + "'" +
+            (p.run.dir() / output).string() + "' 'file://" + page.string() + "' >'" +
+            (p.run.dir() / (output + ".log")).string() + "' 2>&1";
         return std::system(cmd.c_str());
     };
     ASSERT_EQ(render("--window-size=1280,2600 --screenshot=", "desktop.png"), 0)
@@ -261,7 +273,7 @@ TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
     struct Shot {
         const char* file;
         uint32_t width;
-        long least;  // pixels of each colour; the phone shows the pictures smaller
+        long least;      // pixels of each colour; the phone shows the pictures smaller
         bool thinLines;  // the pattern's 1.5 px curves, too thin to count when halved
     } shots[] = {{"desktop.png", 1280, 200, true}, {"phone.png", 390, 20, false}};
     for (const Shot& s : shots) {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/plot/report_fixture.h"
 #include "tests/plot_test_support.h"
+#include "tools/plot/report_fixture.h"
 #include "tools/plot/report_reader.h"
 
 namespace zantrix::plot {
@@ -76,7 +76,8 @@ void expectRingLabelsClearOfTheSpokes(const Picture& pic) {
     const double tan30 = std::tan(kPi / 6);
     int labels = 0;
     for (const XmlElement& e : pic.elements) {
-        if (e.name != "text" || !e.attributes.count("class") || e.attributes.at("class") != "ring-label")
+        if (e.name != "text" || !e.attributes.count("class") ||
+            e.attributes.at("class") != "ring-label")
             continue;
         ++labels;
         const double x = attribute(e, "x"), y = attribute(e, "y");
@@ -291,7 +292,9 @@ TEST(PlotPicture, FilesAreNamedByTheirKindAndPlace) {
     ReportBuilder withCurrents;
     withCurrents.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
     withCurrents.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
-    withCurrents.control(299.8, 1).antenna({{2, 73, 42}}).currents({{1, .004, 0}, {2, .009, 0}, {3, .004, 0}});
+    withCurrents.control(299.8, 1)
+        .antenna({{2, 73, 42}})
+        .currents({{1, .004, 0}, {2, .009, 0}, {3, .004, 0}});
     withCurrents.pattern(true, grid(0, 30, 7, 0, 0, 1, dipoleDirection)).endTime();
     ReportBuilder bare;
     bare.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
@@ -302,11 +305,15 @@ TEST(PlotPicture, FilesAreNamedByTheirKindAndPlace) {
         std::vector<std::string> files;
     } cases[] = {
         {withCurrents.text(), "", {"currents-1.svg", "pattern-1.svg", "structure-1.svg"}},
-        {withCurrents.text(), "-o beam", {"beam-1.svg", "beam-currents-1.svg", "beam-structure-1.svg"}},
+        {withCurrents.text(),
+         "-o beam",
+         {"beam-1.svg", "beam-currents-1.svg", "beam-structure-1.svg"}},
         {bare.text(), "", {"structure.svg"}},
         {bare.text(), "-o beam", {"beam-structure.svg"}},
         {withCurrents.text(), "--html page.html", {}},
-        {withCurrents.text(), "--html page.html -o b", {"b-1.svg", "b-currents-1.svg", "b-structure-1.svg"}},
+        {withCurrents.text(),
+         "--html page.html -o b",
+         {"b-1.svg", "b-currents-1.svg", "b-structure-1.svg"}},
     };
     for (const Case& c : cases) {
         PlotRun run;

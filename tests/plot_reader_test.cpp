@@ -291,11 +291,12 @@ TEST(PlotSummary, TheDirectionBehindIsOppositeInFreeSpaceAndLevelOverGround) {
     const PatternSummary half = summaryOf(rowsOf(grid(90, 0, 1, 0, 10, 10, lobe)));
     EXPECT_FALSE(half.back);
     EXPECT_EQ(summaryLine(half, "gain", "dB").find("front-to-back"), std::string::npos);
-    const PatternSummary dark =
-        summaryOf(rowsOf({{90, 0, -999, 0, 3, 0}, {90, 90, -999, 0, 1, 0}, {90, 180, -999, 0, -999, 0}}));
+    const PatternSummary dark = summaryOf(
+        rowsOf({{90, 0, -999, 0, 3, 0}, {90, 90, -999, 0, 1, 0}, {90, 180, -999, 0, -999, 0}}));
     ASSERT_TRUE(dark.back);
     EXPECT_FALSE(dark.frontToBackDb);
-    EXPECT_NE(summaryLine(dark, "gain", "dB").find("front-to-back: no field behind"), std::string::npos);
+    EXPECT_NE(summaryLine(dark, "gain", "dB").find("front-to-back: no field behind"),
+              std::string::npos);
 }
 
 // A level falling by 0.1 dB per degree away from azimuth `peak`: linear in
@@ -312,20 +313,16 @@ TEST(PlotSummary, HalfPowerBeamwidthWithinTheCutOnly) {
         std::vector<Dir> dirs;
         bool found;
     } cases[] = {
-        {"peak inside a part of the turn", grid(90, 0, 1, 0, 10, 19,
-                                                [](double z, double a) { return wedge(90, z, a); }),
-         true},
-        {"peak at azimuth 0 of a whole turn: the cut wraps", grid(90, 0, 1, 0, 10, 36,
-                                                                   [](double z, double a) { return wedge(0, z, a); }),
-         true},
-        {"peak at the edge of a part of the turn", grid(90, 0, 1, 0, 10, 19,
-                                                        [](double z, double a) { return wedge(0, z, a); }),
-         false},
-        {"too narrow a part for the -3 dB points", grid(90, 0, 1, 70, 10, 5,
-                                                        [](double z, double a) { return wedge(90, z, a); }),
-         false},
-        {"a level that never falls 3 dB", grid(90, 0, 1, 0, 10, 36,
-                                               [](double z, double a) { return Dir{z, a, -999, 0, 2, 0}; }),
+        {"peak inside a part of the turn",
+         grid(90, 0, 1, 0, 10, 19, [](double z, double a) { return wedge(90, z, a); }), true},
+        {"peak at azimuth 0 of a whole turn: the cut wraps",
+         grid(90, 0, 1, 0, 10, 36, [](double z, double a) { return wedge(0, z, a); }), true},
+        {"peak at the edge of a part of the turn",
+         grid(90, 0, 1, 0, 10, 19, [](double z, double a) { return wedge(0, z, a); }), false},
+        {"too narrow a part for the -3 dB points",
+         grid(90, 0, 1, 70, 10, 5, [](double z, double a) { return wedge(90, z, a); }), false},
+        {"a level that never falls 3 dB",
+         grid(90, 0, 1, 0, 10, 36, [](double z, double a) { return Dir{z, a, -999, 0, 2, 0}; }),
          false},
     };
     for (const Case& c : cases) {
@@ -368,9 +365,8 @@ TEST(PlotCuts, AnElevationCutJoinsTheOppositeAzimuthIntoOneFigure) {
     EXPECT_DOUBLE_EQ(other.fixedAngle, 180);
     EXPECT_DOUBLE_EQ(other.oppositeAngle, 0);
     // Zeniths beyond 180 cannot be joined without overlap.
-    const auto beyond = rowsOf(grid(0, 20, 19, 0, 180, 2, [](double z, double a) {
-        return Dir{z, a, -999, 0, 1, 0};
-    }));
+    const auto beyond = rowsOf(
+        grid(0, 20, 19, 0, 180, 2, [](double z, double a) { return Dir{z, a, -999, 0, 1, 0}; }));
     EXPECT_FALSE(arrangeCuts(beyond).cuts.at(0).joined);
 }
 

@@ -134,7 +134,8 @@ TEST(PlotStructure, WireEndsComeFromTheEchoedAnswersAndTheColourFollowsTheCurren
     // typed end one at x = 0 (no pulse there) to the junction at x = 1.
     std::vector<const XmlElement*> parts;
     for (const XmlElement& e : pic.elements)
-        if (e.name == "line" && e.attributes.count("class") && e.attributes.at("class") == "wire-part")
+        if (e.name == "line" && e.attributes.count("class") &&
+            e.attributes.at("class") == "wire-part")
             parts.push_back(&e);
     // Wire 1: end one, pulses 1-3, the junction point (4 segments, 8
     // halves); wire 2: the junction, pulses 5-7, end two (8 halves).
@@ -183,10 +184,14 @@ TEST(PlotStructure, AJunctionBetweenEndsThatDoNotMeetIsShown) {
 TEST(PlotStructure, AMonopoleStandsOnItsGroundPlane) {
     ReportBuilder b;
     b.wires({{5, 0, 0, 0, -1, 0, 0, .25, 0}});
-    b.geometryTable({{0, 0, 0, -1, 1}, {0, 0, .05, 1, 1}, {0, 0, .1, 1, 1}, {0, 0, .15, 1, 1},
+    b.geometryTable({{0, 0, 0, -1, 1},
+                     {0, 0, .05, 1, 1},
+                     {0, 0, .1, 1, 1},
+                     {0, 0, .15, 1, 1},
                      {0, 0, .2, 1, 0}});
     b.control(299.8, 2).antenna({{1, 40.47, 19.41}});
-    b.currents({{1, .02, -.01}, {2, .019, -.01}, {3, .016, -.01}, {4, .012, -.007}, {5, .007, -.004}});
+    b.currents(
+        {{1, .02, -.01}, {2, .019, -.01}, {3, .016, -.01}, {4, .012, -.007}, {5, .007, -.004}});
     b.endTime();
     const Picture pic = structureOf(b.text());
     EXPECT_EQ(pic.count("polygon", "ground-plane"), 1);

@@ -53,7 +53,8 @@ inline std::string decodeEntities(const std::string& raw, std::string& error) {
     return out;
 }
 
-inline bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::string& error) {
+inline bool parseXml(const std::string& doc, std::vector<XmlElement>& elements,
+                     std::string& error) {
     std::vector<size_t> open;  // indexes into elements
     size_t i = 0;
     int roots = 0;
@@ -249,10 +250,9 @@ inline Picture loadPicture(const fs::path& file) {
     return p;
 }
 
-
 // Every element with the attribute id, by id; a repeated id is a fault.
-inline std::map<std::string, const XmlElement*> elementsById(const std::vector<XmlElement>& elements,
-                                                             std::vector<std::string>* repeated = nullptr) {
+inline std::map<std::string, const XmlElement*> elementsById(
+    const std::vector<XmlElement>& elements, std::vector<std::string>* repeated = nullptr) {
     std::map<std::string, const XmlElement*> byId;
     for (const XmlElement& e : elements) {
         if (!e.attributes.count("id")) continue;

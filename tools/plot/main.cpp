@@ -9,6 +9,8 @@
 // some table could not be read (the readable ones are still drawn); 2 for a
 // wrong command line or a file that could not be written.
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "tools/plot/current_plot.h"
 #include "tools/plot/pattern_cuts.h"
@@ -51,10 +52,11 @@ int usage(const std::string& problem) {
 
 std::string describe(const PatternSection& s, const PatternLayout& layout) {
     const Cut& first = layout.cuts.front();
-    const std::string what = layout.grid                                ? "grid, two principal cuts"
-                             : first.kind == CutKind::elevation && first.joined ? "full elevation cut"
-                             : first.kind == CutKind::elevation                 ? "elevation cut"
-                                                                                : "azimuth cut";
+    const std::string what = layout.grid ? "grid, two principal cuts"
+                             : first.kind == CutKind::elevation && first.joined
+                                 ? "full elevation cut"
+                             : first.kind == CutKind::elevation ? "elevation cut"
+                                                                : "azimuth cut";
     return what + ", " + counted(s.rows.size(), "direction");
 }
 
@@ -77,7 +79,8 @@ public:
         if (page_) page_->passContext(t.context);
         if (geometryReadable(t.context)) {
             const std::string title = "Structure and currents - " + reportPath_ + ", " + where;
-            emit(fileName("structure-" + std::to_string(t.number)), renderStructureSvg(t.context, &t, title),
+            emit(fileName("structure-" + std::to_string(t.number)),
+                 renderStructureSvg(t.context, &t, title),
                  "Structure, current table " + std::to_string(t.number),
                  "Pulse numbers, sources and loads; wires coloured by current magnitude.");
         }
@@ -100,12 +103,15 @@ public:
         const PatternLayout layout = arrangeCuts(s.rows);
         const PatternSummary summary = summarise(s.rows, layout, s.context.environment);
         const bool antenna = s.kind == SectionKind::antennaPattern;
-        const std::string line = summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
+        const std::string line =
+            summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
         const std::string file = patternFileName(s.number);
         emit(file, renderPatternSvg(s, reportPath_),
              (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
                  std::to_string(s.number) + " (" + describe(s, layout) + ")",
-             line.empty() ? "" : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
+             line.empty()
+                 ? ""
+                 : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
              "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
         std::cout << "  " << line << '\n';
     }
@@ -114,8 +120,7 @@ public:
         bare_ = true;
         if (!geometryReadable(c)) return;
         if (page_) page_->passContext(c);
-        emit(fileName("structure"),
-             renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
+        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
              "Structure", "Pulse numbers, sources and loads (the report holds no current table).");
     }
 
@@ -151,8 +156,9 @@ private:
         if (geometryReported_ != c.geometry.get()) {
             geometryReported_ = c.geometry.get();
             ++geometries_;
-            notPlotted("the geometry table (title at line " + std::to_string(c.geometry->titleLine) + ")",
-                       c.geometry->problem);
+            notPlotted(
+                "the geometry table (title at line " + std::to_string(c.geometry->titleLine) + ")",
+                c.geometry->problem);
         }
         return false;
     }
@@ -176,7 +182,8 @@ private:
         out << svg;
         out.close();
         if (!out) {
-            std::cerr << program << ": cannot write " << file << ": " << std::strerror(errno) << '\n';
+            std::cerr << program << ": cannot write " << file << ": " << std::strerror(errno)
+                      << '\n';
             std::remove(file.c_str());
             writeFailed_ = true;
             return;

@@ -38,7 +38,8 @@ std::string fixed(double v, int decimals) {
 
 Cut singleCut(CutKind kind, double fixedAngle, std::vector<PatternRow> rows) {
     Cut c{kind, fixedAngle, false, 0, std::move(rows), {}};
-    for (const PatternRow& r : c.rows) c.angles.push_back(kind == CutKind::elevation ? r.zenith : r.azimuth);
+    for (const PatternRow& r : c.rows)
+        c.angles.push_back(kind == CutKind::elevation ? r.zenith : r.azimuth);
     return c;
 }
 
@@ -55,7 +56,9 @@ Cut elevationCut(const std::vector<PatternRow>& rows, double phi) {
             opposite = r.azimuth;
         }
     }
-    auto inHalfTurn = [](const PatternRow& r) { return r.zenith >= -angleTolerance && r.zenith <= 180 + angleTolerance; };
+    auto inHalfTurn = [](const PatternRow& r) {
+        return r.zenith >= -angleTolerance && r.zenith <= 180 + angleTolerance;
+    };
     if (back.empty() || !std::all_of(front.begin(), front.end(), inHalfTurn) ||
         !std::all_of(back.begin(), back.end(), inHalfTurn))
         return singleCut(CutKind::elevation, phi, front);
@@ -81,7 +84,8 @@ Cut elevationCut(const std::vector<PatternRow>& rows, double phi) {
 // Where the total falls to the half-power level walking from the maximum
 // at index m in one direction (step +1 or -1): the angle offset from the
 // maximum, or nothing when the walk leaves the cut or comes back around.
-std::optional<double> halfPowerOffset(const Cut& cut, size_t m, int step, double level, bool wraps) {
+std::optional<double> halfPowerOffset(const Cut& cut, size_t m, int step, double level,
+                                      bool wraps) {
     const size_t n = cut.rows.size();
     double offset = 0;
     size_t i = m;
@@ -146,8 +150,8 @@ PatternLayout arrangeCuts(const std::vector<PatternRow>& rows) {
     layout.azimuthCount = static_cast<int>(azimuths.size());
     if (!layout.anyField && !rows.empty()) layout.maximum = rows.front();
 
-    const bool opposedPair = layout.azimuthCount == 2 &&
-                             sameAzimuth(*azimuths.begin() + 180, *azimuths.rbegin());
+    const bool opposedPair =
+        layout.azimuthCount == 2 && sameAzimuth(*azimuths.begin() + 180, *azimuths.rbegin());
     if (layout.zenithCount == 1) {
         layout.cuts.push_back(singleCut(CutKind::azimuth, rows.front().zenith, rows));
     } else if (layout.azimuthCount == 1) {

@@ -29,8 +29,8 @@ enum class CutKind {
 // there being drawn at 360 - z, so that the two halves make one figure.
 struct Cut {
     CutKind kind = CutKind::elevation;
-    double fixedAngle = 0;  // the azimuth of an elevation cut, the zenith of an azimuth cut
-    bool joined = false;    // an elevation cut made of azimuths phi and phi + 180
+    double fixedAngle = 0;     // the azimuth of an elevation cut, the zenith of an azimuth cut
+    bool joined = false;       // an elevation cut made of azimuths phi and phi + 180
     double oppositeAngle = 0;  // phi + 180 as the table prints it, when joined
     std::vector<PatternRow> rows;
     std::vector<double> angles;  // the plot angle of each row
@@ -88,8 +88,7 @@ PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayou
 // dB at zenith 90.0, azimuth .0 deg; front-to-back 18.7 dB; half-power
 // beamwidth 64.3 deg in azimuth". unit is "dB" or "dBsm", what "gain" or
 // "RCS".
-std::string summaryLine(const PatternSummary& s, const std::string& what,
-                        const std::string& unit);
+std::string summaryLine(const PatternSummary& s, const std::string& what, const std::string& unit);
 
 // "1 direction", "2 directions".
 std::string counted(size_t n, const std::string& singular);

@@ -60,8 +60,6 @@ bool RecordStream::next(std::string& record) {
     return true;
 }
 
-bool isWarningRecord(const std::string& record) {
-    return record.compare(0, 9, " Warning:") == 0;
-}
+bool isWarningRecord(const std::string& record) { return record.compare(0, 9, " Warning:") == 0; }
 
 }  // namespace zantrix::plot

@@ -104,7 +104,8 @@ public:
     }
     // The echo of the wire answers.
     ReportBuilder& wires(const std::vector<WireSpec>& wires) {
-        add(" ").add(" " + blanks(14) + "Number of Wires: " + iw(static_cast<int>(wires.size()), 12));
+        add(" ").add(" " + blanks(14) +
+                     "Number of Wires: " + iw(static_cast<int>(wires.size()), 12));
         int n = 0;
         for (const WireSpec& w : wires) {
             add(" ").add("  Wire Number " + iw(++n, 3));
@@ -145,7 +146,8 @@ public:
         for (const CurrentSpec& c : rows) add(currentRow(c));
         return *this;
     }
-    ReportBuilder& antenna(const std::vector<Source>& sources, const std::vector<Load>& loads = {}) {
+    ReportBuilder& antenna(const std::vector<Source>& sources,
+                           const std::vector<Load>& loads = {}) {
         add(" ").add(
             " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**");
         add(" ").add(" Number of excitations: " + iw(static_cast<int>(sources.size()), 3));

@@ -86,10 +86,14 @@ void ReportPage::passContext(const PassContext& c) {
     if (signature == shownSources_) return;
     shownSources_ = signature;
     out_ << "<section class=\"pass\">\n<h2>"
-         << (c.structure == "scatterer" ? "Scatterer" : c.structure == "antenna" ? "Antenna" : "Run");
+         << (c.structure == "scatterer" ? "Scatterer"
+             : c.structure == "antenna" ? "Antenna"
+                                        : "Run");
     if (!c.frequencyMhz.empty()) out_ << ", " << esc(c.frequencyMhz) << " MHz";
     if (!c.wavelengthM.empty()) out_ << " (wavelength " << esc(c.wavelengthM) << " m)";
-    out_ << (c.environment == 2 ? ", over perfect ground" : c.environment == 1 ? ", in free space" : "")
+    out_ << (c.environment == 2   ? ", over perfect ground"
+             : c.environment == 1 ? ", in free space"
+                                  : "")
          << "</h2>\n";
     if (!c.sources.empty()) {
         out_ << "<h3>Source data</h3>\n<div class=\"scroll\"><table>\n<tr><th>Pulse</th>"

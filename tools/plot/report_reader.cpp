@@ -91,7 +91,8 @@ std::optional<std::array<double, 3>> readEnd(const std::string& record) {
 }
 
 bool readGeometryRow(const std::string& r, PulsePoint& p, std::string& problem) {
-    if (r.size() < geometryRowWidth || !blankColumns(r, geometryRowWidth, r.size() - geometryRowWidth)) {
+    if (r.size() < geometryRowWidth ||
+        !blankColumns(r, geometryRowWidth, r.size() - geometryRowWidth)) {
         problem = "not a row of " + std::to_string(geometryRowWidth) + " characters";
         return false;
     }
@@ -217,7 +218,8 @@ private:
         skipBlank();
         // Two heading lines.
         for (const char* word : {"Coordinates", "X"}) {
-            if (!records_.has() || trimmed(records_.current()).compare(0, std::string(word).size(), word) != 0) {
+            if (!records_.has() ||
+                trimmed(records_.current()).compare(0, std::string(word).size(), word) != 0) {
                 g->problem = at(records_.line()) + "no column heading in the geometry table";
                 context_.geometry = g;
                 return;
@@ -231,7 +233,8 @@ private:
             std::string problem;
             p.line = records_.line();
             if (!readGeometryRow(records_.current(), p, problem)) {
-                if (g->problem.empty()) g->problem = at(p.line) + "malformed geometry row: " + problem;
+                if (g->problem.empty())
+                    g->problem = at(p.line) + "malformed geometry row: " + problem;
             } else if (g->pulses.size() < maxGeometryRows) {
                 g->pulses.push_back(p);
             } else if (g->problem.empty()) {
@@ -252,9 +255,10 @@ private:
         records_.advance();
         skipBlank();
         if (!records_.has() || trimmed(records_.current()).compare(0, 5, "Pulse") != 0) {
-            t.problem = records_.has() ? at(records_.line()) + "no column heading after the title at line " +
-                                             std::to_string(t.titleLine)
-                                       : cutShort();
+            t.problem = records_.has()
+                            ? at(records_.line()) + "no column heading after the title at line " +
+                                  std::to_string(t.titleLine)
+                            : cutShort();
             sink_.currentTable(t);
             return;
         }
@@ -274,7 +278,8 @@ private:
             records_.advance();
         }
         if (!records_.has() && t.problem.empty()) t.problem = cutShort();
-        if (t.problem.empty() && t.rows.empty()) t.problem = at(records_.line()) + "the table holds no rows";
+        if (t.problem.empty() && t.rows.empty())
+            t.problem = at(records_.line()) + "the table holds no rows";
         if (!t.problem.empty()) t.rows.clear();
         sink_.currentTable(t);
     }
@@ -288,13 +293,14 @@ private:
         records_.advance();
         skipBlank();
         if (!records_.has() || trimmed(records_.current()).compare(0, 8, "El Angle") != 0) {
-            section.problem = records_.has()
-                                  ? at(records_.line()) + "no column heading after the title at line " +
-                                        std::to_string(section.titleLine)
-                                  : (records_.fault().empty()
-                                         ? at(records_.line()) + "no column heading after the title at line " +
-                                               std::to_string(section.titleLine)
-                                         : records_.fault());
+            section.problem =
+                records_.has()
+                    ? at(records_.line()) + "no column heading after the title at line " +
+                          std::to_string(section.titleLine)
+                    : (records_.fault().empty()
+                           ? at(records_.line()) + "no column heading after the title at line " +
+                                 std::to_string(section.titleLine)
+                           : records_.fault());
             sink_.patternSection(section);
             return;
         }
@@ -405,8 +411,8 @@ private:
         }
     }
 
-    static void complexPair(const std::string& record, size_t first, size_t width,
-                            std::string& re, std::string& im) {
+    static void complexPair(const std::string& record, size_t first, size_t width, std::string& re,
+                            std::string& im) {
         re = trimmedColumns(record, first, width);
         im = trimmedColumns(record, first + width + 4, width);
     }

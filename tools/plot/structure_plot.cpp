@@ -99,7 +99,8 @@ public:
         std::set<int> known;
         for (const PulsePoint& p : model_.pulses) known.insert(p.pulse);
         for (const SourceData& s : context.sources)
-            if (known.count(s.pulse) && !sourcePulses_.count(s.pulse)) sourcePulses_.insert(s.pulse);
+            if (known.count(s.pulse) && !sourcePulses_.count(s.pulse))
+                sourcePulses_.insert(s.pulse);
         for (const LoadLine& l : context.loads)
             if (known.count(l.pulse)) ++loadsOn_[l.pulse];
     }
@@ -143,26 +144,27 @@ private:
 
     void header() {
         text(24, 34, title_, "font-size=\"20\" font-weight=\"bold\"");
-        std::string context = context_.structure.empty() ? "Structure"
+        std::string context = context_.structure.empty()        ? "Structure"
                               : context_.structure == "antenna" ? "Antenna"
                                                                 : "Scatterer";
-        context += ground()                        ? " over perfect ground"
-                   : context_.environment == 1     ? " in free space"
-                                                   : "";
+        context += ground()                    ? " over perfect ground"
+                   : context_.environment == 1 ? " in free space"
+                                               : "";
         if (!context_.frequencyMhz.empty()) context += ", " + context_.frequencyMhz + " MHz";
         text(24, 60, context, "font-size=\"15\"");
         size_t wires = context_.geometry ? context_.geometry->wires.size() : 0;
         if (wires == 0) wires = model_.wires.size();
-        std::string counts = counted(wires, "wire") + ", " + counted(model_.pulses.size(), "pulse") +
-                             "; " + counted(sourcePulses_.size(), "source") + ", " +
-                             counted(loadCount(), "load");
+        std::string counts =
+            counted(wires, "wire") + ", " + counted(model_.pulses.size(), "pulse") + "; " +
+            counted(sourcePulses_.size(), "source") + ", " + counted(loadCount(), "load");
         if (!model_.gaps.empty())
-            counts += "; " + counted(model_.gaps.size(), "junction") + " between ends that do not meet";
+            counts +=
+                "; " + counted(model_.gaps.size(), "junction") + " between ends that do not meet";
         text(24, 82, counts, "font-size=\"15\"");
         if (currents_) {
             text(24, 104,
-                 "Colour: current magnitude, table at line " + std::to_string(currents_->titleLine) +
-                     " (largest " + amperes(largest_) + ")",
+                 "Colour: current magnitude, table at line " +
+                     std::to_string(currents_->titleLine) + " (largest " + amperes(largest_) + ")",
                  "font-size=\"15\"");
         } else if (context_.geometry && !context_.geometry->problem.empty()) {
             text(24, 104, "Geometry table not read: " + context_.geometry->problem,
@@ -178,7 +180,8 @@ private:
 
     std::vector<Point3> allPoints() const {
         std::vector<Point3> all;
-        for (const WirePath& w : model_.wires) all.insert(all.end(), w.points.begin(), w.points.end());
+        for (const WirePath& w : model_.wires)
+            all.insert(all.end(), w.points.begin(), w.points.end());
         for (const JunctionGap& g : model_.gaps) all.push_back(g.to);
         return all;
     }
@@ -250,8 +253,8 @@ private:
             segment(v, g.from, g.to, "#d62728", 2, "junction-gap\" stroke-dasharray=\"6 4");
             const Xy m = v(midpoint(g.from, g.to));
             text(m.x + 6, m.y - 6,
-                 "pulse " + std::to_string(g.pulse) + " joins wire " + std::to_string(g.joinedWire) +
-                     " " + decimal(g.length, 3) + " m away",
+                 "pulse " + std::to_string(g.pulse) + " joins wire " +
+                     std::to_string(g.joinedWire) + " " + decimal(g.length, 3) + " m away",
                  "class=\"junction-gap-label\" font-size=\"12\" fill=\"#d62728\"");
         }
         for (const PulsePoint& p : model_.pulses) pulseMark(v, p);
@@ -286,11 +289,14 @@ private:
              << "\" data-x=\"" << decimal(p.x, 4) << "\" data-y=\"" << decimal(p.y, 4)
              << "\" data-z=\"" << decimal(p.z, 4) << "\">\n";
         if (isJunctionPulse(p)) {
-            out_ << "<rect class=\"junction\" x=\"" << coord(at.x - 5) << "\" y=\"" << coord(at.y - 5)
-                 << "\" width=\"10\" height=\"10\" fill=\"white\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
+            out_ << "<rect class=\"junction\" x=\"" << coord(at.x - 5) << "\" y=\""
+                 << coord(at.y - 5)
+                 << "\" width=\"10\" height=\"10\" fill=\"white\" stroke=\"black\" "
+                    "stroke-width=\"1.5\"/>\n";
         } else if (isGroundPulse(p)) {
             out_ << "<path class=\"ground-connection\" d=\"M " << coord(at.x) << ' ' << coord(at.y)
-                 << " v 9 m -9 0 h 18 m -14 4 h 10 m -6 4 h 2\" stroke=\"black\" stroke-width=\"1.5\" "
+                 << " v 9 m -9 0 h 18 m -14 4 h 10 m -6 4 h 2\" stroke=\"black\" "
+                    "stroke-width=\"1.5\" "
                     "fill=\"none\"/>\n";
         }
         out_ << "<circle cx=\"" << coord(at.x) << "\" cy=\"" << coord(at.y)
@@ -303,7 +309,8 @@ private:
         if (sourcePulses_.count(p.pulse)) {
             out_ << "<g id=\"source-" << p.pulse << "\" class=\"source\">\n"
                  << "<circle cx=\"" << coord(at.x) << "\" cy=\"" << coord(at.y)
-                 << "\" r=\"8\" fill=\"none\" stroke=\"" << sourceColour << "\" stroke-width=\"2.5\"/>\n";
+                 << "\" r=\"8\" fill=\"none\" stroke=\"" << sourceColour
+                 << "\" stroke-width=\"2.5\"/>\n";
             text(at.x + off.x, at.y + off.y + 17, "source", markLabel(off, sourceColour));
             out_ << "</g>\n";
         }
@@ -339,8 +346,9 @@ private:
             unit[k] = 1;
             const Xy d = v.raw(unit);
             const double ex = x0 + 30 * d.x, ey = y0 + 30 * d.y;
-            out_ << "<line class=\"axis\" x1=\"" << coord(x0) << "\" y1=\"" << coord(y0) << "\" x2=\""
-                 << coord(ex) << "\" y2=\"" << coord(ey) << "\" stroke=\"#777777\" stroke-width=\"1.5\"/>\n";
+            out_ << "<line class=\"axis\" x1=\"" << coord(x0) << "\" y1=\"" << coord(y0)
+                 << "\" x2=\"" << coord(ex) << "\" y2=\"" << coord(ey)
+                 << "\" stroke=\"#777777\" stroke-width=\"1.5\"/>\n";
             text(ex + 6 * d.x, ey + 6 * d.y + 4, names[k],
                  "font-size=\"12\" fill=\"#555555\" text-anchor=\"middle\"");
         }
@@ -356,9 +364,9 @@ private:
         v.fit(all, insetLeft + 12, top + 12, insetWidth - 24, insetHeight - 24);
         if (ground() && showGround) {
             const Xy g = v({0, 0, 0});
-            out_ << "<line class=\"ground-line\" x1=\"" << coord(insetLeft) << "\" y1=\"" << coord(g.y)
-                 << "\" x2=\"" << coord(insetLeft + insetWidth) << "\" y2=\"" << coord(g.y)
-                 << "\" stroke=\"#a08c60\" stroke-width=\"2\"/>\n";
+            out_ << "<line class=\"ground-line\" x1=\"" << coord(insetLeft) << "\" y1=\""
+                 << coord(g.y) << "\" x2=\"" << coord(insetLeft + insetWidth) << "\" y2=\""
+                 << coord(g.y) << "\" stroke=\"#a08c60\" stroke-width=\"2\"/>\n";
         }
         for (const WirePath& w : model_.wires)
             for (size_t i = 0; i + 1 < w.points.size(); ++i)
@@ -385,11 +393,12 @@ private:
                  << magnitudeColour(k / 8.0) << "\"/>";
         out_ << "</linearGradient></defs>\n"
              << "<rect x=\"" << coord(x) << "\" y=\"" << coord(y) << "\" width=\"" << w
-             << "\" height=\"" << h << "\" fill=\"url(#magnitude-gradient)\" stroke=\"#666666\"/>\n";
+             << "\" height=\"" << h
+             << "\" fill=\"url(#magnitude-gradient)\" stroke=\"#666666\"/>\n";
         for (int k = 0; k <= 4; ++k) {
             const double tx = x + w * k / 4.0;
-            out_ << "<line x1=\"" << coord(tx) << "\" y1=\"" << coord(y + h) << "\" x2=\"" << coord(tx)
-                 << "\" y2=\"" << coord(y + h + 4) << "\" stroke=\"#666666\"/>\n";
+            out_ << "<line x1=\"" << coord(tx) << "\" y1=\"" << coord(y + h) << "\" x2=\""
+                 << coord(tx) << "\" y2=\"" << coord(y + h + 4) << "\" stroke=\"#666666\"/>\n";
             text(tx, y + h + 16, amperes(largest_ * k / 4.0),
                  "class=\"scale-label\" font-size=\"11\" text-anchor=\"middle\"");
         }
@@ -406,14 +415,17 @@ private:
             text(x + 14, y + 4, label, "font-size=\"12\"");
             x += 30 + 7 * static_cast<double>(label.size());
         };
-        entry("<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"2.5\" fill=\"black\"/>\n",
-              "pulse and its number");
-        entry("<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"7\" fill=\"none\" stroke=\"" +
-                  sourceColour + "\" stroke-width=\"2.5\"/>\n",
+        entry(
+            "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"2.5\" fill=\"black\"/>\n",
+            "pulse and its number");
+        entry("<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) +
+                  "\" r=\"7\" fill=\"none\" stroke=\"" + sourceColour +
+                  "\" stroke-width=\"2.5\"/>\n",
               "source");
         entry("<rect x=\"" + coord(x - 6) + "\" y=\"" + coord(y - 6) +
                   "\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"" + loadColour +
-                  "\" stroke-width=\"2.5\" transform=\"rotate(45 " + coord(x) + " " + coord(y) + ")\"/>\n",
+                  "\" stroke-width=\"2.5\" transform=\"rotate(45 " + coord(x) + " " + coord(y) +
+                  ")\"/>\n",
               "load");
         entry("<rect x=\"" + coord(x - 5) + "\" y=\"" + coord(y - 5) +
                   "\" width=\"10\" height=\"10\" fill=\"white\" stroke=\"black\"/>\n",

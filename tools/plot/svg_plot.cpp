@@ -135,8 +135,8 @@ private:
         const std::string n = counted(section_.rows.size(), "direction");
         if (layout_.grid)
             return "Grid of " + counted(static_cast<size_t>(layout_.zenithCount), "zenith angle") +
-                   " x " + counted(static_cast<size_t>(layout_.azimuthCount), "azimuth") + " (" + n +
-                   "): the two cuts through the maximum";
+                   " x " + counted(static_cast<size_t>(layout_.azimuthCount), "azimuth") + " (" +
+                   n + "): the two cuts through the maximum";
         if (first.kind == CutKind::elevation && first.joined)
             return "Elevation cut at azimuths " + decimal(first.fixedAngle, 1) + " and " +
                    decimal(first.oppositeAngle, 1) + " deg, joined (" + n + ")";
@@ -189,7 +189,8 @@ private:
     }
 
     void panel(const Cut& cut, int index, double cx) {
-        const bool groundShade = section_.context.environment == 2 && cut.kind == CutKind::elevation;
+        const bool groundShade =
+            section_.context.environment == 2 && cut.kind == CutKind::elevation;
         out_ << "<g id=\"cut-" << index << "\" class=\""
              << (cut.kind == CutKind::elevation ? "elevation-cut" : "azimuth-cut")
              << "\" transform=\"translate(" << coord(cx) << ' ' << coord(panelCentreY) << ")\">\n";
@@ -244,11 +245,10 @@ private:
         }
         const std::string ground = groundShade ? "; shaded: below the ground" : "";
         const std::string caption =
-            cut.kind == CutKind::azimuth
-                ? "Azimuth cut, zenith " + decimal(cut.fixedAngle, 1) +
-                      " deg: azimuth counter-clockwise from the right"
-            : cut.joined ? "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) + " deg (right) and " +
-                               decimal(cut.oppositeAngle, 1) +
+            cut.kind == CutKind::azimuth ? "Azimuth cut, zenith " + decimal(cut.fixedAngle, 1) +
+                                               " deg: azimuth counter-clockwise from the right"
+            : cut.joined ? "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) +
+                               " deg (right) and " + decimal(cut.oppositeAngle, 1) +
                                " deg (left): zenith angle from the top" + ground
                          : "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) +
                                " deg: zenith angle clockwise from the top" + ground;
@@ -312,8 +312,8 @@ private:
         }
         text(24, y + 26,
              "Rings every " + decimal(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
-                 decimal(scale_.floor, 1) + " " + unitOf(section_) + ", " + decimal(plotRangeDb, 0) +
-                 " dB below the maximum; lower levels sit at the centre",
+                 decimal(scale_.floor, 1) + " " + unitOf(section_) + ", " +
+                 decimal(plotRangeDb, 0) + " dB below the maximum; lower levels sit at the centre",
              "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
     }
 

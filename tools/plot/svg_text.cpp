@@ -32,8 +32,8 @@ size_t utf8Length(const std::string& text, size_t i) {
     // Overlong forms, surrogates, beyond U+10FFFF and the two non-characters
     // U+FFFE and U+FFFF are not allowed in XML.
     const unsigned long least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-        code == 0xFFFE || code == 0xFFFF)
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || code == 0xFFFE ||
+        code == 0xFFFF)
         return 0;
     return n;
 }
@@ -57,11 +57,21 @@ std::string xmlEscaped(const std::string& text) {
             continue;
         }
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
                     out += replacement;
