@@ -34,6 +34,14 @@ int decimalsFor(double step) {
     return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
 }
 
+// A tick of the amplitude axis, in the unit that suits the top of the axis
+// and with the decimals its step needs, so that all ticks read alike.
+std::string tickAmperes(double value, double step, double top) {
+    const double scale = top >= 1 ? 1 : top >= 1e-3 ? 1e-3 : top >= 1e-6 ? 1e-6 : 1e-9;
+    const char* unit = top >= 1 ? "A" : top >= 1e-3 ? "mA" : top >= 1e-6 ? "uA" : "nA";
+    return decimal(value / scale, decimalsFor(step / scale)) + " " + unit;
+}
+
 }  // namespace
 
 std::vector<WireCurrents> currentsAlongWires(const CurrentTable& table) {
@@ -114,7 +122,7 @@ std::string renderCurrentsSvg(const CurrentTable& table, const std::string& titl
             out << "<line x1=\"" << chartLeft << "\" y1=\"" << coord(py(y)) << "\" x2=\""
                 << chartLeft + chartWidth << "\" y2=\"" << coord(py(y))
                 << "\" stroke=\"#e0e0e0\"/>\n";
-            text(chartLeft - 6, py(y) + 4, c.phase ? decimal(y, 0) : amperes(y),
+            text(chartLeft - 6, py(y) + 4, c.phase ? decimal(y, 0) : tickAmperes(y, c.step, c.high),
                  "font-size=\"11\" text-anchor=\"end\"");
         }
         for (double x = 0; x <= xMax + xStep * 1e-6; x += xStep) {
