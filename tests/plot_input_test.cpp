@@ -253,10 +253,10 @@ long peakKilobytesOf(const std::string& command) {
     return peak;
 }
 
-TEST(PlotHostileReport, AReportOfSixtyMegabytesIsReadInBoundedMemory) {
-    // Two million warning records (60 MB) between the first section and
-    // the second, piped in: a reader that kept the report would hold it
-    // several times over.
+TEST(PlotHostileReport, AReportOfEightyMegabytesIsReadInBoundedMemory) {
+    // Two million warning records of 42 bytes (84 MB) before the last
+    // section, piped in: a reader that kept the report would hold it
+    // twice over or more.
     PlotRun run;
     const std::vector<std::string> records = recordsOf(fullReport().text());
     const size_t half = records.size() - 20;
