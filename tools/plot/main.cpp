@@ -82,12 +82,14 @@ public:
             emit(fileName("structure-" + std::to_string(t.number)),
                  renderStructureSvg(t.context, &t, title),
                  "Structure, current table " + std::to_string(t.number),
-                 "Pulse numbers, sources and loads; wires coloured by current magnitude.");
+                 "Pulse numbers, sources and loads; wires coloured by current magnitude.",
+                 where + ", the structure");
         }
         emit(fileName("currents-" + std::to_string(t.number)),
              renderCurrentsSvg(t, "Currents along the wires - " + reportPath_ + ", " + where),
              "Currents along the wires, table " + std::to_string(t.number),
-             "Amplitude and phase of each pulse against its position along its wire.");
+             "Amplitude and phase of each pulse against its position along its wire.",
+             where + ", along the wires");
         if (page_) page_->currentTable(t);
     }
 
@@ -113,6 +115,8 @@ public:
                  ? ""
                  : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
              "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
+        if (!pictures_)
+            std::cout << "section " << s.number << " (" << describe(s, layout) << "):\n";
         std::cout << "  " << line << '\n';
     }
 
@@ -121,7 +125,8 @@ public:
         if (!geometryReadable(c)) return;
         if (page_) page_->passContext(c);
         emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
-             "Structure", "Pulse numbers, sources and loads (the report holds no current table).");
+             "Structure", "Pulse numbers, sources and loads (the report holds no current table).",
+             "the structure (no current table)");
     }
 
     void passEnded(const PassContext& c) override {
@@ -171,13 +176,10 @@ private:
     }
 
     void emit(const std::string& file, const std::string& svg, const std::string& heading,
-              const std::string& caption, const std::string& what = "") {
+              const std::string& caption, const std::string& what) {
         ++drawn_;
         if (page_) page_->picture(svg, heading, caption);
-        if (!pictures_ || writeFailed_) {
-            if (!what.empty() && !pictures_) std::cout << what << ":\n";
-            return;
-        }
+        if (!pictures_ || writeFailed_) return;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << svg;
         out.close();
@@ -188,7 +190,7 @@ private:
             writeFailed_ = true;
             return;
         }
-        std::cout << file << (what.empty() ? "" : ": " + what) << '\n';
+        std::cout << file << ": " << what << '\n';
     }
 
     std::string reportPath_;
