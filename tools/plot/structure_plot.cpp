@@ -161,6 +161,12 @@ private:
             counts +=
                 "; " + counted(model_.gaps.size(), "junction") + " between ends that do not meet";
         text(24, 82, counts, "font-size=\"15\"");
+        if (context_.structure == "scatterer" && !context_.incidenceTheta.empty())
+            text(24, 126,
+                 "Unit plane wave from theta " + context_.incidenceTheta + ", phi " +
+                     context_.incidencePhi + " deg; polarisation " + context_.polarisation +
+                     " deg from vertical",
+                 "font-size=\"15\"");
         if (currents_) {
             text(24, 104,
                  "Colour: current magnitude, table at line " +
