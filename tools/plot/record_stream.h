@@ -11,8 +11,9 @@
 
 namespace zantrix::plot {
 
-// The longest record accepted. The program's records are at most 132
-// characters; the margin leaves room for warnings and hand-edited reports.
+// The longest record accepted. The program's records are far shorter (the
+// widest in the example reports has 93 characters); the margin leaves room
+// for warnings and hand-edited reports.
 constexpr size_t maxRecordLength = 4096;
 
 class RecordStream {
