@@ -252,8 +252,9 @@ TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
     auto render = [&](const std::string& what, const std::string& output) {
         const fs::path profile = p.run.dir() / ("profile-" + output);
         fs::create_directories(profile);
+        // A browser that hangs ends the test instead of holding it.
         const std::string cmd =
-            browser +
+            "timeout 120 " + browser +
             " --headless --disable-gpu --no-first-run --disable-background-networking"
             " --disable-component-update --disable-sync --user-data-dir='" +
             profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what + "'" +
