@@ -126,10 +126,11 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                               formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
         svg.write(scattererChartSvg(title, frequencies, layout.directions, crossSections));
+        const size_t count = layout.directions.size();
         summary = std::to_string(frequencies.size()) + " frequencies of a scatterer: the cross "
-                  "sections of " + std::to_string(layout.directions.size()) +
-                  " directions in " + options.prefix + ".csv; no s1p file (a scatterer has no "
-                  "port)\n";
+                  "sections of " + std::to_string(count) +
+                  (count == 1 ? " direction in " : " directions in ") + options.prefix +
+                  ".csv; no s1p file (a scatterer has no port)\n";
         if (!layout.pattern) summary += "No pattern in the answer file: no cross sections\n";
     } else {
         const SweepFeatures features = findFeatures(samples);
