@@ -254,6 +254,47 @@ TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
     removeFolder(sweep.folder);
 }
 
+TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
+    // The dipole fed on pulses 5 and 4: both impedances are the program's.
+    std::string answers = exampleAnswers("dipole.in");
+    answers = withLine(answers, 12, "2");
+    answers = withLine(answers, 13, "5 1 0\n4 1 0");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
+    EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
+    const Csv csv = readCsv(sweep.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    const InputOrError input = readAnswerFile(answers);
+    ASSERT_TRUE(input.ok) << input.error;
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        AnalysisInput at = input.input;
+        at.frequencyMhz = csv.real(i, "frequency_mhz");
+        const AnalysisResult result = analyse(at);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.sources.size(), 2u);
+        EXPECT_EQ(csv.real(i, "r_ohm"), float(result.sources[0].impedanceRe));
+        EXPECT_EQ(csv.real(i, "source2_pulse4_r_ohm"), float(result.sources[1].impedanceRe));
+        EXPECT_EQ(csv.real(i, "source2_pulse4_x_ohm"), float(result.sources[1].impedanceIm));
+        EXPECT_EQ(csv.real(i, "input_power_w"), float(result.inputPower));
+    }
+
+    // No source at all: rows without impedance, and a summary that says so.
+    answers = withLine(exampleAnswers("dipole.in"), 12, "0");
+    answers.erase(answers.find("5 1 0"), answers.find('\n', answers.find("5 1 0")) -
+                                             answers.find("5 1 0") + 1);
+    const SweepRun none = runSweep(answers, "model.in --mhz 280:300:10");
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out.substr(0, none.out.find('\n')),
+              "3 frequencies of an antenna with no voltage source: no impedance, SWR, gain or "
+              "s1p file");
+    const Csv empty = readCsv(none.file("model.csv"));
+    ASSERT_EQ(empty.rows.size(), 3u);
+    EXPECT_EQ(empty.at(2, "r_ohm"), "");
+    removeFolder(sweep.folder);
+    removeFolder(none.folder);
+}
+
 TEST(SweepProgram, AScattererGivesTheCrossSectionsThePatternPrints) {
     const std::string answers = exampleAnswers("scatterer.in");
     const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1");

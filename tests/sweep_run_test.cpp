@@ -224,6 +224,34 @@ TEST(SweepFiles, AreTheSameBytesForEveryNumberOfJobs) {
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+TEST(SweepFiles, AProgressBarGoesToStderrOnlyWhenAskedForAndIsWipedAtTheEnd) {
+    // 30 points of 25 ms: long enough for the bar to appear.
+    const auto slow = [](float f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return circuit(f);
+    };
+    SweepOptions o;
+    o.answersPath = "circuit.in";
+    o.frequenciesMhz = grid(30);
+    o.jobs = 1;
+    const std::string folder = makeWorkFolder();
+    o.prefix = folder + "/circuit";
+    std::ostringstream out, err, quietOut, quietErr;
+    ASSERT_EQ(runSweepFiles(o, antenna(), slow, out, err, true), kStatusDone) << err.str();
+    const std::string bar = err.str();
+    EXPECT_NE(bar.find("] 30/30 frequencies"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("[#"), std::string::npos) << bar;
+    EXPECT_EQ(bar.back(), '\r');  // wiped: the cursor back at the line's start
+    EXPECT_EQ(bar.find('\n'), std::string::npos);
+    const std::string csv = readWholeFile(o.prefix + ".csv");
+
+    ASSERT_EQ(runSweepFiles(o, antenna(), slow, quietOut, quietErr, false), kStatusDone);
+    EXPECT_EQ(quietErr.str(), "");
+    EXPECT_EQ(quietOut.str(), out.str());
+    EXPECT_EQ(readWholeFile(o.prefix + ".csv"), csv);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 TEST(SweepFiles, AFailureLeavesNoFinishedFileAndOldFilesAlone) {
     const std::string folder = makeWorkFolder();
     {

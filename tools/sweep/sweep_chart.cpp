@@ -234,6 +234,10 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
     pic.text(kRight - 120, 378, "R", "font-size=\"12\" fill=\"" + std::string(kResistanceColour) + "\"");
     pic.text(kRight - 60, 378, "X", "font-size=\"12\" fill=\"" + std::string(kReactanceColour) + "\"");
 
+    if (samples.empty())
+        pic.text(kWidth / 2, 340, "no voltage source: no impedance to draw",
+                 "font-size=\"14\" text-anchor=\"middle\"");
+
     for (size_t i = 0; i < features.resonances.size(); ++i) {
         const Resonance& res = features.resonances[i];
         const double rx = fx.at(res.frequencyMhz);

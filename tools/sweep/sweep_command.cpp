@@ -20,8 +20,13 @@ class ProgressBar {
 public:
     ProgressBar(std::ostream& err, bool enabled)
         : err_(err), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
-    ~ProgressBar() {
+    ~ProgressBar() { wipe(); }
+
+    // Clears the bar's line, before anything else is written to the terminal.
+    void wipe() {
         if (drawn_) err_ << '\r' << std::string(72, ' ') << '\r' << std::flush;
+        drawn_ = false;
+        enabled_ = false;
     }
 
     void update(size_t done, size_t total) {
@@ -113,6 +118,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
             }
         },
         [&](size_t done, size_t total) { bar.update(done, total); });
+    bar.wipe();
 
     if (!run.ok) {
         err << "zantrix-sweep: refused: at " << formatReal(options.frequenciesMhz[run.failedIndex])
@@ -132,6 +138,10 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                   (count == 1 ? " direction in " : " directions in ") + options.prefix +
                   ".csv; no s1p file (a scatterer has no port)\n";
         if (!layout.pattern) summary += "No pattern in the answer file: no cross sections\n";
+    } else if (layout.sourcePulses.empty()) {
+        svg.write(antennaChartSvg(title, samples, {}, options.z0));
+        summary = std::to_string(frequencies.size()) + " frequencies of an antenna with no "
+                  "voltage source: no impedance, SWR, gain or s1p file\n";
     } else {
         const SweepFeatures features = findFeatures(samples);
         svg.write(antennaChartSvg(title + ", z0 = " + formatReal(options.z0) + " ohms", samples,
