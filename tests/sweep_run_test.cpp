@@ -252,6 +252,32 @@ TEST(SweepFiles, AProgressBarGoesToStderrOnlyWhenAskedForAndIsWipedAtTheEnd) {
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+TEST(SweepFiles, TheHealthColumnCarriesTheCheckAndTheSummaryCountsItsFindings) {
+    const std::string folder = makeWorkFolder();
+    const Sweep s = sweepInFolder(folder, antenna(), 2, [](float f) {
+        PointOutcome o = circuit(f);
+        if (f == 12.0f || f == 15.5f) o.point.health = "pivot 1e-9 of the largest, 5 digits lost";
+        return o;
+    });
+    ASSERT_EQ(s.status, kStatusDone) << s.err;
+    EXPECT_NE(s.out.find("Health check: 2 of 41 frequencies flagged"), std::string::npos) << s.out;
+    EXPECT_NE(s.csv.find("\n12,50,-80,"), std::string::npos) << s.csv;
+    EXPECT_NE(s.csv.find(",\"pivot 1e-9 of the largest, 5 digits lost\"\n15.75,"),
+              std::string::npos)
+        << s.csv;
+
+    // An arithmetic without a check: an empty column and no such line.
+    const Sweep unchecked = sweepInFolder(folder, antenna(), 2, [](float f) {
+        PointOutcome o = circuit(f);
+        o.point.health.clear();
+        return o;
+    });
+    ASSERT_EQ(unchecked.status, kStatusDone) << unchecked.err;
+    EXPECT_EQ(unchecked.out.find("Health"), std::string::npos) << unchecked.out;
+    EXPECT_NE(unchecked.csv.find(",\n"), std::string::npos);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 TEST(SweepFiles, AFailureLeavesNoFinishedFileAndOldFilesAlone) {
     const std::string folder = makeWorkFolder();
     {
@@ -317,7 +343,6 @@ TEST(SweepFiles, AScattererHasNoS1pAndChartsItsDirections) {
         PointOutcome o;
         o.ok = true;
         o.point.frequencyMhz = f;
-        o.point.scatterer = true;
         for (int d = 0; d < 10; ++d) {
             o.point.directions.push_back({90, float(d * 36)});
             const double level = -20 + d - std::fabs(f - 14);

@@ -180,7 +180,6 @@ TEST(SweepCsv, ScattererColumnsAreNamedByDirection) {
     EXPECT_EQ(header, expected);
     SweepPoint p;
     p.frequencyMhz = 299.8f;
-    p.scatterer = true;
     p.crossSections = {{-12.5, -12.5, -999}, {-20, -21, -27}, {1, 1, -999}};
     const std::vector<std::string> row = cells(csvRow(layout, p, 50));
     ASSERT_EQ(row.size(), header.size());

@@ -43,7 +43,6 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
     }
     SweepPoint& p = outcome.point;
     p.frequencyMhz = frequencyMhz;
-    p.scatterer = input.problemKind == 'S';
     for (const SourceResult& s : result.sources) {
         SourcePoint sp;
         sp.pulse = s.pulse;
@@ -61,7 +60,7 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         directions.push_back({static_cast<float>(row.zenith), static_cast<float>(row.azimuth)});
         levels.push_back({row.total, row.vertical, row.horizontal});
     }
-    if (p.scatterer) {
+    if (input.problemKind == 'S') {
         p.directions = std::move(directions);
         p.crossSections = std::move(levels);
     } else if (!result.gainUndefined) {

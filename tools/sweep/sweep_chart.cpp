@@ -65,7 +65,7 @@ Axis frequencyAxis(double first, double last) {
 
 class Picture {
 public:
-    Picture(double height, const std::string& title) : height_(height) {
+    Picture(double height, const std::string& title) {
         out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
              << height << "\" viewBox=\"0 0 " << kWidth << " " << height
@@ -155,7 +155,6 @@ public:
     }
 
 private:
-    double height_;
     std::ostringstream out_;
 };
 

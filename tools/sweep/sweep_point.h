@@ -32,7 +32,6 @@ struct DirectionLevel {
 
 struct SweepPoint {
     float frequencyMhz = 0;
-    bool scatterer = false;
 
     // Antenna.
     std::vector<SourcePoint> sources;  // in the order of the answer file
