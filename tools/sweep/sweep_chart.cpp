@@ -93,28 +93,68 @@ public:
     }
 
     // A curve through the points; a value that is not finite leaves a gap.
-    // A lone point between gaps is drawn as a dot.
+    // A lone point between gaps is drawn as a dot. When there are more
+    // points than the panel has pixel columns, each column keeps only its
+    // first, lowest, highest and last points, in their order: the curve
+    // looks the same and the file stays small however long the sweep.
     void curve(const Axis& x, const Axis& y, const std::vector<double>& xs,
                const std::vector<double>& ys, const std::string& cls, const char* colour) {
-        std::string d;
-        size_t run = 0;
+        const bool thin = xs.size() > 2 * static_cast<size_t>(kRight - kLeft);
+        std::string d;        // the pieces drawn so far
+        std::string piece;    // the present piece
+        size_t run = 0;       // its points
         double lastX = 0, lastY = 0;
-        auto flushLone = [&] {
+        auto endPiece = [&] {
             if (run == 1) circle(lastX, lastY, 2.5, "class=\"" + cls + "\" fill=\"" + colour + "\"");
+            if (run > 1) d += piece;
+            piece.clear();
+            run = 0;
+        };
+        auto add = [&](double px, double py) {
+            piece += (run == 0 ? "M" : "L") + n2(px) + "," + n2(py) + " ";
+            lastX = px;
+            lastY = py;
+            ++run;
+        };
+        // The points of the present pixel column, by their index.
+        struct Kept {
+            size_t index;
+            double px, py;
+        };
+        std::vector<Kept> column;
+        long columnNumber = 0;
+        auto flushColumn = [&] {
+            std::sort(column.begin(), column.end(),
+                      [](const Kept& a, const Kept& b) { return a.index < b.index; });
+            for (size_t k = 0; k < column.size(); ++k)
+                if (k == 0 || column[k].index != column[k - 1].index) add(column[k].px, column[k].py);
+            column.clear();
         };
         for (size_t i = 0; i < xs.size(); ++i) {
             if (!std::isfinite(ys[i])) {
-                flushLone();
-                run = 0;
+                flushColumn();
+                endPiece();
                 continue;
             }
             const double v = std::clamp(ys[i], std::min(y.low, y.high), std::max(y.low, y.high));
-            lastX = x.at(xs[i]);
-            lastY = y.at(v);
-            d += (run == 0 ? "M" : "L") + n2(lastX) + "," + n2(lastY) + " ";
-            ++run;
+            const double px = x.at(xs[i]), py = y.at(v);
+            if (!thin) {
+                add(px, py);
+                continue;
+            }
+            const long number = std::lround(std::floor(px));
+            if (!column.empty() && number != columnNumber) flushColumn();
+            columnNumber = number;
+            if (column.empty()) {
+                column = {{i, px, py}, {i, px, py}, {i, px, py}, {i, px, py}};
+            } else {
+                if (py < column[1].py) column[1] = {i, px, py};
+                if (py > column[2].py) column[2] = {i, px, py};
+                column[3] = {i, px, py};
+            }
         }
-        flushLone();
+        flushColumn();
+        endPiece();
         if (!d.empty())
             out_ << "<path class=\"" << cls << "\" d=\"" << d << "\" fill=\"none\" stroke=\""
                  << colour << "\" stroke-width=\"2\"/>\n";
