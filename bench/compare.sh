@@ -91,4 +91,5 @@ for j in 1 4 "$jobs"; do
 done
 echo "zantrix-sweep, 2001 frequencies, --jobs $jobs: $(rss $sweep monopole72.in --mhz 200:400:0.1 --jobs "$jobs" -o mem) kB"
 echo "zantrix-sweep, 2001 frequencies, --jobs 1: $(rss $sweep monopole72.in --mhz 200:400:0.1 --jobs 1 -o mem) kB"
+echo "zantrix-sweep, 20001 frequencies, --jobs $jobs: $(rss $sweep monopole72.in --mhz 200:400:0.01 --jobs "$jobs" -o mem) kB"
 echo "nec2c, 201 frequencies: $(rss nec2c -i monopole72.nec -o mem.out) kB"
