@@ -2,6 +2,8 @@
 // thinning of long sweeps that must keep every peak, and a real renderer's
 // view of the document.
 
+#include "tools/sweep/sweep_chart.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 
 #include "tests/program_runs.h"
 #include "tools/sweep/band_features.h"
-#include "tools/sweep/sweep_chart.h"
 #include "tools/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
@@ -61,8 +62,7 @@ TEST(SweepChart, MarksAndLabelsTheMinimumTheBandsAndTheResonances) {
                        " MHz, R = 60.0 ohms"),
               std::string::npos);
     EXPECT_NE(svg.find("2:1 band 100.000 to 200.000 MHz"), std::string::npos);
-    EXPECT_NE(svg.find("minimum SWR " +
-                       formatFixed(s[f.minimumSwrIndex].swr, 3) + " at " +
+    EXPECT_NE(svg.find("minimum SWR " + formatFixed(s[f.minimumSwrIndex].swr, 3) + " at " +
                        formatFixed(s[f.minimumSwrIndex].frequencyMhz, 3) + " MHz"),
               std::string::npos);
 }
@@ -94,8 +94,7 @@ TEST(SweepChart, ALongSweepIsThinnedButKeepsEveryPeak) {
 TEST(SweepChart, NoFieldLeavesAGapAndALonePointIsADot) {
     const std::vector<double> f = {1, 2, 3, 4, 5, 6};
     const std::vector<Direction> dirs = {{90, 0}};
-    const std::string svg =
-        scattererChartSvg("t", f, dirs, {{-10, -11, -999, -12, -999, -13}});
+    const std::string svg = scattererChartSvg("t", f, dirs, {{-10, -11, -999, -12, -999, -13}});
     // One piece of path from 1 to 2; 4 and 6, alone between gaps, are dots.
     EXPECT_EQ(count(svg, "<path class=\"cross-section\""), 1u);
     EXPECT_EQ(pathYs(svg, "cross-section").size(), 2u);
@@ -121,9 +120,9 @@ TEST(SweepChart, ARendererReadsThePictures) {
     for (const std::string& svg : pictures) {
         const std::string path = folder + "/p" + std::to_string(n++) + ".svg";
         std::ofstream(path) << svg;
-        EXPECT_EQ(std::system(("rsvg-convert '" + path + "' -o '" + path + ".png' 2>/dev/null")
-                                  .c_str()),
-                  0)
+        EXPECT_EQ(
+            std::system(("rsvg-convert '" + path + "' -o '" + path + ".png' 2>/dev/null").c_str()),
+            0)
             << svg.substr(0, 400);
     }
     std::system(("rm -rf '" + folder + "'").c_str());

@@ -31,8 +31,7 @@ std::vector<ImpedanceSample> seriesCircuit(double r, double f0, double slope, do
 std::vector<ImpedanceSample> reactances(const std::vector<double>& xs) {
     std::vector<ImpedanceSample> out;
     for (size_t i = 0; i < xs.size(); ++i)
-        out.push_back({10.0 + double(i), 50, xs[i],
-                       standingWaveRatio(50, float(xs[i]), 50)});
+        out.push_back({10.0 + double(i), 50, xs[i], standingWaveRatio(50, float(xs[i]), 50)});
     return out;
 }
 
@@ -136,11 +135,11 @@ TEST(SweepSummary, NamesTheMinimumTheBandTheResonanceTheGainAndTheLoads) {
     layout.loads = true;
     GainPeak peak{true, 2.1456, 14.2f, {90, 0}};
     const std::string text = antennaSummary(s, findFeatures(s), peak, layout, 50);
-    for (const char* part : {"41 frequencies from 12.0000 MHz to 16.0000 MHz",
-                             "pulse 5", "Minimum SWR: 1.0", "at 14.1000 MHz",
-                             "2:1 band: 13.21", "Resonance (series, X = 0): 14.07",
-                             "R = 50.00 ohms", "Maximum gain: 2.146 dB at 14.2000 MHz",
-                             "zenith 90, azimuth 0", "R + jX, the same at every frequency"}) {
+    for (const char* part :
+         {"41 frequencies from 12.0000 MHz to 16.0000 MHz", "pulse 5", "Minimum SWR: 1.0",
+          "at 14.1000 MHz", "2:1 band: 13.21", "Resonance (series, X = 0): 14.07", "R = 50.00 ohms",
+          "Maximum gain: 2.146 dB at 14.2000 MHz", "zenith 90, azimuth 0",
+          "R + jX, the same at every frequency"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 

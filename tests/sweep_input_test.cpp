@@ -27,14 +27,11 @@ TEST(SweepFrequencyGrid, EndsAtTheGridPointNearestStop) {
         float last;
     } cases[] = {
         // 0.35 / 0.01 is 34.99999... in binary: STOP still counts.
-        {"14:14.35:0.01", 36, 14.35f},
-        {"7.0:7.3:0.1", 4, 7.3f},
-        {"1:2:0.3", 4, 1.9f},   // 2.2 lies more than half a step beyond
-        {"1:2.1:0.3", 5, 2.2f}, // 2.2 lies within half a step of 2.1
-        {"100:100:1", 1, 100.0f},
-        {"100:100.4:1", 1, 100.0f},
-        {"1e2:2e2:50", 3, 200.0f},
-        {"+5:6:0.5", 3, 6.0f},
+        {"14:14.35:0.01", 36, 14.35f}, {"7.0:7.3:0.1", 4, 7.3f},
+        {"1:2:0.3", 4, 1.9f},    // 2.2 lies more than half a step beyond
+        {"1:2.1:0.3", 5, 2.2f},  // 2.2 lies within half a step of 2.1
+        {"100:100:1", 1, 100.0f},      {"100:100.4:1", 1, 100.0f},
+        {"1e2:2e2:50", 3, 200.0f},     {"+5:6:0.5", 3, 6.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
@@ -103,9 +100,9 @@ TEST(SweepFrequencyGrid, RefusesEachFaultyRange) {
 }
 
 TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
-    const ParsedCommandLine all = parseCommandLine(
-        {"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--precise", "--jobs", "3",
-         "-o", "out/d"});
+    const ParsedCommandLine all =
+        parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--precise",
+                          "--jobs", "3", "-o", "out/d"});
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.options.answersPath, "models/dipole.in");
     EXPECT_EQ(all.options.frequenciesMhz, (std::vector<float>{280, 290, 300}));
@@ -118,7 +115,7 @@ TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     ASSERT_TRUE(plain.ok) << plain.error;
     EXPECT_EQ(plain.options.z0, 50.0);
     EXPECT_FALSE(plain.options.precise);
-    EXPECT_EQ(plain.options.jobs, 0u);  // the processors, decided by the caller
+    EXPECT_EQ(plain.options.jobs, 0u);          // the processors, decided by the caller
     EXPECT_EQ(plain.options.prefix, "dipole");  // in the current folder
 
     EXPECT_TRUE(parseCommandLine({"--help"}).help);

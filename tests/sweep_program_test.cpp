@@ -2,8 +2,8 @@
 // numbers against the program's own report at the same frequency, its files
 // for any number of jobs, a dipole's resonance, and its refusals.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -117,9 +117,7 @@ SweepRun runSweep(const std::string& answers, const std::string& args,
     return run;
 }
 
-void removeFolder(const std::string& folder) {
-    std::system(("rm -rf '" + folder + "'").c_str());
-}
+void removeFolder(const std::string& folder) { std::system(("rm -rf '" + folder + "'").c_str()); }
 
 // The answer script with the answer on a given line (1-based) replaced.
 std::string withLine(const std::string& answers, size_t number, const std::string& text) {
@@ -162,9 +160,9 @@ TEST(SweepProgram, EachPointIsTheImpedanceTheProgramPrints) {
         const auto [r, x] = reportedImpedance(program.report);
         EXPECT_EQ(formatF(csv.real(i, "r_ohm"), 11, 4), r);
         EXPECT_EQ(formatF(csv.real(i, "x_ohm"), 11, 4), x);
-        EXPECT_NE(program.report.find("Frequency   = " +
-                                      formatF(csv.real(i, "frequency_mhz"), 9, 4)),
-                  std::string::npos);
+        EXPECT_NE(
+            program.report.find("Frequency   = " + formatF(csv.real(i, "frequency_mhz"), 9, 4)),
+            std::string::npos);
         // The largest V gain of the table (columns 54 to 61; H, in columns
         // 27 to 34, has no field on a straight wire along z), as the table
         // prints it.
@@ -281,8 +279,8 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
 
     // No source at all: rows without impedance, and a summary that says so.
     answers = withLine(exampleAnswers("dipole.in"), 12, "0");
-    answers.erase(answers.find("5 1 0"), answers.find('\n', answers.find("5 1 0")) -
-                                             answers.find("5 1 0") + 1);
+    answers.erase(answers.find("5 1 0"),
+                  answers.find('\n', answers.find("5 1 0")) - answers.find("5 1 0") + 1);
     const SweepRun none = runSweep(answers, "model.in --mhz 280:300:10");
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out.substr(0, none.out.find('\n')),
@@ -326,8 +324,7 @@ TEST(SweepProgram, PreciseIsTheAnalysisOwnAnswer) {
     const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1 --precise");
     if (!precise.ok) {
         EXPECT_EQ(sweep.status, 1);
-        EXPECT_NE(sweep.err.find("refused: at 299.799988 MHz: " + precise.error),
-                  std::string::npos)
+        EXPECT_NE(sweep.err.find("refused: at 299.799988 MHz: " + precise.error), std::string::npos)
             << sweep.err;
         EXPECT_TRUE(sweep.files.empty());
     } else {
@@ -352,8 +349,8 @@ TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
         {"empty answer file", "", "model.in --mhz 280:300:10", 1, "holds no first pass"},
         {"cut before the pass is complete", dipole.substr(0, dipole.find("A  ")),
          "model.in --mhz 280:300:10", 1, "holds no first pass"},
-        {"letters for the wire count", withLine(dipole, 1, "one"), "model.in --mhz 280:300:10",
-         1, "holds no first pass"},
+        {"letters for the wire count", withLine(dipole, 1, "one"), "model.in --mhz 280:300:10", 1,
+         "holds no first pass"},
         {"more wires than the program takes", withLine(dipole, 1, "27"),
          "model.in --mhz 280:300:10", 1, "holds no first pass"},
         {"a source outside the structure", withLine(dipole, 13, "40 1 0"),

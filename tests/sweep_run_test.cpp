@@ -3,8 +3,8 @@
 // bound on the points held, the lowest failure reported, files identical
 // for every number of jobs, and no finished-looking file after a failure.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -209,8 +209,7 @@ TEST(SweepFiles, AreTheSameBytesForEveryNumberOfJobs) {
     ASSERT_EQ(one.status, kStatusDone) << one.err;
     EXPECT_EQ(one.files, (std::vector<std::string>{"circuit.csv", "circuit.s1p", "circuit.svg"}));
     EXPECT_EQ(std::count(one.csv.begin(), one.csv.end(), '\n'), 42);
-    EXPECT_NE(one.out.find("Resonance (series, X = 0): 14.0000 MHz"), std::string::npos)
-        << one.out;
+    EXPECT_NE(one.out.find("Resonance (series, X = 0): 14.0000 MHz"), std::string::npos) << one.out;
     EXPECT_NE(one.out.find("Health check: 0 of 41"), std::string::npos) << one.out;
     for (unsigned jobs : {2u, 5u, 13u}) {
         SCOPED_TRACE(jobs);

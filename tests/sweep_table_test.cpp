@@ -2,6 +2,8 @@
 // quantities against the reference impedance, the CSV columns, the
 // Touchstone lines, and the gain and front-to-back of a pattern.
 
+#include "tools/sweep/sweep_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "core/answers.h"
 #include "tools/sweep/point_reduction.h"
-#include "tools/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -85,10 +86,8 @@ TEST(SweepReals, ReflectionStandingWaveRatioAndReturnLoss) {
         {25, 0, 50, -1.0 / 3, 0, 2, 20 * std::log10(3.0)},
         {75, 0, 75, 0, 0, 1, HUGE_VAL},
         // (j50) / (100 + j50) = (0.2, 0.4), |G| = sqrt(0.2).
-        {50, 50, 50, 0.2, 0.4, (1 + std::sqrt(0.2)) / (1 - std::sqrt(0.2)),
-         -10 * std::log10(0.2)},
-        {0, 30, 50, (30.0 * 30 - 2500) / (2500 + 900), 2 * 50 * 30.0 / (2500 + 900), HUGE_VAL,
-         0},
+        {50, 50, 50, 0.2, 0.4, (1 + std::sqrt(0.2)) / (1 - std::sqrt(0.2)), -10 * std::log10(0.2)},
+        {0, 30, 50, (30.0 * 30 - 2500) / (2500 + 900), 2 * 50 * 30.0 / (2500 + 900), HUGE_VAL, 0},
         {-10, 0, 50, -60.0 / 40, 0, HUGE_VAL, -20 * std::log10(1.5)},
     };
     for (const Case& c : cases) {
@@ -114,10 +113,17 @@ TEST(SweepCsv, AntennaRowsFillTheHeaderColumnsInOrder) {
     layout.sourcePulses = {5};
     layout.pattern = true;
     const std::vector<std::string> header = cells(csvHeader(layout));
-    const std::vector<std::string> expected = {
-        "frequency_mhz", "r_ohm",       "x_ohm",           "swr",
-        "return_loss_db", "input_power_w", "max_gain_db",   "max_gain_zenith",
-        "max_gain_azimuth", "front_to_back_db", "health"};
+    const std::vector<std::string> expected = {"frequency_mhz",
+                                               "r_ohm",
+                                               "x_ohm",
+                                               "swr",
+                                               "return_loss_db",
+                                               "input_power_w",
+                                               "max_gain_db",
+                                               "max_gain_zenith",
+                                               "max_gain_azimuth",
+                                               "front_to_back_db",
+                                               "health"};
     EXPECT_EQ(header, expected);
 
     SweepPoint p = antennaPoint(299.8f, {{5, 100.0f, 0.0f}});
@@ -157,7 +163,7 @@ TEST(SweepCsv, FurtherSourcesFollowWithTheirPulseNumbers) {
     const SweepPoint p = antennaPoint(10, {{5, 50, 0}, {14, 25, 0}, {14, 36.5f, 1.25f}});
     const std::vector<std::string> row = cells(csvRow(layout, p, 50));
     ASSERT_EQ(row.size(), header.size());
-    EXPECT_EQ(row[1], "50");   // the first source
+    EXPECT_EQ(row[1], "50");  // the first source
     EXPECT_EQ(row[3], "1");
     EXPECT_EQ(row[11], "25");
     EXPECT_EQ(row[13], "2");
@@ -172,11 +178,17 @@ TEST(SweepCsv, ScattererColumnsAreNamedByDirection) {
     layout.pattern = true;
     layout.directions = {{90, 0}, {22.5f, -10}, {-0.0f, 180}};
     const std::vector<std::string> header = cells(csvHeader(layout));
-    const std::vector<std::string> expected = {
-        "frequency_mhz",      "rcs_dbsm_z90_a0",      "rcs_v_dbsm_z90_a0",
-        "rcs_h_dbsm_z90_a0",  "rcs_dbsm_z22.5_a-10",  "rcs_v_dbsm_z22.5_a-10",
-        "rcs_h_dbsm_z22.5_a-10", "rcs_dbsm_z0_a180",  "rcs_v_dbsm_z0_a180",
-        "rcs_h_dbsm_z0_a180", "health"};
+    const std::vector<std::string> expected = {"frequency_mhz",
+                                               "rcs_dbsm_z90_a0",
+                                               "rcs_v_dbsm_z90_a0",
+                                               "rcs_h_dbsm_z90_a0",
+                                               "rcs_dbsm_z22.5_a-10",
+                                               "rcs_v_dbsm_z22.5_a-10",
+                                               "rcs_h_dbsm_z22.5_a-10",
+                                               "rcs_dbsm_z0_a180",
+                                               "rcs_v_dbsm_z0_a180",
+                                               "rcs_h_dbsm_z0_a180",
+                                               "health"};
     EXPECT_EQ(header, expected);
     SweepPoint p;
     p.frequencyMhz = 299.8f;

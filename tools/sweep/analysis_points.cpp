@@ -68,7 +68,7 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
     }
 
     if (result.health.checked)
-        p.health = result.health.sound ? std::string(kHealthSound)
+        p.health = result.health.sound             ? std::string(kHealthSound)
                    : result.health.message.empty() ? std::string("unsound")
                                                    : result.health.message;
     outcome.ok = true;

@@ -21,8 +21,6 @@ double crossing(double fa, double va, double fb, double vb, double v) {
 
 std::string mhz(double f) { return formatFixed(f, 4) + " MHz"; }
 
-std::string fixed(double v, int decimals) { return formatFixed(v, decimals); }
-
 }  // namespace
 
 SweepFeatures findFeatures(const std::vector<ImpedanceSample>& samples) {
@@ -49,12 +47,11 @@ SweepFeatures findFeatures(const std::vector<ImpedanceSample>& samples) {
         band.openAbove = j == n - 1;
         band.lowMhz = band.openBelow ? samples[i].frequencyMhz
                                      : crossing(samples[i - 1].frequencyMhz, samples[i - 1].swr,
-                                                samples[i].frequencyMhz, samples[i].swr,
-                                                kBandSwr);
-        band.highMhz = band.openAbove ? samples[j].frequencyMhz
-                                      : crossing(samples[j].frequencyMhz, samples[j].swr,
-                                                 samples[j + 1].frequencyMhz,
-                                                 samples[j + 1].swr, kBandSwr);
+                                                samples[i].frequencyMhz, samples[i].swr, kBandSwr);
+        band.highMhz = band.openAbove
+                           ? samples[j].frequencyMhz
+                           : crossing(samples[j].frequencyMhz, samples[j].swr,
+                                      samples[j + 1].frequencyMhz, samples[j + 1].swr, kBandSwr);
         f.bands.push_back(band);
         i = j + 1;
     }
@@ -94,9 +91,9 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
 
     if (features.hasMinimumSwr) {
         const ImpedanceSample& m = samples[features.minimumSwrIndex];
-        out << "Minimum SWR: " << fixed(m.swr, 3) << " at " << mhz(m.frequencyMhz) << " (Z = "
-            << fixed(m.resistance, 4) << (m.reactance < 0 ? " - j" : " + j")
-            << fixed(std::fabs(m.reactance), 4) << " ohms)\n";
+        out << "Minimum SWR: " << formatFixed(m.swr, 3) << " at " << mhz(m.frequencyMhz)
+            << " (Z = " << formatFixed(m.resistance, 4) << (m.reactance < 0 ? " - j" : " + j")
+            << formatFixed(std::fabs(m.reactance), 4) << " ohms)\n";
     } else {
         out << "Minimum SWR: none finite (no resistance above 0 ohms)\n";
     }
@@ -117,8 +114,9 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
         out << "Resonance: none (X keeps its sign)\n";
     } else {
         for (const Resonance& r : features.resonances)
-            out << "Resonance (" << (r.series ? "series" : "parallel") << ", X = 0): "
-                << mhz(r.frequencyMhz) << ", R = " << fixed(r.resistance, 2) << " ohms\n";
+            out << "Resonance (" << (r.series ? "series" : "parallel")
+                << ", X = 0): " << mhz(r.frequencyMhz) << ", R = " << formatFixed(r.resistance, 2)
+                << " ohms\n";
     }
 
     if (!layout.pattern) {
@@ -126,15 +124,14 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     } else if (!peak.found) {
         out << "Maximum gain: no field in any direction\n";
     } else {
-        out << "Maximum gain: " << fixed(peak.gainDb, 3) << " dB at " << mhz(peak.frequencyMhz)
-            << ", zenith " << formatReal(peak.direction.zenith) << ", azimuth "
-            << formatReal(peak.direction.azimuth) << "\n";
+        out << "Maximum gain: " << formatFixed(peak.gainDb, 3) << " dB at "
+            << mhz(peak.frequencyMhz) << ", zenith " << formatReal(peak.direction.zenith)
+            << ", azimuth " << formatReal(peak.direction.azimuth) << "\n";
     }
     if (layout.sourcePulses.size() > 1)
         out << "Further sources: " << layout.sourcePulses.size() - 1
             << ", their impedances in the CSV; no s1p file (it holds one port)\n";
-    if (layout.loads)
-        out << "Loads: the answer file's R + jX, the same at every frequency\n";
+    if (layout.loads) out << "Loads: the answer file's R + jX, the same at every frequency\n";
     return out.str();
 }
 

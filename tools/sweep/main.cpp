@@ -42,7 +42,8 @@ unsigned processorsAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParsedCommandLine parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedCommandLine parsed =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
         std::cout << usageText();
         return kStatusDone;

@@ -18,8 +18,8 @@ bool sameAzimuth(float a, float b) {
     return d <= kAngleTolerance || 360.0 - d <= kAngleTolerance;
 }
 
-void reduceGain(const std::vector<Direction>& directions,
-                const std::vector<DirectionLevel>& levels, SweepPoint& point) {
+void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
+                SweepPoint& point) {
     point.hasMaxGain = false;
     point.hasFrontToBack = false;
     size_t best = levels.size();
@@ -40,9 +40,8 @@ void reduceGain(const std::vector<Direction>& directions,
             point.hasFrontToBack = true;
             // No field at the back: the ratio is unbounded.
             const double back = levels[i].total;
-            point.frontToBackDb = std::isfinite(back) && back > kNoField
-                                      ? levels[best].total - back
-                                      : HUGE_VAL;
+            point.frontToBackDb =
+                std::isfinite(back) && back > kNoField ? levels[best].total - back : HUGE_VAL;
             return;
         }
     }

@@ -16,7 +16,7 @@ bool sameAzimuth(float a, float b);
 // and the front-to-back ratio: the maximum against the direction at the
 // same zenith angle and the opposite azimuth, when the grid holds it.
 // Directions with no field (-999) do not count as a maximum.
-void reduceGain(const std::vector<Direction>& directions,
-                const std::vector<DirectionLevel>& levels, SweepPoint& point);
+void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
+                SweepPoint& point);
 
 }  // namespace zantrix::sweep

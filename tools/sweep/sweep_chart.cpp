@@ -41,7 +41,8 @@ double niceStep(double range, int count) {
 // Decimals enough to tell the ticks of this step apart.
 int decimalsFor(double step) {
     int d = 0;
-    while (d < 6 && std::fabs(step * std::pow(10.0, d) - std::round(step * std::pow(10.0, d))) > 1e-6)
+    while (d < 6 &&
+           std::fabs(step * std::pow(10.0, d) - std::round(step * std::pow(10.0, d))) > 1e-6)
         ++d;
     return d;
 }
@@ -100,12 +101,13 @@ public:
     void curve(const Axis& x, const Axis& y, const std::vector<double>& xs,
                const std::vector<double>& ys, const std::string& cls, const char* colour) {
         const bool thin = xs.size() > 2 * static_cast<size_t>(kRight - kLeft);
-        std::string d;        // the pieces drawn so far
-        std::string piece;    // the present piece
-        size_t run = 0;       // its points
+        std::string d;      // the pieces drawn so far
+        std::string piece;  // the present piece
+        size_t run = 0;     // its points
         double lastX = 0, lastY = 0;
         auto endPiece = [&] {
-            if (run == 1) circle(lastX, lastY, 2.5, "class=\"" + cls + "\" fill=\"" + colour + "\"");
+            if (run == 1)
+                circle(lastX, lastY, 2.5, "class=\"" + cls + "\" fill=\"" + colour + "\"");
             if (run > 1) d += piece;
             piece.clear();
             run = 0;
@@ -127,7 +129,8 @@ public:
             std::sort(column.begin(), column.end(),
                       [](const Kept& a, const Kept& b) { return a.index < b.index; });
             for (size_t k = 0; k < column.size(); ++k)
-                if (k == 0 || column[k].index != column[k - 1].index) add(column[k].px, column[k].py);
+                if (k == 0 || column[k].index != column[k - 1].index)
+                    add(column[k].px, column[k].py);
             column.clear();
         };
         for (size_t i = 0; i < xs.size(); ++i) {
@@ -238,8 +241,8 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
     pic.curve(fx, sy, f, swr, "swr", kSwrColour);
     for (size_t i = 0; i < features.bands.size(); ++i) {
         const SwrBand& b = features.bands[i];
-        const std::string label = "2:1 band " + formatFixed(b.lowMhz, 3) + " to " +
-                                  formatFixed(b.highMhz, 3) + " MHz";
+        const std::string label =
+            "2:1 band " + formatFixed(b.lowMhz, 3) + " to " + formatFixed(b.highMhz, 3) + " MHz";
         pic.text(std::clamp(fx.at((b.lowMhz + b.highMhz) / 2), kLeft + 90, kRight - 90),
                  66 + 14 * double(i), label,
                  "class=\"band-label\" font-size=\"12\" text-anchor=\"middle\"");
@@ -247,11 +250,12 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
     if (features.hasMinimumSwr) {
         const ImpedanceSample& m = samples[features.minimumSwrIndex];
         const double mx = fx.at(m.frequencyMhz), my = sy.at(std::min(m.swr, swrTop));
-        pic.circle(mx, my, 5, "class=\"minimum-swr\" fill=\"none\" stroke=\"" +
-                                  std::string(kMarkColour) + "\" stroke-width=\"2\"");
+        pic.circle(mx, my, 5,
+                   "class=\"minimum-swr\" fill=\"none\" stroke=\"" + std::string(kMarkColour) +
+                       "\" stroke-width=\"2\"");
         pic.text(std::clamp(mx, kLeft + 110, kRight - 110), std::max(my - 10, 62.0),
-                 "minimum SWR " + formatFixed(m.swr, 3) + " at " +
-                     formatFixed(m.frequencyMhz, 3) + " MHz",
+                 "minimum SWR " + formatFixed(m.swr, 3) + " at " + formatFixed(m.frequencyMhz, 3) +
+                     " MHz",
                  "class=\"minimum-swr-label\" font-size=\"12\" text-anchor=\"middle\"");
     }
 
@@ -270,8 +274,10 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
     pic.line(kLeft, zy.at(0), kRight, zy.at(0), "stroke=\"#444444\"");
     pic.curve(fx, zy, f, r, "resistance", kResistanceColour);
     pic.curve(fx, zy, f, x, "reactance", kReactanceColour);
-    pic.text(kRight - 120, 378, "R", "font-size=\"12\" fill=\"" + std::string(kResistanceColour) + "\"");
-    pic.text(kRight - 60, 378, "X", "font-size=\"12\" fill=\"" + std::string(kReactanceColour) + "\"");
+    pic.text(kRight - 120, 378, "R",
+             "font-size=\"12\" fill=\"" + std::string(kResistanceColour) + "\"");
+    pic.text(kRight - 60, 378, "X",
+             "font-size=\"12\" fill=\"" + std::string(kReactanceColour) + "\"");
 
     if (samples.empty())
         pic.text(kWidth / 2, 340, "no voltage source: no impedance to draw",
@@ -283,11 +289,12 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
         pic.line(rx, 50, rx, 650,
                  "class=\"resonance\" stroke=\"" + std::string(kMarkColour) +
                      "\" stroke-dasharray=\"3 3\"");
-        pic.circle(rx, zy.at(0), 4, "class=\"resonance-point\" fill=\"" + std::string(kMarkColour) + "\"");
+        pic.circle(rx, zy.at(0), 4,
+                   "class=\"resonance-point\" fill=\"" + std::string(kMarkColour) + "\"");
         pic.text(std::clamp(rx + 4, kLeft + 4, kRight - 200), 396 + 14 * double(i % 10),
                  std::string(res.series ? "resonance" : "antiresonance") + " X = 0 at " +
-                     formatFixed(res.frequencyMhz, 3) + " MHz, R = " +
-                     formatFixed(res.resistance, 1) + " ohms",
+                     formatFixed(res.frequencyMhz, 3) +
+                     " MHz, R = " + formatFixed(res.resistance, 1) + " ohms",
                  "class=\"resonance-label\" font-size=\"12\"");
     }
     return pic.finish();
@@ -325,11 +332,13 @@ std::string scattererChartSvg(const std::string& title, const std::vector<double
                      std::string(kDirectionColours[d]) + "\"");
     }
     if (directions.size() > shown)
-        pic.text(kLeft + 8, 70, "the first " + std::to_string(shown) + " of " +
-                                    std::to_string(directions.size()) +
-                                    " directions; the CSV holds them all",
+        pic.text(kLeft + 8, 70,
+                 "the first " + std::to_string(shown) + " of " + std::to_string(directions.size()) +
+                     " directions; the CSV holds them all",
                  "font-size=\"12\"");
-    if (!any) pic.text(kWidth / 2, 270, "no field in any direction", "font-size=\"14\" text-anchor=\"middle\"");
+    if (!any)
+        pic.text(kWidth / 2, 270, "no field in any direction",
+                 "font-size=\"14\" text-anchor=\"middle\"");
     return pic.finish();
 }
 

@@ -103,9 +103,8 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                                    standingWaveRatio(s.resistance, s.reactance, options.z0)});
             }
             for (size_t d = 0; d < crossSections.size(); ++d)
-                crossSections[d].push_back(d < point.crossSections.size()
-                                               ? point.crossSections[d].total
-                                               : -999.0);
+                crossSections[d].push_back(
+                    d < point.crossSections.size() ? point.crossSections[d].total : -999.0);
             if (point.hasMaxGain && (!peak.found || point.maxGainDb > peak.gainDb)) {
                 peak.found = true;
                 peak.gainDb = point.maxGainDb;
@@ -133,14 +132,16 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     if (layout.scatterer) {
         svg.write(scattererChartSvg(title, frequencies, layout.directions, crossSections));
         const size_t count = layout.directions.size();
-        summary = std::to_string(frequencies.size()) + " frequencies of a scatterer: the cross "
-                  "sections of " + std::to_string(count) +
-                  (count == 1 ? " direction in " : " directions in ") + options.prefix +
-                  ".csv; no s1p file (a scatterer has no port)\n";
+        summary = std::to_string(frequencies.size()) +
+                  " frequencies of a scatterer: the cross "
+                  "sections of " +
+                  std::to_string(count) + (count == 1 ? " direction in " : " directions in ") +
+                  options.prefix + ".csv; no s1p file (a scatterer has no port)\n";
         if (!layout.pattern) summary += "No pattern in the answer file: no cross sections\n";
     } else if (layout.sourcePulses.empty()) {
         svg.write(antennaChartSvg(title, samples, {}, options.z0));
-        summary = std::to_string(frequencies.size()) + " frequencies of an antenna with no "
+        summary = std::to_string(frequencies.size()) +
+                  " frequencies of an antenna with no "
                   "voltage source: no impedance, SWR, gain or s1p file\n";
     } else {
         const SweepFeatures features = findFeatures(samples);
@@ -150,7 +151,8 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     }
     if (checked)
         summary += "Health check: " + std::to_string(flagged) + " of " +
-                   std::to_string(frequencies.size()) + " frequencies flagged (see the health "
+                   std::to_string(frequencies.size()) +
+                   " frequencies flagged (see the health "
                    "column)\n";
 
     // Every file complete before any takes its name.

@@ -56,10 +56,10 @@ inline constexpr const char* kHealthSound = "sound";
 // The pattern grid of a sweep: the same at every frequency.
 struct SweepLayout {
     bool scatterer = false;
-    std::vector<int> sourcePulses;     // antenna: one per source
+    std::vector<int> sourcePulses;      // antenna: one per source
     bool pattern = false;               // the answer file asks for one
     std::vector<Direction> directions;  // scatterer: of the pattern grid
-    bool loads = false;                // the answer file holds lumped loads
+    bool loads = false;                 // the answer file holds lumped loads
 };
 
 }  // namespace zantrix::sweep

@@ -42,8 +42,8 @@ std::string formatReal(double value) {
 std::string formatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return formatReal(value);
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text(buffer, result.ptr);
     if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
@@ -145,12 +145,11 @@ bool hasTouchstone(const SweepLayout& layout) {
     return !layout.scatterer && layout.sourcePulses.size() == 1;
 }
 
-std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout,
-                             double z0) {
-    std::string h = "! zantrix-sweep of " + answersName + ": S11 at the source on pulse " +
-                    (layout.sourcePulses.empty() ? std::string("?")
-                                                 : std::to_string(layout.sourcePulses[0])) +
-                    "\n";
+std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0) {
+    std::string h =
+        "! zantrix-sweep of " + answersName + ": S11 at the source on pulse " +
+        (layout.sourcePulses.empty() ? std::string("?") : std::to_string(layout.sourcePulses[0])) +
+        "\n";
     if (layout.loads) h += "! lumped loads: the answer file's R + jX at every frequency\n";
     return h + "# MHZ S RI R " + formatReal(z0) + "\n";
 }

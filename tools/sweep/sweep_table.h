@@ -43,8 +43,7 @@ std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0
 // single source), the option line and comments, and one line per frequency
 // with S11 of the first source as real and imaginary parts.
 bool hasTouchstone(const SweepLayout& layout);
-std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout,
-                             double z0);
+std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0);
 std::string touchstoneRow(const SweepPoint& point, double z0);
 
 }  // namespace zantrix::sweep
