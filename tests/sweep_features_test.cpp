@@ -153,5 +153,21 @@ TEST(SweepSummary, NamesTheMinimumTheBandTheResonanceTheGainAndTheLoads) {
     EXPECT_EQ(bare.find("Loads"), std::string::npos) << bare;
 }
 
+TEST(SweepSummary, AScattererGetsTheLargestCrossSectionOfEachDirection) {
+    const std::vector<double> f = {290, 295, 300, 305};
+    const std::vector<Direction> dirs = {{90, 0}, {90, 180}, {45, 0}};
+    const std::string text =
+        scattererSummary(f, dirs, {{-3, -1.25, -2, -8}, {-999, -999, -999, -999}}, "out/s.csv");
+    EXPECT_EQ(text,
+              "4 frequencies of a scatterer: the cross sections of 3 directions in out/s.csv; "
+              "no s1p file (a scatterer has no port)\n"
+              "Largest cross section at zenith 90, azimuth 0: -1.250 dBsm at 295.0000 MHz\n"
+              "Largest cross section at zenith 90, azimuth 180: no field at any frequency\n"
+              "(the first 2 directions; the CSV holds them all)\n");
+    EXPECT_EQ(scattererSummary(f, {}, {}, "s.csv"),
+              "4 frequencies of a scatterer: no pattern in the answer file, so no cross "
+              "sections; no s1p file\n");
+}
+
 }  // namespace
 }  // namespace zantrix::sweep

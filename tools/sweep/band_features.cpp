@@ -135,4 +135,38 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     return out.str();
 }
 
+std::string scattererSummary(const std::vector<double>& frequenciesMhz,
+                             const std::vector<Direction>& directions,
+                             const std::vector<std::vector<double>>& levels,
+                             const std::string& csvPath) {
+    std::ostringstream out;
+    out << frequenciesMhz.size() << " frequencies of a scatterer";
+    if (directions.empty()) {
+        out << ": no pattern in the answer file, so no cross sections; no s1p file\n";
+        return out.str();
+    }
+    out << ": the cross sections of " << directions.size()
+        << (directions.size() == 1 ? " direction" : " directions") << " in " << csvPath
+        << "; no s1p file (a scatterer has no port)\n";
+    for (size_t d = 0; d < levels.size() && d < directions.size(); ++d) {
+        out << "Largest cross section at zenith " << formatReal(directions[d].zenith)
+            << ", azimuth " << formatReal(directions[d].azimuth) << ": ";
+        size_t best = levels[d].size();
+        for (size_t i = 0; i < levels[d].size() && i < frequenciesMhz.size(); ++i) {
+            const double v = levels[d][i];
+            if (std::isfinite(v) && v > -999.0 && (best == levels[d].size() || v > levels[d][best]))
+                best = i;
+        }
+        if (best == levels[d].size()) {
+            out << "no field at any frequency\n";
+        } else {
+            out << formatFixed(levels[d][best], 3) << " dBsm at " << mhz(frequenciesMhz[best])
+                << "\n";
+        }
+    }
+    if (levels.size() < directions.size())
+        out << "(the first " << levels.size() << " directions; the CSV holds them all)\n";
+    return out.str();
+}
+
 }  // namespace zantrix::sweep

@@ -66,4 +66,13 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
                            const SweepFeatures& features, const GainPeak& peak,
                            const SweepLayout& layout, double z0);
 
+// The summary of a sweep of a scatterer: the frequency count, where the
+// cross sections are, and for each of the first directions
+// (levels[d][i], dBsm, -999 where there is no field) the largest cross
+// section and its frequency.
+std::string scattererSummary(const std::vector<double>& frequenciesMhz,
+                             const std::vector<Direction>& directions,
+                             const std::vector<std::vector<double>>& levels,
+                             const std::string& csvPath);
+
 }  // namespace zantrix::sweep

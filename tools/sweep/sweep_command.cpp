@@ -131,13 +131,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                               formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
         svg.write(scattererChartSvg(title, frequencies, layout.directions, crossSections));
-        const size_t count = layout.directions.size();
-        summary = std::to_string(frequencies.size()) +
-                  " frequencies of a scatterer: the cross "
-                  "sections of " +
-                  std::to_string(count) + (count == 1 ? " direction in " : " directions in ") +
-                  options.prefix + ".csv; no s1p file (a scatterer has no port)\n";
-        if (!layout.pattern) summary += "No pattern in the answer file: no cross sections\n";
+        summary = scattererSummary(frequencies, layout.directions, crossSections, csv.path());
     } else if (layout.sourcePulses.empty()) {
         svg.write(antennaChartSvg(title, samples, {}, options.z0));
         summary = std::to_string(frequencies.size()) +
