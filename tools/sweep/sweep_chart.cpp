@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "tools/plot/svg_plot.h"
+#include "tools/plot/svg_text.h"
 #include "tools/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
