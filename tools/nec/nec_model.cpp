@@ -1,0 +1,29 @@
+#include "tools/nec/nec_model.h"
+
+#include <cmath>
+
+namespace zantrix::nec {
+
+Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
+
+double distance(const Vec3& a, const Vec3& b) {
+    const Vec3 d = b - a;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+Vec3 along(const Vec3& a, const Vec3& b, double fraction) { return a + fraction * (b - a); }
+
+std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires) {
+    std::vector<PulseSite> sites;
+    for (size_t w = 0; w < wires.size(); ++w) {
+        const AnswerWire& wire = wires[w];
+        const int first = wire.connectionOne != 0 ? 0 : 1;
+        const int last = wire.connectionTwo != 0 ? wire.segments : wire.segments - 1;
+        for (int p = first; p <= last; ++p) sites.push_back({static_cast<int>(w), p});
+    }
+    return sites;
+}
+
+}  // namespace zantrix::nec
