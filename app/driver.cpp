@@ -7,14 +7,7 @@
 
 #include "farfield/output_options.h"
 #include "farfield/pattern.h"
-#include "geometry/geometry_report.h"
-#include "geometry/wire_input.h"
-#include "matrix/assembly.h"
-#include "setup/excitation.h"
-#include "setup/loads.h"
-#include "setup/program_control.h"
 #include "setup/time_stamps.h"
-#include "solution/linear_solver.h"
 #include "solution/source_report.h"
 
 namespace zantrix {
@@ -26,54 +19,20 @@ bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request
     return dialogue.answers.readA1(request) == 'Y';
 }
 
-void runGeometryStage(ModelState& model, Dialogue& dialogue) {
-    for (;;) {
-        readGeometry(model, dialogue);
-        reportGeometry(model, dialogue);
-        dialogue.console.records(ListWrite().records());
-        if (!askChange(dialogue, " Change geometry (Y/N)? ", "Change geometry (Y/N)?")) return;
-    }
-}
-
 // One analysis pass from the given entry point.
 void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry) {
-    if (entry == PassEntry::ProgramControl) runProgramControl(model, dialogue);
-    if (entry != PassEntry::PatternRanges) {
-        askProblemKind(model, dialogue);
-        askOutputOptions(model, dialogue);  // the ranges too, on a pass that rebuilds
-    } else {
+    if (entry == PassEntry::PatternRanges) {
         askPatternRanges(model, dialogue);
         writePattern(model, dialogue);  // a pass entered at R always writes the pattern
         return;
     }
-    if (model.matrixSolved == 0) {
-        readLoads(model, dialogue);
-        stampStart(model, dialogue);
-        assembleMatrix(model);
-        model.matrixSolved = 1;
-        addLoads(model);
-        if (!invertMatrix(model)) {
-            model.matrixSolved = 0;
-            reportSingularMatrix(model, dialogue);
-            return;
-        }
-    }
-    computeCurrents(model);
+    askPassInput(model, dialogue, entry);
+    if (model.matrixSolved == 0 && !solveMatrix(model, dialogue)) return;
+    solveCurrents(model);
     reportSourceData(model, dialogue);
     reportCurrents(model, dialogue);
+    settlePrintedCurrents(model);
     if (model.patternAnswer != 'N') writePattern(model, dialogue);
-}
-
-void writeErrorReport(Console& console, const RunError& error) {
-    if (error.kind == RunError::Kind::EndOfInput) {
-        console.plainLine("? Error: End of input in file USER before the dialogue was finished");
-        console.plainLine("  Waiting for the answer to: " + error.request);
-        return;
-    }
-    console.plainLine("? Error: Data format error in file USER");
-    console.plainLine("  Error Code" + formatI(error.errorNumber, 5) + ", Status " + " 000E");
-    console.plainLine("  Reading the answer to: " + error.request + " (input line " +
-                      std::to_string(error.line) + ")");
 }
 
 }  // namespace
@@ -126,7 +85,7 @@ int runProgram(const RunSettings& settings) {
     } catch (const RunError& error) {
         report.flush();
         file.close();
-        writeErrorReport(console, error);
+        for (const std::string& line : runErrorReport(error)) console.plainLine(line);
         console.flush();
         return kRunErrorStatus;
     }

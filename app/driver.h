@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/passes.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -30,9 +31,6 @@ struct RunSettings {
 // Runs the whole program and returns its exit status: 0 after "Stop -
 // Program terminated.", kRunErrorStatus after the error report.
 int runProgram(const RunSettings& settings);
-
-// Where the next analysis pass starts, or that the run is over.
-enum class PassEntry { ProgramControl, Excitation, PatternRanges, EndOfRun };
 
 // The end of a pass: the end time, then "Change Pattern", "Change
 // Excitation" and "Change Control" in turn until one is answered "Y". After

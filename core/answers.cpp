@@ -14,6 +14,11 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
+// The error number of a given value of the wrong kind for its variable.
+int mismatchError(bool integerWanted) {
+    return integerWanted ? kErrorIntegerUnreadable : kErrorRealUnreadable;
+}
+
 // Converts "digits" x 10^exponent10 (digits non-empty, decimal only) to the
 // nearest single-precision value; false when it lies beyond the range.
 bool decimalToFloat(const std::string& digits, long exponent10, float& value) {
@@ -150,7 +155,7 @@ bool parseF85(std::string_view line, float& value, int& errorNumber) {
 
 std::string AnswerReader::nextLine(std::string_view request) {
     std::string line;
-    if (!std::getline(in_, line)) {
+    if (!std::getline(*in_, line)) {
         throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1};
     }
     ++linesRead_;
@@ -160,11 +165,35 @@ std::string AnswerReader::nextLine(std::string_view request) {
     return line;
 }
 
+const GivenAnswer& AnswerReader::nextGiven(std::string_view request) {
+    if (static_cast<size_t>(linesRead_) >= given_->size()) {
+        throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1};
+    }
+    ++linesRead_;
+    console_.answerTaken();
+    return (*given_)[static_cast<size_t>(linesRead_ - 1)];
+}
+
 void AnswerReader::fail(int errorNumber, std::string_view request) const {
     throw RunError{RunError::Kind::DataFormat, errorNumber, std::string(request), linesRead_};
 }
 
 void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_view request) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != items.size()) fail(kErrorIntegerUnreadable, request);
+        size_t k = 0;
+        for (const ListItem& slot : items) {
+            const GivenValue& value = answer[k++];
+            const bool integerWanted = slot.integer() != nullptr;
+            const GivenValue::Kind wanted =
+                integerWanted ? GivenValue::Kind::Integer : GivenValue::Kind::Real;
+            if (value.kind != wanted) fail(mismatchError(integerWanted), request);
+            if (integerWanted) *slot.integer() = value.integer;
+            else *slot.real() = value.real;
+        }
+        return;
+    }
     std::vector<ListItem> slots(items);
     size_t next = 0;
     bool commaPending = true;  // a comma at the very start is a null value
@@ -227,6 +256,12 @@ void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_v
 }
 
 float AnswerReader::readF85(std::string_view request) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != 1 || answer[0].kind != GivenValue::Kind::Real)
+            fail(kErrorRealUnreadable, request);
+        return answer[0].real;
+    }
     std::string line = nextLine(request);
     float v = 0.0f;
     int err = 0;
@@ -235,6 +270,12 @@ float AnswerReader::readF85(std::string_view request) {
 }
 
 char AnswerReader::readA1(std::string_view request) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != 1 || answer[0].kind != GivenValue::Kind::Character)
+            fail(kErrorRealUnreadable, request);
+        return answer[0].character;
+    }
     std::string line = nextLine(request);
     return line.empty() ? ' ' : line[0];
 }

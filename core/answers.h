@@ -20,6 +20,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records.h"
 
@@ -56,9 +57,33 @@ private:
     float* real_ = nullptr;
 };
 
+// One answer handed over as values instead of a typed line, exact to the
+// bit: the variables of a list-directed read in their order, the real of
+// "(F8.5)" or the character of "(A1)".
+struct GivenValue {
+    enum class Kind { Integer, Real, Character };
+    Kind kind = Kind::Integer;
+    int16_t integer = 0;
+    float real = 0.0f;
+    char character = ' ';
+
+    static GivenValue of(int16_t v) { return GivenValue{Kind::Integer, v, 0.0f, ' '}; }
+    static GivenValue of(float v) { return GivenValue{Kind::Real, 0, v, ' '}; }
+    static GivenValue of(char v) { return GivenValue{Kind::Character, 0, 0.0f, v}; }
+};
+using GivenAnswer = std::vector<GivenValue>;
+
 class AnswerReader {
 public:
-    AnswerReader(std::istream& in, Console& console) : in_(in), console_(console) {}
+    // Answers typed as lines on a stream.
+    AnswerReader(std::istream& in, Console& console) : in_(&in), console_(console) {}
+    // Answers handed over as values, one GivenAnswer per read request, in the
+    // order the requests come. Every request takes one answer whose values
+    // match its variables in number and kind; an answer that does not match
+    // fails as an unreadable one, and the end of the list as the end of the
+    // input. The list must outlive the reader.
+    AnswerReader(const std::vector<GivenAnswer>& given, Console& console)
+        : given_(&given), console_(console) {}
 
     // A list-directed read of the variables in order. `request` names the
     // question for the error report.
@@ -72,9 +97,11 @@ public:
 
 private:
     std::string nextLine(std::string_view request);
+    const GivenAnswer& nextGiven(std::string_view request);
     [[noreturn]] void fail(int errorNumber, std::string_view request) const;
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;
+    const std::vector<GivenAnswer>* given_ = nullptr;
     Console& console_;
     long linesRead_ = 0;
 };

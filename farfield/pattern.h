@@ -6,19 +6,73 @@
 
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/numeric.h"
+#include "farfield/far_field.h"
 
 namespace zantrix {
+
+// One direction of the pattern: its angles in degrees and the level and phase
+// of the horizontal (E-phi) and the vertical (E-theta) component.
+struct PatternPoint {
+    float zenith = 0.0f;
+    float azimuth = 0.0f;
+    ComponentLevel horizontal;
+    ComponentLevel vertical;
+};
+
+// The normalisation of the levels: 4 pi for a scatterer (problemKind "S"),
+// otherwise 0.016678 / inputPower. False, with nothing set, for an antenna
+// whose inputPower is not above zero: it has no gain to normalise.
+bool patternNormalisation(const ModelState& model, float& norm);
+
+// Hands every direction of the pattern to sink(const PatternPoint&) in the
+// order of the report's rows: all zenith angles of the first azimuth, then of
+// the next, the angles being accumulated single-precision sums of their
+// increments. Returns false, handing over nothing, when
+// patternNormalisation does. Reads the ranges and what farFieldAt reads;
+// changes nothing in the model.
+template <class Sink>
+bool forEachPatternPoint(const ModelState& model, Sink&& sink) {
+    float norm = 0.0f;
+    if (!patternNormalisation(model, norm)) return false;
+
+    // The fields of a run of zenith angles are evaluated together.
+    const FarFieldPlan plan(model);
+    constexpr int kRun = 4 * kFarFieldGroup;
+    float phi = model.azimuthStart;
+    for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+        float theta = model.zenithStart;
+        for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
+            const int count = model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
+            float thetas[kRun], phis[kRun];
+            for (int j = 0; j < count; ++j) {
+                thetas[j] = theta;
+                phis[j] = phi;
+                theta = S(X(theta) + X(model.zenithStep));
+            }
+            FarField fields[kRun];
+            farFieldsAt(plan, thetas, phis, count, fields);
+            for (int j = 0; j < count; ++j) {
+                sink(PatternPoint{thetas[j], phi,
+                                  componentLevel(fields[j].ePhi, norm, model.degToRad),
+                                  componentLevel(fields[j].eTheta, norm, model.degToRad)});
+            }
+        }
+        phi = S(X(phi) + X(model.azimuthStep));
+    }
+    return true;
+}
 
 // Writes the pattern section to OUTPUT only: two blank records, the title,
 // a blank record, the column heading, then one row per direction, all
 // zenith angles of the first azimuth, then of the next, the angles being
-// accumulated single-precision sums of their increments. Reads problemKind
-// ("S" scatterer, anything else antenna), inputPower, the ranges and what
-// farFieldAt reads; changes nothing in the model.
+// accumulated single-precision sums of their increments (forEachPatternPoint).
+// Reads problemKind ("S" scatterer, anything else antenna), inputPower, the
+// ranges and what farFieldAt reads; changes nothing in the model.
 //
 // An antenna with inputPower not above zero has no gain to normalise: the
 // title and heading are written and one line saying so stands in place of
 // the rows.
-void writePattern(ModelState& model, Dialogue& dialogue);
+void writePattern(const ModelState& model, Dialogue& dialogue);
 
 }  // namespace zantrix

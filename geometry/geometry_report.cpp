@@ -4,7 +4,7 @@
 
 namespace zantrix {
 
-void reportGeometry(ModelState& model, Dialogue& dialogue) {
+void reportGeometry(const ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
 
@@ -41,9 +41,6 @@ void reportGeometry(ModelState& model, Dialogue& dialogue) {
                  .x(5)
                  .i(i, 3));
         if (h1 > h2) ++cursor;
-        // Complete the table: a free half takes the other half's wire.
-        if (model.pulseWire(i, 1) == 0) model.pulseWire(i, 1) = model.pulseWire(i, 2);
-        if (model.pulseWire(i, 2) == 0) model.pulseWire(i, 2) = model.pulseWire(i, 1);
     }
 }
 

@@ -71,4 +71,11 @@ void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Po
     }
 }
 
+void completePulseTable(ModelState& model) {
+    for (int i = 1; i <= model.pulseCount; ++i) {
+        if (model.pulseWire(i, 1) == 0) model.pulseWire(i, 1) = model.pulseWire(i, 2);
+        if (model.pulseWire(i, 2) == 0) model.pulseWire(i, 2) = model.pulseWire(i, 1);
+    }
+}
+
 }  // namespace zantrix

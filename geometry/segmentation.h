@@ -25,4 +25,9 @@ struct Point3 {
 void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
                  int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection);
 
+// Completes the pulse table once the geometry table is written: a free half
+// (wire number 0) takes the other half's wire number, which every later step
+// relies on. Runs once per geometry; a complete table is left as it is.
+void completePulseTable(ModelState& model);
+
 }  // namespace zantrix

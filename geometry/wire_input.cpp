@@ -177,6 +177,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     model.pointY.fill(0.0f);
     model.pointZ.fill(0.0f);
     model.pulseWire.fill(0);
+    if (dialogue.typed != nullptr) dialogue.typed->wires.clear();
 
     for (int16_t w = 1; w <= model.wireCount; ++w) {
         writeWireHeading(dialogue, w);
@@ -261,6 +262,14 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             }
             report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
 
+            if (dialogue.typed != nullptr) {
+                dialogue.typed->wires.push_back(WireSpec{segments,
+                                                         {endOne.x, endOne.y, endOne.z},
+                                                         c1,
+                                                         {endTwo.x, endTwo.y, endTwo.z},
+                                                         c2,
+                                                         model.wireRadius(w)});
+            }
             segmentWire(model, w, segments, endOne, c1, endTwo, c2);
             break;
         }

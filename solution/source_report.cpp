@@ -2,31 +2,21 @@
 
 #include "core/numeric.h"
 #include "core/records.h"
+#include "solution/source_values.h"
 
 namespace zantrix {
 
-void reportSourceData(ModelState& model, Dialogue& dialogue) {
+void reportSourceData(const ModelState& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
-    model.inputPower = 0.0f;
     if (model.problemKind == 'S') return;
 
+    float power = 0.0f;
     for (int s = 1; s <= model.sourceCount; ++s) {
-        const int p = model.sourcePulse(s);
-        const Complex v = model.sourceVoltage(s);
-        const Complex i = model.pulseCurrent(p);
-
-        // Impedance V / I, defined only when some current flows.
-        const float n = S(X(i.re) * X(i.re) + X(i.im) * X(i.im));
-        const bool currentFlows = n != 0.0f;
-        float zRe = 0.0f;
-        float zIm = 0.0f;
-        if (currentFlows) {
-            zRe = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(n));
-            zIm = S((X(i.re) * X(v.im) - X(i.im) * X(v.re)) / X(n));
-        }
-
-        // Running sum of the delivered power.
-        model.inputPower = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(2.0f) + X(model.inputPower));
+        const SourceData d = sourceData(model, s, power);
+        power = d.powerSum;
+        const int p = d.pulse;
+        const Complex v = d.voltage;
+        const Complex i = d.current;
 
         // The block.
         report.record("");
@@ -38,16 +28,21 @@ void reportSourceData(ModelState& model, Dialogue& dialogue) {
             Fmt().x(10).t("Voltage   =  ").f(v.re, 10, 5).t(" +j ").f(v.im, 10, 5).t(" volts"));
         report.record(
             Fmt().x(10).t("Current   =  ").f(i.re, 10, 7).t(" +j ").f(i.im, 10, 7).t(" amps"));
-        if (currentFlows)
-            report.record(
-                Fmt().x(10).t("Impedance = ").f(zRe, 11, 4).t(" +j ").f(zIm, 11, 4).t(" ohms"));
+        if (d.currentFlows)
+            report.record(Fmt()
+                              .x(10)
+                              .t("Impedance = ")
+                              .f(d.impedance.re, 11, 4)
+                              .t(" +j ")
+                              .f(d.impedance.im, 11, 4)
+                              .t(" ohms"));
         else
             report.record(Fmt().x(10).t("Impedance = undefined: no current flows at this source"));
-        report.record(Fmt().x(10).t("Power     = ").f(model.inputPower, 11, 7).t(" watts"));
+        report.record(Fmt().x(10).t("Power     = ").f(d.powerSum, 11, 7).t(" watts"));
     }
 }
 
-void reportCurrents(ModelState& model, Dialogue& dialogue) {
+void reportCurrents(const ModelState& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
     if (model.currentPrintoutAnswer == 'N') return;
 
@@ -68,15 +63,15 @@ void reportCurrents(ModelState& model, Dialogue& dialogue) {
                       .t("Phase (deg)"));
 
     for (int k = 1; k <= model.pulseCount; ++k) {
-        Complex& current = model.pulseCurrent(k);
+        Complex current = model.pulseCurrent(k);
 
         // Amplitude, from the sum rounded to single.
         const float amplitude =
             powF(S(X(current.re) * X(current.re) + X(current.im) * X(current.im)), 0.5f);
 
-        // A zero real part is replaced for good, so that the phase quotient
-        // is defined here and in the pattern.
-        if (current.re == 0.0f) current.re = 1.0E-10f;
+        // A zero real part is shown, and used for the phase, as its stand-in,
+        // which replaceZeroRealParts puts into the model after this table.
+        if (current.re == 0.0f) current.re = kZeroRealPartStandIn;
 
         // Phase from the principal arctangent, moved into the left half
         // plane when the real part is negative. On the negative real axis
@@ -103,7 +98,7 @@ void reportCurrents(ModelState& model, Dialogue& dialogue) {
     }
 }
 
-void reportSingularMatrix(ModelState& model, Dialogue& dialogue) {
+void reportSingularMatrix(const ModelState& model, Dialogue& dialogue) {
     (void)model;
     both(dialogue.console, dialogue.report, "");
     both(dialogue.console, dialogue.report,

@@ -8,28 +8,27 @@
 
 namespace zantrix {
 
-// Runs right after computeCurrents, for both problem kinds. Reads
-// problemKind, sourceCount, sourcePulse, sourceVoltage, pulseCurrent; sets
-// inputPower (0 for a scatterer, otherwise the running sum over the sources
-// of the power each delivers) and writes to OUTPUT one Source Data block per
-// voltage source: pulse, voltage, current, input impedance and the power sum
-// so far. When the current at a source is zero (its squared magnitude is 0
-// in single precision) the impedance is not divided out: the block says in
-// its Impedance line that the impedance is undefined, and the power sum is
-// still formed.
-void reportSourceData(ModelState& model, Dialogue& dialogue);
+// Runs after computeCurrents and computeInputPower, for both problem kinds.
+// Writes to OUTPUT, for an antenna, one Source Data block per voltage source
+// (the values of sourceData): pulse, voltage, current, input impedance and the
+// power sum so far. When the current at a source is zero (its squared
+// magnitude is 0 in single precision) the impedance is not divided out: the
+// block says in its Impedance line that the impedance is undefined, and the
+// power sum is still formed. Changes nothing in the model.
+void reportSourceData(const ModelState& model, Dialogue& dialogue);
 
 // Runs right after reportSourceData. Unless currentPrintoutAnswer is "N"
 // (upper case only), writes the current table of pulses 1..pulseCount to
 // OUTPUT: real and imaginary part, amplitude and phase in degrees (-180 to
-// +180; a current on the negative real axis is shown at 180). A current
-// whose real part is exactly 0 has it replaced by 1.0E-10 in pulseCurrent,
-// which later readers (the pattern) see.
-void reportCurrents(ModelState& model, Dialogue& dialogue);
+// +180; a current on the negative real axis is shown at 180). The amplitude
+// comes from the current as it stands; a real part that is exactly 0 is
+// shown, and used for the phase, as kZeroRealPartStandIn, the value
+// replaceZeroRealParts stores afterwards. Changes nothing in the model.
+void reportCurrents(const ModelState& model, Dialogue& dialogue);
 
 // Runs instead of the currents when invertMatrix has found the loaded matrix
 // singular: a blank line and a notice, first on the console, then in OUTPUT.
 // Reads nothing of the model.
-void reportSingularMatrix(ModelState& model, Dialogue& dialogue);
+void reportSingularMatrix(const ModelState& model, Dialogue& dialogue);
 
 }  // namespace zantrix

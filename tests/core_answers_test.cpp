@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "core/answers.h"
 #include "core/numeric.h"
@@ -213,6 +215,80 @@ TEST(OneCharacterInput, AcceptsALineEndedByCarriageReturnLineFeed) {
     Answers a("N\r\n\r\n");
     EXPECT_EQ(a.reader().readA1("q"), 'N');
     EXPECT_EQ(a.reader().readA1("q"), ' ');
+}
+
+// ---------------------------------------------------------------- given answers
+
+// Answers handed over as values: one per request, each value bit for bit in
+// its variable, whatever its decimal form would need.
+TEST(GivenAnswers, ReachTheVariablesBitForBit) {
+    const float odd = 0.00123456789f;
+    const std::vector<GivenAnswer> given = {
+        {GivenValue::of(int16_t{-32768}), GivenValue::of(-0.0f), GivenValue::of(odd)},
+        {GivenValue::of(odd)},
+        {GivenValue::of('y')},
+    };
+    std::ostringstream out;
+    Console console(out, false);
+    AnswerReader reader(given, console);
+    int16_t n = 0;
+    float a = 1.0f, b = 0.0f;
+    reader.readList({n, a, b}, "q");
+    EXPECT_EQ(n, -32768);
+    EXPECT_EQ(floatBits(a), floatBits(-0.0f));
+    EXPECT_EQ(floatBits(b), floatBits(odd));
+    EXPECT_EQ(floatBits(reader.readF85("radius")), floatBits(odd));
+    EXPECT_EQ(reader.readA1("yes?"), 'y');
+    EXPECT_EQ(reader.linesRead(), 3);
+    EXPECT_EQ(out.str(), "");
+}
+
+// A given answer that does not match its request fails as an unreadable
+// typed one; the end of the list is the end of the input.
+TEST(GivenAnswers, MismatchesAndTheEndFailAsTypedAnswersDo) {
+    struct Case {
+        const char* name;
+        GivenAnswer answer;
+        std::function<void(AnswerReader&)> read;
+        RunError::Kind kind;
+        int errorNumber;
+    };
+    int16_t i = 0;
+    float x = 0.0f;
+    const Case cases[] = {
+        {"a real for an integer", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readList({i}, "q"); }, RunError::Kind::DataFormat,
+         kErrorIntegerUnreadable},
+        {"an integer for a real", {GivenValue::of(int16_t{1})},
+         [&](AnswerReader& r) { r.readList({x}, "q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"too few values", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readList({x, x}, "q"); }, RunError::Kind::DataFormat,
+         kErrorIntegerUnreadable},
+        {"a character for the radius", {GivenValue::of('a')},
+         [&](AnswerReader& r) { r.readF85("q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"a real for a character", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readA1("q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"the end of the answers", {GivenValue::of('N')},
+         [&](AnswerReader& r) { r.readA1("first"); r.readA1("q"); }, RunError::Kind::EndOfInput, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<GivenAnswer> given = {c.answer};
+        std::ostringstream out;
+        Console console(out, false);
+        AnswerReader reader(given, console);
+        try {
+            c.read(reader);
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.kind, c.kind);
+            EXPECT_EQ(e.errorNumber, c.errorNumber);
+            EXPECT_EQ(e.request, "q");
+        }
+    }
 }
 
 }  // namespace

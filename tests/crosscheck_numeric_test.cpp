@@ -30,6 +30,7 @@
 #include "setup/program_control.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
+#include "solution/source_values.h"
 #include "tests/test_support.h"
 
 // The reference has no build rule of its own; it is compiled here.
@@ -206,6 +207,7 @@ ProgramRun runProgram(const StructureCase& c) {
     run.inverted = snapshot(m);
     if (!run.invertible) return run;
     computeCurrents(m);
+    computeInputPower(m);
     run.solved = snapshot(m);
     m.currentPrintoutAnswer = 'Y';
     m.patternAnswer = 'Y';
@@ -213,6 +215,7 @@ ProgramRun runProgram(const StructureCase& c) {
         testing::DialogueHarness h;
         reportSourceData(m, h.dialogue);
         reportCurrents(m, h.dialogue);
+        replaceZeroRealParts(m);
         run.reportRecords = h.reportRecords();
     }
     m.zenithStart = kZenithStart;
@@ -785,6 +788,7 @@ TEST(CrossCheckPhaseRules, CurrentTableAgreesOnEveryBranch) {
     }
     testing::DialogueHarness h;
     reportCurrents(*m, h.dialogue);
+    replaceZeroRealParts(*m);
     const std::vector<crossref::CurrentRow> rows = crossref::currentTable(r);
     const std::vector<std::string> got = h.reportRecords();
     ASSERT_EQ(got.size(), rows.size() + 5);

@@ -248,6 +248,7 @@ TEST(WireInput, ThePointAndPulseTablesCanBeFilledToTheirLast) {
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_NE(h.consoleText().find("  Refused: wire 26 may have at most 23 segments"), std::string::npos);
     EXPECT_EQ(model->pulseCount, 72);
     EXPECT_EQ(model->pointY(124), 1.0f);  // end two of wire 26, the last point
@@ -322,6 +323,7 @@ TEST(WireInput, TooManyPulsesRetypesTheWireFromItsSegments) {
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_NE(h.consoleText().find("End two connection : \n  Refused: wire 1 would carry 73 pulses, "
                                    "only 72 are left (the structure holds at most 72 pulses): give "
                                    "it at most 72 segments\n\n Wire Number   1\nNumber of segments ? "),
@@ -341,11 +343,13 @@ TEST(WireInput, ChangeGeometryLeavesNothingOfTheEarlierWires) {
                                    freeWire("10")})));
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     ASSERT_EQ(model->pulseCount, 8);
     const size_t firstGeometry = h.reportRecords().size();
 
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_EQ(model->wireCount, 1);
     EXPECT_EQ(model->pulseCount, 9);
     for (int i = 1; i <= 9; ++i) {

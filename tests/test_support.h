@@ -99,8 +99,7 @@ inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires)
 // report would: segmentation wire by wire, then the completed pulse table.
 inline void buildGeometry(ModelState& model, const std::vector<TypedWire>& wires) {
     segmentWires(model, wires);
-    DialogueHarness sink;
-    reportGeometry(model, sink.dialogue);
+    completePulseTable(model);
 }
 
 // A straight wire along z centred on the origin, both ends free.
