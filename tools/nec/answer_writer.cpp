@@ -57,9 +57,7 @@ std::string connectionText(int c, int wire, int end, const std::vector<AnswerWir
 
 std::string listReal(double value) {
     if (value == 0.0) return "0.0";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    std::string s = buffer;
+    std::string s = shortReal(value);
     if (s.find('.') == std::string::npos) {
         const size_t e = s.find('e');
         if (e == std::string::npos)

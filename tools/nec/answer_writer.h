@@ -18,7 +18,7 @@ namespace zantrix::nec {
 
 std::string writeAnswers(const AnswerSet& answers);
 
-// A real as a list-directed answer: nine significant digits, always with a
+// A real as a list-directed answer (shortReal), always with a
 // decimal point ("2.0", "0.25", "1.5e-05").
 std::string listReal(double value);
 

@@ -22,5 +22,9 @@ constexpr int kRefused = 1;
 constexpr int kFileFault = 2;
 
 int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
+int runExport(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
+// Both programs on the answer file's structure, side by side; status 0 also
+// when nec2c is missing (the program's side is shown and the package named).
+int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
 
 }  // namespace zantrix::nec

@@ -28,18 +28,19 @@ std::string number(double v) {
 
 }  // namespace
 
-std::string deckReal(double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    return buffer;
-}
+std::string deckReal(double value) { return shortReal(value); }
 
 int necSegmentAt(int segments, int point, int necSegments) {
     const double f = double(point) / segments;
     return std::clamp(static_cast<int>(std::floor(f * necSegments)) + 1, 1, necSegments);
 }
 
-int chooseNecSegments(int segments, const std::vector<int>& points) {
+int chooseNecSegments(int segments, const std::vector<int>& all) {
+    // A point at a wire end is never a segment centre: it takes the end
+    // segment whatever the count, and does not steer it.
+    std::vector<int> points;
+    for (int p : all)
+        if (p > 0 && p < segments) points.push_back(p);
     if (points.empty()) return segments;
     int best = segments;
     double bestKey = INFINITY;

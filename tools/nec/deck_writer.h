@@ -29,13 +29,14 @@ Export exportDeck(const AnswerSet& answers);
 // The NEC segment count of a wire of `segments` pulse-basis segments whose
 // sources and loads lie on the segment points `points` (0 to segments): the
 // count, from half to twice `segments`, whose segment centres come nearest
-// to all of them, the nearest to `segments` among equals (the larger on a tie).
+// to all of them, the nearest to `segments` among equals (the larger on a
+// tie). Points at the wire's ends, where no centre can lie, are left out.
 int chooseNecSegments(int segments, const std::vector<int>& points);
 
 // The NEC segment (1-based) whose centre is nearest to segment point `point`.
 int necSegmentAt(int segments, int point, int necSegments);
 
-// A real for a deck field: nine significant digits.
+// A real for a deck field (shortReal).
 std::string deckReal(double value);
 
 }  // namespace zantrix::nec

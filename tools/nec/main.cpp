@@ -57,5 +57,7 @@ int main(int argc, char** argv) {
     settings.outputPath = outputPath;
     settings.selfPath = argv[0];
     if (command == "import") return zantrix::nec::runImport(settings, std::cout, std::cerr);
+    if (command == "export") return zantrix::nec::runExport(settings, std::cout, std::cerr);
+    if (command == "check") return zantrix::nec::runCheck(settings, std::cout, std::cerr);
     return usage("unknown command \"" + command + "\"");
 }

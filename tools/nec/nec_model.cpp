@@ -1,6 +1,8 @@
 #include "tools/nec/nec_model.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zantrix::nec {
 
@@ -11,6 +13,19 @@ Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
 double distance(const Vec3& a, const Vec3& b) {
     const Vec3 d = b - a;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+std::string shortReal(double value) {
+    char buffer[40];
+    const float single = static_cast<float>(value);
+    if (static_cast<double>(single) == value) {
+        for (int digits = 6; digits <= 9; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+            if (std::strtof(buffer, nullptr) == single) return buffer;
+        }
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
 }
 
 Vec3 along(const Vec3& a, const Vec3& b, double fraction) { return a + fraction * (b - a); }

@@ -24,6 +24,11 @@ double distance(const Vec3& a, const Vec3& b);
 // The point at `fraction` (0 to 1) of the way from a to b.
 Vec3 along(const Vec3& a, const Vec3& b, double fraction);
 
+// A real in nine significant digits, or in the fewest digits that read back
+// to the same single-precision value when it is one (0.235f as "0.235",
+// not "0.234999999"). No decimal point is added.
+std::string shortReal(double value);
+
 // A zenith or azimuth range of a pattern: start, increment, number.
 struct AngleRange {
     double start = 0.0;

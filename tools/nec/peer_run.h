@@ -1,6 +1,7 @@
 #pragma once
-// Running the peer program nec2c on a deck, in a temporary folder of its
-// own, as an external program.
+// Running the two programs as external programs, each in a temporary
+// folder of its own (both write their reports where they run): the peer
+// nec2c on a deck, and the program on an answer file.
 
 #include <string>
 
@@ -18,5 +19,13 @@ struct PeerRun {
 };
 
 PeerRun runPeer(const std::string& peer, const std::string& deck);
+
+// The program's binary beside the file `self` (the path zantrix-nec was
+// started by), else zantrix on the PATH; empty when there is none.
+std::string findProgram(const std::string& self);
+
+// The program on the answers as its standard input: `output` is its OUTPUT,
+// `console` what it wrote to the terminal, `ran` true for status 0.
+PeerRun runProgramOn(const std::string& program, const std::string& answers);
 
 }  // namespace zantrix::nec
