@@ -68,7 +68,13 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
         notes << "zantrix-nec: refused: " << imported.refusal << "\n";
         return kRefused;
     }
-    writeNotes(imported.notes, notes);
+    for (std::string n : imported.notes) {
+        // The sweep command names the answer file when it is written to one.
+        const size_t at = n.find("ANSWERS");
+        if (at != std::string::npos && !settings.outputPath.empty())
+            n.replace(at, 7, settings.outputPath);
+        notes << "Note: " << n << "\n";
+    }
     return writeResult(settings, writeAnswers(imported.answers), out, notes) ? kDone : kFileFault;
 }
 
@@ -108,6 +114,20 @@ std::string impedanceText(double r, double x) {
 std::string relative(double dr, double dx, double r, double x) {
     const double size = std::hypot(r, x);
     return size > 0.0 ? fixed(100.0 * std::hypot(dr, dx) / size, 1) + " %" : "-";
+}
+
+// The text in lines of at most `width` characters, broken at blanks.
+std::string wrap(const std::string& text, size_t width) {
+    std::istringstream words(text);
+    std::string word, line, out;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line.empty() ? out : out + line + "\n";
 }
 
 struct Maximum {
@@ -218,8 +238,11 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
             const PeerSource* p = k < theirs.sources.size() ? &theirs.sources[k] : nullptr;
             std::ostringstream row;
             row << std::left << std::setw(8) << k + 1 << std::setw(7) << s.pulse;
+            const bool placed = k < exported.sourceSegments.size();
             row << std::setw(14)
-                << (p ? "tag " + std::to_string(p->tag) + " seg " + std::to_string(p->segment) : "-");
+                << (placed ? "tag " + std::to_string(exported.sourceSegments[k].first) + " seg " +
+                                 std::to_string(exported.sourceSegments[k].second)
+                           : "-");
             row << std::setw(24) << (s.defined ? impedanceText(s.resistance, s.reactance) : "undefined");
             row << std::setw(24) << (p ? impedanceText(p->resistance, p->reactance) : "-");
             if (p && s.defined) {
@@ -266,17 +289,20 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
             !b.sources.empty()) {
             const double dr = a.sources[0].resistance - b.sources[0].resistance;
             const double dx = a.sources[0].reactance - b.sources[0].reactance;
-            out << "What the methods differ by at this segmentation: a half-wave dipole of the same\n"
-                << "radius (" << shortReal(fed.radius) << " m) in " << segments
-                << " segments of about " << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4)
-                << " m gives " << impedanceText(a.sources[0].resistance, a.sources[0].reactance)
-                << " ohms in the program\nand "
-                << impedanceText(b.sources[0].resistance, b.sources[0].reactance)
-                << " ohms in NEC-2 (" << segments - 1 << " segments): a difference of "
-                << impedanceText(dr, dx) << " ohms ("
-                << relative(dr, dx, b.sources[0].resistance, b.sources[0].reactance) << ").\n"
-                << "Differences of that order come from the two methods; much larger ones point to\n"
-                << "the model (a junction, a feed point, a segment count).\n";
+            std::ostringstream p;
+            p << "What the methods differ by at this segmentation: a half-wave dipole of the same "
+              << "radius (" << shortReal(fed.radius) << " m) in " << segments << " segments of about "
+              << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4) << " m gives "
+              << impedanceText(a.sources[0].resistance, a.sources[0].reactance)
+              << " ohms in the program and "
+              << impedanceText(b.sources[0].resistance, b.sources[0].reactance)
+              << " ohms in NEC-2 (" << segments - 1 << " segments): a difference of "
+              << impedanceText(dr, dx) << " ohms ("
+              << relative(dr, dx, b.sources[0].resistance, b.sources[0].reactance) << "). "
+              << "Differences of that order come from the two methods, and shrink as the "
+              << "segments do; much larger ones point to the model (a junction, a feed point, "
+              << "a segment count).";
+            out << wrap(p.str(), 78);
         }
     }
     if (!exported.notes.empty()) {
