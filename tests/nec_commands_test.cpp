@@ -16,6 +16,7 @@
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/commands.h"
 #include "tools/nec/deck_writer.h"
+#include "tools/nec/peer_output.h"
 #include "tools/nec/peer_run.h"
 #include "tools/nec/program_output.h"
 
@@ -179,6 +180,23 @@ TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
     EXPECT_NE(o.out.find("a half-wave dipole of the\nsame radius (0.001 m) in 10 segments"),
               std::string::npos)
         << o.out;
+}
+
+TEST(NecCommandsPeer, ExportOfEveryExampleRunsInThePeer) {
+    const std::string peer = findPeer();
+    if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    for (const char* name : {"dipole", "monopole", "beam", "loop", "loaded_dipole", "scatterer",
+                             "changes", "yagi"}) {
+        SCOPED_TRACE(name);
+        const AnswerReading r = readAnswerSet(exampleAnswers(std::string(name) + ".in"));
+        ASSERT_EQ(r.error, "");
+        const Export e = exportDeck(r.answers);
+        const PeerRun run = runPeer(peer, e.deck);
+        EXPECT_TRUE(run.ran) << e.deck << run.console;
+        const PeerOutput out = readPeerOutput(run.output);
+        EXPECT_EQ(out.sources.size(), r.answers.scatterer ? 0u : r.answers.sources.size());
+        EXPECT_EQ(out.pattern.empty(), !r.answers.pattern);
+    }
 }
 
 TEST(NecCommands, ToolExitStatusOnTheCommandLine) {

@@ -13,6 +13,7 @@ namespace zantrix::nec {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMostSegments = 100000;
 
 // A refusal of the deck, carrying its message to readDeck.
 struct Refusal : std::runtime_error {
@@ -176,6 +177,9 @@ private:
     void addWire(int tag, int segments, const Vec3& a, const Vec3& b, double radius,
                  const std::string& card) {
         if (segments < 1) refuse(card, "a wire needs at least 1 segment");
+        // Far beyond what the program holds; keeps the counts' sums small.
+        if (segments > kMostSegments)
+            refuse(card, "more than " + std::to_string(kMostSegments) + " segments on one wire");
         if (radius <= 0.0) refuse(card, "the wire radius must be greater than 0");
         if (distance(a, b) == 0.0) refuse(card, "a wire of zero length");
         deck.wires.push_back({tag, segments, a, b, radius, card});
