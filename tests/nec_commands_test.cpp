@@ -64,9 +64,10 @@ TEST(NecExport, SegmentCountPutsPulseFeedsOnSegmentCentres) {
         int nec;
     };
     const std::vector<Case> cases = {
-        {10, {5}, 11},     // the middle: an odd count, 11 before 9
-        {10, {3, 5}, 15},  // 3/10 and 1/2: centres of segments 5 and 8 of 15 (or 2 and 3 of 5)
-        {4, {1}, 6},       // 1/4: segment 2 of 6 (or 1 of 2)
+        {10, {5}, 9},      // the middle: an odd count, 9 before 11
+        {10, {3, 5}, 5},   // 3/10 and 1/2: centres of segments 2 and 3 of 5 (or 5 and 8 of 15)
+        {4, {1}, 2},       // 1/4: segment 1 of 2 (or 2 of 6)
+        {22, {11}, 21},    // an imported 21-segment dipole goes back to 21
         {10, {0}, 10},     // a wire end is never a centre and does not steer the count
         {10, {}, 10},
     };
@@ -99,10 +100,11 @@ TEST(NecExport, LoadsAndPlaneWaveCards) {
     const AnswerReading loaded = readAnswerSet(exampleAnswers("loaded_dipole.in"));
     ASSERT_EQ(loaded.error, "");
     const Export l = exportDeck(loaded.answers);
-    // Pulses 5 and 3 of 10 segments (1/2 and 3/10): 15 NEC segments.
-    EXPECT_NE(l.deck.find("GW 1 15 "), std::string::npos) << l.deck;
-    EXPECT_NE(l.deck.find("EX 0 1 8 0 1 0\n"), std::string::npos) << l.deck;
-    EXPECT_NE(l.deck.find("LD 4 1 5 5 100 0\n"), std::string::npos) << l.deck;
+    // Pulses 5 and 3 of 10 segments (1/2 and 3/10): 5 NEC segments, each
+    // as long as a pulse.
+    EXPECT_NE(l.deck.find("GW 1 5 "), std::string::npos) << l.deck;
+    EXPECT_NE(l.deck.find("EX 0 1 3 0 1 0\n"), std::string::npos) << l.deck;
+    EXPECT_NE(l.deck.find("LD 4 1 2 2 100 0\n"), std::string::npos) << l.deck;
     const AnswerReading wave = readAnswerSet(exampleAnswers("scatterer.in"));
     ASSERT_EQ(wave.error, "");
     // The program's wave from theta 90, phi 0 is NEC-2's theta 90, phi 180.
@@ -173,9 +175,9 @@ TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
     s.inputPath = example("beam.in");
     const Outcome o = run(runCheck, s);
     EXPECT_EQ(o.status, kDone) << o.notes;
-    // The driven element's centre, pulse 14, is the centre of segment 6 of
-    // its 11 NEC segments.
-    EXPECT_NE(o.out.find("1       14     tag 2 seg 6"), std::string::npos) << o.out;
+    // The driven element's centre, pulse 14, is the centre of segment 5 of
+    // its 9 NEC segments.
+    EXPECT_NE(o.out.find("1       14     tag 2 seg 5"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("NEC-2:   7.3"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("a half-wave dipole of the\nsame radius (0.001 m) in 10 segments"),
               std::string::npos)

@@ -102,11 +102,39 @@ TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
               "");
 }
 
-TEST(NecImport, EndOnAnotherWiresMiddleIsRefusedWithTheMend) {
+// A wire end on an inner segment point of another wire: NEC-2 joins them
+// there, so the other wire is split in two and both joins are typed.
+TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
     const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.5 0 0 0.5 1 0 0.001\n",
-                                "EX 0 1 2 0 1 0\n");
-    EXPECT_NE(i.refusal.find("away from its ends"), std::string::npos) << i.refusal;
-    EXPECT_NE(i.refusal.find("split wire 1"), std::string::npos) << i.refusal;
+                                "EX 0 1 3 0 1 0\n");
+    ASSERT_EQ(i.refusal, "");
+    const auto& w = i.answers.wires;
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[0].endTwo.x, 0.5);
+    EXPECT_EQ(w[1].endOne.x, 0.5);
+    EXPECT_EQ(w[1].connectionOne, 1);  // the second half leaves wire 1's end two
+    EXPECT_EQ(w[2].connectionOne, 1);  // and so does wire 2
+    EXPECT_EQ(w[2].connectionTwo, 0);
+    // The source on segment 3 of the deck's wire 1 is segment 1 of the
+    // second half: its centre is 1/4 of the half, on pulse point 1 of 4
+    // (pulse 3 of wire 1's 2 pulses plus the junction pulse, then one more).
+    EXPECT_EQ(w[1].segments, 4);
+    EXPECT_EQ(i.answers.sources[0].pulse, 1 + 2 + 1);
+    bool told = false;
+    for (const std::string& n : i.notes)
+        if (n.find("split in two at its segment point 2") != std::string::npos) told = true;
+    EXPECT_TRUE(told);
+
+    // Inside a segment: joined by neither program, and noted.
+    const Import inside = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.4 0 0 0.4 1 0 0.001\n",
+                                     "EX 0 1 2 0 1 0\n");
+    ASSERT_EQ(inside.refusal, "");
+    EXPECT_EQ(inside.answers.wires.size(), 2u);
+    EXPECT_EQ(inside.answers.wires[1].connectionOne, 0);
+    bool noted = false;
+    for (const std::string& n : inside.notes)
+        if (n.find("lies inside a segment") != std::string::npos) noted = true;
+    EXPECT_TRUE(noted);
 }
 
 // The chooser on an off-centre feed, with and without room for the exact count.

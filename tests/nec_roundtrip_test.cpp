@@ -51,6 +51,11 @@ const std::vector<Structure>& structures() {
         {"load",
          deck("GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 11 0 1 0\n"
               "LD 4 1 6 6 100 0\nRP 0 19 1 1000 0 0 10 0\n")},
+        // A vertical fed at the ground, its top at the middle of a
+        // horizontal wire: a junction inside a wire.
+        {"T over ground",
+         deck("GW 1 10 0 0 0 0 0 0.15 0.001\nGW 2 12 -0.1 0 0.15 0.1 0 0.15 0.001\nGE 1\nGN 1\n"
+              "FR 0 1 0 0 299.8 0\nEX 0 1 1 0 1 0\nRP 0 10 1 1000 0 0 10 0\n")},
         {"plane wave",
          deck("GW 1 11 0 0 -0.235 0 0 0.235 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
               "EX 1 1 1 0 90 0 0 0 0 0\nRP 0 1 1 1000 90 0 0 0\n")},
@@ -122,10 +127,10 @@ TEST(NecRoundTripPeer, ExportedDecksRunInThePeerAsTheOriginalDoes) {
 
 // The program on the imported answers against NEC-2 on the deck. The pulse
 // basis and NEC-2's segment basis converge to each other as the segments
-// shrink; at these segmentations (11 to 22 segments per half wavelength)
-// they were measured 4.2 % (monopole) to 9.7 % (beam) apart in impedance,
-// within 0.04 dB in gain and 0.19 dB in radar cross section. One junction
-// of the loop typed with the wrong sign puts it 42 % away.
+// shrink; at these segmentations (NEC segments of 0.015 to 0.043
+// wavelengths) they were measured 4.2 % (monopole) to 9.7 % (beam) apart in
+// impedance, within 0.04 dB in gain and 0.19 dB in radar cross section. One
+// junction of the loop typed with the wrong sign puts it 42 % away.
 TEST(NecRoundTripPeer, ImpedanceAndGainWithinTheMethodsBand) {
     const std::string peer = findPeer();
     if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";

@@ -44,6 +44,65 @@ double distanceToLine(const Vec3& p, const Vec3& a, const Vec3& b, double& fract
     return distance(p, along(a, b, fraction));
 }
 
+// Splits every wire that another wire's end meets at one of its inner
+// segment points, as NEC-2 joins them there: the two parts keep the tag and
+// the segments, and sources and loads move with their segments. An end
+// inside a segment is joined by neither program, and is noted.
+void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t w = 0; w < deck.wires.size() && !again; ++w) {
+            for (int end = 1; end <= 2 && !again; ++end) {
+                const Vec3 p = end == 1 ? deck.wires[w].a : deck.wires[w].b;
+                for (size_t k = 0; k < deck.wires.size() && !again; ++k) {
+                    if (k == w) continue;
+                    const DeckWire other = deck.wires[k];
+                    const double tol = kJunctionTolerance *
+                                       std::min(segmentLength(deck.wires[w]), segmentLength(other));
+                    double at = 0.0;
+                    if (distanceToLine(p, other.a, other.b, at) > tol || distance(p, other.a) <= tol ||
+                        distance(p, other.b) <= tol)
+                        continue;
+                    const double point = at * other.segments;
+                    const long split = std::lround(point);
+                    const std::string where = "end " + std::to_string(end) + " of " + wireName(deck, w);
+                    if (std::fabs(point - split) * segmentLength(other) > tol) {
+                        const std::string note = where + " lies inside a segment of " +
+                                                 wireName(deck, k) +
+                                                 ": NEC-2 does not join it there, and neither "
+                                                 "does the answer file";
+                        if (std::find(notes.begin(), notes.end(), note) == notes.end())
+                            notes.push_back(note);
+                        continue;
+                    }
+                    const int j = static_cast<int>(split);
+                    const Vec3 joint = along(other.a, other.b, double(j) / other.segments);
+                    notes.push_back(wireName(deck, k) + " split in two at its segment point " +
+                                    std::to_string(j) + ", where " + where + " meets it");
+                    DeckWire first = other, second = other;
+                    first.segments = j;
+                    first.b = joint;
+                    second.segments = other.segments - j;
+                    second.a = joint;
+                    deck.wires[k] = first;
+                    deck.wires.insert(deck.wires.begin() + static_cast<long>(k) + 1, second);
+                    auto move = [&](int& wire, int& segment) {
+                        if (wire > static_cast<int>(k)) {
+                            ++wire;
+                        } else if (wire == static_cast<int>(k) && segment > j) {
+                            ++wire;
+                            segment -= j;
+                        }
+                    };
+                    for (DeckSource& src : deck.sources) move(src.wire, src.segment);
+                    for (DeckLoad& l : deck.loads) move(l.wire, l.segment);
+                    again = true;
+                }
+            }
+        }
+    }
+}
+
 struct Junctions {
     std::vector<int> one, two;  // typed connection per wire end
     std::string refusal;
@@ -74,25 +133,6 @@ Junctions findJunctions(Deck& deck) {
                 } else if (distance(p, other.a) <= tol) {
                     connection = end == 1 ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
                     p = other.a;
-                }
-            }
-            if (connection == 0) {
-                // An end on another wire away from its ends would need that
-                // wire split there.
-                for (size_t k = 0; k < n; ++k) {
-                    if (k == w) continue;
-                    const DeckWire& other = deck.wires[k];
-                    const double tol =
-                        kJunctionTolerance * std::min(segmentLength(wire), segmentLength(other));
-                    double at = 0.0;
-                    if (distanceToLine(p, other.a, other.b, at) <= tol &&
-                        distance(p, other.a) > tol && distance(p, other.b) > tol) {
-                        j.refusal = wire.card + ": end " + std::to_string(end) + " of " +
-                                    wireName(deck, w) + " meets " + wireName(deck, k) +
-                                    " away from its ends; split " + wireName(deck, k) +
-                                    " there into two wires";
-                        return j;
-                    }
                 }
             }
             if (connection == 0 && deck.ground &&
@@ -189,6 +229,13 @@ Import importDeck(const Deck& original) {
         return result;
     }
 
+    splitAtInnerJunctions(deck, result.notes);
+    if (deck.wires.size() > static_cast<size_t>(kMaxWires)) {
+        result.refusal = "GW: the structure has " + std::to_string(deck.wires.size()) +
+                         " wires once split where wires meet inside others; at most " +
+                         std::to_string(kMaxWires) + " fit";
+        return result;
+    }
     Junctions j = findJunctions(deck);
     if (!j.refusal.empty()) {
         result.refusal = j.refusal;

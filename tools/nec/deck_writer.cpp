@@ -49,7 +49,7 @@ int chooseNecSegments(int segments, const std::vector<int>& all) {
         for (int p : points) shift = std::max(shift, shiftOf(segments, p, n));
         const double key = std::floor(shift * 1e9 + 0.5);
         const int dn = std::abs(n - segments), db = std::abs(best - segments);
-        if (key < bestKey || (key == bestKey && (dn < db || (dn == db && n > best)))) {
+        if (key < bestKey || (key == bestKey && (dn < db || (dn == db && n < best)))) {
             bestKey = key;
             best = n;
         }
