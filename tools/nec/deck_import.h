@@ -4,7 +4,9 @@
 // Three things differ between the two methods and are settled here:
 // - junctions: wire ends that meet are joined, the connection typed at the
 //   later wire with the sign that names the touching end of the earlier one;
-//   over ground an end on z = 0 is joined to its own image;
+//   a wire that another wire's end meets at an inner segment point is split
+//   there, as NEC-2 joins it there; over ground an end on z = 0 is joined
+//   to its own image;
 // - feed points: a NEC source or load sits at a segment centre, a pulse is
 //   centred on a segment point, so each wire's segment count is chosen to put
 //   every source and load centre exactly on a pulse point where that fits in
