@@ -36,7 +36,7 @@ const std::vector<Structure>& structures() {
     static const std::vector<Structure> all = {
         {"dipole",
          deck("GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 11 0 1 0\n"
-              "RP 0 19 1 1000 0 0 10 0\n")},
+              "RP 0 19 1 1000 0 0 10 0\nRP 0 1 13 1000 90 0 0 30\n")},
         {"beam",
          deck("GW 1 21 -0.2 0 -0.25 -0.2 0 0.25 0.001\nGW 2 21 0 0 -0.235 0 0 0.235 0.001\n"
               "GW 3 21 0.15 0 -0.215 0.15 0 0.215 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
@@ -61,6 +61,12 @@ const std::vector<Structure>& structures() {
               "EX 1 1 1 0 90 0 0 0 0 0\nRP 0 1 1 1000 90 0 0 0\n")},
     };
     return all;
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 std::string importedAnswers(const std::string& text) {
@@ -98,6 +104,10 @@ TEST(NecRoundTrip, ImportedAnswersRunTheProgramToItsEnd) {
         EXPECT_EQ(run.console.find("Refused"), std::string::npos) << run.console;
         const ProgramOutput out = readProgramOutput(run.report);
         EXPECT_FALSE(out.pattern.empty());
+        // A further RP card is a "Change Pattern" pass of its own.
+        EXPECT_EQ(occurrences(run.report, "Pattern Data") +
+                      occurrences(run.report, "Cross Section Data"),
+                  occurrences(s.deck, "\nRP "));
         EXPECT_EQ(out.radarCrossSection, s.name == "plane wave");
     }
 }

@@ -53,6 +53,14 @@ std::string connectionText(int c, int wire, int end, const std::vector<AnswerWir
     return "free";
 }
 
+void addRanges(Lines& out, const AngleRange& zenith, const AngleRange& azimuth) {
+    const auto range = [](const AngleRange& r) {
+        return listReal(r.start) + " " + listReal(r.step) + " " + std::to_string(r.count);
+    };
+    out.add(range(zenith), "Zenith angle: initial, increment, number");
+    out.add(range(azimuth), "Azimuth angle: initial, increment, number");
+}
+
 }  // namespace
 
 std::string listReal(double value) {
@@ -135,17 +143,16 @@ std::string writeAnswers(const AnswerSet& a) {
     out.add(a.currents ? "Y" : "N", "Current printout");
     out.add(a.pattern ? "Y" : "N", "Radiation pattern");
     if (a.pattern) {
-        out.add(listReal(a.zenith.start) + " " + listReal(a.zenith.step) + " " +
-                    std::to_string(a.zenith.count),
-                "Zenith angle: initial, increment, number");
-        out.add(listReal(a.azimuth.start) + " " + listReal(a.azimuth.step) + " " +
-                    std::to_string(a.azimuth.count),
-                "Azimuth angle: initial, increment, number");
+        addRanges(out, a.zenith, a.azimuth);
     }
     out.add(std::to_string(a.loads.size()), "Number of loads");
     for (const AnswerLoad& l : a.loads)
         out.add(std::to_string(l.pulse) + " " + listReal(l.resistance) + " " + listReal(l.reactance),
                 "Pulse " + std::to_string(l.pulse) + ": resistance, reactance (ohms)");
+    for (const auto& [zenith, azimuth] : a.furtherPatterns) {
+        out.add("Y", "Change Pattern: another pattern from the same currents");
+        addRanges(out, zenith, azimuth);
+    }
     out.add("N", "Change Pattern");
     out.add("N", "Change Excitation");
     out.add("N", "Change Control: the run ends here");

@@ -341,6 +341,10 @@ Import importDeck(const Deck& original) {
     a.pattern = deck.pattern;
     a.zenith = deck.zenith;
     a.azimuth = deck.azimuth;
+    a.furtherPatterns = deck.furtherPatterns;
+    if (!a.furtherPatterns.empty())
+        result.notes.push_back(std::to_string(a.furtherPatterns.size()) +
+                               " further RP card(s): each a \"Change Pattern\" pass");
 
     if (deck.frequencyCount > 1) {
         std::ostringstream s;

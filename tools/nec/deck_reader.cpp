@@ -386,14 +386,16 @@ private:
     }
 
     void patternCard(const Card& c) {
+        if (c.i(0) != 0) refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
+        const AngleRange zenith{c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
+        const AngleRange azimuth{c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
         if (deck.pattern) {
-            note("a further RP card ignored: the first one gives the pattern");
+            deck.furtherPatterns.push_back({zenith, azimuth});
             return;
         }
-        if (c.i(0) != 0) refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
         deck.pattern = true;
-        deck.zenith = {c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
-        deck.azimuth = {c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
+        deck.zenith = zenith;
+        deck.azimuth = azimuth;
         if (c.real(4, 4) != 0.0) note("RP gives a range for near-field distance: the far field is used");
     }
 

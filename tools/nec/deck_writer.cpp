@@ -131,9 +131,13 @@ Export exportDeck(const AnswerSet& a) {
           << deckReal(l.reactance) << "\n";
     }
     if (a.pattern) {
-        d << "RP 0 " << a.zenith.count << " " << a.azimuth.count << " 1000 "
-          << deckReal(a.zenith.start) << " " << deckReal(a.azimuth.start) << " "
-          << deckReal(a.zenith.step) << " " << deckReal(a.azimuth.step) << "\n";
+        const auto rp = [&](const AngleRange& zenith, const AngleRange& azimuth) {
+            d << "RP 0 " << zenith.count << " " << azimuth.count << " 1000 "
+              << deckReal(zenith.start) << " " << deckReal(azimuth.start) << " "
+              << deckReal(zenith.step) << " " << deckReal(azimuth.step) << "\n";
+        };
+        rp(a.zenith, a.azimuth);
+        for (const auto& [zenith, azimuth] : a.furtherPatterns) rp(zenith, azimuth);
     } else {
         d << "XQ\n";
     }

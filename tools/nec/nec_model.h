@@ -9,6 +9,7 @@
 // degrees and frequencies in MHz.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zantrix::nec {
@@ -86,6 +87,8 @@ struct Deck {
     std::vector<DeckLoad> loads;
     bool pattern = false;
     AngleRange zenith, azimuth;
+    // The ranges of further RP cards, each a zenith and an azimuth range.
+    std::vector<std::pair<AngleRange, AngleRange>> furtherPatterns;
     // What the reading changed or left out, one sentence each.
     std::vector<std::string> notes;
 };
@@ -122,6 +125,8 @@ struct AnswerSet {
     bool pattern = false;
     AngleRange zenith, azimuth;
     std::vector<AnswerLoad> loads;
+    // Further patterns from the same currents, each a "Change Pattern" pass.
+    std::vector<std::pair<AngleRange, AngleRange>> furtherPatterns;
 };
 
 // Where a pulse of an answer set lies: on wire `wire` (0-based) at the
