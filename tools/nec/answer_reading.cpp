@@ -44,17 +44,18 @@ AnswerReading readAnswerSet(const std::string& text) {
     a.comments = trailingComments(text);
     for (const WireSpec& w : in.wires)
         a.wires.push_back({w.segments, vec(w.endOne), vec(w.endTwo), w.endOneConnection,
-                           w.endTwoConnection, w.radius});
+                           w.endTwoConnection, w.radius, ""});
     a.frequencyMhz = in.frequencyMhz;
     a.ground = in.environment == 2;
     a.scatterer = in.problemKind == 'S';
-    for (const SourceSpec& s : in.sources) a.sources.push_back({s.pulse, s.magnitude, s.phaseDegrees});
+    for (const SourceSpec& s : in.sources)
+        a.sources.push_back({s.pulse, s.magnitude, s.phaseDegrees, ""});
     a.wave = {in.incidenceTheta, in.incidencePhi, in.polarisationAngle};
     a.currents = in.printCurrents;
     a.pattern = in.pattern;
     a.zenith = {in.zenith.start, in.zenith.step, in.zenith.count};
     a.azimuth = {in.azimuth.start, in.azimuth.step, in.azimuth.count};
-    for (const LoadSpec& l : in.loads) a.loads.push_back({l.pulse, l.resistance, l.reactance});
+    for (const LoadSpec& l : in.loads) a.loads.push_back({l.pulse, l.resistance, l.reactance, ""});
     return reading;
 }
 

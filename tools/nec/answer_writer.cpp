@@ -116,7 +116,9 @@ std::string writeAnswers(const AnswerSet& a) {
     for (int w = 1; w <= wireCount; ++w) {
         const AnswerWire& wire = a.wires[w - 1];
         const std::string name = "Wire " + std::to_string(w);
-        out.add(std::to_string(wire.segments), name + ": number of segments");
+        out.add(std::to_string(wire.segments),
+                name + ": number of segments" +
+                    (wire.origin.empty() ? "" : " (" + wire.origin + " of the deck)"));
         out.add(point(wire.endOne), name + ": end one (X,Y,Z)");
         out.add(std::to_string(wire.connectionOne),
                 name + " end one: " + connectionText(wire.connectionOne, w, 1, a.wires));
@@ -138,7 +140,8 @@ std::string writeAnswers(const AnswerSet& a) {
         out.add(std::to_string(a.sources.size()), "Number of excitations");
         for (const AnswerSource& s : a.sources)
             out.add(std::to_string(s.pulse) + " " + listReal(s.volts) + " " + listReal(s.phase),
-                    "Pulse " + std::to_string(s.pulse) + ": voltage, phase (degrees)");
+                    "Pulse " + std::to_string(s.pulse) + ": voltage, phase (degrees)" +
+                        (s.origin.empty() ? "" : "; the deck's " + s.origin));
     }
     out.add(a.currents ? "Y" : "N", "Current printout");
     out.add(a.pattern ? "Y" : "N", "Radiation pattern");
@@ -148,7 +151,8 @@ std::string writeAnswers(const AnswerSet& a) {
     out.add(std::to_string(a.loads.size()), "Number of loads");
     for (const AnswerLoad& l : a.loads)
         out.add(std::to_string(l.pulse) + " " + listReal(l.resistance) + " " + listReal(l.reactance),
-                "Pulse " + std::to_string(l.pulse) + ": resistance, reactance (ohms)");
+                "Pulse " + std::to_string(l.pulse) + ": resistance, reactance (ohms)" +
+                    (l.origin.empty() ? "" : "; the deck's " + l.origin));
     for (const auto& [zenith, azimuth] : a.furtherPatterns) {
         out.add("Y", "Change Pattern: another pattern from the same currents");
         addRanges(out, zenith, azimuth);

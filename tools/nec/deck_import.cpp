@@ -36,6 +36,19 @@ std::string wireName(const Deck& deck, size_t w) {
     return name;
 }
 
+// A segment of the deck as NEC-2 numbers it: within its tag, counted over
+// the wires of that tag, or over the whole structure for tag 0.
+std::string segmentName(const Deck& deck, int wire, int segment) {
+    const int tag = deck.wires[static_cast<size_t>(wire)].tag;
+    int before = 0;
+    for (int w = 0; w < wire; ++w) {
+        const DeckWire& other = deck.wires[static_cast<size_t>(w)];
+        if (tag == 0 || other.tag == tag) before += other.segments;
+    }
+    return "segment " + std::to_string(before + segment) +
+           (tag == 0 ? " of the structure" : " of tag " + std::to_string(tag));
+}
+
 // Distance from p to the segment a-b, and where along it the nearest point lies.
 double distanceToLine(const Vec3& p, const Vec3& a, const Vec3& b, double& fraction) {
     const Vec3 d = b - a, q = p - a;
@@ -292,7 +305,8 @@ Import importDeck(const Deck& original) {
     // The wires.
     for (size_t w = 0; w < deck.wires.size(); ++w) {
         const DeckWire& d = deck.wires[w];
-        a.wires.push_back({segments[w], d.a, d.b, j.one[w], j.two[w], d.radius});
+        a.wires.push_back({segments[w], d.a, d.b, j.one[w], j.two[w], d.radius,
+                           d.tag != 0 ? "tag " + std::to_string(d.tag) : ""});
         if (segments[w] != d.segments)
             result.notes.push_back(wireName(deck, w) + ": " + std::to_string(segments[w]) +
                                    " segments for the deck's " + std::to_string(d.segments) +
@@ -332,11 +346,12 @@ Import importDeck(const Deck& original) {
     }
     for (const DeckSource& s : deck.sources) {
         const std::complex<double> v(s.real, s.imag);
-        a.sources.push_back(
-            {pulseAt(s.wire, s.segment, "the source"), std::abs(v), std::arg(v) * 180.0 / kPi});
+        a.sources.push_back({pulseAt(s.wire, s.segment, "the source"), std::abs(v),
+                             std::arg(v) * 180.0 / kPi, segmentName(deck, s.wire, s.segment)});
     }
     for (const DeckLoad& l : deck.loads)
-        a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance});
+        a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance,
+                           segmentName(deck, l.wire, l.segment)});
     a.currents = true;
     a.pattern = deck.pattern;
     a.zenith = deck.zenith;

@@ -96,21 +96,27 @@ struct Deck {
 // ---------------------------------------------------------------------------
 // The answer side.
 
+// `origin` says, for the answer file's comments, where an imported wire,
+// source or load comes from in the deck ("tag 2", "segment 11 of tag 2");
+// it is empty for answers read from a file.
 struct AnswerWire {
     int segments = 1;
     Vec3 endOne, endTwo;
     int connectionOne = 0, connectionTwo = 0;
     double radius = 0.0;
+    std::string origin;
 };
 
 struct AnswerSource {
     int pulse = 1;
     double volts = 1.0, phase = 0.0;  // magnitude and phase in degrees
+    std::string origin;
 };
 
 struct AnswerLoad {
     int pulse = 1;
     double resistance = 0.0, reactance = 0.0;
+    std::string origin;
 };
 
 struct AnswerSet {
