@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,7 +120,13 @@ TEST(NecDeck, ArcsAndHelicesWithinTheCapacityOnly) {
     ASSERT_EQ(arc.deck.wires.size(), 8u);
     EXPECT_NEAR(arc.deck.wires[0].a.x, 0.3, 1e-12);
     EXPECT_NEAR(arc.deck.wires[7].b.x, -0.3, 1e-12);
-    EXPECT_EQ(importDeck(arc.deck).refusal, "");
+    const Import chords = importDeck(arc.deck);
+    EXPECT_EQ(chords.refusal, "");
+    // The chords after the first are joined at end one and need 2 segments
+    // for two pulses: one note tells them all.
+    EXPECT_NE(std::find(chords.notes.begin(), chords.notes.end(),
+                        "wires 2 to 8, each: 2 segments for the deck's 1 (a wire needs two pulses)"),
+              chords.notes.end());
 
     for (const std::string& card : {std::string("GA 1 27 0.3 0 180 0.001\n"),
                                     std::string("GH 1 40 0.1 0.4 0.05 0.05 0.05 0.05 0.001\n")}) {

@@ -302,16 +302,32 @@ Import importDeck(const Deck& original) {
         total += pulsesOf(c.segments, j.one[w], j.two[w]) - before;
     }
 
-    // The wires.
+    // The wires. A run of wires changed alike (the chords of an arc or a
+    // helix) is told in one note.
     for (size_t w = 0; w < deck.wires.size(); ++w) {
         const DeckWire& d = deck.wires[w];
         a.wires.push_back({segments[w], d.a, d.b, j.one[w], j.two[w], d.radius,
                            d.tag != 0 ? "tag " + std::to_string(d.tag) : ""});
-        if (segments[w] != d.segments)
-            result.notes.push_back(wireName(deck, w) + ": " + std::to_string(segments[w]) +
-                                   " segments for the deck's " + std::to_string(d.segments) +
-                                   (feeds[w].empty() ? " (a wire needs two pulses)"
-                                                     : ", so that its feeds lie on pulse points"));
+    }
+    for (size_t w = 0; w < deck.wires.size();) {
+        const int from = deck.wires[w].segments, to = segments[w];
+        if (from == to) {
+            ++w;
+            continue;
+        }
+        const bool fed = !feeds[w].empty();
+        size_t last = w;
+        while (!fed && last + 1 < deck.wires.size() && feeds[last + 1].empty() &&
+               deck.wires[last + 1].segments == from && segments[last + 1] == to)
+            ++last;
+        const std::string who = last == w ? wireName(deck, w)
+                                          : "wires " + std::to_string(w + 1) + " to " +
+                                                std::to_string(last + 1) + ", each";
+        result.notes.push_back(who + ": " + std::to_string(to) + " segments for the deck's " +
+                               std::to_string(from) +
+                               (fed ? ", so that its feeds lie on pulse points"
+                                    : " (a wire needs two pulses)"));
+        w = last + 1;
     }
     const std::vector<PulseSite> sites = pulseSites(a.wires);
     auto pulseAt = [&](int wire, int necSegment, const std::string& what) {
