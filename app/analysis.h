@@ -6,7 +6,7 @@
 //     zantrix::AnalysisInput input;
 //     input.wires = {{10, {0, 0, -0.25f}, 0, {0, 0, 0.25f}, 0, 0.001f}};
 //     input.frequencyMhz = 299.8f;
-//     input.sources = {{6, 1.0f, 0.0f}};
+//     input.sources = {{5, 1.0f, 0.0f}};  // pulse 5, 1 V, phase 0
 //     const zantrix::AnalysisResult result = zantrix::analyse(input);
 //     if (!result.ok) std::cerr << result.error << "\n";
 //     else std::cout << result.sources[0].impedanceRe << "\n";

@@ -139,4 +139,22 @@ inline bool isGroundPulse(const ModelState& model, int i) {
     return model.pulseWire(i, 1) == -model.pulseWire(i, 2);
 }
 
+// The wire that made pulse i, on which the pulse is centred: the larger
+// magnitude of the wire numbers of its two halves. A half lies on the wire
+// itself, on an earlier wire it is joined to, on the wire's image (minus its
+// number) or, before completePulseTable, is 0 at a free end; the wire's own
+// number is never the smaller.
+inline int pulseCentreWire(const ModelState& model, int i) {
+    const int h1 = model.pulseWire(i, 1) < 0 ? -model.pulseWire(i, 1) : model.pulseWire(i, 1);
+    const int h2 = model.pulseWire(i, 2) < 0 ? -model.pulseWire(i, 2) : model.pulseWire(i, 2);
+    return h1 > h2 ? h1 : h2;
+}
+
+// The point pulse i is centred on: wire w's points follow the 2 (w - 1)
+// points of the earlier wires' extensions and ends, so the pulse's centre is
+// point i + 2 w - 1.
+inline int pulseCentrePoint(const ModelState& model, int i) {
+    return i + 2 * pulseCentreWire(model, i) - 1;
+}
+
 }  // namespace zantrix

@@ -10,14 +10,6 @@ namespace zantrix {
 
 namespace {
 
-// Centre of pulse i in point units: the point created for it by the wire
-// with the larger number of its two halves.
-int centrePosition(const ModelState& model, int i) {
-    const int h1 = std::abs(model.pulseWire(i, 1));
-    const int h2 = std::abs(model.pulseWire(i, 2));
-    return i + 2 * (h1 > h2 ? h1 : h2) - 1;
-}
-
 // The source pulse of one entry: wires, signs and vertical factors of its
 // two halves.
 struct SourcePulse {
@@ -51,7 +43,7 @@ struct RowObservation {
 };
 
 RowObservation rowObservation(const ModelState& model, int m) {
-    const float cM = static_cast<float>(centrePosition(model, m));
+    const float cM = static_cast<float>(pulseCentrePoint(model, m));
     RowObservation obs;
     obs.centre = observationPoint(model, cM);
     obs.nearEnd = observationPoint(model, S(X(cM) - X(0.5f)));
@@ -65,7 +57,7 @@ EntryPart passContribution(const ModelState& model, int m, int n, const RowObser
                            const TestingVector& tv,
                            const SourcePulse& sp, int pass, float sigma, IntegralTally* tally,
                            CellIntegrals& cells, IntegralMemo& memo) {
-    const float cN = static_cast<float>(centrePosition(model, n));
+    const float cN = static_cast<float>(pulseCentrePoint(model, n));
     const float cNPlusHalf = S(X(cN) + X(0.5f));
     const float cNMinusHalf = S(X(cN) - X(0.5f));
     const float cNPlus = S(X(cN) + X(1.0f));

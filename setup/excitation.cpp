@@ -1,6 +1,5 @@
 #include "setup/excitation.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -181,8 +180,8 @@ void computePlaneWaveRightHandSide(ModelState& model) {
 
             const int16_t half1 = model.pulseWire(i, 1);
             const int16_t half2 = model.pulseWire(i, 2);
-            const int wire = std::max(std::abs(half1), std::abs(half2));
-            const int centre = 2 * wire + i - 1;
+            const int wire = pulseCentreWire(model, i);
+            const int centre = pulseCentrePoint(model, i);
             const float beta = S(X(model.pointX(centre)) * X(wave.kx) +
                                  X(model.pointY(centre)) * X(wave.ky) +
                                  X(sigma) * X(model.pointZ(centre)) * X(wave.kz));
