@@ -64,11 +64,11 @@ TEST(NecExport, SegmentCountPutsPulseFeedsOnSegmentCentres) {
         int nec;
     };
     const std::vector<Case> cases = {
-        {10, {5}, 9},      // the middle: an odd count, 9 before 11
-        {10, {3, 5}, 5},   // 3/10 and 1/2: centres of segments 2 and 3 of 5 (or 5 and 8 of 15)
-        {4, {1}, 2},       // 1/4: segment 1 of 2 (or 2 of 6)
-        {22, {11}, 21},    // an imported 21-segment dipole goes back to 21
-        {10, {0}, 10},     // a wire end is never a centre and does not steer the count
+        {10, {5}, 9},     // the middle: an odd count, 9 before 11
+        {10, {3, 5}, 5},  // 3/10 and 1/2: centres of segments 2 and 3 of 5 (or 5 and 8 of 15)
+        {4, {1}, 2},      // 1/4: segment 1 of 2 (or 2 of 6)
+        {22, {11}, 21},   // an imported 21-segment dipole goes back to 21
+        {10, {0}, 10},    // a wire end is never a centre and does not steer the count
         {10, {}, 10},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,8 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     EXPECT_EQ(ok.out, "");
     // The example answer file is this import, kept in step with the tool.
     EXPECT_EQ(readWholeFile(s.outputPath), readWholeFile(example("yagi.in")));
-    EXPECT_NE(ok.notes.find("zantrix-sweep " + s.outputPath + " --mhz 144:148:1"), std::string::npos)
+    EXPECT_NE(ok.notes.find("zantrix-sweep " + s.outputPath + " --mhz 144:148:1"),
+              std::string::npos)
         << ok.notes;
 
     s.inputPath = writeTemp(folder, "ground.nec",
@@ -187,8 +188,8 @@ TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
 TEST(NecCommandsPeer, ExportOfEveryExampleRunsInThePeer) {
     const std::string peer = findPeer();
     if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
-    for (const char* name : {"dipole", "monopole", "beam", "loop", "loaded_dipole", "scatterer",
-                             "changes", "yagi"}) {
+    for (const char* name :
+         {"dipole", "monopole", "beam", "loop", "loaded_dipole", "scatterer", "changes", "yagi"}) {
         SCOPED_TRACE(name);
         const AnswerReading r = readAnswerSet(exampleAnswers(std::string(name) + ".in"));
         ASSERT_EQ(r.error, "");

@@ -124,9 +124,10 @@ TEST(NecDeck, ArcsAndHelicesWithinTheCapacityOnly) {
     EXPECT_EQ(chords.refusal, "");
     // The chords after the first are joined at end one and need 2 segments
     // for two pulses: one note tells them all.
-    EXPECT_NE(std::find(chords.notes.begin(), chords.notes.end(),
-                        "wires 2 to 8, each: 2 segments for the deck's 1 (a wire needs two pulses)"),
-              chords.notes.end());
+    EXPECT_NE(
+        std::find(chords.notes.begin(), chords.notes.end(),
+                  "wires 2 to 8, each: 2 segments for the deck's 1 (a wire needs two pulses)"),
+        chords.notes.end());
 
     for (const std::string& card : {std::string("GA 1 27 0.3 0 180 0.001\n"),
                                     std::string("GH 1 40 0.1 0.4 0.05 0.05 0.05 0.05 0.001\n")}) {
@@ -155,7 +156,8 @@ TEST(NecDeck, SeriesAndParallelLoadsBecomeResistanceAndReactance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
-        const DeckReading r = readDeck(deckOf("GW 1 9 0 0 0.1 0 0 0.6 0.001\n", "EX 0 1 5 0 1 0\n" + c.card));
+        const DeckReading r =
+            readDeck(deckOf("GW 1 9 0 0 0.1 0 0 0.6 0.001\n", "EX 0 1 5 0 1 0\n" + c.card));
         ASSERT_EQ(r.refusal, "");
         ASSERT_EQ(r.deck.loads.size(), 1u);
         EXPECT_NEAR(r.deck.loads[0].resistance, c.r, 2e-3);

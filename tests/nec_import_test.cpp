@@ -35,10 +35,10 @@ TEST(NecImport, JunctionSignsNameTheEndOfTheEarlierWire) {
         int one, two;
     };
     const std::vector<Case> cases = {
-        {"GW 2 4 1 0 0 1 1 0 0.001\n", 1, 0},    // leaves wire 1's end two
-        {"GW 2 4 1 1 0 1 0 0 0.001\n", 0, -1},   // arrives at wire 1's end two
-        {"GW 2 4 0 0 0 0 1 0 0.001\n", -1, 0},   // leaves wire 1's end one
-        {"GW 2 4 0 1 0 0 0 0 0.001\n", 0, 1},    // arrives at wire 1's end one
+        {"GW 2 4 1 0 0 1 1 0 0.001\n", 1, 0},   // leaves wire 1's end two
+        {"GW 2 4 1 1 0 1 0 0 0.001\n", 0, -1},  // arrives at wire 1's end two
+        {"GW 2 4 0 0 0 0 1 0 0.001\n", -1, 0},  // leaves wire 1's end one
+        {"GW 2 4 0 1 0 0 0 0 0.001\n", 0, 1},   // arrives at wire 1's end one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
@@ -79,8 +79,8 @@ TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
     ASSERT_EQ(i.refusal, "");
     EXPECT_EQ(i.answers.wires[1].connectionOne, 1);
     EXPECT_EQ(i.answers.wires[1].endOne.x, 1.0);
-    const Import apart = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.001 0 0 2 0 0 0.001\n",
-                                    "EX 0 1 2 0 1 0\n");
+    const Import apart =
+        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.001 0 0 2 0 0 0.001\n", "EX 0 1 2 0 1 0\n");
     EXPECT_EQ(apart.answers.wires[1].connectionOne, 0);
 }
 
@@ -97,16 +97,16 @@ TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
     ASSERT_EQ(i.answers.sources.size(), 1u);
     EXPECT_EQ(i.answers.sources[0].pulse, 2);
     // Below the ground: refused.
-    EXPECT_NE(importText("GW 1 5 0 0 -0.1 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n")
-                  .refusal,
-              "");
+    EXPECT_NE(
+        importText("GW 1 5 0 0 -0.1 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n").refusal,
+        "");
 }
 
 // A wire end on an inner segment point of another wire: NEC-2 joins them
 // there, so the other wire is split in two and both joins are typed.
 TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
-    const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.5 0 0 0.5 1 0 0.001\n",
-                                "EX 0 1 3 0 1 0\n");
+    const Import i =
+        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.5 0 0 0.5 1 0 0.001\n", "EX 0 1 3 0 1 0\n");
     ASSERT_EQ(i.refusal, "");
     const auto& w = i.answers.wires;
     ASSERT_EQ(w.size(), 3u);
@@ -126,8 +126,8 @@ TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
     EXPECT_TRUE(told);
 
     // Inside a segment: joined by neither program, and noted.
-    const Import inside = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.4 0 0 0.4 1 0 0.001\n",
-                                     "EX 0 1 2 0 1 0\n");
+    const Import inside =
+        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.4 0 0 0.4 1 0 0.001\n", "EX 0 1 2 0 1 0\n");
     ASSERT_EQ(inside.refusal, "");
     EXPECT_EQ(inside.answers.wires.size(), 2u);
     EXPECT_EQ(inside.answers.wires[1].connectionOne, 0);
@@ -177,8 +177,8 @@ TEST(NecImport, OffCentreFeedLandsOnItsPulseAndAShiftIsReported) {
     // 66 pulses are taken by a second wire, 6 are left: no count of at most
     // 7 segments is exact, so the fed wire keeps its 7 and the feed, half
     // way between points 1 and 2, takes point 2 (pulse 2).
-    const Import tight = importText(
-        "GW 1 7 0 0 0 0 0 1 0.001\nGW 2 67 1 0 0 1 0 1 0.001\n", "EX 0 1 2 0 1 0\n");
+    const Import tight =
+        importText("GW 1 7 0 0 0 0 0 1 0.001\nGW 2 67 1 0 0 1 0 1 0.001\n", "EX 0 1 2 0 1 0\n");
     ASSERT_EQ(tight.refusal, "");
     EXPECT_EQ(tight.answers.wires[0].segments, 7);
     EXPECT_EQ(tight.answers.sources[0].pulse, 2);
@@ -194,8 +194,8 @@ TEST(NecImport, BeyondTheCapacityIsRefusedWithWhatWouldFit) {
     EXPECT_NE(pulses.refusal.find("about 72 segments"), std::string::npos) << pulses.refusal;
     std::string many;
     for (int w = 1; w <= 27; ++w)
-        many += "GW " + std::to_string(w) + " 3 " + std::to_string(w) + " 0 0 " + std::to_string(w) +
-                " 0 1 0.001\n";
+        many += "GW " + std::to_string(w) + " 3 " + std::to_string(w) + " 0 0 " +
+                std::to_string(w) + " 0 1 0.001\n";
     const Import wires = importText(many, "EX 0 1 2 0 1 0\n");
     EXPECT_NE(wires.refusal.find("27 wires; at most 26 fit"), std::string::npos) << wires.refusal;
 }
@@ -212,8 +212,8 @@ TEST(NecImport, SeveralFrequenciesGiveTheSweepCommand) {
 }
 
 TEST(NecImport, PlaneWaveIsTurnedToTheProgramsAngles) {
-    const Import i = importText("GW 1 11 0 0 -0.235 0 0 0.235 0.001\n",
-                                "EX 1 1 1 0 60 30 20 0 0 0\n");
+    const Import i =
+        importText("GW 1 11 0 0 -0.235 0 0 0.235 0.001\n", "EX 1 1 1 0 60 30 20 0 0 0\n");
     ASSERT_EQ(i.refusal, "");
     ASSERT_TRUE(i.answers.scatterer);
     EXPECT_DOUBLE_EQ(i.answers.wave.theta, 120.0);
@@ -255,9 +255,8 @@ TEST(NecAnswers, ListRealsReadBackToTheSameSingle) {
 }
 
 TEST(NecAnswers, EveryLineFitsTheReaderAndCarriesAComment) {
-    const Import i = importText(
-        "GW 1 4 0 0 0 0.25 0 0 0.001\nGW 2 4 0.25 0 0 0.25 0.25 0 0.001\n",
-        "EX 0 1 2 0 1 0\nLD 4 2 2 2 100 -50\nRP 0 1 1 1000 90 0 0 0\n");
+    const Import i = importText("GW 1 4 0 0 0 0.25 0 0 0.001\nGW 2 4 0.25 0 0 0.25 0.25 0 0.001\n",
+                                "EX 0 1 2 0 1 0\nLD 4 2 2 2 100 -50\nRP 0 1 1 1000 90 0 0 0\n");
     ASSERT_EQ(i.refusal, "");
     std::istringstream text(writeAnswers(i.answers));
     std::string line;

@@ -30,21 +30,21 @@ struct Structure {
     std::string deck;
 };
 
-std::string deck(const std::string& cards) { return "CM " + std::string("test") + "\nCE\n" + cards + "EN\n"; }
+std::string deck(const std::string& cards) {
+    return "CM " + std::string("test") + "\nCE\n" + cards + "EN\n";
+}
 
 const std::vector<Structure>& structures() {
     static const std::vector<Structure> all = {
         {"dipole",
          deck("GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 11 0 1 0\n"
               "RP 0 19 1 1000 0 0 10 0\nRP 0 1 13 1000 90 0 0 30\n")},
-        {"beam",
-         deck("GW 1 21 -0.2 0 -0.25 -0.2 0 0.25 0.001\nGW 2 21 0 0 -0.235 0 0 0.235 0.001\n"
-              "GW 3 21 0.15 0 -0.215 0.15 0 0.215 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
-              "EX 0 2 11 0 1 0\nRP 0 1 25 1000 90 0 0 15\n")},
-        {"loop",
-         deck("GW 1 15 0 0 0 0.25 0 0 0.001\nGW 2 15 0.25 0 0 0.25 0.25 0 0.001\n"
-              "GW 3 15 0.25 0.25 0 0 0.25 0 0.001\nGW 4 15 0 0.25 0 0 0 0 0.001\nGE 0\n"
-              "FR 0 1 0 0 299.8 0\nEX 0 1 8 0 1 0\nRP 0 13 1 1000 0 90 15 0\n")},
+        {"beam", deck("GW 1 21 -0.2 0 -0.25 -0.2 0 0.25 0.001\nGW 2 21 0 0 -0.235 0 0 0.235 0.001\n"
+                      "GW 3 21 0.15 0 -0.215 0.15 0 0.215 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
+                      "EX 0 2 11 0 1 0\nRP 0 1 25 1000 90 0 0 15\n")},
+        {"loop", deck("GW 1 15 0 0 0 0.25 0 0 0.001\nGW 2 15 0.25 0 0 0.25 0.25 0 0.001\n"
+                      "GW 3 15 0.25 0.25 0 0 0.25 0 0.001\nGW 4 15 0 0.25 0 0 0 0 0.001\nGE 0\n"
+                      "FR 0 1 0 0 299.8 0\nEX 0 1 8 0 1 0\nRP 0 13 1 1000 0 90 15 0\n")},
         {"monopole",
          deck("GW 1 11 0 0 0 0 0 0.25 0.001\nGE 1\nGN 1\nFR 0 1 0 0 299.8 0\nEX 0 1 1 0 1 0\n"
               "RP 0 10 1 1000 0 0 10 0\n")},
@@ -56,9 +56,8 @@ const std::vector<Structure>& structures() {
         {"T over ground",
          deck("GW 1 10 0 0 0 0 0 0.15 0.001\nGW 2 12 -0.1 0 0.15 0.1 0 0.15 0.001\nGE 1\nGN 1\n"
               "FR 0 1 0 0 299.8 0\nEX 0 1 1 0 1 0\nRP 0 10 1 1000 0 0 10 0\n")},
-        {"plane wave",
-         deck("GW 1 11 0 0 -0.235 0 0 0.235 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
-              "EX 1 1 1 0 90 0 0 0 0 0\nRP 0 1 1 1000 90 0 0 0\n")},
+        {"plane wave", deck("GW 1 11 0 0 -0.235 0 0 0.235 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
+                            "EX 1 1 1 0 90 0 0 0 0 0\nRP 0 1 1 1000 90 0 0 0\n")},
     };
     return all;
 }
@@ -105,9 +104,9 @@ TEST(NecRoundTrip, ImportedAnswersRunTheProgramToItsEnd) {
         const ProgramOutput out = readProgramOutput(run.report);
         EXPECT_FALSE(out.pattern.empty());
         // A further RP card is a "Change Pattern" pass of its own.
-        EXPECT_EQ(occurrences(run.report, "Pattern Data") +
-                      occurrences(run.report, "Cross Section Data"),
-                  occurrences(s.deck, "\nRP "));
+        EXPECT_EQ(
+            occurrences(run.report, "Pattern Data") + occurrences(run.report, "Cross Section Data"),
+            occurrences(s.deck, "\nRP "));
         EXPECT_EQ(out.radarCrossSection, s.name == "plane wave");
     }
 }

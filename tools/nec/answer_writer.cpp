@@ -18,7 +18,8 @@ public:
     void add(const std::string& answer, const std::string& comment) {
         std::string line = answer;
         if (!comment.empty()) {
-            line += std::string(line.size() < kCommentColumn ? kCommentColumn - line.size() : 1, ' ');
+            line +=
+                std::string(line.size() < kCommentColumn ? kCommentColumn - line.size() : 1, ' ');
             line += comment;
         }
         if (line.size() > kLineLimit) line.resize(kLineLimit);
@@ -30,7 +31,9 @@ private:
     std::string text_;
 };
 
-std::string point(const Vec3& p) { return listReal(p.x) + " " + listReal(p.y) + " " + listReal(p.z); }
+std::string point(const Vec3& p) {
+    return listReal(p.x) + " " + listReal(p.y) + " " + listReal(p.z);
+}
 
 std::string connectionText(int c, int wire, int end, const std::vector<AnswerWire>& wires) {
     if (c == -wire) return "joined to its own image in the ground";
@@ -46,8 +49,7 @@ std::string connectionText(int c, int wire, int end, const std::vector<AnswerWir
             const int cv = e == 1 ? wires[v].connectionOne : wires[v].connectionTwo;
             if (std::abs(cv) != wire || cv == -static_cast<int>(v + 1)) continue;
             const int namedEnd = ((e == 1) == (cv > 0)) ? 2 : 1;
-            if (namedEnd == end)
-                return "0, the junction is typed at wire " + std::to_string(v + 1);
+            if (namedEnd == end) return "0, the junction is typed at wire " + std::to_string(v + 1);
         }
     }
     return "free";
@@ -129,7 +131,8 @@ std::string writeAnswers(const AnswerSet& a) {
     }
     out.add("N", "Change geometry");
     out.add(listReal(a.frequencyMhz), "Frequency (MHz)");
-    out.add(a.ground ? "2" : "1", a.ground ? "Environment: perfect ground" : "Environment: free space");
+    out.add(a.ground ? "2" : "1",
+            a.ground ? "Environment: perfect ground" : "Environment: free space");
     if (a.scatterer) {
         out.add("S", "Scatterer: a plane wave of 1 V/m");
         out.add(listReal(a.wave.theta) + " " + listReal(a.wave.phi),
@@ -150,9 +153,10 @@ std::string writeAnswers(const AnswerSet& a) {
     }
     out.add(std::to_string(a.loads.size()), "Number of loads");
     for (const AnswerLoad& l : a.loads)
-        out.add(std::to_string(l.pulse) + " " + listReal(l.resistance) + " " + listReal(l.reactance),
-                "Pulse " + std::to_string(l.pulse) + ": resistance, reactance (ohms)" +
-                    (l.origin.empty() ? "" : "; the deck's " + l.origin));
+        out.add(
+            std::to_string(l.pulse) + " " + listReal(l.resistance) + " " + listReal(l.reactance),
+            "Pulse " + std::to_string(l.pulse) + ": resistance, reactance (ohms)" +
+                (l.origin.empty() ? "" : "; the deck's " + l.origin));
     for (const auto& [zenith, azimuth] : a.furtherPatterns) {
         out.add("Y", "Change Pattern: another pattern from the same currents");
         addRanges(out, zenith, azimuth);

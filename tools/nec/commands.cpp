@@ -138,7 +138,8 @@ struct Maximum {
 Maximum programMaximum(const std::vector<ProgramDirection>& pattern) {
     Maximum m;
     for (const ProgramDirection& d : pattern)
-        if (d.total > -999.0 && (!m.have || d.total > m.level)) m = {true, d.total, d.zenith, d.azimuth};
+        if (d.total > -999.0 && (!m.have || d.total > m.level))
+            m = {true, d.total, d.zenith, d.azimuth};
     return m;
 }
 
@@ -151,7 +152,8 @@ Maximum peerMaximum(const std::vector<PeerDirection>& pattern) {
 
 std::string maximumText(const Maximum& m) {
     if (!m.have) return "no field";
-    return fixed(m.level, 2) + " at zenith " + fixed(m.zenith, 1) + ", azimuth " + fixed(m.azimuth, 1);
+    return fixed(m.level, 2) + " at zenith " + fixed(m.zenith, 1) + ", azimuth " +
+           fixed(m.azimuth, 1);
 }
 
 // A half-wave dipole of the fed wire's radius and segment length, as a deck
@@ -194,7 +196,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     }
     const PeerRun ours = runProgramOn(program, text);
     if (!ours.ran) {
-        notes << "zantrix-nec: the program ended with status " << ours.status << ":\n" << ours.console;
+        notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
+              << ours.console;
         return kRefused;
     }
     const ProgramOutput mine = readProgramOutput(ours.output);
@@ -212,7 +215,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
                 << (s.defined ? impedanceText(s.resistance, s.reactance) + " ohms" : "undefined")
                 << "\n";
         }
-        if (answers.pattern) out << "  " << quantity << ": " << maximumText(myMax) << " " << unit << "\n";
+        if (answers.pattern)
+            out << "  " << quantity << ": " << maximumText(myMax) << " " << unit << "\n";
         out << "\nnec2c is not installed, so NEC-2 was not run. It is the Debian package nec2c:\n"
                "  sudo apt-get install nec2c\n";
         return kDone;
@@ -223,7 +227,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const PeerRun theirsRun = runPeer(peer, exported.deck);
     if (!theirsRun.ran) {
         notes << "zantrix-nec: nec2c ended with status " << theirsRun.status
-              << " on the exported deck:\n" << exported.deck << theirsRun.console;
+              << " on the exported deck:\n"
+              << exported.deck << theirsRun.console;
         return kRefused;
     }
     const PeerOutput theirs = readPeerOutput(theirsRun.output);
@@ -243,12 +248,13 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
                 << (placed ? "tag " + std::to_string(exported.sourceSegments[k].first) + " seg " +
                                  std::to_string(exported.sourceSegments[k].second)
                            : "-");
-            row << std::setw(24) << (s.defined ? impedanceText(s.resistance, s.reactance) : "undefined");
+            row << std::setw(24)
+                << (s.defined ? impedanceText(s.resistance, s.reactance) : "undefined");
             row << std::setw(24) << (p ? impedanceText(p->resistance, p->reactance) : "-");
             if (p && s.defined) {
                 const double dr = s.resistance - p->resistance, dx = s.reactance - p->reactance;
-                row << impedanceText(dr, dx) << " (" << relative(dr, dx, p->resistance, p->reactance)
-                    << ")";
+                row << impedanceText(dr, dx) << " ("
+                    << relative(dr, dx, p->resistance, p->reactance) << ")";
             }
             out << row.str() << "\n";
         }
@@ -260,7 +266,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
             << "  program: " << maximumText(myMax) << "\n"
             << "  NEC-2:   " << maximumText(theirMax) << "\n";
         if (myMax.have && theirMax.have)
-            out << "  difference: " << fixed(myMax.level - theirMax.level, 2) << " " << unit << "\n";
+            out << "  difference: " << fixed(myMax.level - theirMax.level, 2) << " " << unit
+                << "\n";
         out << "\n";
     } else {
         out << "No pattern is asked for, so no gain is compared.\n\n";
@@ -271,10 +278,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     if (!answers.scatterer && !answers.sources.empty()) {
         const std::vector<PulseSite> sites = pulseSites(answers.wires);
         const int pulse = answers.sources.front().pulse;
-        const AnswerWire& fed =
-            answers.wires[static_cast<size_t>(pulse >= 1 && pulse <= static_cast<int>(sites.size())
-                                                  ? sites[pulse - 1].wire
-                                                  : 0)];
+        const AnswerWire& fed = answers.wires[static_cast<size_t>(
+            pulse >= 1 && pulse <= static_cast<int>(sites.size()) ? sites[pulse - 1].wire : 0)];
         const double segmentLength = distance(fed.endOne, fed.endTwo) / fed.segments;
         int segments = 0;
         const std::string refDeck =
@@ -291,9 +296,9 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
             const double dx = a.sources[0].reactance - b.sources[0].reactance;
             std::ostringstream p;
             p << "What the methods differ by at this segmentation: a half-wave dipole of the same "
-              << "radius (" << shortReal(fed.radius) << " m) in " << segments << " segments of about "
-              << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4) << " m gives "
-              << impedanceText(a.sources[0].resistance, a.sources[0].reactance)
+              << "radius (" << shortReal(fed.radius) << " m) in " << segments
+              << " segments of about " << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4)
+              << " m gives " << impedanceText(a.sources[0].resistance, a.sources[0].reactance)
               << " ohms in the program and "
               << impedanceText(b.sources[0].resistance, b.sources[0].reactance)
               << " ohms in NEC-2 (" << segments - 1 << " segments): a difference of "

@@ -73,12 +73,13 @@ void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
                     const double tol = kJunctionTolerance *
                                        std::min(segmentLength(deck.wires[w]), segmentLength(other));
                     double at = 0.0;
-                    if (distanceToLine(p, other.a, other.b, at) > tol || distance(p, other.a) <= tol ||
-                        distance(p, other.b) <= tol)
+                    if (distanceToLine(p, other.a, other.b, at) > tol ||
+                        distance(p, other.a) <= tol || distance(p, other.b) <= tol)
                         continue;
                     const double point = at * other.segments;
                     const long split = std::lround(point);
-                    const std::string where = "end " + std::to_string(end) + " of " + wireName(deck, w);
+                    const std::string where =
+                        "end " + std::to_string(end) + " of " + wireName(deck, w);
                     if (std::fabs(point - split) * segmentLength(other) > tol) {
                         const std::string note = where + " lies inside a segment of " +
                                                  wireName(deck, k) +
@@ -177,8 +178,7 @@ PlaneWave programWave(const PlaneWave& nec) {
 PlaneWave necWave(const PlaneWave& program) {
     double phi = std::fmod(program.phi + 180.0, 360.0);
     if (phi < 0.0) phi += 360.0;
-    return {180.0 - program.theta, phi,
-            program.polarisation == 0.0 ? 0.0 : -program.polarisation};
+    return {180.0 - program.theta, phi, program.polarisation == 0.0 ? 0.0 : -program.polarisation};
 }
 
 int nearestPoint(int necSegments, int segment, int segments, bool endOnePulse, bool endTwoPulse) {
@@ -283,7 +283,8 @@ Import importDeck(const Deck& original) {
         result.refusal = "GW: the structure needs " + std::to_string(total) + " pulses (" +
                          std::to_string(necTotal) + " NEC segments); the program holds " +
                          std::to_string(kMaxPulses) + ": about " +
-                         std::to_string(necTotal * kMaxPulses / total) + " segments in all would fit";
+                         std::to_string(necTotal * kMaxPulses / total) +
+                         " segments in all would fit";
         return result;
     }
     for (size_t w = 0; w < deck.wires.size(); ++w) {
@@ -323,10 +324,9 @@ Import importDeck(const Deck& original) {
         const std::string who = last == w ? wireName(deck, w)
                                           : "wires " + std::to_string(w + 1) + " to " +
                                                 std::to_string(last + 1) + ", each";
-        result.notes.push_back(who + ": " + std::to_string(to) + " segments for the deck's " +
-                               std::to_string(from) +
-                               (fed ? ", so that its feeds lie on pulse points"
-                                    : " (a wire needs two pulses)"));
+        result.notes.push_back(
+            who + ": " + std::to_string(to) + " segments for the deck's " + std::to_string(from) +
+            (fed ? ", so that its feeds lie on pulse points" : " (a wire needs two pulses)"));
         w = last + 1;
     }
     const std::vector<PulseSite> sites = pulseSites(a.wires);
@@ -339,8 +339,8 @@ Import importDeck(const Deck& original) {
         const double shift = std::fabs(centreFraction(necSegment, n) - double(point) / aw.segments);
         if (shift * 1e9 > 0.5) {
             result.notes.push_back(what + " on segment " + std::to_string(necSegment) + " of " +
-                                   wireName(deck, wire) + " moved " + str(shift * length) +
-                                   " m (" + str(shift * aw.segments) +
+                                   wireName(deck, wire) + " moved " + str(shift * length) + " m (" +
+                                   str(shift * aw.segments) +
                                    " segments) to the nearest pulse point");
         }
         for (size_t p = 0; p < sites.size(); ++p)
@@ -382,8 +382,8 @@ Import importDeck(const Deck& original) {
         if (deck.frequencyMultiplies) {
             double last = deck.frequencyMhz;
             for (int k = 1; k < deck.frequencyCount; ++k) last *= deck.frequencyStep;
-            s << "FR asks for " << deck.frequencyCount << " frequencies, each " << deck.frequencyStep
-              << " times the one before, up to " << last
+            s << "FR asks for " << deck.frequencyCount << " frequencies, each "
+              << deck.frequencyStep << " times the one before, up to " << last
               << " MHz; the answers use the first. A sweep in equal steps over the range: "
                  "zantrix-sweep ANSWERS --mhz "
               << deck.frequencyMhz << ":" << last << ":"

@@ -67,7 +67,8 @@ Card parseCard(const std::string& raw, int line) {
         char* end = nullptr;
         const double v = std::strtod(token.c_str(), &end);
         if (end == token.c_str() || *end != '\0' || !std::isfinite(v))
-            refuse(card.name, "line " + std::to_string(line) + ": \"" + token + "\" is not a number");
+            refuse(card.name,
+                   "line " + std::to_string(line) + ": \"" + token + "\" is not a number");
         card.fields.push_back(v);
     }
     return card;
@@ -82,7 +83,8 @@ struct Move {
         const double ax = rx * kPi / 180.0, ay = ry * kPi / 180.0, az = rz * kPi / 180.0;
         Vec3 q = p;
         q = {q.x, q.y * std::cos(ax) - q.z * std::sin(ax), q.y * std::sin(ax) + q.z * std::cos(ax)};
-        q = {q.x * std::cos(ay) + q.z * std::sin(ay), q.y, -q.x * std::sin(ay) + q.z * std::cos(ay)};
+        q = {q.x * std::cos(ay) + q.z * std::sin(ay), q.y,
+             -q.x * std::sin(ay) + q.z * std::cos(ay)};
         q = {q.x * std::cos(az) - q.y * std::sin(az), q.x * std::sin(az) + q.y * std::cos(az), q.z};
         return q + shift;
     }
@@ -189,7 +191,8 @@ private:
         const Vec3 a{c.real(2, 0), c.real(2, 1), c.real(2, 2)};
         const Vec3 b{c.real(2, 3), c.real(2, 4), c.real(2, 5)};
         const double radius = c.real(2, 6);
-        if (radius == 0.0) refuse("GW", "radius 0 announces a tapered wire (GC), which does not map");
+        if (radius == 0.0)
+            refuse("GW", "radius 0 announces a tapered wire (GC), which does not map");
         addWire(c.i(0), c.i(1), a, b, radius, "GW");
     }
 
@@ -201,7 +204,8 @@ private:
 
     void arc(const Card& c) {
         const int tag = c.i(0), n = c.i(1);
-        const double r = c.real(2, 0), from = c.real(2, 1), to = c.real(2, 2), radius = c.real(2, 3);
+        const double r = c.real(2, 0), from = c.real(2, 1), to = c.real(2, 2),
+                     radius = c.real(2, 3);
         if (n < 1) refuse("GA", "an arc needs at least 1 segment");
         std::vector<Vec3> points;
         for (int k = 0; k <= n; ++k) {
@@ -277,7 +281,8 @@ private:
         m.rz = c.real(2, 2);
         m.shift = {c.real(2, 3), c.real(2, 4), c.real(2, 5)};
         const double fromTag = c.real(2, 6);
-        if (fromTag != std::floor(fromTag)) refuse("GM", "the first tag to move must be a whole number");
+        if (fromTag != std::floor(fromTag))
+            refuse("GM", "the first tag to move must be a whole number");
         transform(m, increment, copies, firstMoved(static_cast<int>(fromTag), "GM"));
     }
 
@@ -307,8 +312,7 @@ private:
                 };
                 const double ca = axis == 0 ? wire.a.x : axis == 1 ? wire.a.y : wire.a.z;
                 const double cb = axis == 0 ? wire.b.x : axis == 1 ? wire.b.y : wire.b.z;
-                if (ca == 0.0 && cb == 0.0)
-                    refuse("GX", "a wire lies in the plane of reflection");
+                if (ca == 0.0 && cb == 0.0) refuse("GX", "a wire lies in the plane of reflection");
                 wire.a = flip(wire.a);
                 wire.b = flip(wire.b);
                 if (wire.tag != 0) wire.tag += increment;
@@ -331,7 +335,8 @@ private:
     void groundCard(const Card& c) {
         const int type = c.i(0);
         if (type == 0 || type == 2)
-            refuse("GN " + std::to_string(type), "a real ground does not map: only perfect ground (GN 1)");
+            refuse("GN " + std::to_string(type),
+                   "a real ground does not map: only perfect ground (GN 1)");
         if (type != 1 && type != -1) refuse("GN", "unknown ground type " + std::to_string(type));
         if (type == 1 && c.i(1) != 0) refuse("GN 1", "radial ground screens do not map");
         groundType_ = type;
@@ -381,12 +386,13 @@ private:
         if (type == 5) refuse("LD 5", "wire conductivity does not map");
         if (type != 0 && type != 1 && type != 4)
             refuse("LD", "unknown load type " + std::to_string(type));
-        pendingLoads_.push_back({type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1),
-                                 c.real(4, 2)});
+        pendingLoads_.push_back(
+            {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2)});
     }
 
     void patternCard(const Card& c) {
-        if (c.i(0) != 0) refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
+        if (c.i(0) != 0)
+            refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
         const AngleRange zenith{c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
         const AngleRange azimuth{c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
         if (deck.pattern) {
@@ -396,7 +402,8 @@ private:
         deck.pattern = true;
         deck.zenith = zenith;
         deck.azimuth = azimuth;
-        if (c.real(4, 4) != 0.0) note("RP gives a range for near-field distance: the far field is used");
+        if (c.real(4, 4) != 0.0)
+            note("RP gives a range for near-field distance: the far field is used");
     }
 
     // Segment `segment` of tag `tag` (tag 0: the segment number counted over

@@ -24,7 +24,8 @@ constexpr const char* program = "zantrix-nec";
 void printUsage(std::ostream& out) {
     out << "usage: " << program << " import DECK [-o ANSWERS]   a NEC-2 deck to an answer file\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
-        << "       " << program << " check ANSWERS              the program and nec2c side by side\n"
+        << "       " << program
+        << " check ANSWERS              the program and nec2c side by side\n"
         << "  Without -o the result goes to standard output; notes go to standard error.\n";
 }
 

@@ -68,7 +68,9 @@ PeerOutput readPeerOutput(const std::string& text) {
             case Section::Segments:
                 // SEG X Y Z LENGTH ALPHA BETA RADIUS I- I I+ TAG
                 if (numbers(f, 12, v))
-                    out.segments.push_back({static_cast<int>(v[0]), {v[1], v[2], v[3]}, v[4],
+                    out.segments.push_back({static_cast<int>(v[0]),
+                                            {v[1], v[2], v[3]},
+                                            v[4],
                                             static_cast<int>(v[11])});
                 break;
             case Section::Inputs:

@@ -12,7 +12,7 @@ namespace zantrix::nec {
 std::string findPeer(const std::string& program = "");
 
 struct PeerRun {
-    bool ran = false;     // the program was started and ended with status 0
+    bool ran = false;  // the program was started and ended with status 0
     int status = -1;
     std::string output;   // its output file
     std::string console;  // what it wrote to the terminal
