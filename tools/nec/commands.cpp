@@ -181,6 +181,75 @@ int runExport(const CommandSettings& settings, std::ostream& out, std::ostream& 
     return writeResult(settings, exported.deck, out, notes) ? kDone : kFileFault;
 }
 
+namespace {
+
+// The table of the sources: pulse, NEC segment, both impedances and their
+// difference.
+void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const Export& exported,
+                      std::ostream& out) {
+    out << "source  pulse  NEC segment   program (ohms)          NEC-2 (ohms)            "
+           "difference\n";
+    for (size_t k = 0; k < mine.sources.size(); ++k) {
+        const ProgramSource& s = mine.sources[k];
+        const PeerSource* p = k < theirs.sources.size() ? &theirs.sources[k] : nullptr;
+        std::ostringstream row;
+        row << std::left << std::setw(8) << k + 1 << std::setw(7) << s.pulse;
+        const bool placed = k < exported.sourceSegments.size();
+        row << std::setw(14)
+            << (placed ? "tag " + std::to_string(exported.sourceSegments[k].first) + " seg " +
+                             std::to_string(exported.sourceSegments[k].second)
+                       : "-");
+        row << std::setw(24)
+            << (s.defined ? impedanceText(s.resistance, s.reactance) : "undefined");
+        row << std::setw(24) << (p ? impedanceText(p->resistance, p->reactance) : "-");
+        if (p && s.defined) {
+            const double dr = s.resistance - p->resistance, dx = s.reactance - p->reactance;
+            row << impedanceText(dr, dx) << " (" << relative(dr, dx, p->resistance, p->reactance)
+                << ")";
+        }
+        out << row.str() << "\n";
+    }
+    out << "\n";
+}
+
+// What the two methods differ by at this segmentation: a half-wave dipole
+// of the fed wire's radius and segment length, through both programs.
+void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
+                     std::ostream& out) {
+    const std::vector<PulseSite> sites = pulseSites(answers.wires);
+    const int pulse = answers.sources.front().pulse;
+    const AnswerWire& fed = answers.wires[static_cast<size_t>(
+        pulse >= 1 && pulse <= static_cast<int>(sites.size()) ? sites[pulse - 1].wire : 0)];
+    const double segmentLength = distance(fed.endOne, fed.endTwo) / fed.segments;
+    int segments = 0;
+    const std::string deck =
+        referenceDeck(answers.frequencyMhz, fed.radius, segmentLength, segments);
+    const Import imported = importDeck(readDeck(deck).deck);
+    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers));
+    const PeerRun theirs = runPeer(peer, deck);
+    const ProgramOutput a = readProgramOutput(ours.output);
+    const PeerOutput b = readPeerOutput(theirs.output);
+    if (!ours.ran || !theirs.ran || a.sources.empty() || !a.sources[0].defined || b.sources.empty())
+        return;
+    const ProgramSource& x = a.sources[0];
+    const PeerSource& y = b.sources[0];
+    const double dr = x.resistance - y.resistance, dx = x.reactance - y.reactance;
+    std::ostringstream p;
+    p << "What the methods differ by at this segmentation: a half-wave dipole of the same "
+      << "radius (" << shortReal(fed.radius) << " m) in " << segments << " segments of about "
+      << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4) << " m gives "
+      << impedanceText(x.resistance, x.reactance) << " ohms in the program and "
+      << impedanceText(y.resistance, y.reactance) << " ohms in NEC-2 (" << segments - 1
+      << " segments): a difference of " << impedanceText(dr, dx) << " ohms ("
+      << relative(dr, dx, y.resistance, y.reactance) << "). "
+      << "Differences of that order come from the two methods, and shrink as the "
+      << "segments do; much larger ones point to the model (a junction, a feed point, "
+      << "a segment count).";
+    out << wrap(p.str(), 78);
+}
+
+}  // namespace
+
 int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& notes) {
     AnswerSet answers;
     int status = kDone;
@@ -235,31 +304,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
 
     out << "The program: " << program << " (pulse basis, pulses centred on segment points)\n"
         << "NEC-2:       " << peer << " on the exported deck (segment centres)\n\n";
-    if (!answers.scatterer) {
-        out << "source  pulse  NEC segment   program (ohms)          NEC-2 (ohms)            "
-               "difference\n";
-        for (size_t k = 0; k < mine.sources.size(); ++k) {
-            const ProgramSource& s = mine.sources[k];
-            const PeerSource* p = k < theirs.sources.size() ? &theirs.sources[k] : nullptr;
-            std::ostringstream row;
-            row << std::left << std::setw(8) << k + 1 << std::setw(7) << s.pulse;
-            const bool placed = k < exported.sourceSegments.size();
-            row << std::setw(14)
-                << (placed ? "tag " + std::to_string(exported.sourceSegments[k].first) + " seg " +
-                                 std::to_string(exported.sourceSegments[k].second)
-                           : "-");
-            row << std::setw(24)
-                << (s.defined ? impedanceText(s.resistance, s.reactance) : "undefined");
-            row << std::setw(24) << (p ? impedanceText(p->resistance, p->reactance) : "-");
-            if (p && s.defined) {
-                const double dr = s.resistance - p->resistance, dx = s.reactance - p->reactance;
-                row << impedanceText(dr, dx) << " ("
-                    << relative(dr, dx, p->resistance, p->reactance) << ")";
-            }
-            out << row.str() << "\n";
-        }
-        out << "\n";
-    }
+    if (!answers.scatterer) writeSourceTable(mine, theirs, exported, out);
     if (answers.pattern) {
         const Maximum theirMax = peerMaximum(theirs.pattern);
         out << quantity << " (" << unit << "):\n"
@@ -270,46 +315,10 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
                 << "\n";
         out << "\n";
     } else {
-        out << "No pattern is asked for, so no gain is compared.\n\n";
+        out << "No pattern is asked for, so no far field is compared.\n\n";
     }
-
-    // What the two methods differ by at this segmentation: a half-wave
-    // dipole of the fed wire's radius and segment length, through both.
-    if (!answers.scatterer && !answers.sources.empty()) {
-        const std::vector<PulseSite> sites = pulseSites(answers.wires);
-        const int pulse = answers.sources.front().pulse;
-        const AnswerWire& fed = answers.wires[static_cast<size_t>(
-            pulse >= 1 && pulse <= static_cast<int>(sites.size()) ? sites[pulse - 1].wire : 0)];
-        const double segmentLength = distance(fed.endOne, fed.endTwo) / fed.segments;
-        int segments = 0;
-        const std::string refDeck =
-            referenceDeck(answers.frequencyMhz, fed.radius, segmentLength, segments);
-        const DeckReading refReading = readDeck(refDeck);
-        const Import refImport = importDeck(refReading.deck);
-        const PeerRun refOurs = runProgramOn(program, writeAnswers(refImport.answers));
-        const PeerRun refTheirs = runPeer(peer, refDeck);
-        const ProgramOutput a = readProgramOutput(refOurs.output);
-        const PeerOutput b = readPeerOutput(refTheirs.output);
-        if (refOurs.ran && refTheirs.ran && !a.sources.empty() && a.sources[0].defined &&
-            !b.sources.empty()) {
-            const double dr = a.sources[0].resistance - b.sources[0].resistance;
-            const double dx = a.sources[0].reactance - b.sources[0].reactance;
-            std::ostringstream p;
-            p << "What the methods differ by at this segmentation: a half-wave dipole of the same "
-              << "radius (" << shortReal(fed.radius) << " m) in " << segments
-              << " segments of about " << fixed(299.8 / answers.frequencyMhz / 2.0 / segments, 4)
-              << " m gives " << impedanceText(a.sources[0].resistance, a.sources[0].reactance)
-              << " ohms in the program and "
-              << impedanceText(b.sources[0].resistance, b.sources[0].reactance)
-              << " ohms in NEC-2 (" << segments - 1 << " segments): a difference of "
-              << impedanceText(dr, dx) << " ohms ("
-              << relative(dr, dx, b.sources[0].resistance, b.sources[0].reactance) << "). "
-              << "Differences of that order come from the two methods, and shrink as the "
-              << "segments do; much larger ones point to the model (a junction, a feed point, "
-              << "a segment count).";
-            out << wrap(p.str(), 78);
-        }
-    }
+    if (!answers.scatterer && !answers.sources.empty())
+        writeMethodBand(answers, program, peer, out);
     if (!exported.notes.empty()) {
         out << "\nThe exported deck:\n";
         for (const std::string& n : exported.notes) out << "  " << n << "\n";

@@ -175,11 +175,8 @@ PlaneWave programWave(const PlaneWave& nec) {
     return {180.0 - nec.theta, phi, nec.polarisation == 0.0 ? 0.0 : -nec.polarisation};
 }
 
-PlaneWave necWave(const PlaneWave& program) {
-    double phi = std::fmod(program.phi + 180.0, 360.0);
-    if (phi < 0.0) phi += 360.0;
-    return {180.0 - program.theta, phi, program.polarisation == 0.0 ? 0.0 : -program.polarisation};
-}
+// The turn is its own inverse.
+PlaneWave necWave(const PlaneWave& program) { return programWave(program); }
 
 int nearestPoint(int necSegments, int segment, int segments, bool endOnePulse, bool endTwoPulse) {
     // The centre lies at (2m - 1) S / 2N segment points; rounded half up in
