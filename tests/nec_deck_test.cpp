@@ -112,6 +112,39 @@ TEST(NecDeck, RefusesWhatDoesNotMapByCardName) {
     }
 }
 
+// Malformed or runaway decks end in a refusal, never in a crash or a
+// structure that grows without bound.
+TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
+    const std::string rest = "GE 0\nFR 0 1 0 0 299.8\nEX 0 1 1 0 1 0\nEN\n";
+    struct Case {
+        std::string deck, words;
+    };
+    const std::vector<Case> cases = {
+        {"", "EN"},
+        {"CE\nGW 1 0 0 0 0 0 0 1 0.001\n" + rest, "at least 1 segment"},
+        {"CE\nGW 1 5 0 0 0 0 0 0 0.001\n" + rest, "zero length"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 -0.001\n" + rest, "radius"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 abc\n" + rest, "\"abc\" is not a number"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 1e999\n" + rest, "is not a number"},
+        {"CE\nGW 1 2.5 0 0 0 0 0 1 0.001\n" + rest, "whole number"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 299.8\nEN\n", "no excitation"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGM 1 999999999 0 0 0 1 0 0 0\n" + rest, "10000 wires"},
+        {"CE\nGW 1 5 0 0 0.1 0 0 1 0.001\nGR 1 20000\n" + rest, "10000 wires"},
+        {"CE\nGA 1 999999999 1 0 90 0.001\n" + rest, "segments"},
+        {"CE\nGW 1 5 0.1 0.1 0.1 0.1 0.1 1 0.001\nGM 900000000 0 0 0 0 0 0 0 0\n"
+         "GM 900000000 0 0 0 0 0 0 0 0\n" +
+             rest,
+         "tags run out of range"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGW 2 5 0 0 1 0 0 2 0.001\nCM late comment\n" + rest,
+         "comment cards must open the deck"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deck);
+        const DeckReading r = readDeck(c.deck);
+        EXPECT_NE(r.refusal.find(c.words), std::string::npos) << r.refusal;
+    }
+}
+
 // Arcs and helices become one chord per segment; beyond 26 wires as chords
 // they are refused, by the card that made the chords.
 TEST(NecDeck, ArcsAndHelicesWithinTheCapacityOnly) {

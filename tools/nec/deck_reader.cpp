@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMostSegments = 100000;
+// Far beyond the program's 26 wires; keeps a runaway GM or GR small.
+constexpr size_t kMostWires = 10000;
+constexpr long long kMostTag = 1000000000;
 
 // A refusal of the deck, carrying its message to readDeck.
 struct Refusal : std::runtime_error {
@@ -184,6 +187,8 @@ private:
             refuse(card, "more than " + std::to_string(kMostSegments) + " segments on one wire");
         if (radius <= 0.0) refuse(card, "the wire radius must be greater than 0");
         if (distance(a, b) == 0.0) refuse(card, "a wire of zero length");
+        if (deck.wires.size() >= kMostWires)
+            refuse(card, "more than " + std::to_string(kMostWires) + " wires");
         deck.wires.push_back({tag, segments, a, b, radius, card});
     }
 
@@ -206,7 +211,8 @@ private:
         const int tag = c.i(0), n = c.i(1);
         const double r = c.real(2, 0), from = c.real(2, 1), to = c.real(2, 2),
                      radius = c.real(2, 3);
-        if (n < 1) refuse("GA", "an arc needs at least 1 segment");
+        if (n < 1 || n > kMostSegments)
+            refuse("GA", "an arc needs 1 to " + std::to_string(kMostSegments) + " segments");
         std::vector<Vec3> points;
         for (int k = 0; k <= n; ++k) {
             const double t = (from + (to - from) * k / n) * kPi / 180.0;
@@ -224,7 +230,8 @@ private:
         const double s = c.real(2, 0), hl = c.real(2, 1);
         const double a1 = c.real(2, 2), b1 = c.real(2, 3), a2 = c.real(2, 4), b2 = c.real(2, 5);
         const double radius = c.real(2, 6);
-        if (n < 1) refuse("GH", "a helix needs at least 1 segment");
+        if (n < 1 || n > kMostSegments)
+            refuse("GH", "a helix needs 1 to " + std::to_string(kMostSegments) + " segments");
         if (s <= 0.0 || hl == 0.0) refuse("GH", "the turn spacing and the length must not be 0");
         const double length = std::fabs(hl);
         std::vector<Vec3> points;
@@ -255,21 +262,33 @@ private:
                 DeckWire& wire = deck.wires[w];
                 wire.a = m.apply(wire.a);
                 wire.b = m.apply(wire.b);
-                if (wire.tag != 0) wire.tag += increment;
+                bumpTag(wire.tag, increment, "GM");
             }
             return;
         }
         const size_t end = deck.wires.size();
+        if (static_cast<double>(copies) * static_cast<double>(end - first) + end > kMostWires)
+            refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
         std::vector<DeckWire> last(deck.wires.begin() + static_cast<long>(first),
                                    deck.wires.begin() + static_cast<long>(end));
         for (int k = 0; k < copies; ++k) {
             for (DeckWire& wire : last) {
                 wire.a = m.apply(wire.a);
                 wire.b = m.apply(wire.b);
-                if (wire.tag != 0) wire.tag += increment;
+                bumpTag(wire.tag, increment, "GM");
+                if (deck.wires.size() >= kMostWires)
+                    refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
                 deck.wires.push_back(wire);
             }
         }
+    }
+
+    // A tag moved by a copy's increment; tag 0 stays 0.
+    static void bumpTag(int& tag, long long increment, const std::string& card) {
+        if (tag == 0) return;
+        const long long moved = tag + increment;
+        if (moved > kMostTag || moved < -kMostTag) refuse(card, "the tags run out of range");
+        tag = static_cast<int>(moved);
     }
 
     void move(const Card& c) {
@@ -298,7 +317,7 @@ private:
     // GX: reflections in the planes z = 0, y = 0 and x = 0, in that order,
     // each doubling the structure; the tag increment doubles with each.
     void mirror(const Card& c) {
-        int increment = c.i(0);
+        long long increment = c.i(0);
         const int flags = c.i(1);
         const bool planes[3] = {flags % 10 != 0, (flags / 10) % 10 != 0, (flags / 100) % 10 != 0};
         for (int axis = 2; axis >= 0; --axis) {
@@ -315,7 +334,9 @@ private:
                 if (ca == 0.0 && cb == 0.0) refuse("GX", "a wire lies in the plane of reflection");
                 wire.a = flip(wire.a);
                 wire.b = flip(wire.b);
-                if (wire.tag != 0) wire.tag += increment;
+                bumpTag(wire.tag, increment, "GX");
+                if (deck.wires.size() >= kMostWires)
+                    refuse("GX", "more than " + std::to_string(kMostWires) + " wires");
                 deck.wires.push_back(wire);
             }
             increment *= 2;
