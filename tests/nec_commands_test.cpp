@@ -134,6 +134,18 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     EXPECT_NE(refused.notes.find("refused: GN 2:"), std::string::npos) << refused.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
+    // Read as a deck, but the program refuses the frequency: no answer file.
+    s.inputPath = writeTemp(folder, "far.nec",
+                            "CE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 1e30 0\n"
+                            "EX 0 1 6 0 1 0\nEN\n");
+    s.outputPath = folder + "/far.in";
+    const Outcome far = run(runImport, s);
+    EXPECT_EQ(far.status, kRefused);
+    EXPECT_NE(far.notes.find("the program would not take the answers: the frequency"),
+              std::string::npos)
+        << far.notes;
+    EXPECT_FALSE(exists(s.outputPath));
+
     s.inputPath = folder + "/missing.nec";
     EXPECT_EQ(run(runImport, s).status, kFileFault);
 }

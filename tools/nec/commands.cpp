@@ -68,6 +68,15 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
         notes << "zantrix-nec: refused: " << imported.refusal << "\n";
         return kRefused;
     }
+    // The answers pass through the program's own readers before they are
+    // written: what the program would refuse is refused here.
+    const std::string answers = writeAnswers(imported.answers);
+    const AnswerReading check = readAnswerSet(answers);
+    if (!check.error.empty()) {
+        notes << "zantrix-nec: refused: the program would not take the answers: " << check.error
+              << "\n";
+        return kRefused;
+    }
     for (std::string n : imported.notes) {
         // The sweep command names the answer file when it is written to one.
         const size_t at = n.find("ANSWERS");
@@ -75,7 +84,7 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
             n.replace(at, 7, settings.outputPath);
         notes << "Note: " << n << "\n";
     }
-    return writeResult(settings, writeAnswers(imported.answers), out, notes) ? kDone : kFileFault;
+    return writeResult(settings, answers, out, notes) ? kDone : kFileFault;
 }
 
 // ---------------------------------------------------------------------------
