@@ -197,6 +197,21 @@ TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
         << o.out;
 }
 
+TEST(NecCommandsPeer, CheckOfAScattererComparesTheCrossSections) {
+    if (findPeer().empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    CommandSettings s;
+    s.inputPath = example("scatterer.in");
+    const Outcome o = run(runCheck, s);
+    EXPECT_EQ(o.status, kDone) << o.notes;
+    // No source table; both cross sections in dBsm, in the backscatter
+    // direction the example asks for.
+    EXPECT_EQ(o.out.find("source  pulse"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Maximum radar cross section (dBsm):\n  program: -0.94 at zenith 90.0"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("NEC-2:   -0.7"), std::string::npos) << o.out;
+}
+
 TEST(NecCommandsPeer, ExportOfEveryExampleRunsInThePeer) {
     const std::string peer = findPeer();
     if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
