@@ -165,5 +165,27 @@ TEST(NecRoundTripPeer, ImpedanceAndGainWithinTheMethodsBand) {
     }
 }
 
+// Two dipoles a quarter wavelength apart, the second (at +x) fed 90 degrees
+// behind: both programs beam toward +x. A phase taken with the wrong sign
+// would beam toward -x with the same maximum.
+TEST(NecRoundTripPeer, PhasedPairBeamsTheSameWayInBoth) {
+    const std::string peer = findPeer();
+    if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    const std::string pair = deck(
+        "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 11 0.25 0 -0.25 0.25 0 0.25 0.001\nGE 0\n"
+        "FR 0 1 0 0 299.8 0\nEX 0 1 6 0 1 0\nEX 0 2 6 0 0 -1\nRP 0 1 2 1000 90 0 0 180\n");
+    const auto run = runBinary(importedAnswers(pair));
+    ASSERT_EQ(run.status, 0);
+    const std::vector<ProgramDirection> ours = readProgramOutput(run.report).pattern;
+    const PeerRun theirsRun = runPeer(peer, pair);
+    ASSERT_TRUE(theirsRun.ran);
+    const std::vector<PeerDirection> theirs = readPeerOutput(theirsRun.output).pattern;
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_EQ(theirs.size(), 2u);
+    // Azimuth 0 (+x) against azimuth 180.
+    EXPECT_GT(ours[0].total, ours[1].total + 3.0);
+    EXPECT_GT(theirs[0].total, theirs[1].total + 3.0);
+}
+
 }  // namespace
 }  // namespace zantrix::nec
