@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,7 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
 
     s.inputPath = folder + "/missing.nec";
     EXPECT_EQ(run(runImport, s).status, kFileFault);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NecCommands, ExportRefusesWhatTheProgramRefuses) {
@@ -162,6 +164,7 @@ TEST(NecCommands, ExportRefusesWhatTheProgramRefuses) {
     EXPECT_EQ(o.status, kRefused);
     EXPECT_NE(o.notes.find("no wire end for wire 1"), std::string::npos) << o.notes;
     EXPECT_FALSE(exists(s.outputPath));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NecCommands, CheckWithoutThePeerShowsTheProgramAndHowToInstall) {
