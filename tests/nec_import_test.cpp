@@ -72,15 +72,17 @@ TEST(NecImport, ClosedLoopJoinsEveryCornerOnce) {
     EXPECT_EQ(pulseSites(w).size(), 7u + 3 * 3 + 4);
 }
 
+// Ends meet within 1/1000 of the shorter segment, the test nec2c makes:
+// with segments of 0.25 m it joins ends 0.99/1000 of a segment apart and
+// not 1.01/1000 (measured).
 TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
-    // 1e-5 m apart with segments of 0.25 m: within 1e-3 of a segment.
-    const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.00001 0 0 2 0 0 0.001\n",
+    const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.0002475 0 0 2 0 0 0.001\n",
                                 "EX 0 1 2 0 1 0\n");
     ASSERT_EQ(i.refusal, "");
     EXPECT_EQ(i.answers.wires[1].connectionOne, 1);
     EXPECT_EQ(i.answers.wires[1].endOne.x, 1.0);
-    const Import apart =
-        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.001 0 0 2 0 0 0.001\n", "EX 0 1 2 0 1 0\n");
+    const Import apart = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.0002525 0 0 2 0 0 0.001\n",
+                                    "EX 0 1 2 0 1 0\n");
     EXPECT_EQ(apart.answers.wires[1].connectionOne, 0);
 }
 

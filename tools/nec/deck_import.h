@@ -37,7 +37,8 @@ Import importDeck(const Deck& deck);
 PlaneWave programWave(const PlaneWave& nec);
 PlaneWave necWave(const PlaneWave& program);
 
-// Two wire ends closer than this fraction of the shorter segment meet.
+// Two wire ends closer than this fraction of the shorter segment meet; it
+// is the test nec2c makes (0.99/1000 of a segment joins, 1.01/1000 does not).
 constexpr double kJunctionTolerance = 1e-3;
 
 // The segment count of one wire whose sources and loads lie on the NEC
