@@ -130,6 +130,9 @@ struct AnalysisResult {
     // With the pattern asked for, an antenna fed no power has no gain: the
     // report says so, and the pattern here is empty.
     bool gainUndefined = false;
+    // The rows in the report's order, all held in memory: zenith count times
+    // azimuth count rows (the counts may reach 32767 each, as in the
+    // dialogue; memory runs out long before that).
     std::vector<PatternRow> pattern;
     HealthResult health;
 };
