@@ -128,6 +128,11 @@ TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
         {"CE\nGW 1 5 0 0 0 0 0 1 1e999\n" + rest, "is not a number"},
         {"CE\nGW 1 2.5 0 0 0 0 0 1 0.001\n" + rest, "whole number"},
         {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 299.8\nEN\n", "no excitation"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 299.8\nEX 0 1 0 0 1 0\nEN\n",
+         "segment numbers start at 1"},
+        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 299.8\nEX 0 1 1 0 1 0\n"
+         "LD 4 1 0 3 50 0\nEN\n",
+         "segment numbers start at 1"},
         {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGM 1 999999999 0 0 0 1 0 0 0\n" + rest, "10000 wires"},
         {"CE\nGW 1 5 0 0 0.1 0 0 1 0.001\nGR 1 20000\n" + rest, "10000 wires"},
         {"CE\nGA 1 999999999 1 0 90 0.001\n" + rest, "segments"},

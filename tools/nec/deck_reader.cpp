@@ -430,6 +430,7 @@ private:
     // Segment `segment` of tag `tag` (tag 0: the segment number counted over
     // the whole structure), as a wire index and a segment within that wire.
     std::pair<int, int> site(const std::string& card, int tag, int segment) const {
+        if (segment < 1) refuse(card, "segment numbers start at 1");
         int seen = 0;
         for (size_t w = 0; w < deck.wires.size(); ++w) {
             const DeckWire& wire = deck.wires[w];
@@ -437,7 +438,6 @@ private:
             if (segment <= seen + wire.segments) return {static_cast<int>(w), segment - seen};
             seen += wire.segments;
         }
-        if (segment < 1) refuse(card, "segment numbers start at 1");
         refuse(card, tag != 0 ? "tag " + std::to_string(tag) + " has no segment " +
                                     std::to_string(segment)
                               : "the structure has no segment " + std::to_string(segment));
