@@ -98,6 +98,12 @@ TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
     EXPECT_EQ(i.answers.wires[0].segments, 10);
     ASSERT_EQ(i.answers.sources.size(), 1u);
     EXPECT_EQ(i.answers.sources[0].pulse, 2);
+    // GE -1 takes the current at the ground to zero: the end stays free.
+    const Import zero =
+        importText("GW 1 5 0 0 0 0 0 0.25 0.001\n", "EX 0 1 3 0 1 0\n", "GE -1\nGN 1\n");
+    ASSERT_EQ(zero.refusal, "");
+    EXPECT_TRUE(zero.answers.ground);
+    EXPECT_EQ(zero.answers.wires[0].connectionOne, 0);
     // Below the ground: refused.
     EXPECT_NE(
         importText("GW 1 5 0 0 -0.1 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n").refusal,

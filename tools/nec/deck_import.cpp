@@ -151,8 +151,8 @@ Junctions findJunctions(Deck& deck) {
             }
             if (connection == 0 && deck.ground &&
                 std::fabs(p.z) <= kJunctionTolerance * segmentLength(wire)) {
-                connection = -static_cast<int>(w + 1);
                 p.z = 0.0;
+                if (deck.groundJoinsEnds) connection = -static_cast<int>(w + 1);
             }
             (end == 1 ? j.one : j.two)[w] = connection;
         }

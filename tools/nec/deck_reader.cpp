@@ -145,6 +145,7 @@ public:
             refuse("GE", "GE " + std::to_string(geFlag_) +
                              " without GN 1: give GN 1 for perfect ground, or GE 0 for free space");
         deck.ground = geFlag_ != 0 && groundType_ == 1;
+        deck.groundJoinsEnds = geFlag_ == 1;
         if (!haveFrequency_) {
             deck.frequencyMhz = 299.8;
             note("no FR card: 299.8 MHz, NEC-2's own default");

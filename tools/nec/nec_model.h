@@ -75,6 +75,9 @@ struct Deck {
     std::vector<std::string> comments;
     std::vector<DeckWire> wires;
     bool ground = false;  // perfect ground at z = 0
+    // GE 1 joins a wire end on the ground to its image; GE -1 takes the
+    // current there to zero instead, a free end.
+    bool groundJoinsEnds = true;
     double frequencyMhz = 0.0;
     // The further frequencies of an FR card: count, step and whether the
     // step multiplies (FR 1) rather than adds (FR 0).
