@@ -97,6 +97,18 @@ TEST(NecExport, MonopoleDeckHasGroundAndTheBaseFeedShiftReported) {
     EXPECT_NE(e.notes[0].find("0.025 m (0.5 NEC segments)"), std::string::npos) << e.notes[0];
 }
 
+// The program joins a wire end on the ground to its image only when it is
+// typed -W; a free end there stays free, which in NEC-2 is GE -1.
+TEST(NecExport, FreeEndOnTheGroundIsGeMinusOne) {
+    AnswerSet a;
+    a.ground = true;
+    a.wires = {{5, {0, 0, 0}, {0, 0, 0.25}, 0, 0, 0.001, ""}};
+    a.sources = {{2, 1.0, 0.0, ""}};
+    EXPECT_NE(exportDeck(a).deck.find("GE -1\nGN 1\n"), std::string::npos);
+    a.wires[0].connectionOne = -1;
+    EXPECT_NE(exportDeck(a).deck.find("GE 1\nGN 1\n"), std::string::npos);
+}
+
 TEST(NecExport, LoadsAndPlaneWaveCards) {
     const AnswerReading loaded = readAnswerSet(exampleAnswers("loaded_dipole.in"));
     ASSERT_EQ(loaded.error, "");

@@ -44,14 +44,8 @@ std::string connectionText(int c, int wire, int end, const std::vector<AnswerWir
                std::to_string(std::abs(c));
     }
     // A free end as typed may still be joined by a later wire.
-    for (size_t v = static_cast<size_t>(wire); v < wires.size(); ++v) {
-        for (int e = 1; e <= 2; ++e) {
-            const int cv = e == 1 ? wires[v].connectionOne : wires[v].connectionTwo;
-            if (std::abs(cv) != wire || cv == -static_cast<int>(v + 1)) continue;
-            const int namedEnd = ((e == 1) == (cv > 0)) ? 2 : 1;
-            if (namedEnd == end) return "0, the junction is typed at wire " + std::to_string(v + 1);
-        }
-    }
+    const int later = laterWireJoining(wires, wire - 1, end);
+    if (later != 0) return "0, the junction is typed at wire " + std::to_string(later);
     return "free";
 }
 

@@ -26,6 +26,32 @@ std::string number(double v) {
     return s.str();
 }
 
+// Over ground: GE 1 joins every wire end on z = 0 to its image, GE -1 none.
+// The program joins an end there only when it is typed so (-W); a free end
+// on the ground stays free.
+std::string groundCards(const AnswerSet& a, std::vector<std::string>& notes) {
+    int joined = 0, free = 0;
+    for (size_t w = 0; w < a.wires.size(); ++w) {
+        const AnswerWire& wire = a.wires[w];
+        for (int end = 1; end <= 2; ++end) {
+            const double z = end == 1 ? wire.endOne.z : wire.endTwo.z;
+            const int c = end == 1 ? wire.connectionOne : wire.connectionTwo;
+            if (z != 0.0) continue;
+            if (c == -static_cast<int>(w + 1))
+                ++joined;
+            else if (c == 0 && laterWireJoining(a.wires, static_cast<int>(w), end) == 0)
+                ++free;
+        }
+    }
+    if (free > 0 && joined == 0) return "GE -1\nGN 1\n";
+    if (free > 0)
+        notes.push_back(std::to_string(free) +
+                        " free wire end(s) on the ground: GE 1 joins them to their images, as "
+                        "it must for the " +
+                        std::to_string(joined) + " joined end(s)");
+    return "GE 1\nGN 1\n";
+}
+
 }  // namespace
 
 std::string deckReal(double value) { return shortReal(value); }
@@ -91,7 +117,7 @@ Export exportDeck(const AnswerSet& a) {
                                 std::to_string(wire.segments) +
                                 ", so that its sources and loads lie on segment centres");
     }
-    d << (a.ground ? "GE 1\nGN 1\n" : "GE 0\n");
+    d << (a.ground ? groundCards(a, out.notes) : "GE 0\n");
     d << "FR 0 1 0 0 " << deckReal(a.frequencyMhz) << " 0\n";
 
     // The NEC segment of a pulse, with the shift reported.

@@ -1,7 +1,8 @@
 #pragma once
 // From the answers of the program's dialogue to an equivalent NEC-2 deck:
-// GW per wire (tag = wire number), GE with GN 1 over ground, FR, EX 0 or
-// EX 1, LD 4, RP (or XQ when no pattern is asked), EN.
+// GW per wire (tag = wire number), GE with GN 1 over ground (GE 1 when wire
+// ends on the ground are joined to their images, GE -1 when they are all
+// free), FR, EX 0 or EX 1, LD 4, RP (or XQ when no pattern is asked), EN.
 //
 // A pulse is centred on a segment point, a NEC source or load on a segment
 // centre: each wire's NEC segment count is chosen so that every source and

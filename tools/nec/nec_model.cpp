@@ -30,6 +30,20 @@ std::string shortReal(double value) {
 
 Vec3 along(const Vec3& a, const Vec3& b, double fraction) { return a + fraction * (b - a); }
 
+int laterWireJoining(const std::vector<AnswerWire>& wires, int wire, int end) {
+    const int k = wire + 1;
+    for (size_t v = static_cast<size_t>(k); v < wires.size(); ++v) {
+        for (int e = 1; e <= 2; ++e) {
+            const int c = e == 1 ? wires[v].connectionOne : wires[v].connectionTwo;
+            if (std::abs(c) != k) continue;
+            // At end one +k names wire k's end two; at end two, its end one.
+            const int named = ((e == 1) == (c > 0)) ? 2 : 1;
+            if (named == end) return static_cast<int>(v + 1);
+        }
+    }
+    return 0;
+}
+
 std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires) {
     std::vector<PulseSite> sites;
     for (size_t w = 0; w < wires.size(); ++w) {

@@ -145,6 +145,10 @@ struct PulseSite {
     int point = 0;
 };
 
+// The number (1-based) of the first later wire whose typed connection joins
+// end `end` (1 or 2) of wire `wire` (0-based), or 0 when none does.
+int laterWireJoining(const std::vector<AnswerWire>& wires, int wire, int end);
+
 // The pulses of the wires in the program's numbering: S + 1 per wire less
 // one per free end, the pulse at a connected end lying on that end.
 std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires);
