@@ -82,6 +82,9 @@ TEST(NecExport, SegmentCountPutsPulseFeedsOnSegmentCentres) {
             EXPECT_DOUBLE_EQ((m - 0.5) / n, double(p) / c.segments);
         }
     }
+    // 2/5 is the centre of no segment of any count: the wire keeps its 5
+    // rather than taking the finest count for the smallest shift.
+    EXPECT_EQ(chooseNecSegments(5, {2}), 5);
 }
 
 TEST(NecExport, MonopoleDeckHasGroundAndTheBaseFeedShiftReported) {

@@ -80,7 +80,9 @@ int chooseNecSegments(int segments, const std::vector<int>& all) {
             best = n;
         }
     }
-    return best;
+    // No count puts every point on a centre: the wire keeps its count, and
+    // each point takes its nearest centre.
+    return bestKey == 0.0 ? best : segments;
 }
 
 Export exportDeck(const AnswerSet& a) {

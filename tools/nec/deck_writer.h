@@ -29,10 +29,11 @@ Export exportDeck(const AnswerSet& answers);
 
 // The NEC segment count of a wire of `segments` pulse-basis segments whose
 // sources and loads lie on the segment points `points` (0 to segments): the
-// count, from half to twice `segments`, whose segment centres come nearest
-// to all of them, the nearest to `segments` among equals (the smaller on a
+// count, from half to twice `segments`, that makes every one of them a
+// segment centre, the nearest to `segments` among those (the smaller on a
 // tie: an import raises an odd count to the even one above it, and this
-// brings it back). Points at the wire's ends, where no centre can lie, are left out.
+// brings it back). Points at the wire's ends, where no centre can lie, are
+// left out. When no count makes them all centres, `segments` itself.
 int chooseNecSegments(int segments, const std::vector<int>& points);
 
 // The NEC segment (1-based) whose centre is nearest to segment point `point`.
