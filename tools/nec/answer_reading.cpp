@@ -1,0 +1,62 @@
+#include "tools/nec/answer_reading.h"
+
+#include <sstream>
+
+#include "app/analysis.h"
+
+namespace zantrix::nec {
+
+namespace {
+
+// The comment lines that follow the heading the answer writer puts after
+// the last answer.
+std::vector<std::string> trailingComments(const std::string& text) {
+    std::vector<std::string> comments;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("About this structure", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) comments.push_back(line.substr(first));
+    }
+    return comments;
+}
+
+Vec3 vec(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
+
+}  // namespace
+
+AnswerReading readAnswerSet(const std::string& text) {
+    AnswerReading reading;
+    const InputOrError read = readAnswerFile(text);
+    if (!read.ok) {
+        reading.error = read.error;
+        return reading;
+    }
+    const AnalysisInput& in = read.input;
+    AnswerSet& a = reading.answers;
+    a.comments = trailingComments(text);
+    for (const WireSpec& w : in.wires)
+        a.wires.push_back({w.segments, vec(w.endOne), vec(w.endTwo), w.endOneConnection,
+                           w.endTwoConnection, w.radius, ""});
+    a.frequencyMhz = in.frequencyMhz;
+    a.ground = in.environment == 2;
+    a.scatterer = in.problemKind == 'S';
+    for (const SourceSpec& s : in.sources)
+        a.sources.push_back({s.pulse, s.magnitude, s.phaseDegrees, ""});
+    a.wave = {in.incidenceTheta, in.incidencePhi, in.polarisationAngle};
+    a.currents = in.printCurrents;
+    a.pattern = in.pattern;
+    a.zenith = {in.zenith.start, in.zenith.step, in.zenith.count};
+    a.azimuth = {in.azimuth.start, in.azimuth.step, in.azimuth.count};
+    for (const LoadSpec& l : in.loads) a.loads.push_back({l.pulse, l.resistance, l.reactance, ""});
+    return reading;
+}
+
+}  // namespace zantrix::nec

@@ -1,0 +1,557 @@
+#include "tools/nec/deck_reader.h"
+
+#include <cctype>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace zantrix::nec {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMostSegments = 100000;
+// Far beyond the program's 26 wires; keeps a runaway GM or GR small.
+constexpr size_t kMostWires = 10000;
+constexpr long long kMostTag = 1000000000;
+
+// A refusal of the deck, carrying its message to readDeck.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void refuse(const std::string& card, const std::string& why) {
+    throw Refusal(card + ": " + why);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// One card: its two-letter name and its numeric fields in order (missing
+// fields read as 0). The integer fields come first on every card read here.
+struct Card {
+    std::string name;
+    std::vector<double> fields;
+    int line = 0;
+
+    double f(size_t i) const { return i < fields.size() ? fields[i] : 0.0; }
+    int i(size_t k) const {
+        const double v = f(k);
+        if (v != std::floor(v) || std::fabs(v) > 1e9)
+            refuse(name, "field " + std::to_string(k + 1) + " must be a whole number");
+        return static_cast<int>(v);
+    }
+    // The real fields follow the `ints` integer fields.
+    double real(int ints, int k) const { return f(static_cast<size_t>(ints + k)); }
+};
+
+Card parseCard(const std::string& raw, int line) {
+    Card card;
+    card.line = line;
+    std::string text = raw;
+    for (char& c : text)
+        if (c == ',' || c == '\t' || c == '\r') c = ' ';
+    std::istringstream in(text);
+    std::string head;
+    in >> head;
+    card.name = upper(head.substr(0, 2));
+    // A card name may run into its first field, as in "GW1".
+    std::string rest = head.size() > 2 ? head.substr(2) + " " : "";
+    std::string token;
+    std::ostringstream tail;
+    tail << rest << in.rdbuf();
+    std::istringstream fields(tail.str());
+    while (fields >> token) {
+        char* end = nullptr;
+        const double v = std::strtod(token.c_str(), &end);
+        if (end == token.c_str() || *end != '\0' || !std::isfinite(v))
+            refuse(card.name,
+                   "line " + std::to_string(line) + ": \"" + token + "\" is not a number");
+        card.fields.push_back(v);
+    }
+    return card;
+}
+
+// Rotation about x, then y, then z (degrees), then a shift: the GM move.
+struct Move {
+    double rx = 0, ry = 0, rz = 0;
+    Vec3 shift;
+
+    Vec3 apply(const Vec3& p) const {
+        const double ax = rx * kPi / 180.0, ay = ry * kPi / 180.0, az = rz * kPi / 180.0;
+        Vec3 q = p;
+        q = {q.x, q.y * std::cos(ax) - q.z * std::sin(ax), q.y * std::sin(ax) + q.z * std::cos(ax)};
+        q = {q.x * std::cos(ay) + q.z * std::sin(ay), q.y,
+             -q.x * std::sin(ay) + q.z * std::cos(ay)};
+        q = {q.x * std::cos(az) - q.y * std::sin(az), q.x * std::sin(az) + q.y * std::cos(az), q.z};
+        return q + shift;
+    }
+};
+
+class Reader {
+public:
+    Deck deck;
+
+    void geometryCard(const Card& c) {
+        if (c.name == "GW") return wire(c);
+        if (c.name == "GA") return arc(c);
+        if (c.name == "GH") return helix(c);
+        if (c.name == "GM") return move(c);
+        if (c.name == "GR") return turn(c);
+        if (c.name == "GX") return mirror(c);
+        if (c.name == "GS") return scale(c);
+        if (c.name == "GC") refuse("GC", "tapered wires do not map to wires of one radius");
+        if (c.name == "SP" || c.name == "SM" || c.name == "SC")
+            refuse(c.name, "surface patches do not map to thin wires");
+        if (c.name == "GF") refuse("GF", "a stored Green's function file does not map");
+        refuse(c.name, "unknown geometry card");
+    }
+
+    void programCard(const Card& c) {
+        const std::string& n = c.name;
+        if (n == "GN") return groundCard(c);
+        if (n == "FR") return frequency(c);
+        if (n == "EX") return excitation(c);
+        if (n == "LD") return load(c);
+        if (n == "RP") return patternCard(c);
+        if (n == "XQ") return;
+        if (n == "PT" || n == "PQ" || n == "PL" || n == "CP" || n == "WG" || n == "KH") {
+            note(n + " card ignored: it sets printing, plotting or speed only");
+            return;
+        }
+        if (n == "TL" || n == "NT") refuse(n, "networks and transmission lines do not map");
+        if (n == "EK") refuse("EK", "the extended thin-wire kernel does not map");
+        if (n == "NE" || n == "NH") refuse(n, "near fields are not computed by the program");
+        if (n == "NX") refuse("NX", "a second structure in one deck does not map");
+        if (n == "GD") refuse("GD", "a second ground medium does not map");
+        refuse(n, "unknown program card");
+    }
+
+    void groundFlag(const Card& c) {
+        geFlag_ = c.i(0);
+        seenGe_ = true;
+    }
+
+    // After EN: the ground, the sources and loads resolved to wires.
+    void finish() {
+        if (!seenGe_) refuse("GE", "the deck has no GE card ending its geometry");
+        if (deck.wires.empty()) refuse("GW", "the deck has no wires");
+        if (geFlag_ != 0 && groundType_ == kNoGround)
+            refuse("GE", "GE " + std::to_string(geFlag_) +
+                             " without GN 1: give GN 1 for perfect ground, or GE 0 for free space");
+        deck.ground = geFlag_ != 0 && groundType_ == 1;
+        deck.groundJoinsEnds = geFlag_ == 1;
+        if (!haveFrequency_) {
+            deck.frequencyMhz = 299.8;
+            note("no FR card: 299.8 MHz, NEC-2's own default");
+        }
+        if (!haveExcitation_) refuse("EX", "the deck has no excitation");
+        for (const PendingSite& s : pendingSources_) {
+            const auto [wire, segment] = site("EX", s.tag, s.segment);
+            deck.sources.push_back({wire, segment, s.real, s.imag});
+        }
+        for (const PendingLoad& l : pendingLoads_) addLoads(l);
+    }
+
+private:
+    static constexpr int kNoGround = -99;
+
+    struct PendingSite {
+        int tag, segment;
+        double real, imag;
+    };
+    struct PendingLoad {
+        int type, tag, from, to;
+        double a, b, c;
+    };
+
+    int geFlag_ = 0;
+    bool seenGe_ = false;
+    int groundType_ = kNoGround;
+    bool haveFrequency_ = false;
+    bool haveExcitation_ = false;
+    std::vector<PendingSite> pendingSources_;
+    std::vector<PendingLoad> pendingLoads_;
+
+    void note(const std::string& text) { deck.notes.push_back(text); }
+
+    void addWire(int tag, int segments, const Vec3& a, const Vec3& b, double radius,
+                 const std::string& card) {
+        if (segments < 1) refuse(card, "a wire needs at least 1 segment");
+        // Far beyond what the program holds; keeps the counts' sums small.
+        if (segments > kMostSegments)
+            refuse(card, "more than " + std::to_string(kMostSegments) + " segments on one wire");
+        if (radius <= 0.0) refuse(card, "the wire radius must be greater than 0");
+        if (distance(a, b) == 0.0) refuse(card, "a wire of zero length");
+        if (deck.wires.size() >= kMostWires)
+            refuse(card, "more than " + std::to_string(kMostWires) + " wires");
+        deck.wires.push_back({tag, segments, a, b, radius, card});
+    }
+
+    void wire(const Card& c) {
+        const Vec3 a{c.real(2, 0), c.real(2, 1), c.real(2, 2)};
+        const Vec3 b{c.real(2, 3), c.real(2, 4), c.real(2, 5)};
+        const double radius = c.real(2, 6);
+        if (radius == 0.0)
+            refuse("GW", "radius 0 announces a tapered wire (GC), which does not map");
+        addWire(c.i(0), c.i(1), a, b, radius, "GW");
+    }
+
+    // A chain of chords through the points, one wire per segment.
+    void chords(const std::vector<Vec3>& points, int tag, double radius, const std::string& card) {
+        for (size_t k = 0; k + 1 < points.size(); ++k)
+            addWire(tag, 1, points[k], points[k + 1], radius, card);
+    }
+
+    void arc(const Card& c) {
+        const int tag = c.i(0), n = c.i(1);
+        const double r = c.real(2, 0), from = c.real(2, 1), to = c.real(2, 2),
+                     radius = c.real(2, 3);
+        if (n < 1 || n > kMostSegments)
+            refuse("GA", "an arc needs 1 to " + std::to_string(kMostSegments) + " segments");
+        std::vector<Vec3> points;
+        for (int k = 0; k <= n; ++k) {
+            const double t = (from + (to - from) * k / n) * kPi / 180.0;
+            points.push_back({r * std::cos(t), 0.0, r * std::sin(t)});
+        }
+        chords(points, tag, radius, "GA");
+    }
+
+    // The helix along +z: turn spacing s, length hl, radii a1, b1 at z = 0
+    // growing linearly to a2, b2. A right-handed helix starts on +x at
+    // (a1, 0, 0) and turns toward +y; a negative hl makes it left-handed,
+    // starting on +y at (0, a1, 0) and turning toward +x, as NEC-2 lays it.
+    void helix(const Card& c) {
+        const int tag = c.i(0), n = c.i(1);
+        const double s = c.real(2, 0), hl = c.real(2, 1);
+        const double a1 = c.real(2, 2), b1 = c.real(2, 3), a2 = c.real(2, 4), b2 = c.real(2, 5);
+        const double radius = c.real(2, 6);
+        if (n < 1 || n > kMostSegments)
+            refuse("GH", "a helix needs 1 to " + std::to_string(kMostSegments) + " segments");
+        if (s <= 0.0 || hl == 0.0) refuse("GH", "the turn spacing and the length must not be 0");
+        const double length = std::fabs(hl);
+        std::vector<Vec3> points;
+        for (int k = 0; k <= n; ++k) {
+            const double z = length * k / n;
+            const double t = 2.0 * kPi * z / s;
+            const double ra = a1 + (a2 - a1) * z / length, rb = b1 + (b2 - b1) * z / length;
+            if (hl > 0.0)
+                points.push_back({ra * std::cos(t), rb * std::sin(t), z});
+            else
+                points.push_back({rb * std::sin(t), ra * std::cos(t), z});
+        }
+        chords(points, tag, radius, "GH");
+    }
+
+    // The wires to move or copy: those from the first wire whose tag is
+    // `fromTag` on (all wires when it is 0).
+    size_t firstMoved(int fromTag, const std::string& card) const {
+        if (fromTag == 0) return 0;
+        for (size_t w = 0; w < deck.wires.size(); ++w)
+            if (deck.wires[w].tag == fromTag) return w;
+        refuse(card, "no wire has tag " + std::to_string(fromTag));
+    }
+
+    void transform(const Move& m, int increment, int copies, size_t first) {
+        if (copies == 0) {
+            for (size_t w = first; w < deck.wires.size(); ++w) {
+                DeckWire& wire = deck.wires[w];
+                wire.a = m.apply(wire.a);
+                wire.b = m.apply(wire.b);
+                bumpTag(wire.tag, increment, "GM");
+            }
+            return;
+        }
+        const size_t end = deck.wires.size();
+        if (static_cast<double>(copies) * static_cast<double>(end - first) + end > kMostWires)
+            refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
+        std::vector<DeckWire> last(deck.wires.begin() + static_cast<long>(first),
+                                   deck.wires.begin() + static_cast<long>(end));
+        for (int k = 0; k < copies; ++k) {
+            for (DeckWire& wire : last) {
+                wire.a = m.apply(wire.a);
+                wire.b = m.apply(wire.b);
+                bumpTag(wire.tag, increment, "GM");
+                if (deck.wires.size() >= kMostWires)
+                    refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
+                deck.wires.push_back(wire);
+            }
+        }
+    }
+
+    // A tag moved by a copy's increment; tag 0 stays 0.
+    static void bumpTag(int& tag, long long increment, const std::string& card) {
+        if (tag == 0) return;
+        const long long moved = tag + increment;
+        if (moved > kMostTag || moved < -kMostTag) refuse(card, "the tags run out of range");
+        tag = static_cast<int>(moved);
+    }
+
+    void move(const Card& c) {
+        const int increment = c.i(0), copies = c.i(1);
+        if (copies < 0) refuse("GM", "the number of copies must not be negative");
+        Move m;
+        m.rx = c.real(2, 0);
+        m.ry = c.real(2, 1);
+        m.rz = c.real(2, 2);
+        m.shift = {c.real(2, 3), c.real(2, 4), c.real(2, 5)};
+        const double fromTag = c.real(2, 6);
+        if (fromTag != std::floor(fromTag))
+            refuse("GM", "the first tag to move must be a whole number");
+        transform(m, increment, copies, firstMoved(static_cast<int>(fromTag), "GM"));
+    }
+
+    // GR: the structure turned about z into n equal copies.
+    void turn(const Card& c) {
+        const int increment = c.i(0), n = c.i(1);
+        if (n < 1) refuse("GR", "the number of copies must be at least 1");
+        Move m;
+        m.rz = 360.0 / n;
+        transform(m, increment, n - 1, 0);
+    }
+
+    // GX: reflections in the planes z = 0, y = 0 and x = 0, in that order,
+    // each doubling the structure; the tag increment doubles with each.
+    void mirror(const Card& c) {
+        long long increment = c.i(0);
+        const int flags = c.i(1);
+        const bool planes[3] = {flags % 10 != 0, (flags / 10) % 10 != 0, (flags / 100) % 10 != 0};
+        for (int axis = 2; axis >= 0; --axis) {
+            if (!planes[2 - axis]) continue;
+            const size_t end = deck.wires.size();
+            for (size_t w = 0; w < end; ++w) {
+                DeckWire wire = deck.wires[w];
+                auto flip = [axis](Vec3 p) {
+                    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) *= -1.0;
+                    return p;
+                };
+                const double ca = axis == 0 ? wire.a.x : axis == 1 ? wire.a.y : wire.a.z;
+                const double cb = axis == 0 ? wire.b.x : axis == 1 ? wire.b.y : wire.b.z;
+                if (ca == 0.0 && cb == 0.0) refuse("GX", "a wire lies in the plane of reflection");
+                wire.a = flip(wire.a);
+                wire.b = flip(wire.b);
+                bumpTag(wire.tag, increment, "GX");
+                if (deck.wires.size() >= kMostWires)
+                    refuse("GX", "more than " + std::to_string(kMostWires) + " wires");
+                deck.wires.push_back(wire);
+            }
+            increment *= 2;
+        }
+    }
+
+    void scale(const Card& c) {
+        const double s = c.real(2, 0);
+        if (s <= 0.0) refuse("GS", "the scale must be greater than 0");
+        for (DeckWire& w : deck.wires) {
+            w.a = s * w.a;
+            w.b = s * w.b;
+            w.radius *= s;
+        }
+    }
+
+    void groundCard(const Card& c) {
+        const int type = c.i(0);
+        if (type == 0 || type == 2)
+            refuse("GN " + std::to_string(type),
+                   "a real ground does not map: only perfect ground (GN 1)");
+        if (type != 1 && type != -1) refuse("GN", "unknown ground type " + std::to_string(type));
+        if (type == 1 && c.i(1) != 0) refuse("GN 1", "radial ground screens do not map");
+        groundType_ = type;
+    }
+
+    void frequency(const Card& c) {
+        if (haveFrequency_) {
+            note("a further FR card ignored: the first one gives the frequency");
+            return;
+        }
+        haveFrequency_ = true;
+        deck.frequencyMultiplies = c.i(0) == 1;
+        deck.frequencyCount = std::max(1, c.i(1));
+        deck.frequencyMhz = c.real(4, 0);
+        deck.frequencyStep = c.real(4, 1);
+        if (deck.frequencyMhz <= 0.0) refuse("FR", "the frequency must be above 0 MHz");
+    }
+
+    void excitation(const Card& c) {
+        const int type = c.i(0);
+        if (type != 0 && type != 1)
+            refuse("EX " + std::to_string(type),
+                   "only voltage sources (EX 0) and a plane wave (EX 1) map");
+        if (haveExcitation_ && (type == 1) != deck.scatterer)
+            refuse("EX", "voltage sources and a plane wave together do not map");
+        if (type == 1 && haveExcitation_) refuse("EX 1", "only one plane wave maps");
+        haveExcitation_ = true;
+        if (type == 0) {
+            pendingSources_.push_back({c.i(1), c.i(2), c.real(4, 0), c.real(4, 1)});
+            return;
+        }
+        deck.scatterer = true;
+        if (c.real(4, 5) != 0.0) refuse("EX 1", "an elliptically polarised wave does not map");
+        deck.wave = {c.real(4, 0), c.real(4, 1), c.real(4, 2)};
+        if (c.i(1) > 1 || c.i(2) > 1)
+            note("EX 1 gives several directions of incidence: only the first is used");
+    }
+
+    void load(const Card& c) {
+        const int type = c.i(0);
+        if (type == -1) {
+            pendingLoads_.clear();
+            return;
+        }
+        if (type == 2 || type == 3)
+            refuse("LD " + std::to_string(type), "distributed loads per metre do not map");
+        if (type == 5) refuse("LD 5", "wire conductivity does not map");
+        if (type != 0 && type != 1 && type != 4)
+            refuse("LD", "unknown load type " + std::to_string(type));
+        pendingLoads_.push_back(
+            {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2)});
+    }
+
+    void patternCard(const Card& c) {
+        if (c.i(0) != 0)
+            refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
+        const AngleRange zenith{c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
+        const AngleRange azimuth{c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
+        if (deck.pattern) {
+            deck.furtherPatterns.push_back({zenith, azimuth});
+            return;
+        }
+        deck.pattern = true;
+        deck.zenith = zenith;
+        deck.azimuth = azimuth;
+        if (c.real(4, 4) != 0.0)
+            note("RP gives a range for near-field distance: the far field is used");
+    }
+
+    // Segment `segment` of tag `tag` (tag 0: the segment number counted over
+    // the whole structure), as a wire index and a segment within that wire.
+    std::pair<int, int> site(const std::string& card, int tag, int segment) const {
+        if (segment < 1) refuse(card, "segment numbers start at 1");
+        int seen = 0;
+        for (size_t w = 0; w < deck.wires.size(); ++w) {
+            const DeckWire& wire = deck.wires[w];
+            if (tag != 0 && wire.tag != tag) continue;
+            if (segment <= seen + wire.segments) return {static_cast<int>(w), segment - seen};
+            seen += wire.segments;
+        }
+        refuse(card, tag != 0 ? "tag " + std::to_string(tag) + " has no segment " +
+                                    std::to_string(segment)
+                              : "the structure has no segment " + std::to_string(segment));
+    }
+
+    int segmentsOfTag(int tag) const {
+        int n = 0;
+        for (const DeckWire& w : deck.wires)
+            if (tag == 0 || w.tag == tag) n += w.segments;
+        return n;
+    }
+
+    // The impedance of a load card at the first frequency.
+    std::complex<double> impedance(const PendingLoad& l) const {
+        const double omega = 2.0 * kPi * deck.frequencyMhz * 1e6;
+        if (l.type == 4) return {l.a, l.b};
+        const double r = l.a, ind = l.b, cap = l.c;
+        if (l.type == 0) {
+            std::complex<double> z(r, omega * ind);
+            if (cap != 0.0) z += std::complex<double>(0.0, -1.0 / (omega * cap));
+            return z;
+        }
+        std::complex<double> y(0.0, 0.0);
+        if (r != 0.0) y += 1.0 / r;
+        if (ind != 0.0) y += std::complex<double>(0.0, -1.0 / (omega * ind));
+        if (cap != 0.0) y += std::complex<double>(0.0, omega * cap);
+        if (y == std::complex<double>(0.0, 0.0))
+            refuse("LD 1", "a parallel load with no element is an open circuit");
+        return 1.0 / y;
+    }
+
+    void addLoads(const PendingLoad& l) {
+        const std::string card = "LD " + std::to_string(l.type);
+        int from = l.from, to = l.to;
+        if (l.tag == 0 && from == 0 && to == 0) {
+            from = 1;
+            to = segmentsOfTag(0);
+        } else if (from == 0 && to == 0) {
+            from = 1;
+            to = segmentsOfTag(l.tag);
+        } else if (to == 0) {
+            to = from;
+        }
+        if (to < from) refuse(card, "the last segment comes before the first");
+        const std::complex<double> z = impedance(l);
+        if (l.type != 4) {
+            std::ostringstream s;
+            s << card << " (" << (l.type == 0 ? "series" : "parallel") << " R, L, C) taken as "
+              << z.real() << (z.imag() < 0 ? " - j" : " + j") << std::fabs(z.imag()) << " ohms at "
+              << deck.frequencyMhz << " MHz";
+            note(s.str());
+        }
+        for (int s = from; s <= to; ++s) {
+            const auto [wire, segment] = site(card, l.tag, s);
+            deck.loads.push_back({wire, segment, z.real(), z.imag()});
+        }
+    }
+};
+
+}  // namespace
+
+DeckReading readDeck(const std::string& text) {
+    DeckReading result;
+    Reader reader;
+    try {
+        std::istringstream in(text);
+        std::string raw;
+        int line = 0;
+        bool inGeometry = true, ended = false, inComments = true;
+        while (std::getline(in, raw)) {
+            ++line;
+            std::string trimmed = raw;
+            while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' '))
+                trimmed.pop_back();
+            size_t start = trimmed.find_first_not_of(" \t");
+            if (start == std::string::npos) continue;
+            trimmed = trimmed.substr(start);
+            if (trimmed.size() < 2) refuse(trimmed, "line " + std::to_string(line) + " is no card");
+            const std::string name = upper(trimmed.substr(0, 2));
+            if (name == "CM" || name == "CE") {
+                if (!inComments) refuse(name, "comment cards must open the deck");
+                std::string comment = trimmed.size() > 2 ? trimmed.substr(2) : "";
+                const size_t first = comment.find_first_not_of(" \t");
+                comment = first == std::string::npos ? "" : comment.substr(first);
+                if (!comment.empty()) reader.deck.comments.push_back(comment);
+                if (name == "CE") inComments = false;
+                continue;
+            }
+            inComments = false;
+            if (name == "EN") {
+                ended = true;
+                break;
+            }
+            const Card card = parseCard(trimmed, line);
+            if (inGeometry) {
+                if (card.name == "GE") {
+                    reader.groundFlag(card);
+                    inGeometry = false;
+                } else {
+                    reader.geometryCard(card);
+                }
+            } else {
+                reader.programCard(card);
+            }
+        }
+        if (!ended) refuse("EN", "the deck does not end with an EN card");
+        reader.finish();
+    } catch (const Refusal& r) {
+        result.refusal = r.what();
+        return result;
+    }
+    result.deck = std::move(reader.deck);
+    return result;
+}
+
+}  // namespace zantrix::nec
