@@ -238,7 +238,7 @@ TEST(SweepGain, MaximumAndFrontToBackOverTheGrid) {
         az += 45;
     }
     SweepPoint p;
-    reduceGain(dirs, levels, p);
+    reduceGain(dirs, levels, 1, p);
     ASSERT_TRUE(p.hasMaxGain);
     EXPECT_DOUBLE_EQ(p.maxGainDb, 7.3);
     EXPECT_EQ(p.maxGainDirection.azimuth, 0.0f);
@@ -247,23 +247,49 @@ TEST(SweepGain, MaximumAndFrontToBackOverTheGrid) {
 
     // The maximum at 225: its back lies at 45, across the wrap of the circle.
     levels[5].total = 9;
-    reduceGain(dirs, levels, p);
+    reduceGain(dirs, levels, 1, p);
     EXPECT_EQ(p.maxGainDirection.azimuth, 225.0f);
     EXPECT_DOUBLE_EQ(p.frontToBackDb, 9 - 5.0);
 
     // The maximum at 90 faces no field at 270: an unbounded ratio.
     levels[2].total = 12;
-    reduceGain(dirs, levels, p);
+    reduceGain(dirs, levels, 1, p);
     EXPECT_TRUE(std::isinf(p.frontToBackDb));
 
     // Half the circle only: no back direction in the grid.
-    reduceGain({dirs.begin(), dirs.begin() + 4}, {levels.begin(), levels.begin() + 4}, p);
+    reduceGain({dirs.begin(), dirs.begin() + 4}, {levels.begin(), levels.begin() + 4}, 1, p);
     EXPECT_TRUE(p.hasMaxGain);
     EXPECT_FALSE(p.hasFrontToBack);
 
     // No field anywhere: no maximum.
-    reduceGain(dirs, std::vector<DirectionLevel>(8, {-999, -999, -999}), p);
+    reduceGain(dirs, std::vector<DirectionLevel>(8, {-999, -999, -999}), 1, p);
     EXPECT_FALSE(p.hasMaxGain);
+    EXPECT_FALSE(p.hasFrontToBack);
+}
+
+// Off the horizon the back of a maximum differs with the environment: in
+// free space the opposite direction, below the horizon; over ground the
+// direction behind at the same elevation.
+TEST(SweepGain, TheBackOfALiftedMaximumDependsOnTheGround) {
+    const std::vector<Direction> dirs = {{60, 0}, {60, 180}, {120, 180}, {0, 0}};
+    const std::vector<DirectionLevel> levels = {{8, 8, -999}, {-2, -2, -999}, {-6, -6, -999},
+                                                {1, 1, -999}};
+    SweepPoint p;
+    reduceGain(dirs, levels, 1, p);
+    ASSERT_TRUE(p.hasFrontToBack);
+    EXPECT_DOUBLE_EQ(p.frontToBackDb, 8 - -6.0);
+    reduceGain(dirs, levels, 2, p);
+    ASSERT_TRUE(p.hasFrontToBack);
+    EXPECT_DOUBLE_EQ(p.frontToBackDb, 8 - -2.0);
+
+    // A maximum straight up: in free space its back is straight down, over
+    // ground there is none.
+    const std::vector<Direction> axis = {{0, 0}, {180, 90}, {90, 0}};
+    const std::vector<DirectionLevel> up = {{5, 5, -999}, {-1, -1, -999}, {0, 0, -999}};
+    reduceGain(axis, up, 1, p);
+    ASSERT_TRUE(p.hasFrontToBack);
+    EXPECT_DOUBLE_EQ(p.frontToBackDb, 6.0);
+    reduceGain(axis, up, 2, p);
     EXPECT_FALSE(p.hasFrontToBack);
 }
 

@@ -64,7 +64,7 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         p.directions = std::move(directions);
         p.crossSections = std::move(levels);
     } else if (!result.gainUndefined) {
-        reduceGain(directions, levels, p);
+        reduceGain(directions, levels, input.environment, p);
     }
 
     if (result.health.checked)

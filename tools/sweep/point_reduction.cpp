@@ -19,7 +19,7 @@ bool sameAzimuth(float a, float b) {
 }
 
 void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
-                SweepPoint& point) {
+                int environment, SweepPoint& point) {
     point.hasMaxGain = false;
     point.hasFrontToBack = false;
     size_t best = levels.size();
@@ -33,10 +33,18 @@ void reduceGain(const std::vector<Direction>& directions, const std::vector<Dire
     point.maxGainDb = levels[best].total;
     point.maxGainDirection = directions[best];
 
+    // In free space the back is the opposite direction; over ground that
+    // direction looks into the ground, so the back is the direction behind
+    // at the same elevation (the rule of the pattern pictures too).
     const Direction front = directions[best];
+    const bool overGround = environment == 2;
+    const float backZenith = overGround ? front.zenith : 180.0f - front.zenith;
+    const bool onTheAxis = sameZenith(front.zenith, 0.0f) || sameZenith(front.zenith, 180.0f);
+    if (overGround && onTheAxis) return;  // straight up has no back above the ground
     for (size_t i = 0; i < levels.size() && i < directions.size(); ++i) {
-        if (sameZenith(directions[i].zenith, front.zenith) &&
-            sameAzimuth(directions[i].azimuth, front.azimuth + 180.0f)) {
+        // On the axis every azimuth names the same direction.
+        if (sameZenith(directions[i].zenith, backZenith) &&
+            (onTheAxis || sameAzimuth(directions[i].azimuth, front.azimuth + 180.0f))) {
             point.hasFrontToBack = true;
             // No field at the back: the ratio is unbounded.
             const double back = levels[i].total;

@@ -13,10 +13,13 @@ bool sameZenith(float a, float b);
 bool sameAzimuth(float a, float b);
 
 // The maximum total level over the directions (the first of equal maxima)
-// and the front-to-back ratio: the maximum against the direction at the
-// same zenith angle and the opposite azimuth, when the grid holds it.
+// and the front-to-back ratio, when the grid holds the back direction: in
+// free space (environment 1) the maximum against the opposite direction
+// (zenith 180 - theta, azimuth phi + 180); over perfect ground (environment
+// 2), where that direction looks into the ground, against the direction
+// behind at the same zenith angle (azimuth phi + 180).
 // Directions with no field (-999) do not count as a maximum.
 void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
-                SweepPoint& point);
+                int environment, SweepPoint& point);
 
 }  // namespace zantrix::sweep
