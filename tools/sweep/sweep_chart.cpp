@@ -253,7 +253,7 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
         pic.circle(mx, my, 5,
                    "class=\"minimum-swr\" fill=\"none\" stroke=\"" + std::string(kMarkColour) +
                        "\" stroke-width=\"2\"");
-        pic.text(std::clamp(mx, kLeft + 110, kRight - 110), std::max(my - 10, 62.0),
+        pic.text(std::clamp(mx, kLeft + 130, kRight - 130), std::max(my - 10, 62.0),
                  "minimum SWR " + formatFixed(m.swr, 3) + " at " + formatFixed(m.frequencyMhz, 3) +
                      " MHz",
                  "class=\"minimum-swr-label\" font-size=\"12\" text-anchor=\"middle\"");
