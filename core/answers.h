@@ -17,7 +17,8 @@
 // An answer that cannot be converted throws RunError with the error number
 // of the failure; so does the end of the input, which the dialogue cannot
 // survive. The run driver catches it, writes the error report and ends the
-// run; no step below the driver handles it.
+// run; the analysis interface turns it into an error value. No step below
+// them handles it.
 
 #include <cstdint>
 #include <initializer_list>
