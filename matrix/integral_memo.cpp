@@ -42,7 +42,8 @@ int IntegralMemo::capacityFor(const ModelState& model) {
     const uint32_t image = floatBits(at.imageSign);
     const uint32_t half = floatBits(at.halfDirection);
     if ((image & 0x7FFFFFFFu) != floatBits(1.0f) || (half & 0x7FFFFFFFu) != floatBits(2.0f) ||
-        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires)
+        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires ||
+        at.scaleExponent < -127 || at.scaleExponent > 128)
         return false;
     // The plan reads the positions only through their difference, taken in
     // the extended format; it stands in the key when it is a single.
@@ -59,7 +60,8 @@ int IntegralMemo::capacityFor(const ModelState& model) {
     key.word[6] = floatBits(segmentsSingle);
     key.word[7] = static_cast<uint32_t>(wireClass_[at.wire]) | (image >> 31) << 8 |
                   (half >> 31) << 9 | static_cast<uint32_t>(at.groundSign < 0) << 10 |
-                  static_cast<uint32_t>(at.observationFraction > 0.0f) << 11;
+                  static_cast<uint32_t>(at.observationFraction > 0.0f) << 11 |
+                  static_cast<uint32_t>(at.scaleExponent + 127) << 12;
     return true;
 }
 

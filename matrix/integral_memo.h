@@ -5,7 +5,8 @@
 // An integral follows from the placement of its interval (the offsets A and
 // B of the observation point, the signs of the pass, half and ground pulse,
 // the interval's length in segments and whether the observation point is a
-// midpoint) and from the source wire's direction cosines, segment length and
+// midpoint, and the binary scale of the coordinates that the near-cell
+// decision allows for) and from the source wire's direction cosines, segment length and
 // radius (the wave number and the Gauss table are fixed while a matrix is
 // assembled). Two integrals whose operands have the same bits are equal to
 // the bit. A structure of repeated parts (parallel elements, equal spacings,
@@ -48,12 +49,13 @@ private:
     // The offsets A and B and the length in segments by their bits (so -0.0
     // and +0.0 differ, as they may in the result), and one word for the
     // source wire (the first wire with the same direction cosines, segment
-    // length and radius, bit for bit) and the four signs and the midpoint.
+    // length and radius, bit for bit), the four signs, the midpoint and the
+    // coordinate scale.
     struct Key {
         uint32_t word[8];
     };
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 11).
+    // highest bit in use is bit 19).
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
         Key key;

@@ -1,6 +1,7 @@
 #include "matrix/potential_integral.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "core/numeric.h"
 
@@ -14,7 +15,35 @@ float fracPosition(float position) {
     return S(X(position) - X(int{truncPosition(position)}));
 }
 
+// The exponent e with 2^e above the magnitude of every coordinate given:
+// -127 when all are zero or subnormal, 128 when one is not finite.
+int16_t scaleExponentOf(std::initializer_list<float> coordinates) {
+    float largest = 0.0f;
+    for (float c : coordinates) largest = std::fmax(largest, std::fabs(c));
+    if (!(largest >= 0x1p-126f)) return -127;  // zero and the subnormals
+    if (!std::isfinite(largest)) return 128;
+    int e = 0;
+    std::frexp(largest, &e);
+    return static_cast<int16_t>(e);
+}
+
 }  // namespace
+
+bool isNearCell(float distanceSum, float segment, float radius, int scaleExponent) {
+    const float bound = S(X(radius) * X(0.001f) + X(segment));
+    if (distanceSum <= bound) return true;
+    // The band, 2^-20 (2^e + segment), and the sum with the bound are exact
+    // or nearly so in the extended format; neither is stored.
+    const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+    return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
+}
+
+bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
+    const double bound = radius * 0.001 + segment;
+    if (distanceSum <= bound) return true;
+    const double band = std::ldexp(std::ldexp(1.0, scaleExponent) + segment, -49);
+    return distanceSum <= bound + band;
+}
 
 ObservationPoint observationPoint(const ModelState& model, float obsPosition) {
     ObservationPoint obs;
@@ -71,6 +100,8 @@ IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint&
         at.bx = S(X(ox) - X(model.pointX(e)));
         at.by = S(X(oy) - X(model.pointY(e)));
         at.bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
+        at.scaleExponent = scaleExponentOf(
+            {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
     } else {
         const int s1 = truncPosition(fromPosition);
         const int s2 =
@@ -85,6 +116,9 @@ IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint&
         at.bx = S(X(ox) - X(model.pointX(e)));
         at.by = S(X(oy) - X(model.pointY(e)));
         at.bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
+        at.scaleExponent = scaleExponentOf({ox, oy, oz, model.pointX(s1), model.pointY(s1),
+                                            model.pointZ(s1), model.pointX(s2), model.pointY(s2),
+                                            model.pointZ(s2)});
     }
     return at;
 }
@@ -109,7 +143,6 @@ IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at) {
     plan.length = S((X(at.toPosition) - X(at.fromPosition)) * X(segment));
     plan.factor = 1.0f;
     plan.firstEntry = 7;
-    const float bound = S(X(radius) * X(0.001f) + X(segment));
     const float radius2 = S(X(radius) * X(radius));
 
     // Rule by distance: near keeps 8 points (and integrates half of a
@@ -117,7 +150,7 @@ IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at) {
     // and to 2 beyond 5.
     const float distanceA = sqrtF(a2Offset);
     const float distanceSum = S(X(distanceA) + X(sqrtF(b2Offset)));
-    if (distanceSum <= bound) {
+    if (isNearCell(distanceSum, segment, radius, at.scaleExponent)) {
         if (at.observationFraction > 0.0f) {
             plan.factor = 2.0f;
             plan.length = S(X(segment) / X(2.0f));

@@ -59,7 +59,34 @@ struct IntervalPlacement {
     float imageSign = 1.0f;
     float observationFraction = 0.0f;
     float fromPosition = 0.0f, toPosition = 0.0f;
+    // Binary exponent e with 2^e above every coordinate magnitude of the
+    // observation point and the (mirrored) interval start: the scale of the
+    // rounding in the offsets, for the near-cell decision.
+    int16_t scaleExponent = 0;
 };
+
+// The near-cell decision: true when the observation point lies within the
+// near bound of the interval, the sum of its distances to the two ends being
+// at most one segment length plus a thousandth of the radius. An
+// observation point at the centre of its own segment has, exactly, a
+// distance sum of one segment length; computed from stored coordinates the
+// sum is off by their rounding, about 2^-24 of their magnitude, which far
+// from the origin or for a thin wire exceeds the slack of a thousandth of
+// the radius, and the self cell would be integrated whole as a far one. So
+// a sum above the bound by no more than what rounding can account for also
+// counts as near:
+//
+//     distanceSum <= bound + 8 u (2^scaleExponent + segment),
+//
+// u the relative spacing of the arithmetic's numbers (2^-23 in single
+// precision, 2^-52 in double). The rounding of the observation point, of the
+// points and the segment length, of the offsets, the squares, the roots and
+// the sum stays below u/2 (11 M + 9 segment) for coordinate magnitudes up to
+// M < 2^scaleExponent, well inside the band. Outside the band the decision
+// is the plain comparison with the bound, in the arithmetic's own rounding,
+// so it changes nothing where rounding could not have changed the outcome.
+bool isNearCell(float distanceSum, float segment, float radius, int scaleExponent);
+bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent);
 IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint& obs,
                                 float fromPosition, float toPosition, int16_t sourceWire,
                                 int16_t columnPulse, int16_t sourceHalf, float imageSign);
