@@ -2,21 +2,31 @@
 
 #include <cstdlib>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
-void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
-                 int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection) {
+template <typename Real>
+void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCount,
+                 const BasicPoint3<Real>& endOne, int16_t endOneConnection,
+                 const BasicPoint3<Real>& endTwo, int16_t endTwoConnection) {
+    using X = Wide<Real>;  // X widens in the arithmetic of Real
     const int w = wire;
     const int16_t c1 = endOneConnection;
     const int16_t c2 = endTwoConnection;
 
+    // The wire as typed.
+    model.wireEndOne(w) = endOne;
+    model.wireEndTwo(w) = endTwo;
+    model.wireSegments(w) = segmentCount;
+    model.wireEndOneConnection(w) = c1;
+    model.wireEndTwoConnection(w) = c2;
+
     // Wire vector, length, direction cosines and segment length.
-    const float dX = S(X(endTwo.x) - X(endOne.x));
-    const float dY = S(X(endTwo.y) - X(endOne.y));
-    const float dZ = S(X(endTwo.z) - X(endOne.z));
-    const float length = sqrtF(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
+    const Real dX = S(X(endTwo.x) - X(endOne.x));
+    const Real dY = S(X(endTwo.y) - X(endOne.y));
+    const Real dZ = S(X(endTwo.z) - X(endOne.z));
+    const Real length = sqrtOf(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
     model.wireDirX(w) = S(X(dX) / X(length));
     model.wireDirY(w) = S(X(dY) / X(length));
     model.wireDirZ(w) = S(X(dZ) / X(length));
@@ -42,7 +52,7 @@ void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Po
     int q = p0;
     if (model.pulseWire(firstPulse, 1) != 0) {
         const int a = std::abs(c1);
-        float d = S(X(int{integerSign(c1)}) * X(model.segmentLength(a)));
+        Real d = S(X(int{integerSign(c1)}) * X(model.segmentLength(a)));
         model.pointX(p0) = S(X(endOne.x) - X(model.wireDirX(a)) * X(d));
         model.pointY(p0) = S(X(endOne.y) - X(model.wireDirY(a)) * X(d));
         if (model.pulseWire(firstPulse, 1) == -model.pulseWire(firstPulse, 2)) d = -d;  // ground mirror
@@ -63,12 +73,17 @@ void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Po
     // Extension point beyond a connected end two, replacing the last point.
     if (model.pulseWire(lastPulse, 2) != 0) {
         const int a = std::abs(c2);
-        float d = S(X(int{integerSign(c2)}) * X(model.segmentLength(a)));
+        Real d = S(X(int{integerSign(c2)}) * X(model.segmentLength(a)));
         model.pointX(pEnd) = S(X(model.pointX(pEnd - 1)) + X(model.wireDirX(a)) * X(d));
         model.pointY(pEnd) = S(X(model.pointY(pEnd - 1)) + X(model.wireDirY(a)) * X(d));
         if (model.pulseWire(lastPulse, 1) == a) d = -d;  // ground mirror
         model.pointZ(pEnd) = S(X(model.pointZ(pEnd - 1)) + X(model.wireDirZ(a)) * X(d));
     }
 }
+
+template void segmentWire(BasicModelState<float>&, int16_t, int16_t, const BasicPoint3<float>&,
+                          int16_t, const BasicPoint3<float>&, int16_t);
+template void segmentWire(BasicModelState<double>&, int16_t, int16_t, const BasicPoint3<double>&,
+                          int16_t, const BasicPoint3<double>&, int16_t);
 
 }  // namespace zantrix

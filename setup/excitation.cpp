@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
@@ -16,21 +16,24 @@ std::string pulseRangeMessage(const ModelState& model) {
 
 // The incident field at unit strength and the wave vector of one direction
 // and polarisation, each component a stored single.
+template <typename Real>
 struct IncidentWave {
-    float ex, ey, ez;
-    float kx, ky, kz;
+    Real ex, ey, ez;
+    Real kx, ky, kz;
 };
 
-IncidentWave incidentWave(const ModelState& model) {
-    const float theta = S(X(model.incidenceTheta) * X(model.degToRad));
-    const float phi = S(X(model.incidencePhi) * X(model.degToRad));
-    const float psi = S(X(model.polarisationAngle) * X(model.degToRad));
-    const float sinTheta = sinF(theta), cosTheta = cosF(theta);
-    const float sinPhi = sinF(phi), cosPhi = cosF(phi);
-    const float sinPsi = sinF(psi), cosPsi = cosF(psi);
-    const float k = model.waveNumber;
+template <typename Real>
+IncidentWave<Real> incidentWave(const BasicModelState<Real>& model) {
+    using X = Wide<Real>;
+    const Real theta = S(X(model.incidenceTheta) * X(model.degToRad));
+    const Real phi = S(X(model.incidencePhi) * X(model.degToRad));
+    const Real psi = S(X(model.polarisationAngle) * X(model.degToRad));
+    const Real sinTheta = sinOf(theta), cosTheta = cosOf(theta);
+    const Real sinPhi = sinOf(phi), cosPhi = cosOf(phi);
+    const Real sinPsi = sinOf(psi), cosPsi = cosOf(psi);
+    const Real k = model.waveNumber;
 
-    IncidentWave wave{};
+    IncidentWave<Real> wave{};
     // Polarisation measured from the theta direction toward the phi direction.
     wave.ex = S(X(cosTheta) * X(cosPsi) * X(cosPhi) - X(sinPhi) * X(sinPsi));
     wave.ey = S(X(sinPhi) * X(cosTheta) * X(cosPsi) + X(cosPhi) * X(sinPsi));
@@ -45,14 +48,16 @@ IncidentWave incidentWave(const ModelState& model) {
 // field over the whole pulse) to the right-hand side v: the vertical part
 // first, then the horizontal part, each part of v rounded after every
 // addition.
-void addTerm(const ModelState& model, const IncidentWave& wave, float beta, float sigma,
-             float weight, int wire, bool verticalOnly, Complex& v) {
-    const float delta = model.segmentLength(wire);
-    const float a = model.wireDirX(wire);
-    const float b = model.wireDirY(wire);
-    const float c = model.wireDirZ(wire);
-    const float p = S(X(delta) * X(cosF(beta)));
-    const float q = S(-(X(delta) * X(sinF(beta))));
+template <typename Real>
+void addTerm(const BasicModelState<Real>& model, const IncidentWave<Real>& wave, Real beta,
+             Real sigma, Real weight, int wire, bool verticalOnly, BasicComplex<Real>& v) {
+    using X = Wide<Real>;
+    const Real delta = model.segmentLength(wire);
+    const Real a = model.wireDirX(wire);
+    const Real b = model.wireDirY(wire);
+    const Real c = model.wireDirZ(wire);
+    const Real p = S(X(delta) * X(cosOf(beta)));
+    const Real q = S(-(X(delta) * X(sinOf(beta))));
 
     v.re = S(X(v.re) + X(weight) * X(c) * X(wave.ez) * X(p));
     v.im = S(X(v.im) + X(weight) * X(c) * X(wave.ez) * X(q));
@@ -133,9 +138,9 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
                                    .t(",")
                                    .f(phase, 9, 3));
 
-        const float angle = S(X(phase) * X(model.degToRad));
-        model.sourceVoltage(i).re = S(X(magnitude) * X(cosF(angle)));
-        model.sourceVoltage(i).im = S(X(magnitude) * X(sinF(angle)));
+        model.sourceMagnitude(i) = magnitude;
+        model.sourcePhase(i) = phase;
+        model.sourceVoltage(i) = sourceVoltageOf(magnitude, phase, model.degToRad);
     }
 }
 
@@ -175,21 +180,31 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     computePlaneWaveRightHandSide(model);
 }
 
-void computePlaneWaveRightHandSide(ModelState& model) {
+template <typename Real>
+BasicComplex<Real> sourceVoltageOf(Real magnitude, Real phase, Real degToRad) {
+    using X = Wide<Real>;
+    const Real angle = S(X(phase) * X(degToRad));
+    return BasicComplex<Real>{S(X(magnitude) * X(cosOf(angle))),
+                              S(X(magnitude) * X(sinOf(angle)))};
+}
+
+template <typename Real>
+void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
+    using X = Wide<Real>;
     model.sourceCount = model.pulseCount;
-    const IncidentWave wave = incidentWave(model);
+    const IncidentWave<Real> wave = incidentWave(model);
 
     // Every pulse is a source, starting from nothing.
     for (int i = 1; i <= model.pulseCount; ++i) {
         model.sourcePulse(i) = static_cast<int16_t>(i);
-        model.sourceVoltage(i) = Complex{0.0f, 0.0f};
+        model.sourceVoltage(i) = BasicComplex<Real>{};
     }
 
     // The direct wave, then over ground the wave mirrored in z = 0: phase
     // taken at -z, horizontal field reversed, vertical field kept.
     const int passes = model.environment == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
-        const float sigma = pass == 1 ? 1.0f : -1.0f;
+        const Real sigma = pass == 1 ? Real(1) : Real(-1);
         for (int i = 1; i <= model.pulseCount; ++i) {
             const bool ground = isGroundPulse(model, i);
             // A ground pulse spans its wire end and its image; it takes the
@@ -201,22 +216,27 @@ void computePlaneWaveRightHandSide(ModelState& model) {
             const int16_t half2 = model.pulseWire(i, 2);
             const int wire = std::max(std::abs(half1), std::abs(half2));
             const int centre = 2 * wire + i - 1;
-            const float beta = S(X(model.pointX(centre)) * X(wave.kx) +
+            const Real beta = S(X(model.pointX(centre)) * X(wave.kx) +
                                  X(model.pointY(centre)) * X(wave.ky) +
                                  X(sigma) * X(model.pointZ(centre)) * X(wave.kz));
 
-            Complex& v = model.sourceVoltage(i);
+            BasicComplex<Real>& v = model.sourceVoltage(i);
             if (ground) {
-                addTerm(model, wave, beta, sigma, 1.0f, wire, true, v);
+                addTerm(model, wave, beta, sigma, Real(1), wire, true, v);
                 continue;
             }
             // The half toward the next point, then the half toward the previous.
             for (int16_t half : {half2, half1}) {
-                const float weight = S(X(0.5f) * X(int{integerSign(half)}));
+                const Real weight = S(X(ZK(0.5)) * X(int{integerSign(half)}));
                 addTerm(model, wave, beta, sigma, weight, std::abs(half), false, v);
             }
         }
     }
 }
+
+template void computePlaneWaveRightHandSide(BasicModelState<float>&);
+template void computePlaneWaveRightHandSide(BasicModelState<double>&);
+template BasicComplex<float> sourceVoltageOf(float, float, float);
+template BasicComplex<double> sourceVoltageOf(double, double, double);
 
 }  // namespace zantrix

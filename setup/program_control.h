@@ -3,6 +3,7 @@
 // the quantities derived from the frequency, and the "Program Control Data"
 // section of the report.
 
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -12,5 +13,24 @@ namespace zantrix {
 // again otherwise), sets waveNumber, halfWaveNumberSquared and matrixScale
 // and writes the program control section to OUTPUT.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
+
+// The quantities derived from a frequency (MHz), in either arithmetic.
+template <typename Real>
+struct WaveQuantities {
+    Real wavelength;             // 299.8 / frequency, metres
+    Real waveNumber;             // 2 pi / wavelength
+    Real halfWaveNumberSquared;  // waveNumber^2 / 2
+    Real matrixScale;            // wavelength x 4.7778335
+};
+template <typename Real>
+WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
+    using X = Wide<Real>;
+    WaveQuantities<Real> q;
+    q.wavelength = S(X(ZK(299.8)) / X(frequencyMhz));
+    q.waveNumber = S((X(pi) * X(ZK(2.0))) / X(q.wavelength));
+    q.halfWaveNumberSquared = S((X(q.waveNumber) * X(q.waveNumber)) / X(ZK(2.0)));
+    q.matrixScale = S(X(q.wavelength) * X(ZK(4.7778335)));
+    return q;
+}
 
 }  // namespace zantrix
