@@ -18,6 +18,7 @@
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
 #include "app/driver.h"
+#include "solution/inversion_kernels.h"
 #include "solution/linear_solver.h"
 #include "tests/test_support.h"
 

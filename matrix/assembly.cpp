@@ -79,12 +79,12 @@ struct RowObservation {
 
 template <typename Real>
 RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     const Real cM = static_cast<Real>(centrePosition(model, m));
     RowObservation<Real> obs;
     obs.centre = observationPoint(model, cM);
-    obs.nearEnd = observationPoint(model, S(X(cM) - X(ZK(0.5))));
-    obs.farEnd = observationPoint(model, S(X(cM) + X(ZK(0.5))));
+    obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
+    obs.farEnd = observationPoint(model, S(W(cM) + W(ZK(0.5))));
     return obs;
 }
 
@@ -96,13 +96,13 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
                                  const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
                                  int pass, Real sigma, IntegralTally* tally,
                                  CellIntegrals<Real>& cells, IntegralSource<Real>& integrals) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     using Potential = BasicPotential<Real>;
     const Real cN = static_cast<Real>(centrePosition(model, n));
-    const Real cNPlusHalf = S(X(cN) + X(ZK(0.5)));
-    const Real cNMinusHalf = S(X(cN) - X(ZK(0.5)));
-    const Real cNPlus = S(X(cN) + X(ZK(1.0)));
-    const Real cNMinus = S(X(cN) - X(ZK(1.0)));
+    const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
+    const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
+    const Real cNPlus = S(W(cN) + W(ZK(1.0)));
+    const Real cNMinus = S(W(cN) - W(ZK(1.0)));
     const int16_t column = static_cast<int16_t>(n);
     auto integral = [&](const BasicObservationPoint<Real>& at, Real from, Real to, int16_t wire,
                         int16_t half) {
@@ -144,13 +144,13 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
     const Real k2half = model.halfWaveNumberSquared;
     auto vectorTerm = [&](Real psi2Part, Real psi1Part) {
-        const Real va = S(X(psi2Part) * X(sp.g2));
-        const Real ax = S(X(dx2) * X(va) + (X(dx1) * X(psi1Part)) * X(sp.g1));
-        const Real ay = S(X(dy2) * X(va) + (X(dy1) * X(psi1Part)) * X(sp.g1));
-        const Real az = S(((X(dz2) * X(sp.q2)) * X(va) +
-                            ((X(dz1) * X(psi1Part)) * X(sp.q1)) * X(sp.g1)) *
-                           X(sigma));
-        return S(((X(ax) * X(tv.x) + X(ay) * X(tv.y)) + X(az) * X(tv.z)) * X(k2half));
+        const Real va = S(W(psi2Part) * W(sp.g2));
+        const Real ax = S(W(dx2) * W(va) + (W(dx1) * W(psi1Part)) * W(sp.g1));
+        const Real ay = S(W(dy2) * W(va) + (W(dy1) * W(psi1Part)) * W(sp.g1));
+        const Real az = S(((W(dz2) * W(sp.q2)) * W(va) +
+                            ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
+                           W(sigma));
+        return S(((W(ax) * W(tv.x) + W(ay) * W(tv.y)) + W(az) * W(tv.z)) * W(k2half));
     };
     const Real vectorRe = vectorTerm(psi2.re, psi1.re);
     const Real vectorIm = vectorTerm(psi2.im, psi1.im);
@@ -160,8 +160,8 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     const Real len2 = model.segmentLength(sp.b2);
     auto scalarTerm = [&](Real pp, Real mp, Real pm, Real mm) {
         Real scalar = -pp;
-        scalar = S((X(mp) + X(scalar)) / X(len2));
-        scalar = S((X(pm) - X(mm)) / X(len1) + X(scalar));
+        scalar = S((W(mp) + W(scalar)) / W(len2));
+        scalar = S((W(pm) - W(mm)) / W(len1) + W(scalar));
         return scalar;
     };
     const Real scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
@@ -173,22 +173,22 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
 
 template <typename Real>
 BasicTestingVector<Real> testingVector(const BasicModelState<Real>& model, int pulse) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     const int16_t h1 = model.pulseWire(pulse, 1);
     const int16_t h2 = model.pulseWire(pulse, 2);
     const int a1 = std::abs(h1);
     const int a2 = std::abs(h2);
-    Real s1 = S(X(int{integerSign(h1)}) * X(model.segmentLength(a1)));
-    Real s2 = S(X(int{integerSign(h2)}) * X(model.segmentLength(a2)));
+    Real s1 = S(W(int{integerSign(h1)}) * W(model.segmentLength(a1)));
+    Real s2 = S(W(int{integerSign(h2)}) * W(model.segmentLength(a2)));
     BasicTestingVector<Real> tv;
-    tv.x = S(X(model.wireDirX(a2)) * X(s2) + X(model.wireDirX(a1)) * X(s1));
-    tv.y = S(X(model.wireDirY(a2)) * X(s2) + X(model.wireDirY(a1)) * X(s1));
+    tv.x = S(W(model.wireDirX(a2)) * W(s2) + W(model.wireDirX(a1)) * W(s1));
+    tv.y = S(W(model.wireDirY(a2)) * W(s2) + W(model.wireDirY(a1)) * W(s1));
     if (isGroundPulse(model, pulse)) {
         // Both halves rise with the wire: plain segment lengths.
-        s1 = S(X(int{integerSign(h1)}) * X(s1));
-        s2 = S(X(int{integerSign(h2)}) * X(s2));
+        s1 = S(W(int{integerSign(h1)}) * W(s1));
+        s2 = S(W(int{integerSign(h2)}) * W(s2));
     }
-    tv.z = S(X(model.wireDirZ(a2)) * X(s2) + X(model.wireDirZ(a1)) * X(s1));
+    tv.z = S(W(model.wireDirZ(a2)) * W(s2) + W(model.wireDirZ(a1)) * W(s1));
     return tv;
 }
 
@@ -199,7 +199,7 @@ void assembleMatrix(BasicModelState<Real>& model) {
 
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
@@ -240,9 +240,9 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
                     const EntryPart<Real> part = passContribution(model, m, n, obs, tv, sp, pass,
                                                                   sigma, tally, cells, integrals);
                     z.re(m, n) =
-                        S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
+                        S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
                     z.im(m, n) =
-                        S((X(part.vectorIm) + X(part.scalarIm)) * X(sigma) + X(z.im(m, n)));
+                        S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
                 }
                 if (pass != 1) continue;
 

@@ -18,29 +18,29 @@ BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, in
 
 template <typename Real>
 void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     // Source offset along the wire; its vertical part is mirrored in the image
     // pass and, on a ground pulse, keeps the wire's own direction.
-    const Real px = S(X(c.ux) * X(t));
-    const Real py = S(X(c.uy) * X(t));
-    const Real pz = S(((X(t) * X(c.imageSign)) * X(c.uz)) * X(int{c.groundSign}));
+    const Real px = S(W(c.ux) * W(t));
+    const Real py = S(W(c.uy) * W(t));
+    const Real pz = S(((W(t) * W(c.imageSign)) * W(c.uz)) * W(int{c.groundSign}));
 
     // Squared distance to the source point, lengthened by the radius.
-    const Real pp = S((X(px) * X(px) + X(py) * X(py)) + X(pz) * X(pz));
+    const Real pp = S((W(px) * W(px) + W(py) * W(py)) + W(pz) * W(pz));
     const Real r2 =
-        S((X(c.baseDistance) - ((X(c.ax) * X(px) + X(c.ay) * X(py)) + X(c.az) * X(pz)) *
-                                   X(c.halfDirection)) +
-          X(pp));
+        S((W(c.baseDistance) - ((W(c.ax) * W(px) + W(c.ay) * W(py)) + W(c.az) * W(pz)) *
+                                   W(c.halfDirection)) +
+          W(pp));
     const Real r = sqrtOf(std::fabs(r2));
-    const Real kr = S(X(c.waveNumber) * X(r));
+    const Real kr = S(W(c.waveNumber) * W(r));
 
     // Sum e^(-jkR)/R. The reduced kernel is the whole kernel here: the
     // exact-kernel refinement for close observation points is switched by a
     // near term that is always zero, so neither is carried.
     Real sinKr, cosKr;
     sinCosOf(kr, sinKr, cosKr);
-    c.sumRe = S(X(cosKr) / X(r) + X(c.sumRe));
-    c.sumIm = S(X(c.sumIm) - X(sinKr) / X(r));
+    c.sumRe = S(W(cosKr) / W(r) + W(c.sumRe));
+    c.sumIm = S(W(c.sumIm) - W(sinKr) / W(r));
 }
 
 template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);

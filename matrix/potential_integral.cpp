@@ -17,8 +17,8 @@ int truncPosition(Real position) {
 
 template <typename Real>
 Real fracPosition(Real position) {
-    using X = Wide<Real>;
-    return S(X(position) - X(int{truncPosition(position)}));
+    using W = Wide<Real>;
+    return S(W(position) - W(int{truncPosition(position)}));
 }
 
 // The exponent e with 2^e above the magnitude of every coordinate given:
@@ -56,16 +56,16 @@ bool isNearCell(double distanceSum, double segment, double radius, int scaleExpo
 
 template <typename Real>
 BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>& model, Real obsPosition) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     BasicObservationPoint<Real> obs;
     obs.position = obsPosition;
     obs.fraction = fracPosition(obsPosition);
     if (obs.fraction != Real(0)) {
         const int i = truncPosition(obsPosition);
-        const int j = truncPosition(S(X(obsPosition) + X(ZK(1.0))));
-        obs.x = S((X(model.pointX(i)) + X(model.pointX(j))) / X(ZK(2.0)));
-        obs.y = S((X(model.pointY(i)) + X(model.pointY(j))) / X(ZK(2.0)));
-        obs.z = S((X(model.pointZ(i)) + X(model.pointZ(j))) / X(ZK(2.0)));
+        const int j = truncPosition(S(W(obsPosition) + W(ZK(1.0))));
+        obs.x = S((W(model.pointX(i)) + W(model.pointX(j))) / W(ZK(2.0)));
+        obs.y = S((W(model.pointY(i)) + W(model.pointY(j))) / W(ZK(2.0)));
+        obs.z = S((W(model.pointZ(i)) + W(model.pointZ(j))) / W(ZK(2.0)));
     } else {
         const int o = truncPosition(obsPosition);
         obs.x = model.pointX(o);
@@ -88,7 +88,7 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            Real fromPosition, Real toPosition, int16_t sourceWire,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
     const Real sigma = imageSign;
 
@@ -101,38 +101,38 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
 
     // Ground sign and half direction.
     at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-    at.halfDirection = S(X(ZK(2.0)) * X(int{integerSign(halfWire)}));
+    at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
 
     // The offsets A (to the interval start) and B (to the point at
     // trunc(toPosition)); source z coordinates are mirrored.
     const Real ox = obs.x, oy = obs.y, oz = obs.z;
     if (obs.fraction != Real(0)) {
         const int s = truncPosition(fromPosition);
-        at.ax = S(X(ox) - X(model.pointX(s)));
-        at.ay = S(X(oy) - X(model.pointY(s)));
-        at.az = S(X(oz) - X(sigma) * X(model.pointZ(s)));
+        at.ax = S(W(ox) - W(model.pointX(s)));
+        at.ay = S(W(oy) - W(model.pointY(s)));
+        at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
         const int e = truncPosition(toPosition);
-        at.bx = S(X(ox) - X(model.pointX(e)));
-        at.by = S(X(oy) - X(model.pointY(e)));
-        at.bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
+        at.bx = S(W(ox) - W(model.pointX(e)));
+        at.by = S(W(oy) - W(model.pointY(e)));
+        at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
         at.scaleExponent = scaleExponentOf<Real>(
             {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
     } else {
         const int s1 = truncPosition(fromPosition);
         const int s2 = fracPosition(fromPosition) == Real(0)
                            ? s1
-                           : truncPosition(S(X(fromPosition) + X(ZK(1.0))));
-        at.ax = S(X(ox) - (X(model.pointX(s1)) + X(model.pointX(s2))) / X(ZK(2.0)));
-        at.ay = S(X(oy) - (X(model.pointY(s1)) + X(model.pointY(s2))) / X(ZK(2.0)));
+                           : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+        at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
+        at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
         at.az =
-            S(X(oz) - ((X(model.pointZ(s1)) + X(model.pointZ(s2))) * X(sigma)) / X(ZK(2.0)));
+            S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
         // B is taken at trunc(toPosition) as for a midpoint observation; for
         // a half-segment interval starting at a point that is its own start.
         // It only enters the choice of rule.
         const int e = truncPosition(toPosition);
-        at.bx = S(X(ox) - X(model.pointX(e)));
-        at.by = S(X(oy) - X(model.pointY(e)));
-        at.bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
+        at.bx = S(W(ox) - W(model.pointX(e)));
+        at.by = S(W(oy) - W(model.pointY(e)));
+        at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
         at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
                                             model.pointZ(s1), model.pointX(s2), model.pointY(s2),
                                             model.pointZ(s2)});
@@ -143,7 +143,7 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
 template <typename Real>
 BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     const int w = at.wire;
     BasicIntegralPlan<Real> plan;
     BasicKernelContext<Real>& kc = plan.kernel;
@@ -154,35 +154,35 @@ BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
 
     const Real ax = at.ax, ay = at.ay, az = at.az;
     const Real bx = at.bx, by = at.by, bz = at.bz;
-    const Real a2Offset = S((X(ax) * X(ax) + X(ay) * X(ay)) + X(az) * X(az));
-    const Real b2Offset = S((X(bx) * X(bx) + X(by) * X(by)) + X(bz) * X(bz));
+    const Real a2Offset = S((W(ax) * W(ax) + W(ay) * W(ay)) + W(az) * W(az));
+    const Real b2Offset = S((W(bx) * W(bx) + W(by) * W(by)) + W(bz) * W(bz));
 
     // Interval length, near bound and squared radius.
     const Real segment = model.segmentLength(w);
     const Real radius = model.wireRadius(w);
-    plan.length = S((X(at.toPosition) - X(at.fromPosition)) * X(segment));
+    plan.length = S((W(at.toPosition) - W(at.fromPosition)) * W(segment));
     plan.factor = Real(1);
     plan.firstEntry = 7;
-    const Real radius2 = S(X(radius) * X(radius));
+    const Real radius2 = S(W(radius) * W(radius));
 
     // Rule by distance: near keeps 8 points (and integrates half of a
     // self-centred interval twice); far drops to 4 beyond 3 interval lengths
     // and to 2 beyond 5.
     const Real distanceA = sqrtOf(a2Offset);
-    const Real distanceSum = S(X(distanceA) + X(sqrtOf(b2Offset)));
+    const Real distanceSum = S(W(distanceA) + W(sqrtOf(b2Offset)));
     if (isNearCell(distanceSum, segment, radius, at.scaleExponent)) {
         if (at.observationFraction > Real(0)) {
             plan.factor = Real(2);
-            plan.length = S(X(segment) / X(ZK(2.0)));
+            plan.length = S(W(segment) / W(ZK(2.0)));
         }
     } else {
-        const Real rho = S(X(distanceA) / X(std::fabs(plan.length)));
+        const Real rho = S(W(distanceA) / W(std::fabs(plan.length)));
         if (rho > Real(3)) plan.firstEntry = 3;
         if (rho > Real(5)) plan.firstEntry = 1;
     }
 
     // Kernel context.
-    kc.baseDistance = S(X(radius2) + X(a2Offset));
+    kc.baseDistance = S(W(radius2) + W(a2Offset));
     kc.ax = ax;
     kc.ay = ay;
     kc.az = az;
@@ -202,7 +202,7 @@ BasicIntegralPlan<Real> planPotentialIntegral(const BasicModelState<Real>& model
 template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     BasicKernelContext<Real>& kc = plan.kernel;
     const Real length = plan.length;
     Real re = Real(0);
@@ -214,13 +214,13 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
         const Real weight = model.gaussTable(entry + 1);
         kc.sumRe = Real(0);
         kc.sumIm = Real(0);
-        accumulateKernel(kc, S((X(node) + X(ZK(0.5))) * X(length)));
-        accumulateKernel(kc, S((X(ZK(0.5)) - X(node)) * X(length)));
-        re = S(X(kc.sumRe) * X(weight) + X(re));
-        im = S(X(kc.sumIm) * X(weight) + X(im));
+        accumulateKernel(kc, S((W(node) + W(ZK(0.5))) * W(length)));
+        accumulateKernel(kc, S((W(ZK(0.5)) - W(node)) * W(length)));
+        re = S(W(kc.sumRe) * W(weight) + W(re));
+        im = S(W(kc.sumIm) * W(weight) + W(im));
     }
-    return BasicPotential<Real>{S((X(re) * X(plan.factor)) * X(length)),
-                                S((X(im) * X(plan.factor)) * X(length))};
+    return BasicPotential<Real>{S((W(re) * W(plan.factor)) * W(length)),
+                                S((W(im) * W(plan.factor)) * W(length))};
 }
 
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,

@@ -24,10 +24,10 @@ struct IncidentWave {
 
 template <typename Real>
 IncidentWave<Real> incidentWave(const BasicModelState<Real>& model) {
-    using X = Wide<Real>;
-    const Real theta = S(X(model.incidenceTheta) * X(model.degToRad));
-    const Real phi = S(X(model.incidencePhi) * X(model.degToRad));
-    const Real psi = S(X(model.polarisationAngle) * X(model.degToRad));
+    using W = Wide<Real>;
+    const Real theta = S(W(model.incidenceTheta) * W(model.degToRad));
+    const Real phi = S(W(model.incidencePhi) * W(model.degToRad));
+    const Real psi = S(W(model.polarisationAngle) * W(model.degToRad));
     const Real sinTheta = sinOf(theta), cosTheta = cosOf(theta);
     const Real sinPhi = sinOf(phi), cosPhi = cosOf(phi);
     const Real sinPsi = sinOf(psi), cosPsi = cosOf(psi);
@@ -35,12 +35,12 @@ IncidentWave<Real> incidentWave(const BasicModelState<Real>& model) {
 
     IncidentWave<Real> wave{};
     // Polarisation measured from the theta direction toward the phi direction.
-    wave.ex = S(X(cosTheta) * X(cosPsi) * X(cosPhi) - X(sinPhi) * X(sinPsi));
-    wave.ey = S(X(sinPhi) * X(cosTheta) * X(cosPsi) + X(cosPhi) * X(sinPsi));
-    wave.ez = S(-X(sinTheta) * X(cosPsi));
-    wave.kx = S(X(k) * X(sinTheta) * X(cosPhi));
-    wave.ky = S(X(k) * X(sinTheta) * X(sinPhi));
-    wave.kz = S(X(k) * X(cosTheta));
+    wave.ex = S(W(cosTheta) * W(cosPsi) * W(cosPhi) - W(sinPhi) * W(sinPsi));
+    wave.ey = S(W(sinPhi) * W(cosTheta) * W(cosPsi) + W(cosPhi) * W(sinPsi));
+    wave.ez = S(-W(sinTheta) * W(cosPsi));
+    wave.kx = S(W(k) * W(sinTheta) * W(cosPhi));
+    wave.ky = S(W(k) * W(sinTheta) * W(sinPhi));
+    wave.kz = S(W(k) * W(cosTheta));
     return wave;
 }
 
@@ -51,19 +51,19 @@ IncidentWave<Real> incidentWave(const BasicModelState<Real>& model) {
 template <typename Real>
 void addTerm(const BasicModelState<Real>& model, const IncidentWave<Real>& wave, Real beta,
              Real sigma, Real weight, int wire, bool verticalOnly, BasicComplex<Real>& v) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     const Real delta = model.segmentLength(wire);
     const Real a = model.wireDirX(wire);
     const Real b = model.wireDirY(wire);
     const Real c = model.wireDirZ(wire);
-    const Real p = S(X(delta) * X(cosOf(beta)));
-    const Real q = S(-(X(delta) * X(sinOf(beta))));
+    const Real p = S(W(delta) * W(cosOf(beta)));
+    const Real q = S(-(W(delta) * W(sinOf(beta))));
 
-    v.re = S(X(v.re) + X(weight) * X(c) * X(wave.ez) * X(p));
-    v.im = S(X(v.im) + X(weight) * X(c) * X(wave.ez) * X(q));
+    v.re = S(W(v.re) + W(weight) * W(c) * W(wave.ez) * W(p));
+    v.im = S(W(v.im) + W(weight) * W(c) * W(wave.ez) * W(q));
     if (verticalOnly) return;
-    v.re = S(X(v.re) + (X(a) * X(wave.ex) + X(b) * X(wave.ey)) * X(weight) * X(sigma) * X(p));
-    v.im = S(X(v.im) + (X(a) * X(wave.ex) + X(b) * X(wave.ey)) * X(weight) * X(sigma) * X(q));
+    v.re = S(W(v.re) + (W(a) * W(wave.ex) + W(b) * W(wave.ey)) * W(weight) * W(sigma) * W(p));
+    v.im = S(W(v.im) + (W(a) * W(wave.ex) + W(b) * W(wave.ey)) * W(weight) * W(sigma) * W(q));
 }
 
 }  // namespace
@@ -182,15 +182,15 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
 
 template <typename Real>
 BasicComplex<Real> sourceVoltageOf(Real magnitude, Real phase, Real degToRad) {
-    using X = Wide<Real>;
-    const Real angle = S(X(phase) * X(degToRad));
-    return BasicComplex<Real>{S(X(magnitude) * X(cosOf(angle))),
-                              S(X(magnitude) * X(sinOf(angle)))};
+    using W = Wide<Real>;
+    const Real angle = S(W(phase) * W(degToRad));
+    return BasicComplex<Real>{S(W(magnitude) * W(cosOf(angle))),
+                              S(W(magnitude) * W(sinOf(angle)))};
 }
 
 template <typename Real>
 void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     model.sourceCount = model.pulseCount;
     const IncidentWave<Real> wave = incidentWave(model);
 
@@ -216,9 +216,9 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
             const int16_t half2 = model.pulseWire(i, 2);
             const int wire = std::max(std::abs(half1), std::abs(half2));
             const int centre = 2 * wire + i - 1;
-            const Real beta = S(X(model.pointX(centre)) * X(wave.kx) +
-                                 X(model.pointY(centre)) * X(wave.ky) +
-                                 X(sigma) * X(model.pointZ(centre)) * X(wave.kz));
+            const Real beta = S(W(model.pointX(centre)) * W(wave.kx) +
+                                 W(model.pointY(centre)) * W(wave.ky) +
+                                 W(sigma) * W(model.pointZ(centre)) * W(wave.kz));
 
             BasicComplex<Real>& v = model.sourceVoltage(i);
             if (ground) {
@@ -227,7 +227,7 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
             }
             // The half toward the next point, then the half toward the previous.
             for (int16_t half : {half2, half1}) {
-                const Real weight = S(X(ZK(0.5)) * X(int{integerSign(half)}));
+                const Real weight = S(W(ZK(0.5)) * W(int{integerSign(half)}));
                 addTerm(model, wave, beta, sigma, weight, std::abs(half), false, v);
             }
         }

@@ -22,8 +22,8 @@ void readLoads(ModelState& model, Dialogue& dialogue);
 // matrix: (X' / matrixScale, -(R' / matrixScale)), in either arithmetic.
 template <typename Real>
 BasicComplex<Real> loadInMatrixScale(BasicComplex<Real> ohms, Real matrixScale) {
-    using X = Wide<Real>;
-    return BasicComplex<Real>{S(X(ohms.im) / X(matrixScale)), S(-(X(ohms.re) / X(matrixScale)))};
+    using W = Wide<Real>;
+    return BasicComplex<Real>{S(W(ohms.im) / W(matrixScale)), S(-(W(ohms.re) / W(matrixScale)))};
 }
 
 }  // namespace zantrix

@@ -24,12 +24,12 @@ struct WaveQuantities {
 };
 template <typename Real>
 WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
-    using X = Wide<Real>;
+    using W = Wide<Real>;
     WaveQuantities<Real> q;
-    q.wavelength = S(X(ZK(299.8)) / X(frequencyMhz));
-    q.waveNumber = S((X(pi) * X(ZK(2.0))) / X(q.wavelength));
-    q.halfWaveNumberSquared = S((X(q.waveNumber) * X(q.waveNumber)) / X(ZK(2.0)));
-    q.matrixScale = S(X(q.wavelength) * X(ZK(4.7778335)));
+    q.wavelength = S(W(ZK(299.8)) / W(frequencyMhz));
+    q.waveNumber = S((W(pi) * W(ZK(2.0))) / W(q.wavelength));
+    q.halfWaveNumberSquared = S((W(q.waveNumber) * W(q.waveNumber)) / W(ZK(2.0)));
+    q.matrixScale = S(W(q.wavelength) * W(ZK(4.7778335)));
     return q;
 }
 
