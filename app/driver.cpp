@@ -5,16 +5,14 @@
 #include <memory>
 #include <ostream>
 
+#include "app/solution_pass.h"
 #include "farfield/output_options.h"
-#include "farfield/pattern.h"
 #include "geometry/geometry_report.h"
 #include "geometry/wire_input.h"
-#include "matrix/assembly.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
-#include "solution/linear_solver.h"
 #include "solution/source_report.h"
 
 namespace zantrix {
@@ -36,32 +34,25 @@ void runGeometryStage(ModelState& model, Dialogue& dialogue) {
 }
 
 // One analysis pass from the given entry point.
-void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry) {
+void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state) {
     if (entry == PassEntry::ProgramControl) runProgramControl(model, dialogue);
     if (entry != PassEntry::PatternRanges) {
         askProblemKind(model, dialogue);
         askOutputOptions(model, dialogue);  // the ranges too, on a pass that rebuilds
     } else {
         askPatternRanges(model, dialogue);
-        writePattern(model, dialogue);  // a pass entered at R always writes the pattern
+        reportPattern(model, state, dialogue);  // a pass entered at R always writes the pattern
         return;
     }
     if (model.matrixSolved == 0) {
         readLoads(model, dialogue);
         stampStart(model, dialogue);
-        assembleMatrix(model);
-        model.matrixSolved = 1;
-        addLoads(model);
-        if (!invertMatrix(model)) {
-            model.matrixSolved = 0;
+        if (!solveStructure(model, state)) {
             reportSingularMatrix(model, dialogue);
             return;
         }
     }
-    computeCurrents(model);
-    reportSourceData(model, dialogue);
-    reportCurrents(model, dialogue);
-    if (model.patternAnswer != 'N') writePattern(model, dialogue);
+    reportSolution(model, state, dialogue);
 }
 
 void writeErrorReport(Console& console, const RunError& error) {
@@ -118,9 +109,10 @@ int runProgram(const RunSettings& settings) {
 
     try {
         runGeometryStage(*model, dialogue);
+        ArithmeticState state(settings.arithmetic);
         PassEntry entry = PassEntry::ProgramControl;
         while (entry != PassEntry::EndOfRun) {
-            runPass(*model, dialogue, entry);
+            runPass(*model, dialogue, entry, state);
             entry = finishPass(*model, dialogue);
         }
     } catch (const RunError& error) {

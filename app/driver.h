@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -25,6 +26,8 @@ struct RunSettings {
     bool answersEchoLineEnd = false;
     std::string reportPath = "OUTPUT";
     Clock clock = systemLocalTime;
+    // The arithmetic of the method (option --precise).
+    Arithmetic arithmetic = Arithmetic::Default;
 };
 
 // Runs the whole program and returns its exit status: 0 after "Stop -

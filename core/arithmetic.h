@@ -25,6 +25,12 @@
 
 namespace zantrix {
 
+// The arithmetic a run evaluates the method in. Default: every real single
+// precision, each assignment evaluated in extended precision and rounded
+// once where it is stored. Precise: the same method with every real double
+// precision.
+enum class Arithmetic { Default, Precise };
+
 // A value held in double precision while an expression is evaluated.
 struct D {
     double v;

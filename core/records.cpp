@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -100,13 +101,13 @@ constexpr int kSignificantDigits = 7;
 
 }  // namespace
 
-std::string formatFExpanded(float value, int w, int d) {
-    if (!std::isfinite(value)) return stars(w);
+namespace {
+
+// Fw.d from the significant digits of |value| (no trailing zeros, empty for
+// zero) and its decimal exponent e, value = 0.d1d2... 10^e.
+std::string fixedFromDigits(const std::string& digits, int e, bool negative, int w, int d) {
     std::string scaled;  // round(|value| 10^d) as decimal digits, "" for zero
-    if (value != 0.0f) {
-        std::string digits;
-        int e;
-        exactDecimal(value, digits, e);
+    if (!digits.empty()) {
         int n = d + e;
         if (n > kSignificantDigits) n = kSignificantDigits;
         if (n >= 0) {
@@ -130,13 +131,48 @@ std::string formatFExpanded(float value, int w, int d) {
         fraction = std::string(static_cast<size_t>(d) - scaled.size(), '0') + scaled;
     }
     std::string out;
-    if (!scaled.empty() && std::signbit(value)) out += '-';
+    if (!scaled.empty() && negative) out += '-';
     out += intPart;
     if (intPart.empty() && d == 0) out += '0';
     out += '.';
     out += fraction;
     return rightAlign(out, w);
 }
+
+// The exact decimal expansion of |value| (finite, non-zero) of a double:
+// the C library prints every digit of a binary value exactly when asked for
+// enough of them (at most 767 significant digits for a double).
+void exactDecimal(double value, std::string& digits, int& exponent) {
+    char buffer[1100];
+    std::snprintf(buffer, sizeof buffer, "%.800e", std::fabs(value));
+    digits.clear();
+    const char* c = buffer;
+    for (; *c != '\0' && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+    exponent = std::atoi(c + 1) + 1;
+    const size_t last = digits.find_last_not_of('0');
+    digits.erase(last + 1);
+}
+
+}  // namespace
+
+std::string formatFExpanded(float value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0f) exactDecimal(value, digits, e);
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+std::string formatF(double value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0) exactDecimal(value, digits, e);
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+void appendF(std::string& out, double value, int w, int d) { out += formatF(value, w, d); }
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "farfield/far_field.h"
-#include "core/numeric.h"
+#include "core/arithmetic.h"
+#include <type_traits>
 #include "core/records.h"
 
 namespace zantrix {
@@ -50,8 +51,9 @@ void writeHeading(Report& report, bool scatterer) {
 // buffer that the caller reuses from row to row.
 void appendBlanks(std::string& row, int n) { row.append(static_cast<size_t>(n), ' '); }
 
-void writeRow(Report& report, std::string& row, float theta, float phi, ComponentLevel h,
-              ComponentLevel v) {
+template <typename Real>
+void writeRow(Report& report, std::string& row, Real theta, Real phi, BasicComponentLevel<Real> h,
+              BasicComponentLevel<Real> v) {
     row.clear();
     appendBlanks(row, 4);
     appendF(row, theta, 5, 1);
@@ -70,7 +72,9 @@ void writeRow(Report& report, std::string& row, float theta, float phi, Componen
 
 }  // namespace
 
-void writePattern(ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+void writePattern(BasicModelState<Real>& model, Dialogue& dialogue) {
+    using W = Wide<Real>;
     Report& report = dialogue.report;
     const bool scatterer = model.problemKind == 'S';
 
@@ -79,48 +83,67 @@ void writePattern(ModelState& model, Dialogue& dialogue) {
 
     // Normalisation: gain relative to an isotropic radiator fed with the
     // input power, or radar cross section for the unit incident field.
-    float patternNorm;
+    Real patternNorm;
     if (scatterer) {
-        patternNorm = S(X(model.pi) * X(4.0f));
+        patternNorm = S(W(model.pi) * W(ZK(4.0)));
     } else {
-        if (!(model.inputPower > 0.0f)) {
+        if (!(model.inputPower > Real(0))) {
             report.record(
                 " Gain undefined: no power is fed to the antenna (input power is not above"
                 " zero).");
             return;
         }
-        patternNorm = S(X(0.016678f) / X(model.inputPower));
+        patternNorm = S(W(ZK(0.016678)) / W(model.inputPower));
     }
 
-    // Angle grid, azimuth outer, angles accumulated in single precision.
-    // The fields of a run of zenith angles are evaluated together.
-    const FarFieldPlan plan(model);
+    // Angle grid, azimuth outer, angles accumulated in the arithmetic's
+    // reals. In the default arithmetic the fields of a run of zenith angles
+    // are evaluated together from a plan of the model.
     std::string row;
     row.reserve(80);
-    constexpr int kRun = 4 * kFarFieldGroup;
-    float phi = model.azimuthStart;
-    for (int ia = 1; ia <= model.azimuthCount; ++ia) {
-        float theta = model.zenithStart;
-        for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
-            const int count = model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
-            float thetas[kRun], phis[kRun];
-            for (int j = 0; j < count; ++j) {
-                thetas[j] = theta;
-                phis[j] = phi;
-                theta = S(X(theta) + X(model.zenithStep));
+    Real phi = model.azimuthStart;
+    if constexpr (std::is_same_v<Real, float>) {
+        const FarFieldPlan plan(model);
+        constexpr int kRun = 4 * kFarFieldGroup;
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            float theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
+                const int count =
+                    model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
+                float thetas[kRun], phis[kRun];
+                for (int j = 0; j < count; ++j) {
+                    thetas[j] = theta;
+                    phis[j] = phi;
+                    theta = S(W(theta) + W(model.zenithStep));
+                }
+                FarField fields[kRun];
+                farFieldsAt(plan, thetas, phis, count, fields);
+                for (int j = 0; j < count; ++j) {
+                    const ComponentLevel h =
+                        componentLevel(fields[j].ePhi, patternNorm, model.degToRad);
+                    const ComponentLevel v =
+                        componentLevel(fields[j].eTheta, patternNorm, model.degToRad);
+                    writeRow(report, row, thetas[j], phi, h, v);
+                }
             }
-            FarField fields[kRun];
-            farFieldsAt(plan, thetas, phis, count, fields);
-            for (int j = 0; j < count; ++j) {
-                const ComponentLevel h =
-                    componentLevel(fields[j].ePhi, patternNorm, model.degToRad);
-                const ComponentLevel v =
-                    componentLevel(fields[j].eTheta, patternNorm, model.degToRad);
-                writeRow(report, row, thetas[j], phi, h, v);
-            }
+            phi = S(W(phi) + W(model.azimuthStep));
         }
-        phi = S(X(phi) + X(model.azimuthStep));
+    } else {
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            Real theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; ++iz) {
+                const BasicFarField<Real> field = farFieldWritten(model, theta, phi);
+                writeRow(report, row, theta, phi,
+                         componentLevel(field.ePhi, patternNorm, model.degToRad),
+                         componentLevel(field.eTheta, patternNorm, model.degToRad));
+                theta = S(W(theta) + W(model.zenithStep));
+            }
+            phi = S(W(phi) + W(model.azimuthStep));
+        }
     }
 }
+
+template void writePattern(BasicModelState<float>&, Dialogue&);
+template void writePattern(BasicModelState<double>&, Dialogue&);
 
 }  // namespace zantrix

@@ -19,6 +19,10 @@ namespace zantrix {
 // An antenna with inputPower not above zero has no gain to normalise: the
 // title and heading are written and one line saying so stands in place of
 // the rows.
-void writePattern(ModelState& model, Dialogue& dialogue);
+// Written once for both arithmetics; the default evaluates the directions
+// from a plan of the model (farFieldsAt), the precise one as written
+// (farFieldWritten).
+template <typename Real>
+void writePattern(BasicModelState<Real>& model, Dialogue& dialogue);
 
 }  // namespace zantrix

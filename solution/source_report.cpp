@@ -1,32 +1,41 @@
 #include "solution/source_report.h"
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 #include "core/records.h"
 
 namespace zantrix {
 
-void reportSourceData(ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+bool inputImpedance(BasicComplex<Real> v, BasicComplex<Real> i, BasicComplex<Real>& z) {
+    using W = Wide<Real>;
+    const Real n = S(W(i.re) * W(i.re) + W(i.im) * W(i.im));
+    z = BasicComplex<Real>{};
+    if (n == Real(0)) return false;
+    z.re = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(n));
+    z.im = S((W(i.re) * W(v.im) - W(i.im) * W(v.re)) / W(n));
+    return true;
+}
+
+template <typename Real>
+void reportSourceData(BasicModelState<Real>& model, Dialogue& dialogue) {
+    using W = Wide<Real>;
     Report& report = dialogue.report;
-    model.inputPower = 0.0f;
+    model.inputPower = Real(0);
     if (model.problemKind == 'S') return;
 
     for (int s = 1; s <= model.sourceCount; ++s) {
         const int p = model.sourcePulse(s);
-        const Complex v = model.sourceVoltage(s);
-        const Complex i = model.pulseCurrent(p);
+        const BasicComplex<Real> v = model.sourceVoltage(s);
+        const BasicComplex<Real> i = model.pulseCurrent(p);
 
         // Impedance V / I, defined only when some current flows.
-        const float n = S(X(i.re) * X(i.re) + X(i.im) * X(i.im));
-        const bool currentFlows = n != 0.0f;
-        float zRe = 0.0f;
-        float zIm = 0.0f;
-        if (currentFlows) {
-            zRe = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(n));
-            zIm = S((X(i.re) * X(v.im) - X(i.im) * X(v.re)) / X(n));
-        }
+        BasicComplex<Real> z;
+        const bool currentFlows = inputImpedance(v, i, z);
+        const Real zRe = z.re;
+        const Real zIm = z.im;
 
         // Running sum of the delivered power.
-        model.inputPower = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(2.0f) + X(model.inputPower));
+        model.inputPower = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(ZK(2.0)) + W(model.inputPower));
 
         // The block.
         report.record("");
@@ -47,7 +56,9 @@ void reportSourceData(ModelState& model, Dialogue& dialogue) {
     }
 }
 
-void reportCurrents(ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue) {
+    using W = Wide<Real>;
     Report& report = dialogue.report;
     if (model.currentPrintoutAnswer == 'N') return;
 
@@ -68,25 +79,25 @@ void reportCurrents(ModelState& model, Dialogue& dialogue) {
                       .t("Phase (deg)"));
 
     for (int k = 1; k <= model.pulseCount; ++k) {
-        Complex& current = model.pulseCurrent(k);
+        BasicComplex<Real>& current = model.pulseCurrent(k);
 
         // Amplitude, from the sum rounded to single.
-        const float amplitude =
-            powF(S(X(current.re) * X(current.re) + X(current.im) * X(current.im)), 0.5f);
+        const Real amplitude =
+            sqrtHalfPowerOf(S(W(current.re) * W(current.re) + W(current.im) * W(current.im)));
 
         // A zero real part is replaced for good, so that the phase quotient
         // is defined here and in the pattern.
-        if (current.re == 0.0f) current.re = 1.0E-10f;
+        if (current.re == Real(0)) current.re = lit<Real>(ZK(1.0E-10));
 
         // Phase from the principal arctangent, moved into the left half
         // plane when the real part is negative. On the negative real axis
         // the sign of the imaginary part is 0 and the current lies at 180.
-        const float ratio = S(X(current.im) / X(current.re));
-        const float angle = atanF(ratio);
-        float phase = S(X(angle) / X(model.degToRad));
-        if (current.re < 0.0f) {
-            const float side = current.im == 0.0f ? 1.0f : signF(current.im);
-            phase = S(X(side) * X(180.0f) + X(phase));
+        const Real ratio = S(W(current.im) / W(current.re));
+        const Real angle = atanOf(ratio);
+        Real phase = S(W(angle) / W(model.degToRad));
+        if (current.re < Real(0)) {
+            const Real side = current.im == Real(0) ? Real(1) : signOf(current.im);
+            phase = S(W(side) * W(ZK(180.0)) + W(phase));
         }
 
         report.record(Fmt()
@@ -109,5 +120,12 @@ void reportSingularMatrix(ModelState& model, Dialogue& dialogue) {
     both(dialogue.console, dialogue.report,
          " *** Matrix is singular: no solution for this structure, frequency and loads ***");
 }
+
+template bool inputImpedance(BasicComplex<float>, BasicComplex<float>, BasicComplex<float>&);
+template bool inputImpedance(BasicComplex<double>, BasicComplex<double>, BasicComplex<double>&);
+template void reportSourceData(BasicModelState<float>&, Dialogue&);
+template void reportSourceData(BasicModelState<double>&, Dialogue&);
+template void reportCurrents(BasicModelState<float>&, Dialogue&);
+template void reportCurrents(BasicModelState<double>&, Dialogue&);
 
 }  // namespace zantrix

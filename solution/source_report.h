@@ -2,6 +2,7 @@
 // The report of a solution: the "Source Data" blocks of an antenna with the
 // input power, the table of all pulse currents, and the notice that the
 // loaded matrix has no inverse. Both reports of a solution go to OUTPUT only.
+// The two reports of a solution are written once for both arithmetics.
 
 #include "core/dialogue.h"
 #include "core/model_state.h"
@@ -17,7 +18,13 @@ namespace zantrix {
 // in single precision) the impedance is not divided out: the block says in
 // its Impedance line that the impedance is undefined, and the power sum is
 // still formed.
-void reportSourceData(ModelState& model, Dialogue& dialogue);
+// The input impedance V / I of a source as the Source Data block prints it:
+// false, and z zero, when no current flows (|I|^2 is 0 as stored).
+template <typename Real>
+bool inputImpedance(BasicComplex<Real> v, BasicComplex<Real> i, BasicComplex<Real>& z);
+
+template <typename Real>
+void reportSourceData(BasicModelState<Real>& model, Dialogue& dialogue);
 
 // Runs right after reportSourceData. Unless currentPrintoutAnswer is "N"
 // (upper case only), writes the current table of pulses 1..pulseCount to
@@ -25,7 +32,8 @@ void reportSourceData(ModelState& model, Dialogue& dialogue);
 // +180; a current on the negative real axis is shown at 180). A current
 // whose real part is exactly 0 has it replaced by 1.0E-10 in pulseCurrent,
 // which later readers (the pattern) see.
-void reportCurrents(ModelState& model, Dialogue& dialogue);
+template <typename Real>
+void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue);
 
 // Runs instead of the currents when invertMatrix has found the loaded matrix
 // singular: a blank line and a notice, first on the console, then in OUTPUT.
