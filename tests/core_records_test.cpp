@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sstream>
 
 #include "core/numeric.h"
@@ -75,6 +77,25 @@ TEST(FixedPointField, ExpandsTheSmallestSubnormalExactly) {
     // The largest float prints its 7 leading digits then zeros.
     EXPECT_EQ(formatF(floatFromBits(0x7F7FFFFFu), 42, 1),
               " 340282300000000000000000000000000000000.0");
+}
+
+TEST(FixedPointField, DoubleIsRoundedFromItsOwnDigits) {
+    // Values a single holds exactly print as the single does; others by
+    // their own expansion, where the nearest single would round otherwise.
+    for (float f : {0.0f, -0.0f, 0.5f, -73.1389f, 1.0E-10f, 123456.7f, 0.0048166f}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(formatF(static_cast<double>(f), 12, 5), formatF(f, 12, 5));
+        EXPECT_EQ(formatF(static_cast<double>(f), 10, 7), formatF(f, 10, 7));
+    }
+    // 0.12345675 is 0.123456750000000004 as a double, 0.1234567463 as a
+    // single; 2.0000005 is 2.00000050000000007 and 2.0000004768.
+    EXPECT_EQ(formatF(0.12345675, 10, 8), " .12345680");
+    EXPECT_EQ(formatF(0.12345675f, 10, 8), " .12345670");
+    EXPECT_EQ(formatF(2.0000005, 9, 6), " 2.000001");
+    EXPECT_EQ(formatF(2.0000005f, 9, 6), " 2.000000");
+    EXPECT_EQ(formatF(-4.0E-9, 8, 3), "    .000");
+    EXPECT_EQ(formatF(1.0E300, 8, 3), "********");
+    EXPECT_EQ(formatF(std::nan(""), 8, 3), "********");
 }
 
 TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {

@@ -581,6 +581,27 @@ TEST(VectorInversion, MatchesTheExtendedInversionOnRandomMatrices) {
     }
 }
 
+TEST(WrittenInversion, IsTheExtendedInversionInTheDefaultArithmetic) {
+    // The loop the precise arithmetic runs in double, run on singles with
+    // the written steps: the bits of the inversion as it stood before the
+    // vector kernels, refused matrices included.
+    auto a = std::make_unique<ImpedanceMatrix>();
+    auto expected = std::make_unique<ImpedanceMatrix>();
+    for (const Profile& p : profiles()) {
+        SCOPED_TRACE(p.name);
+        Entries e(77u);
+        for (int n : {1, 2, 3, 7, 16, 33, 72}) {
+            SCOPED_TRACE(::testing::Message() << "n = " << n);
+            fillTables(*a, e, p);
+            *expected = *a;
+            const bool expectedComplete = referenceInvert(*expected, n);
+            WrittenSteps<float> steps;
+            EXPECT_EQ(invertInPlace(*a, n, steps), expectedComplete);
+            EXPECT_EQ(firstDifference(*a, *expected), "");
+        }
+    }
+}
+
 // Entries from a handful of small Gaussian integers: magnitudes tie all the
 // time, so the scan order and its rule for equal magnitudes decide the
 // pivots, and many matrices turn out singular part way.
