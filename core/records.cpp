@@ -164,11 +164,44 @@ std::string formatFExpanded(float value, int w, int d) {
     return fixedFromDigits(digits, e, std::signbit(value), w, d);
 }
 
-std::string formatF(double value, int w, int d) {
+std::string formatFExpanded(double value, int w, int d) {
     if (!std::isfinite(value)) return stars(w);
     std::string digits;
     int e = 0;
     if (value != 0.0) exactDecimal(value, digits, e);
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+std::string formatF(double value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0) {
+        // Seventeen significant digits, correctly rounded, decide the field
+        // unless the digits after the last one kept read 5000... or
+        // 4999...: only then can the rounding to seventeen digits have moved
+        // the value across the halfway point, and the exact expansion
+        // decides. (A carry of that rounding into the kept digits gives the
+        // field the exact value rounds to as well.)
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
+        const char* c = buffer;
+        for (; *c != '\0' && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9') digits += *c;
+        e = std::atoi(c + 1) + 1;
+        int n = d + e;
+        if (n > kSignificantDigits) n = kSignificantDigits;
+        if (n >= 0 && n < static_cast<int>(digits.size())) {
+            const std::string rest = digits.substr(static_cast<size_t>(n));
+            const bool nearHalf =
+                rest.find_first_not_of('0', 1) == std::string::npos ? rest[0] == '5'
+                                                                    : (rest[0] == '4' &&
+                                                                       rest.find_first_not_of('9', 1) ==
+                                                                           std::string::npos);
+            if (nearHalf) exactDecimal(value, digits, e);
+        }
+        digits.erase(digits.find_last_not_of('0') + 1);
+    }
     return fixedFromDigits(digits, e, std::signbit(value), w, d);
 }
 

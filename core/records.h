@@ -36,8 +36,11 @@ std::string formatF(float value, int w, int d);
 std::string formatFExpanded(float value, int w, int d);
 
 // Fw.d of a double-precision value by the same rule, from its own exact
-// decimal expansion: the reports of the precise arithmetic.
+// decimal expansion: the reports of the precise arithmetic. Decided from
+// seventeen correctly rounded digits where they settle the rounding, and by
+// formatFExpanded elsewhere.
 std::string formatF(double value, int w, int d);
+std::string formatFExpanded(double value, int w, int d);
 
 // Iw: the integer right-aligned in w columns, a minus sign when negative; w
 // asterisks when it does not fit.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
+#include <random>
 
 #include <sstream>
 
@@ -96,6 +99,28 @@ TEST(FixedPointField, DoubleIsRoundedFromItsOwnDigits) {
     EXPECT_EQ(formatF(-4.0E-9, 8, 3), "    .000");
     EXPECT_EQ(formatF(1.0E300, 8, 3), "********");
     EXPECT_EQ(formatF(std::nan(""), 8, 3), "********");
+}
+
+TEST(FixedPointField, DoubleFieldAgreesWithItsExactExpansion) {
+    // Random doubles over many exponents, and decimal ties a double holds
+    // exactly (x.5, x.25, x.125, ... at the position rounded), in fields of
+    // several widths and decimals.
+    std::mt19937_64 g(14u);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        const double m = static_cast<double>(g() >> 11) * 0x1p-53;
+        values.push_back((g() & 1u ? -1.0 : 1.0) * std::ldexp(m, static_cast<int>(g() % 80) - 50));
+    }
+    for (int k = 1; k < 64; ++k)
+        for (int shift = 1; shift <= 12; ++shift) values.push_back(std::ldexp(2.0 * k + 1.0, -shift));
+    values.push_back(std::nextafter(0.5, 0.0));
+    values.push_back(std::nextafter(0.125, 1.0));
+    for (double v : values)
+        for (auto [w, d] : {std::pair{12, 5}, std::pair{10, 7}, std::pair{8, 3}, std::pair{6, 1},
+                            std::pair{24, 12}, std::pair{5, 0}}) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << v << " F" << w << "." << d);
+            ASSERT_EQ(formatF(v, w, d), formatFExpanded(v, w, d));
+        }
 }
 
 TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {
