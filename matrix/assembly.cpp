@@ -49,25 +49,17 @@ struct CellIntegral {
 template <typename Real>
 using CellIntegrals = CellIntegral<Real>[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
 
-// Where the integrals of an assembly come from: the memo of the default
-// arithmetic, or in the precise one each evaluated as planned.
+// Where the integrals of an assembly come from: the memo of integrals
+// already evaluated, which returns their bits.
 template <typename Real>
 struct IntegralSource {
-    explicit IntegralSource(const BasicModelState<Real>&) {}
+    explicit IntegralSource(const BasicModelState<Real>& model)
+        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
-        BasicIntegralPlan<Real> plan = finishPlan(model, at);
-        return integratePlan(model, plan);
-    }
-};
-template <>
-struct IntegralSource<float> {
-    explicit IntegralSource(const ModelState& model)
-        : memo(model, IntegralMemo::capacityFor(model)) {}
-    Potential integrate(const ModelState& model, const IntervalPlacement& at) {
         return memo.integrate(model, at);
     }
-    IntegralMemo memo;
+    BasicIntegralMemo<Real> memo;
 };
 
 // The three points of observation pulse m: its centre and the ends of its

@@ -42,10 +42,9 @@ struct IntegralTally {
 // copied from the first pass (they carry the copied bits); image parts are
 // computed for every entry.
 //
-// The same method in either arithmetic: in the default one the integrals
-// already evaluated during the assembly are looked up by their operands
-// (matrix/integral_memo.h), which returns the same bits; the precise one
-// evaluates every integral.
+// The same method in either arithmetic; in both the integrals already
+// evaluated during the assembly are looked up by their operands
+// (matrix/integral_memo.h), which returns the same bits.
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model);
 
