@@ -397,10 +397,14 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
     const Real fx = S(-W(sp)), fy = cp;
     const Real rx = S(W(st) * W(cp)), ry = S(W(sp) * W(st)), rz = ct;
 
-    // Far-field sums over the structure and, over ground, its image.
+    // Far-field sums over the structure and, over ground, its image. The
+    // element factor of a direction and pass depends on the wire and the
+    // weight alone: each is evaluated once, when first met.
     BasicComplex<Real> ax, ay, az;
     for (int pass = 1; pass <= model.environment; ++pass) {
         const Real g = pass == 1 ? Real(1) : Real(-1);
+        Real factorOf[kMaxWires + 1][3];
+        bool known[kMaxWires + 1][3] = {};
         for (int n = 1; n <= model.pulseCount; ++n) {
             const bool ground = isGroundPulse(model, n);
             if (pass != 1 && ground) continue;
@@ -432,9 +436,15 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
                     w = half > 0 ? lit<Real>(ZK(0.5)) : lit<Real>(ZK(-0.5));
                 }
                 const Real dx = model.wireDirX(v), dy = model.wireDirY(v), dz = model.wireDirZ(v);
-                const Real u = S(-(((W(dx) * W(rx) + W(dy) * W(ry)) + (W(dz) * W(g)) * W(rz)) * W(w)));
-                const Real a = S((W(model.segmentLength(v)) * W(k)) / W(ZK(2.0)));
-                const W f(elementFactor(u, a));
+                const int slot = ground ? 2 : (w > Real(0) ? 1 : 0);
+                if (!known[v][slot]) {
+                    const Real u =
+                        S(-(((W(dx) * W(rx) + W(dy) * W(ry)) + (W(dz) * W(g)) * W(rz)) * W(w)));
+                    const Real a = S((W(model.segmentLength(v)) * W(k)) / W(ZK(2.0)));
+                    factorOf[v][slot] = elementFactor(u, a);
+                    known[v][slot] = true;
+                }
+                const W f(factorOf[v][slot]);
                 const Real tre = S(turnedRe * f);
                 const Real tim = S(turnedIm * f);
                 if (!ground) {
