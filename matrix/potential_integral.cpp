@@ -1,7 +1,9 @@
 #include "matrix/potential_integral.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "core/arithmetic.h"
 #include <limits>
@@ -28,12 +30,20 @@ template <typename Real>
 int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
     using Limits = std::numeric_limits<Real>;
     Real largest = Real(0);
-    for (Real c : coordinates) largest = std::fmax(largest, std::fabs(c));
+    for (Real c : coordinates) {
+        const Real magnitude = std::fabs(c);
+        if (magnitude > largest) largest = magnitude;  // a NaN is passed over
+    }
     if (!(largest >= Limits::min())) return Limits::min_exponent - 2;  // zero, subnormals
     if (!std::isfinite(largest)) return Limits::max_exponent;
-    int e = 0;
-    std::frexp(largest, &e);
-    return static_cast<int16_t>(e);
+    // The exponent field of a normal number, with the bias that makes
+    // largest = f 2^e, 1/2 <= f < 1.
+    constexpr int kFraction = Limits::digits - 1;
+    constexpr int kBias = Limits::max_exponent - 2;
+    using Bits = std::conditional_t<sizeof(Real) == 4, uint32_t, uint64_t>;
+    Bits bits;
+    std::memcpy(&bits, &largest, sizeof bits);
+    return static_cast<int16_t>(static_cast<int>(bits >> kFraction) - kBias);
 }
 
 }  // namespace

@@ -76,24 +76,26 @@ struct WrittenSteps {
 
     // Column c (the pivot column, 0-based) of every row but the pivot row
     // becomes zero, and every entry (r, l) of those rows is updated with the
-    // multiplier its row held in column c.
+    // multiplier its row held in column c. The pivot row is updated with a
+    // zero multiplier, so that the loop over the rows has no exception, and
+    // then given back its entry (a zero update may turn -0 into +0).
     void eliminate(Real* re0, Real* im0, int n, int c) {
-        std::array<Real, kLd> dre{}, dim{};
+        Real dre[kLd], dim[kLd];
         for (int r = 0; r < n; ++r) {
+            dre[r] = r == c ? Real(0) : re0[r + kLd * c];
+            dim[r] = r == c ? Real(0) : im0[r + kLd * c];
             if (r == c) continue;
-            dre[static_cast<size_t>(r)] = re0[r + kLd * c];
-            dim[static_cast<size_t>(r)] = im0[r + kLd * c];
             re0[r + kLd * c] = Real(0);
             im0[r + kLd * c] = Real(0);
         }
         for (int l = 0; l < n; ++l) {
-            const Real pre = re0[c + kLd * l];
-            const Real pim = im0[c + kLd * l];
-            for (int r = 0; r < n; ++r) {
-                if (r == c) continue;
-                eliminateEntry(re0[r + kLd * l], im0[r + kLd * l], pre, pim,
-                               dre[static_cast<size_t>(r)], dim[static_cast<size_t>(r)]);
-            }
+            Real* tre = re0 + kLd * l;
+            Real* tim = im0 + kLd * l;
+            const Real pre = tre[c];
+            const Real pim = tim[c];
+            for (int r = 0; r < n; ++r) eliminateEntry(tre[r], tim[r], pre, pim, dre[r], dim[r]);
+            tre[c] = pre;
+            tim[c] = pim;
         }
     }
 };
