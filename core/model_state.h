@@ -7,6 +7,11 @@
 // calls. All reals are single precision, integers are signed 16-bit, a complex
 // value is a (real, imaginary) pair of singles, and tables are indexed from 1.
 //
+// The record is a template on the real type: ModelState is the default
+// arithmetic's, PreciseModelState the same record with every real double
+// precision, for the precise arithmetic and the health check's shadow
+// (app/precise_model.h). Steps written once on the real type take either.
+//
 // Capacities: 26 wires, 125 points, 72 pulses (the impedance matrix is
 // 72 x 72), 72 sources, 72 loads. The dialogue refuses input that would
 // exceed them; the tables check every index in checked builds.
