@@ -1,17 +1,17 @@
 #include "app/driver.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
-#include "app/solution_pass.h"
+#include "app/process_setup.h"
 #include "farfield/output_options.h"
-#include "geometry/geometry_report.h"
-#include "geometry/wire_input.h"
-#include "setup/excitation.h"
-#include "setup/loads.h"
-#include "setup/program_control.h"
 #include "setup/time_stamps.h"
 #include "solution/source_report.h"
 
@@ -24,47 +24,58 @@ bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request
     return dialogue.answers.readA1(request) == 'Y';
 }
 
-void runGeometryStage(ModelState& model, Dialogue& dialogue) {
-    for (;;) {
-        readGeometry(model, dialogue);
-        reportGeometry(model, dialogue);
-        dialogue.console.records(ListWrite().records());
-        if (!askChange(dialogue, " Change geometry (Y/N)? ", "Change geometry (Y/N)?")) return;
-    }
-}
-
 // One analysis pass from the given entry point.
 void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state) {
-    if (entry == PassEntry::ProgramControl) runProgramControl(model, dialogue);
-    if (entry != PassEntry::PatternRanges) {
-        askProblemKind(model, dialogue);
-        askOutputOptions(model, dialogue);  // the ranges too, on a pass that rebuilds
-    } else {
+    if (entry == PassEntry::PatternRanges) {
         askPatternRanges(model, dialogue);
         reportPattern(model, state, dialogue);  // a pass entered at R always writes the pattern
         return;
     }
-    if (model.matrixSolved == 0) {
-        readLoads(model, dialogue);
-        stampStart(model, dialogue);
-        if (!solveStructure(model, state)) {
-            reportSingularMatrix(model, dialogue);
-            return;
-        }
-    }
+    askPassInput(model, dialogue, entry);
+    if (model.matrixSolved == 0 && !solveMatrix(model, state, dialogue)) return;
+    solveCurrents(model, state);
     reportSolution(model, state, dialogue);
 }
 
-void writeErrorReport(Console& console, const RunError& error) {
-    if (error.kind == RunError::Kind::EndOfInput) {
-        console.plainLine("? Error: End of input in file USER before the dialogue was finished");
-        console.plainLine("  Waiting for the answer to: " + error.request);
-        return;
+std::string systemReason(int error) {
+    return error == 0 ? std::string("the stream refused the write") : std::strerror(error);
+}
+
+// The last words of a run that failed on its files, shown if the console
+// still takes them.
+void sayLast(Console& console, const std::string& text) {
+    try {
+        console.plainLine(text);
+        console.flush();
+    } catch (const ConsoleLost&) {
     }
-    console.plainLine("? Error: Data format error in file USER");
-    console.plainLine("  Error Code" + formatI(error.errorNumber, 5) + ", Status " + " 000E");
-    console.plainLine("  Reading the answer to: " + error.request + " (input line " +
-                      std::to_string(error.line) + ")");
+}
+
+// The dialogue from the banner to the end of the run; returns 0 after "Stop"
+// or kRunErrorStatus after the error report. The report is flushed before
+// the last words on the console.
+int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
+    Console& console = dialogue.console;
+    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
+    both(console, dialogue.report, banner);
+    try {
+        runGeometryStage(model, dialogue);
+        ArithmeticState state(arithmetic);
+        PassEntry entry = PassEntry::ProgramControl;
+        while (entry != PassEntry::EndOfRun) {
+            runPass(model, dialogue, entry, state);
+            entry = finishPass(model, dialogue);
+        }
+    } catch (const RunError& error) {
+        dialogue.report.flush();
+        for (const std::string& line : runErrorReport(error)) console.plainLine(line);
+        console.flush();
+        return kRunErrorStatus;
+    }
+    dialogue.report.flush();
+    console.plainLine("Stop - Program terminated.");
+    console.flush();
+    return 0;
 }
 
 }  // namespace
@@ -94,39 +105,40 @@ int runProgram(const RunSettings& settings) {
     setStartUpConstants(*model);
 
     Console console(settings.console, settings.answersEchoLineEnd);
-    std::ofstream file(settings.reportPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        console.plainLine("? Error: cannot create the report file " + settings.reportPath);
-        console.flush();
+    const int fd = open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        sayLast(console, "? Error: cannot create the report file " + settings.reportPath + ": " +
+                             systemReason(error));
         return kReportFileStatus;
     }
-    Report report(file);
-    AnswerReader answers(settings.answers, console);
-    Dialogue dialogue{console, report, answers, settings.clock};
-
-    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
-    both(console, report, banner);
-
-    try {
-        runGeometryStage(*model, dialogue);
-        ArithmeticState state(settings.arithmetic);
-        PassEntry entry = PassEntry::ProgramControl;
-        while (entry != PassEntry::EndOfRun) {
-            runPass(*model, dialogue, entry, state);
-            entry = finishPass(*model, dialogue);
+    int status = 0;
+    {
+        Report report(fd, settings.reportPath);
+        std::optional<ReportSignalGuard> guard;
+        if (settings.saveReportOnSignals) guard.emplace(report);
+        AnswerReader answers(settings.answers, console, &report);
+        Dialogue dialogue{console, report, answers, settings.clock};
+        try {
+            try {
+                status = runDialogue(*model, dialogue, settings.arithmetic);
+            } catch (const ConsoleLost&) {
+                report.flush();
+                status = kConsoleLostStatus;
+            }
+        } catch (const ReportWriteError& error) {
+            status = kReportWriteStatus;
+            sayLast(console, "? Error: cannot write the report file " + error.path + ": " +
+                                 systemReason(error.systemError));
         }
-    } catch (const RunError& error) {
-        report.flush();
-        file.close();
-        writeErrorReport(console, error);
-        console.flush();
-        return kRunErrorStatus;
     }
-    report.flush();
-    file.close();
-    console.plainLine("Stop - Program terminated.");
-    console.flush();
-    return 0;
+    if (close(fd) != 0 && status != kReportWriteStatus) {
+        const int error = errno;
+        status = kReportWriteStatus;
+        sayLast(console, "? Error: cannot write the report file " + settings.reportPath + ": " +
+                             systemReason(error));
+    }
+    return status;
 }
 
 }  // namespace zantrix

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/passes.h"
 #include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
@@ -17,6 +18,10 @@ namespace zantrix {
 constexpr int kRunErrorStatus = 2;
 // Exit status when OUTPUT cannot be created.
 constexpr int kReportFileStatus = 3;
+// Exit status when a write to OUTPUT fails.
+constexpr int kReportWriteStatus = 4;
+// Exit status when the console can no longer be written (a closed pipe).
+constexpr int kConsoleLostStatus = 5;
 
 struct RunSettings {
     std::istream& answers;
@@ -28,14 +33,17 @@ struct RunSettings {
     Clock clock = systemLocalTime;
     // The arithmetic of the method (option --precise).
     Arithmetic arithmetic = Arithmetic::Default;
+    // True in the program itself: SIGINT, SIGTERM and SIGHUP then save the
+    // records formed so far before they end the process (ReportSignalGuard).
+    bool saveReportOnSignals = false;
 };
 
 // Runs the whole program and returns its exit status: 0 after "Stop -
-// Program terminated.", kRunErrorStatus after the error report.
+// Program terminated.", kRunErrorStatus after the error report,
+// kReportFileStatus when OUTPUT cannot be created, kReportWriteStatus when a
+// write to it fails, kConsoleLostStatus when the console can no longer be
+// written. OUTPUT holds every whole record formed, whatever the status.
 int runProgram(const RunSettings& settings);
-
-// Where the next analysis pass starts, or that the run is over.
-enum class PassEntry { ProgramControl, Excitation, PatternRanges, EndOfRun };
 
 // The end of a pass: the end time, then "Change Pattern", "Change
 // Excitation" and "Change Control" in turn until one is answered "Y". After

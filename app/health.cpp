@@ -5,7 +5,7 @@
 
 #include "core/arithmetic.h"
 #include "core/records.h"
-#include "solution/source_report.h"
+#include "solution/source_values.h"
 
 namespace zantrix {
 
@@ -79,22 +79,23 @@ HealthFinding judgeHealth(const ModelState& model, const PreciseModelState& shad
     }
     for (int s = 1; s <= model.sourceCount; ++s) {
         const int p = model.sourcePulse(s);
-        Complex z;
-        BasicComplex<double> zp;
-        const bool flows = inputImpedance(model.sourceVoltage(s), model.pulseCurrent(p), z);
-        const bool flowsPrecise =
-            inputImpedance(shadow.sourceVoltage(s), shadow.pulseCurrent(p), zp);
+        const SourceData single = sourceData(model, s, 0.0f);
+        const BasicSourceData<double> precise = sourceData(shadow, s, 0.0);
+        const Complex z = single.impedance;
+        const BasicComplex<double> zp = precise.impedance;
+        const bool flows = single.currentFlows;
+        const bool flowsPrecise = precise.currentFlows;
         if (!flows && !flowsPrecise) continue;
         const double allowed =
             std::fmax(kImpedanceFloorOhms, kRelativeTolerance * std::hypot(zp.re, zp.im));
         if (flows && flowsPrecise && distance(z.re, z.im, zp.re, zp.im) <= allowed) continue;
         finding.sound = false;
-        const std::string single =
+        const std::string singleText =
             flows ? complexText(z, 11, 4) + " ohms" : std::string("undefined (no current)");
-        const std::string precise =
+        const std::string preciseText =
             flowsPrecise ? complexText(zp, 11, 4) + " ohms" : std::string("undefined (no current)");
         finding.warnings.push_back("the input impedance at pulse " + std::to_string(p) + " is " +
-                                   single + " in single precision but " + precise +
+                                   singleText + " in single precision but " + preciseText +
                                    " by the same method in double precision; " + kAdvice);
     }
     return finding;

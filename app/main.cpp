@@ -8,14 +8,17 @@
 
 #include "app/driver.h"
 #include "app/options.h"
+#include "app/process_setup.h"
 
 int main(int argc, char** argv) {
+    zantrix::prepareProcess();
     const zantrix::ProgramOptions options = zantrix::parseOptions(argc, argv);
     int status = 0;
     if (zantrix::answerStoppingOptions(options, std::cout, std::cerr, status)) return status;
     std::ios::sync_with_stdio(false);
     zantrix::RunSettings settings{std::cin, std::cout};
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
+    settings.saveReportOnSignals = true;
     settings.arithmetic = options.arithmetic;
     return zantrix::runProgram(settings);
 }

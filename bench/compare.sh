@@ -55,3 +55,8 @@ for name in zantrix nec2c; do
     kb=$(/usr/bin/time -v sh -c "exec $cmd" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): *//p')
     echo "$name: $kb kB"
 done
+
+# The sweep case, when zantrix-sweep is built beside the program.
+if [ -x "$(dirname "$zantrix")/zantrix-sweep" ]; then
+    sh "$here/compare_sweep.sh" "$(dirname "$zantrix")/zantrix-sweep"
+fi

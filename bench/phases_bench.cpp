@@ -2,12 +2,15 @@
 // 361-direction pattern and its far fields alone, for structures of 8, 16,
 // 32 and 72 pulses in free space and over ground, and the whole program on
 // bench/ground72.in (the 72-pulse structure over ground with its
-// 361-direction pattern).
+// 361-direction pattern), and the writing of OUTPUT with the records kept
+// complete in the file at every wait.
 //
 // Run: cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZANTRIX_BENCH=ON
 //      cmake --build build-bench && build-bench/bench/zantrix_bench
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -230,6 +233,30 @@ void WholeProgram(benchmark::State& state) {
     }
 }
 
+// The cost of keeping OUTPUT complete: 2000 records of 60 characters (about
+// the report of the 72-pulse run with its pattern) written to a file, with
+// the kept records written out every `state.range(0)` records as the answer
+// reader does before each wait (0: only at the end, as a report held until
+// the run ends would be).
+void ReportRecords(benchmark::State& state) {
+    const std::string path = "/tmp/zantrix-bench-report";
+    const std::string rec = Fmt("  ").f(1.25f, 12, 4).f(-3.5f, 12, 4).f(90.0f, 12, 4).x(22).str();
+    const int every = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        {
+            Report report(fd, path);
+            for (int k = 1; k <= 2000; ++k) {
+                report.record(rec);
+                if (every > 0 && k % every == 0) report.flush();
+            }
+            report.flush();
+        }
+        close(fd);
+    }
+    state.counters["flushes"] = every > 0 ? 2000.0 / every : 1.0;
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int64_t env : {1, 2})
         for (int64_t n : {8, 16, 32, 72}) b->Args({n, env});
@@ -247,6 +274,7 @@ BENCHMARK(PreciseInversion)->Apply(sizes)->UseManualTime();
 BENCHMARK(PrecisePattern361)->Apply(sizes);
 BENCHMARK(HealthCheck)->Apply(sizes);
 BENCHMARK(WholeProgram)->Arg(0)->Arg(1)->ArgName("precise")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportRecords)->Arg(0)->Arg(100)->Arg(10)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zantrix

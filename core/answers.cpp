@@ -14,6 +14,11 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
+// The error number of a given value of the wrong kind for its variable.
+int mismatchError(bool integerWanted) {
+    return integerWanted ? kErrorIntegerUnreadable : kErrorRealUnreadable;
+}
+
 // Converts "digits" x 10^exponent10 (digits non-empty, decimal only) to the
 // nearest single-precision value; false when it lies beyond the range.
 bool decimalToFloat(const std::string& digits, long exponent10, float& value) {
@@ -148,28 +153,100 @@ bool parseF85(std::string_view line, float& value, int& errorNumber) {
     return true;
 }
 
-std::string AnswerReader::nextLine(std::string_view request) {
-    std::string line;
-    if (!std::getline(in_, line)) {
-        throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1};
+F85Field f85Field(std::string_view line) {
+    F85Field field;
+    std::string_view text = line.substr(0, 8);
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return field;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    field.text = std::string(text);
+    for (char c : text) {
+        if (isExponentLetter(c) || c == ',') break;
+        if (c >= '1' && c <= '9') field.nonZeroDigit = true;
+    }
+    return field;
+}
+
+std::string dataFormatCause(std::string_view line, long lineNumber, int errorNumber) {
+    if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+        return "The answers begin with a UTF-8 byte-order mark (bytes EF BB BF): save them as "
+               "plain text without it.";
+    if (line.find('\r') != std::string_view::npos)
+        return "The line holds a carriage return (CR) that ends no line: the answers have CR-only "
+               "line ends; save them with LF or CR LF line ends.";
+    if (errorNumber == kErrorLineTooLong)
+        return "The line is longer than " + std::to_string(kMaxAnswerLength) + " characters.";
+    return "";
+}
+
+const std::string& AnswerReader::nextLine(std::string_view request) {
+    std::streambuf* in = in_->rdbuf();
+    // Reading blocks only when no answer characters are at hand (none in the
+    // stream's buffer, none the system reports ready): the kept records go
+    // out then, so that OUTPUT is complete while the program waits, and a
+    // script read from a file costs no write per answer.
+    if (report_ != nullptr && (in == nullptr || in->in_avail() <= 0)) report_->flush();
+    line_.clear();
+    using Traits = std::streambuf::traits_type;
+    // A line of the greatest legal length with its CR is kMaxAnswerLength + 1
+    // characters; one more shows the line is too long, whatever follows.
+    bool lineEnd = false;
+    while (!ended_ && line_.size() <= kMaxAnswerLength + 1) {
+        const Traits::int_type c = in == nullptr ? Traits::eof() : in->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            ended_ = true;
+        } else if (Traits::to_char_type(c) == '\n') {
+            lineEnd = true;
+            break;
+        } else {
+            line_ += Traits::to_char_type(c);
+        }
+    }
+    if (!lineEnd && line_.empty()) {
+        throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1, ""};
     }
     ++linesRead_;
     console_.answerTaken();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxAnswerLength) fail(kErrorLineTooLong, request);
-    return line;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.size() > kMaxAnswerLength) fail(kErrorLineTooLong, request);
+    return line_;
+}
+
+const GivenAnswer& AnswerReader::nextGiven(std::string_view request) {
+    if (static_cast<size_t>(linesRead_) >= given_->size()) {
+        throw RunError{RunError::Kind::EndOfInput, 0, std::string(request), linesRead_ + 1, ""};
+    }
+    ++linesRead_;
+    console_.answerTaken();
+    return (*given_)[static_cast<size_t>(linesRead_ - 1)];
 }
 
 void AnswerReader::fail(int errorNumber, std::string_view request) const {
-    throw RunError{RunError::Kind::DataFormat, errorNumber, std::string(request), linesRead_};
+    throw RunError{RunError::Kind::DataFormat, errorNumber, std::string(request), linesRead_,
+                   dataFormatCause(line_, linesRead_, errorNumber)};
 }
 
 void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_view request) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != items.size()) fail(kErrorIntegerUnreadable, request);
+        size_t k = 0;
+        for (const ListItem& slot : items) {
+            const GivenValue& value = answer[k++];
+            const bool integerWanted = slot.integer() != nullptr;
+            const GivenValue::Kind wanted =
+                integerWanted ? GivenValue::Kind::Integer : GivenValue::Kind::Real;
+            if (value.kind != wanted) fail(mismatchError(integerWanted), request);
+            if (integerWanted) *slot.integer() = value.integer;
+            else *slot.real() = value.real;
+        }
+        return;
+    }
     std::vector<ListItem> slots(items);
     size_t next = 0;
     bool commaPending = true;  // a comma at the very start is a null value
     while (next < slots.size()) {
-        std::string line = nextLine(request);
+        const std::string& line = nextLine(request);
         size_t pos = 0;
         while (next < slots.size()) {
             while (pos < line.size() && isBlank(line[pos])) ++pos;
@@ -226,16 +303,30 @@ void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_v
     }
 }
 
-float AnswerReader::readF85(std::string_view request) {
-    std::string line = nextLine(request);
+float AnswerReader::readF85(std::string_view request, F85Field* field) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != 1 || answer[0].kind != GivenValue::Kind::Real)
+            fail(kErrorRealUnreadable, request);
+        if (field != nullptr) *field = F85Field{};
+        return answer[0].real;
+    }
+    const std::string& line = nextLine(request);
     float v = 0.0f;
     int err = 0;
     if (!parseF85(line, v, err)) fail(err, request);
+    if (field != nullptr) *field = f85Field(line);
     return v;
 }
 
 char AnswerReader::readA1(std::string_view request) {
-    std::string line = nextLine(request);
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.size() != 1 || answer[0].kind != GivenValue::Kind::Character)
+            fail(kErrorRealUnreadable, request);
+        return answer[0].character;
+    }
+    const std::string& line = nextLine(request);
     return line.empty() ? ' ' : line[0];
 }
 

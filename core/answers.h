@@ -3,6 +3,10 @@
 // answer cannot be read.
 //
 // Every read request starts with a new typed line (at most 132 characters).
+// A line is read character by character and no more of it is kept than the
+// longest legal answer needs: the 133rd character of a line (a CR before the
+// line's LF aside) ends the run with the line-too-long error at once, so an
+// endless line costs neither memory nor time.
 // List-directed reads take 16-bit integers and single-precision reals
 // separated by commas or blanks, with r*v repetitions, null values that leave
 // a variable unchanged, a slash that ends the request, continuation on further
@@ -20,6 +24,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records.h"
 
@@ -41,6 +46,19 @@ struct RunError {
     int errorNumber;      // for DataFormat
     std::string request;  // the question whose answer failed
     long line;            // number of the typed line, from 1
+    // For DataFormat, what is wrong with the line when it can be named: a
+    // line too long, a carriage return inside the line (answers with CR-only
+    // line ends), a byte-order mark before the first answer. Empty otherwise.
+    std::string cause;
+};
+
+// What an F8.5 answer held besides its value: the typed field (its first 8
+// characters, blanks removed at both ends) and whether a digit of its
+// mantissa is not 0, so that a value that is 0 only in single precision can
+// be told from a typed 0.
+struct F85Field {
+    std::string text;
+    bool nonZeroDigit = false;
 };
 
 // One variable of a list-directed read.
@@ -56,26 +74,59 @@ private:
     float* real_ = nullptr;
 };
 
+// One answer handed over as values instead of a typed line, exact to the
+// bit: the variables of a list-directed read in their order, the real of
+// "(F8.5)" or the character of "(A1)".
+struct GivenValue {
+    enum class Kind { Integer, Real, Character };
+    Kind kind = Kind::Integer;
+    int16_t integer = 0;
+    float real = 0.0f;
+    char character = ' ';
+
+    static GivenValue of(int16_t v) { return GivenValue{Kind::Integer, v, 0.0f, ' '}; }
+    static GivenValue of(float v) { return GivenValue{Kind::Real, 0, v, ' '}; }
+    static GivenValue of(char v) { return GivenValue{Kind::Character, 0, 0.0f, v}; }
+};
+using GivenAnswer = std::vector<GivenValue>;
+
 class AnswerReader {
 public:
-    AnswerReader(std::istream& in, Console& console) : in_(in), console_(console) {}
+    // Answers typed as lines on a stream. When `report` is given, its kept
+    // records are written out before a typed line is read whenever the read
+    // may have to wait (no character is at hand), so that OUTPUT is complete
+    // while the program waits.
+    AnswerReader(std::istream& in, Console& console, Report* report = nullptr)
+        : in_(&in), console_(console), report_(report) {}
+    // Answers handed over as values, one GivenAnswer per read request, in the
+    // order the requests come. Every request takes one answer whose values
+    // match its variables in number and kind; an answer that does not match
+    // fails as an unreadable one, and the end of the list as the end of the
+    // input. The list must outlive the reader.
+    AnswerReader(const std::vector<GivenAnswer>& given, Console& console)
+        : given_(&given), console_(console) {}
 
     // A list-directed read of the variables in order. `request` names the
     // question for the error report.
     void readList(std::initializer_list<ListItem> items, std::string_view request);
     // "(F8.5)".
-    float readF85(std::string_view request);
+    float readF85(std::string_view request, F85Field* field = nullptr);
     // "(A1)": the first character of the line, a blank for an empty line.
     char readA1(std::string_view request);
 
     long linesRead() const { return linesRead_; }
 
 private:
-    std::string nextLine(std::string_view request);
+    const std::string& nextLine(std::string_view request);
+    const GivenAnswer& nextGiven(std::string_view request);
     [[noreturn]] void fail(int errorNumber, std::string_view request) const;
 
-    std::istream& in_;
+    std::istream* in_ = nullptr;
+    const std::vector<GivenAnswer>* given_ = nullptr;
     Console& console_;
+    Report* report_ = nullptr;
+    std::string line_;  // the line being read
+    bool ended_ = false;
     long linesRead_ = 0;
 };
 
@@ -84,5 +135,10 @@ private:
 bool parseListInteger(std::string_view token, int16_t& value, int& errorNumber);
 bool parseListReal(std::string_view token, float& value, int& errorNumber);
 bool parseF85(std::string_view line, float& value, int& errorNumber);
+// The field of an F8.5 answer line, as described at F85Field.
+F85Field f85Field(std::string_view line);
+// The cause of a data-format error in line number `lineNumber`, as described
+// at RunError; empty when none can be named.
+std::string dataFormatCause(std::string_view line, long lineNumber, int errorNumber);
 
 }  // namespace zantrix

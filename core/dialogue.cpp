@@ -20,6 +20,7 @@ LocalTime systemLocalTime() {
 }
 
 void refuse(Dialogue& dialogue, std::string_view message) {
+    if (dialogue.refusalEndsDialogue) throw Refusal{std::string(message)};
     std::string line = "  Refused: ";
     line.append(message);
     dialogue.console.plainLine(line);

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/answers.h"
 #include "core/records.h"
+#include "core/typed_input.h"
 
 namespace zantrix {
 
@@ -47,11 +49,25 @@ struct Dialogue {
     AnswerReader& answers;
     Clock clock;
     RememberedAnswers remembered{};
+    // When set, the geometry, antenna and load dialogues record every wire,
+    // source and load they accept.
+    TypedInput* typed = nullptr;
+    // When true, a refusal ends the dialogue (refuse throws Refusal) instead
+    // of asking the question again: for answers handed over by a program,
+    // which has no second answer to give.
+    bool refusalEndsDialogue = false;
+};
+
+// A refused answer, thrown by refuse when the dialogue's refusalEndsDialogue
+// is set; the message is the one the console would have shown.
+struct Refusal {
+    std::string message;
 };
 
 // Tells the user on the console why an answer was refused, before the
 // question is asked again: the line "  Refused: " and the message. Refusals
 // are never written to the report file, which records accepted input only.
+// With refusalEndsDialogue set it throws Refusal instead and writes nothing.
 void refuse(Dialogue& dialogue, std::string_view message);
 
 // Tells the user of a doubt about the input or the results while the run goes

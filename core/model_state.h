@@ -107,6 +107,13 @@ struct BasicModelState {
     // Signed wire number carrying half h of pulse i: half 1 lies toward the
     // previous point, half 2 toward the next.
     Table2<int16_t, kMaxPulses, 2> pulseWire;
+    // The wires as typed, kept by the wire dialogue for the checks of later
+    // answers: end e of wire w (1 end one, 2 end two) at (wireEndX, wireEndY,
+    // wireEndZ)(w, e), with its connection number in wireEndConnection(w, e).
+    Table2<float, kMaxWires, 2> wireEndX;
+    Table2<float, kMaxWires, 2> wireEndY;
+    Table2<float, kMaxWires, 2> wireEndZ;
+    Table2<int16_t, kMaxWires, 2> wireEndConnection;
 
     // The wires as typed, for the arithmetic that segments them again.
     Table<BasicPoint3<Real>, kMaxWires> wireEndOne;
@@ -179,6 +186,26 @@ void setStartUpConstants(BasicModelState<Real>& model);
 template <typename Real>
 inline bool isGroundPulse(const BasicModelState<Real>& model, int i) {
     return model.pulseWire(i, 1) == -model.pulseWire(i, 2);
+}
+
+// The wire that made pulse i, on which the pulse is centred: the larger
+// magnitude of the wire numbers of its two halves. A half lies on the wire
+// itself, on an earlier wire it is joined to, on the wire's image (minus its
+// number) or, before completePulseTable, is 0 at a free end; the wire's own
+// number is never the smaller.
+template <typename Real>
+inline int pulseCentreWire(const BasicModelState<Real>& model, int i) {
+    const int h1 = model.pulseWire(i, 1) < 0 ? -model.pulseWire(i, 1) : model.pulseWire(i, 1);
+    const int h2 = model.pulseWire(i, 2) < 0 ? -model.pulseWire(i, 2) : model.pulseWire(i, 2);
+    return h1 > h2 ? h1 : h2;
+}
+
+// The point pulse i is centred on: wire w's points follow the 2 (w - 1)
+// points of the earlier wires' extensions and ends, so the pulse's centre is
+// point i + 2 w - 1.
+template <typename Real>
+inline int pulseCentrePoint(const BasicModelState<Real>& model, int i) {
+    return i + 2 * pulseCentreWire(model, i) - 1;
 }
 
 }  // namespace zantrix

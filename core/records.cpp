@@ -1,5 +1,9 @@
 #include "core/records.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -374,6 +378,46 @@ void appendI(std::string& out, long value, int w) {
     appendField(out, text, end, w);
 }
 
+std::string formatShort(float value) {
+    if (value == 0.0f) return "0";
+    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+    std::string digits;
+    int exponent;  // |value| = 0.d1d2... 10^exponent
+    exactDecimal(value, digits, exponent);
+    constexpr size_t kDigits = 6;
+    if (digits.size() > kDigits) {
+        const bool up = digits[kDigits] >= '5';
+        digits.resize(kDigits);
+        if (up) incrementDigits(digits);
+        if (digits.size() > kDigits) {  // 999999 rounded up to 1000000
+            digits.resize(kDigits);
+            ++exponent;
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string text = value < 0 ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    if (exponent >= -2 && exponent <= 7) {
+        if (exponent <= 0) {
+            text += "0." + std::string(static_cast<size_t>(-exponent), '0') + digits;
+        } else if (count <= exponent) {
+            text += digits + std::string(static_cast<size_t>(exponent - count), '0');
+        } else {
+            text += digits.substr(0, static_cast<size_t>(exponent)) + "." +
+                    digits.substr(static_cast<size_t>(exponent));
+        }
+        return text;
+    }
+    text += digits.substr(0, 1);
+    if (count > 1) text += "." + digits.substr(1);
+    const int e = exponent - 1;
+    text += e < 0 ? "E-" : "E+";
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) text += '0';
+    text += std::to_string(magnitude);
+    return text;
+}
+
 std::string formatI(long value, int w) {
     std::string field;
     appendI(field, value, w);
@@ -436,7 +480,7 @@ void Console::prompt(std::string_view rec) {
     startLine(rec.empty() ? ' ' : rec[0]);
     if (!rec.empty()) out_ << rec.substr(1);
     atLineStart_ = false;
-    out_.flush();
+    flush();
 }
 
 void Console::plainLine(std::string_view text) {
@@ -449,30 +493,149 @@ void Console::answerTaken() {
     if (answersEchoLineEnd_) atLineStart_ = true;
 }
 
-void Console::flush() { out_.flush(); }
+void Console::flush() {
+    out_.flush();
+    if (!out_) throw ConsoleLost{};
+}
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP held back while records leave the buffer, so
+// that the signal path never sees them both written and still kept.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        sigaddset(&held, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// The length of the whole records at the start of data: up to its last LF.
+size_t wholeRecords(const char* data, size_t size) {
+    const void* lf = size == 0 ? nullptr : std::memchr(data, '\n', size);
+    size_t whole = 0;
+    while (lf != nullptr) {
+        whole = static_cast<size_t>(static_cast<const char*>(lf) - data) + 1;
+        lf = whole < size ? std::memchr(data + whole, '\n', size - whole) : nullptr;
+    }
+    return whole;
+}
+
+}  // namespace
+
+Report::Report(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), buffer_(new char[kBufferSize]) {}
+
+Report::~Report() { delete[] buffer_; }
 
 void Report::record(std::string_view rec) {
-    // Unformatted writes: the stream's field width is never set, so these
-    // are the same characters as formatted ones, without the padding logic.
-    // A record of the usual length goes out with its line end in one write.
     if (rec.empty()) rec = " ";
-    char line[160];
-    if (rec.size() + 2 <= sizeof line) {
-        std::memcpy(line, rec.data(), rec.size());
-        line[rec.size()] = '\r';
-        line[rec.size() + 1] = '\n';
-        out_->write(line, static_cast<std::streamsize>(rec.size() + 2));
-    } else {
-        out_->write(rec.data(), static_cast<std::streamsize>(rec.size()));
-        out_->write("\r\n", 2);
+    if (out_ != nullptr) {
+        // Unformatted writes: the stream's field width is never set, so these
+        // are the same characters as formatted ones, without the padding logic.
+        // A record of the usual length goes out with its line end in one write.
+        char line[160];
+        if (rec.size() + 2 <= sizeof line) {
+            std::memcpy(line, rec.data(), rec.size());
+            line[rec.size()] = '\r';
+            line[rec.size() + 1] = '\n';
+            out_->write(line, static_cast<std::streamsize>(rec.size() + 2));
+        } else {
+            out_->write(rec.data(), static_cast<std::streamsize>(rec.size()));
+            out_->write("\r\n", 2);
+        }
+        if (!*out_) throw ReportWriteError{path_, 0};
+        return;
     }
+    if (failed_) return;
+    const size_t need = rec.size() + 2;
+    if (kept_.load(std::memory_order_relaxed) + need > kBufferSize) flush();
+    if (need > kBufferSize) {  // longer than the buffer: written on its own
+        std::string line(rec);
+        line += "\r\n";
+        SignalsHeld held;
+        writeOut(line.data(), line.size());
+        return;
+    }
+    // The record is complete in the buffer before the kept length covers it.
+    const size_t at = kept_.load(std::memory_order_relaxed);
+    std::memcpy(buffer_ + at, rec.data(), rec.size());
+    buffer_[at + rec.size()] = '\r';
+    buffer_[at + rec.size() + 1] = '\n';
+    std::atomic_signal_fence(std::memory_order_release);
+    kept_.store(at + need, std::memory_order_relaxed);
 }
 
 void Report::records(const std::vector<std::string>& recs) {
     for (const std::string& r : recs) record(r);
 }
 
-void Report::flush() { out_->flush(); }
+void Report::flush() {
+    if (out_ != nullptr) {
+        out_->flush();
+        if (!*out_) throw ReportWriteError{path_, 0};
+        return;
+    }
+    if (failed_ || kept_.load(std::memory_order_relaxed) == 0) return;
+    SignalsHeld held;
+    const size_t size = kept_.load(std::memory_order_relaxed);
+    kept_.store(0, std::memory_order_relaxed);
+    writeOut(buffer_, size);
+}
+
+// Writes data whole with write(2) alone (async-signal-safe); returns 0, or
+// the system's error with `done` the bytes that were written. A write that
+// failed partway has its partial record cut off the file again, so that the
+// file ends with a whole record; fileBytes is where the data starts.
+static int writeWhole(int fd, const char* data, size_t size, size_t fileBytes, size_t& done) noexcept {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            const int error = n < 0 ? errno : EIO;
+            const size_t whole = wholeRecords(data, done);
+            if (whole < done) {
+                [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(fileBytes + whole));
+            }
+            done = whole;
+            return error;
+        }
+    }
+    return 0;
+}
+
+void Report::writeOut(const char* data, size_t size) {
+    size_t done = 0;
+    const int error = writeWhole(fd_, data, size, fileBytes_, done);
+    fileBytes_ += done;
+    if (error != 0) {
+        failed_ = true;
+        throw ReportWriteError{path_, error};
+    }
+}
+
+void Report::flushFromSignal() noexcept {
+    if (out_ != nullptr || failed_) return;
+    const size_t size = kept_.load(std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_acquire);
+    size_t done = 0;
+    writeWhole(fd_, buffer_, size, fileBytes_, done);
+    kept_.store(0, std::memory_order_relaxed);
+}
 
 void both(Console& console, Report& report, std::string_view rec) {
     console.record(rec);

@@ -12,6 +12,7 @@
 // Report writes them to OUTPUT, each ended by CR LF. Numbers are formatted by
 // this module alone, independent of the locale.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -45,6 +46,12 @@ std::string formatFExpanded(double value, int w, int d);
 // Iw: the integer right-aligned in w columns, a minus sign when negative; w
 // asterisks when it does not fit.
 std::string formatI(long value, int w);
+
+// A real for the text of a message: at most 6 significant digits (rounded
+// half up on the exact decimal expansion), no trailing zeros, in fixed
+// notation from 0.001 to below 10^7 ("0.05", "-39.7", "1250") and with an
+// exponent outside it ("1.5E-05", "3E+38"); "0" for zero.
+std::string formatShort(float value);
 
 // formatF and formatI appended to a record under construction, without a
 // string of their own.
@@ -110,6 +117,17 @@ inline const std::string& listBlankRecord() {
     return rec;
 }
 
+// A write to the report file that the system refused: the file's name and
+// the system's error number (0 when a stream refused it without one).
+struct ReportWriteError {
+    std::string path;
+    int systemError;
+};
+
+// The console can no longer be written: its stream failed, as a console pipe
+// does once its reader has gone (EPIPE).
+struct ConsoleLost {};
+
 // The interactive console. The first character of every record is carriage
 // control and is not shown: "0" leaves one empty line first, "1" starts a new
 // page (form feed), "+" returns to the start of the line, anything else starts
@@ -132,6 +150,8 @@ public:
     void plainLine(std::string_view text);
     // Called by the answer reader once a typed line has been read.
     void answerTaken();
+    // Sends what is shown to the console's stream; throws ConsoleLost when
+    // the stream has failed. prompt flushes too.
     void flush();
 
 private:
@@ -143,16 +163,44 @@ private:
 
 // The report file: every record is its characters followed by CR LF; an
 // empty record is written as one blank.
+//
+// On a file descriptor, whole records are kept in a buffer of fixed size and
+// written by flush, which the answer reader calls before it waits for an
+// answer, and record calls when the buffer is full; the file therefore holds
+// every record formed whenever the program waits. A write that fails throws
+// ReportWriteError, after cutting a record the system took only in part off
+// the file, so that OUTPUT never ends inside a record; the report then takes
+// no more records. flushFromSignal writes the kept records with write(2)
+// alone, for a signal handler: flush blocks SIGINT, SIGTERM and SIGHUP while
+// it writes, so the handler never writes a record twice.
+//
+// On a stream (the tests' string streams), every record is written at once
+// and a failed stream throws ReportWriteError too.
 class Report {
 public:
     explicit Report(std::ostream& out) : out_(&out) {}
+    Report(int fd, std::string path);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
     void record(std::string_view rec);
     void records(const std::vector<std::string>& recs);
     void flush();
+    void flushFromSignal() noexcept;
+
+    static constexpr size_t kBufferSize = size_t{1} << 16;
 
 private:
-    std::ostream* out_;
+    void writeOut(const char* data, size_t size);
+
+    std::ostream* out_ = nullptr;
+    int fd_ = -1;
+    std::string path_;
+    char* buffer_ = nullptr;
+    std::atomic<size_t> kept_{0};  // bytes of whole records in buffer_
+    size_t fileBytes_ = 0;         // bytes of whole records in the file
+    bool failed_ = false;
 };
 
 // A record shown on the console and then written, identically, to OUTPUT.

@@ -265,12 +265,11 @@ FarFieldPlan::FarFieldPlan(const ModelState& model)
             const bool ground = isGroundPulse(model, n);
             if (p == 1 && ground) continue;
 
-            // Phase point: the point the pulse is centred on, from the signed
-            // larger half number.
+            // Phase point: the point the pulse is centred on, on wire m.
             const int h1 = model.pulseWire(n, 1);
             const int h2 = model.pulseWire(n, 2);
-            const int m = h1 > h2 ? h1 : h2;
-            const int j = 2 * m + n - 1;
+            const int m = pulseCentreWire(model, n);
+            const int j = pulseCentrePoint(model, n);
             const int q = pass.pulseCount++;
             pass.x[q] = model.pointX(j);
             pass.y[q] = model.pointY(j);

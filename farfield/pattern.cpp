@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "farfield/far_field.h"
 #include "core/arithmetic.h"
-#include <type_traits>
 #include "core/records.h"
 
 namespace zantrix {
@@ -52,98 +50,60 @@ void writeHeading(Report& report, bool scatterer) {
 void appendBlanks(std::string& row, int n) { row.append(static_cast<size_t>(n), ' '); }
 
 template <typename Real>
-void writeRow(Report& report, std::string& row, Real theta, Real phi, BasicComponentLevel<Real> h,
-              BasicComponentLevel<Real> v) {
+void writeRow(Report& report, std::string& row, const BasicPatternPoint<Real>& point) {
     row.clear();
     appendBlanks(row, 4);
-    appendF(row, theta, 5, 1);
+    appendF(row, point.zenith, 5, 1);
     appendBlanks(row, 6);
-    appendF(row, phi, 5, 1);
+    appendF(row, point.azimuth, 5, 1);
     appendBlanks(row, 6);
-    appendF(row, h.level, 8, 3);
+    appendF(row, point.horizontal.level, 8, 3);
     appendBlanks(row, 5);
-    appendF(row, h.phase, 6, 1);
+    appendF(row, point.horizontal.phase, 6, 1);
     appendBlanks(row, 8);
-    appendF(row, v.level, 8, 3);
+    appendF(row, point.vertical.level, 8, 3);
     appendBlanks(row, 6);
-    appendF(row, v.phase, 6, 1);
+    appendF(row, point.vertical.phase, 6, 1);
     report.record(row);
 }
 
 }  // namespace
 
 template <typename Real>
-void writePattern(BasicModelState<Real>& model, Dialogue& dialogue) {
+bool patternNormalisation(const BasicModelState<Real>& model, Real& norm) {
     using W = Wide<Real>;
+    // Gain relative to an isotropic radiator fed with the input power, or
+    // radar cross section for the unit incident field.
+    if (model.problemKind == 'S') {
+        norm = S(W(model.pi) * W(ZK(4.0)));
+        return true;
+    }
+    if (!(model.inputPower > Real(0))) return false;
+    norm = S(W(ZK(0.016678)) / W(model.inputPower));
+    return true;
+}
+
+template <typename Real>
+void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
-    const bool scatterer = model.problemKind == 'S';
 
     // Title and heading.
-    writeHeading(report, scatterer);
+    writeHeading(report, model.problemKind == 'S');
 
-    // Normalisation: gain relative to an isotropic radiator fed with the
-    // input power, or radar cross section for the unit incident field.
-    Real patternNorm;
-    if (scatterer) {
-        patternNorm = S(W(model.pi) * W(ZK(4.0)));
-    } else {
-        if (!(model.inputPower > Real(0))) {
-            report.record(
-                " Gain undefined: no power is fed to the antenna (input power is not above"
-                " zero).");
-            return;
-        }
-        patternNorm = S(W(ZK(0.016678)) / W(model.inputPower));
-    }
-
-    // Angle grid, azimuth outer, angles accumulated in the arithmetic's
-    // reals. In the default arithmetic the fields of a run of zenith angles
-    // are evaluated together from a plan of the model.
     std::string row;
     row.reserve(80);
-    Real phi = model.azimuthStart;
-    if constexpr (std::is_same_v<Real, float>) {
-        const FarFieldPlan plan(model);
-        constexpr int kRun = 4 * kFarFieldGroup;
-        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
-            float theta = model.zenithStart;
-            for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
-                const int count =
-                    model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
-                float thetas[kRun], phis[kRun];
-                for (int j = 0; j < count; ++j) {
-                    thetas[j] = theta;
-                    phis[j] = phi;
-                    theta = S(W(theta) + W(model.zenithStep));
-                }
-                FarField fields[kRun];
-                farFieldsAt(plan, thetas, phis, count, fields);
-                for (int j = 0; j < count; ++j) {
-                    const ComponentLevel h =
-                        componentLevel(fields[j].ePhi, patternNorm, model.degToRad);
-                    const ComponentLevel v =
-                        componentLevel(fields[j].eTheta, patternNorm, model.degToRad);
-                    writeRow(report, row, thetas[j], phi, h, v);
-                }
-            }
-            phi = S(W(phi) + W(model.azimuthStep));
-        }
-    } else {
-        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
-            Real theta = model.zenithStart;
-            for (int iz = 1; iz <= model.zenithCount; ++iz) {
-                const BasicFarField<Real> field = farFieldWritten(model, theta, phi);
-                writeRow(report, row, theta, phi,
-                         componentLevel(field.ePhi, patternNorm, model.degToRad),
-                         componentLevel(field.eTheta, patternNorm, model.degToRad));
-                theta = S(W(theta) + W(model.zenithStep));
-            }
-            phi = S(W(phi) + W(model.azimuthStep));
-        }
+    const bool defined = forEachPatternPoint(
+        model, [&](const BasicPatternPoint<Real>& point) { writeRow(report, row, point); });
+    if (!defined) {
+        report.record(
+            " Gain undefined: no power is fed to the antenna (input power is not above"
+            " zero).");
     }
 }
 
-template void writePattern(BasicModelState<float>&, Dialogue&);
-template void writePattern(BasicModelState<double>&, Dialogue&);
+template bool patternNormalisation(const ModelState&, float&);
+template bool patternNormalisation(const PreciseModelState&, double&);
+template void writePattern(const ModelState&, Dialogue&);
+template void writePattern(const PreciseModelState&, Dialogue&);
 
 }  // namespace zantrix

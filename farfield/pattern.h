@@ -4,25 +4,100 @@
 // vertical (E-theta) component with their phases, over the zenith and
 // azimuth grid of the output options.
 
+#include <type_traits>
+
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/numeric.h"
+#include "farfield/far_field.h"
 
 namespace zantrix {
+
+// One direction of the pattern: its angles in degrees and the level and phase
+// of the horizontal (E-phi) and the vertical (E-theta) component.
+template <typename Real>
+struct BasicPatternPoint {
+    Real zenith = Real(0);
+    Real azimuth = Real(0);
+    BasicComponentLevel<Real> horizontal;
+    BasicComponentLevel<Real> vertical;
+};
+using PatternPoint = BasicPatternPoint<float>;
+
+// The normalisation of the levels: 4 pi for a scatterer (problemKind "S"),
+// otherwise 0.016678 / inputPower. False, with nothing set, for an antenna
+// whose inputPower is not above zero: it has no gain to normalise.
+template <typename Real>
+bool patternNormalisation(const BasicModelState<Real>& model, Real& norm);
+
+// Hands every direction of the pattern to sink(const BasicPatternPoint<Real>&)
+// in the order of the report's rows: all zenith angles of the first azimuth,
+// then of the next, the angles being accumulated sums of their increments in
+// the arithmetic's reals. Returns false, handing over nothing, when
+// patternNormalisation does. Reads the ranges and what farFieldAt reads;
+// changes nothing in the model. The default arithmetic evaluates the fields
+// of a run of zenith angles together from a plan of the model (farFieldsAt),
+// the precise one each direction as written (farFieldWritten).
+template <typename Real, class Sink>
+bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
+    using W = Wide<Real>;
+    Real norm = Real(0);
+    if (!patternNormalisation(model, norm)) return false;
+
+    Real phi = model.azimuthStart;
+    if constexpr (std::is_same_v<Real, float>) {
+        const FarFieldPlan plan(model);
+        constexpr int kRun = 4 * kFarFieldGroup;
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            float theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
+                const int count =
+                    model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
+                float thetas[kRun], phis[kRun];
+                for (int j = 0; j < count; ++j) {
+                    thetas[j] = theta;
+                    phis[j] = phi;
+                    theta = S(W(theta) + W(model.zenithStep));
+                }
+                FarField fields[kRun];
+                farFieldsAt(plan, thetas, phis, count, fields);
+                for (int j = 0; j < count; ++j) {
+                    sink(PatternPoint{thetas[j], phi,
+                                      componentLevel(fields[j].ePhi, norm, model.degToRad),
+                                      componentLevel(fields[j].eTheta, norm, model.degToRad)});
+                }
+            }
+            phi = S(W(phi) + W(model.azimuthStep));
+        }
+    } else {
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            Real theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; ++iz) {
+                const BasicFarField<Real> field = farFieldWritten(model, theta, phi);
+                sink(BasicPatternPoint<Real>{theta, phi,
+                                             componentLevel(field.ePhi, norm, model.degToRad),
+                                             componentLevel(field.eTheta, norm, model.degToRad)});
+                theta = S(W(theta) + W(model.zenithStep));
+            }
+            phi = S(W(phi) + W(model.azimuthStep));
+        }
+    }
+    return true;
+}
 
 // Writes the pattern section to OUTPUT only: two blank records, the title,
 // a blank record, the column heading, then one row per direction, all
 // zenith angles of the first azimuth, then of the next, the angles being
-// accumulated single-precision sums of their increments. Reads problemKind
-// ("S" scatterer, anything else antenna), inputPower, the ranges and what
-// farFieldAt reads; changes nothing in the model.
+// accumulated single-precision sums of their increments (forEachPatternPoint).
+// Reads problemKind ("S" scatterer, anything else antenna), inputPower, the
+// ranges and what farFieldAt reads; changes nothing in the model.
 //
 // An antenna with inputPower not above zero has no gain to normalise: the
 // title and heading are written and one line saying so stands in place of
 // the rows.
-// Written once for both arithmetics; the default evaluates the directions
-// from a plan of the model (farFieldsAt), the precise one as written
-// (farFieldWritten).
+// Written once for both arithmetics.
 template <typename Real>
-void writePattern(BasicModelState<Real>& model, Dialogue& dialogue);
+void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue);
 
 }  // namespace zantrix

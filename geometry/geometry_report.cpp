@@ -1,10 +1,8 @@
 #include "geometry/geometry_report.h"
 
-#include <algorithm>
-
 namespace zantrix {
 
-void reportGeometry(ModelState& model, Dialogue& dialogue) {
+void reportGeometry(const ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
 
@@ -18,20 +16,17 @@ void reportGeometry(ModelState& model, Dialogue& dialogue) {
          Fmt().x(6).t("X").x(8).t("Y").x(8).t("Z").x(9).t("Radius").x(6).t("End1  End2").t(
              "   Number"));
 
-    // The cursor walks the point table so that every pulse of a wire with at
-    // least two pulses prints its centre point.
-    int cursor = 0;
+    // Every pulse prints its centre point and the radius of its wire.
     for (int i = 1; i <= model.pulseCount; ++i) {
         const int16_t h1 = model.pulseWire(i, 1);
         const int16_t h2 = model.pulseWire(i, 2);
-        const int r = std::max(h1, h2);
-        ++cursor;
-        if (h2 > 0 && h2 > h1) ++cursor;
+        const int r = pulseCentreWire(model, i);
+        const int centre = pulseCentrePoint(model, i);
         both(console, report,
              Fmt()
-                 .f(model.pointX(cursor), 9, 4)
-                 .f(model.pointY(cursor), 9, 4)
-                 .f(model.pointZ(cursor), 9, 4)
+                 .f(model.pointX(centre), 9, 4)
+                 .f(model.pointY(centre), 9, 4)
+                 .f(model.pointZ(centre), 9, 4)
                  .x(6)
                  .f(model.wireRadius(r), 6, 4)
                  .x(6)
@@ -40,10 +35,6 @@ void reportGeometry(ModelState& model, Dialogue& dialogue) {
                  .i(h2, 4)
                  .x(5)
                  .i(i, 3));
-        if (h1 > h2) ++cursor;
-        // Complete the table: a free half takes the other half's wire.
-        if (model.pulseWire(i, 1) == 0) model.pulseWire(i, 1) = model.pulseWire(i, 2);
-        if (model.pulseWire(i, 2) == 0) model.pulseWire(i, 2) = model.pulseWire(i, 1);
     }
 }
 

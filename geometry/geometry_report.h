@@ -1,13 +1,13 @@
 #pragma once
 // The "Antenna Geometry" table, one row per pulse, on the console and in
-// OUTPUT; it also completes the pulse table (a free half, still 0, receives
-// the other half's wire number), which every later step relies on.
+// OUTPUT. It runs on the pulse table as the segmentation leaves it, before
+// completePulseTable, and shows a free half as wire 0.
 
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
 namespace zantrix {
 
-void reportGeometry(ModelState& model, Dialogue& dialogue);
+void reportGeometry(const ModelState& model, Dialogue& dialogue);
 
 }  // namespace zantrix

@@ -81,9 +81,19 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
     }
 }
 
+template <typename Real>
+void completePulseTable(BasicModelState<Real>& model) {
+    for (int i = 1; i <= model.pulseCount; ++i) {
+        if (model.pulseWire(i, 1) == 0) model.pulseWire(i, 1) = model.pulseWire(i, 2);
+        if (model.pulseWire(i, 2) == 0) model.pulseWire(i, 2) = model.pulseWire(i, 1);
+    }
+}
+
 template void segmentWire(BasicModelState<float>&, int16_t, int16_t, const BasicPoint3<float>&,
                           int16_t, const BasicPoint3<float>&, int16_t);
 template void segmentWire(BasicModelState<double>&, int16_t, int16_t, const BasicPoint3<double>&,
                           int16_t, const BasicPoint3<double>&, int16_t);
+template void completePulseTable(ModelState&);
+template void completePulseTable(PreciseModelState&);
 
 }  // namespace zantrix

@@ -23,4 +23,10 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
                  const BasicPoint3<Real>& endOne, int16_t endOneConnection,
                  const BasicPoint3<Real>& endTwo, int16_t endTwoConnection);
 
+// Completes the pulse table once the geometry table is written: a free half
+// (wire number 0) takes the other half's wire number, which every later step
+// relies on. Runs once per geometry; a complete table is left as it is.
+template <typename Real>
+void completePulseTable(BasicModelState<Real>& model);
+
 }  // namespace zantrix

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "geometry/segmentation.h"
 #include "core/numeric.h"
+#include "geometry/geometry_checks.h"
+#include "geometry/segmentation.h"
 
 namespace zantrix {
 
@@ -65,6 +66,8 @@ float wireLength(const Point3& a, const Point3& b) {
     return sqrtF(S(X(dX) * X(dX) + X(dY) * X(dY) + X(dZ) * X(dZ)));
 }
 
+bool samePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 void writeWireHeading(Dialogue& dialogue, int wire) {
     both(dialogue.console, dialogue.report, "");
     both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
@@ -86,14 +89,16 @@ void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
     dialogue.report.records(ListWrite().text(text).integer(c).records());
 }
 
-// The number of wires; more than the tables hold is refused.
+// The number of wires; a negative number, and more than the tables hold, are
+// refused. No wires at all is a structure without pulses, which the later
+// questions know.
 int16_t askWireCount(ModelState& model, Dialogue& dialogue) {
     for (;;) {
         int16_t count = model.wireCount;
         dialogue.console.prompt(" Number of wires ? ");
         dialogue.answers.readList({count}, "Number of wires ?");
-        if (count <= kMaxWires) return count;
-        refuse(dialogue, "at most " + str(kMaxWires) + " wires: the tables hold " +
+        if (count >= 0 && count <= kMaxWires) return count;
+        refuse(dialogue, "from 0 to " + str(kMaxWires) + " wires: the tables hold " +
                              str(kMaxWires) + " wires");
     }
 }
@@ -118,17 +123,34 @@ int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
     }
 }
 
-// A connection number of wire W, checked on its own; the caller echoes it.
-int16_t askConnection(Dialogue& dialogue, int wire, const char* promptText, const char* request,
-                      int16_t remembered) {
+// A connection number of end `end` of wire W, at point p: it must name a
+// wire end, and the end it names must meet p (connectionFault). The caller
+// echoes it.
+int16_t askConnection(const ModelState& model, Dialogue& dialogue, int wire, int end,
+                      const Point3& p, int16_t remembered) {
+    const char* promptText = end == 1 ? " End one connection : " : " End two connection : ";
+    const char* request = end == 1 ? "End one connection :" : "End two connection :";
     for (;;) {
         int16_t c = remembered;
         dialogue.console.prompt(promptText);
         dialogue.answers.readList({c}, request);
-        if (isValidConnection(c, wire)) return c;
-        refuse(dialogue, "connection " + str(c) + " is no wire end for wire " + str(wire) + ": " +
-                             connectionRuleText(wire));
+        if (!isValidConnection(c, wire)) {
+            refuse(dialogue, "connection " + str(c) + " is no wire end for wire " + str(wire) +
+                                 ": " + connectionRuleText(wire));
+            continue;
+        }
+        const std::string fault = connectionFault(model, wire, end, c, p);
+        if (fault.empty()) return c;
+        refuse(dialogue, fault);
     }
+}
+
+// Keeps end `end` of wire W as typed, for the checks of later answers.
+void keepEnd(ModelState& model, int wire, int end, const Point3& p, int16_t connection) {
+    model.wireEndX(wire, end) = p.x;
+    model.wireEndY(wire, end) = p.y;
+    model.wireEndZ(wire, end) = p.z;
+    model.wireEndConnection(wire, end) = connection;
 }
 
 // The combination of segment count and connections, known once end two's
@@ -177,6 +199,11 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     model.pointY.fill(0.0f);
     model.pointZ.fill(0.0f);
     model.pulseWire.fill(0);
+    model.wireEndX.fill(0.0f);
+    model.wireEndY.fill(0.0f);
+    model.wireEndZ.fill(0.0f);
+    model.wireEndConnection.fill(0);
+    if (dialogue.typed != nullptr) dialogue.typed->wires.clear();
 
     for (int16_t w = 1; w <= model.wireCount; ++w) {
         writeWireHeading(dialogue, w);
@@ -187,15 +214,22 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 ListWrite().text("      Number of Segments: ").integer(segments).records());
 
             // End one.
-            Point3 endOne = remembered(kept.endOne);
-            console.prompt(" End one coordinates (X,Y,Z) : ");
-            dialogue.answers.readList({endOne.x, endOne.y, endOne.z}, "End one coordinates (X,Y,Z) :");
+            Point3 endOne;
+            for (;;) {
+                endOne = remembered(kept.endOne);
+                console.prompt(" End one coordinates (X,Y,Z) : ");
+                dialogue.answers.readList({endOne.x, endOne.y, endOne.z},
+                                          "End one coordinates (X,Y,Z) :");
+                const std::string fault = belowGroundFault(model, w, endOne, 0);
+                if (fault.empty()) break;
+                refuse(dialogue, fault);
+            }
             remember(kept.endOne, endOne);
             echoCoordinates(report, "       End One Coordinates (X,Y,Z): ", endOne);
 
-            const int16_t c1 = askConnection(dialogue, w, " End one connection : ",
-                                             "End one connection :", kept.endOneConnection);
+            const int16_t c1 = askConnection(model, dialogue, w, 1, endOne, kept.endOneConnection);
             kept.endOneConnection = c1;
+            keepEnd(model, w, 1, endOne, c1);
 
             // End two. Its connection echo follows the first end-two prompt.
             // A wire of zero length is refused here and end two asked again:
@@ -210,10 +244,17 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
                                           "End two coordinates (X,Y,Z) :");
                 const float length = wireLength(endOne, endTwo);
-                if (length != 0.0f && std::isfinite(length)) break;
-                if (length == 0.0f)
+                const std::string belowGround = belowGroundFault(model, w, endTwo, c1);
+                if (length != 0.0f && std::isfinite(length) && belowGround.empty()) break;
+                if (!belowGround.empty())
+                    refuse(dialogue, belowGround);
+                else if (length == 0.0f && samePoint(endOne, endTwo))
                     refuse(dialogue, "wire " + str(w) +
                                          " has zero length: end two must differ from end one");
+                else if (length == 0.0f)
+                    refuse(dialogue, "wire " + str(w) +
+                                         " is too short for single precision: its squared length "
+                                         "is 0; make it longer");
                 else
                     refuse(dialogue, "wire " + str(w) +
                                          " is too long: its length overflows single precision");
@@ -221,8 +262,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             remember(kept.endTwo, endTwo);
             echoCoordinates(report, "       End Two Coordinates (X,Y,Z): ", endTwo);
 
-            const int16_t c2 = askConnection(dialogue, w, " End two connection : ",
-                                             "End two connection :", kept.endTwoConnection);
+            const int16_t c2 = askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection);
 
             // A lone pulse or too many pulses depend on the segment count and
             // both connections together, and the segment count is what mends
@@ -239,6 +279,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 continue;
             }
             kept.endTwoConnection = c2;
+            keepEnd(model, w, 2, endTwo, c2);
             echoConnection(dialogue, "      End Two Connection :", c2);
 
             // Radius. Zero would remove the kernel's lower bound on the
@@ -249,22 +290,43 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             // infinite and the whole matrix undefined, so it is refused too.
             for (;;) {
                 console.prompt(" Radius : ");
-                const float radius = dialogue.answers.readF85("Radius :");
-                if (radius > 0.0f && std::isfinite(S(X(radius) * X(radius)))) {
+                F85Field typed;
+                const float radius = dialogue.answers.readF85("Radius :", &typed);
+                const float squared = S(X(radius) * X(radius));
+                if (radius > 0.0f && squared > 0.0f && std::isfinite(squared)) {
                     model.wireRadius(w) = radius;
                     break;
                 }
-                refuse(dialogue, radius > 0.0f
-                                     ? "the radius is too large: its square overflows single "
-                                       "precision"
-                                     : "the radius must be greater than 0");
+                if (radius > 0.0f && squared > 0.0f)
+                    refuse(dialogue, "the radius is too large: its square overflows single "
+                                     "precision");
+                else if (radius > 0.0f)
+                    refuse(dialogue, "the radius " + typed.text +
+                                         " is too small for single precision: its square is 0");
+                else if (radius == 0.0f && typed.nonZeroDigit)
+                    refuse(dialogue, "the radius " + typed.text +
+                                         " is too small for single precision, which holds it as 0 "
+                                         "(a number typed without a decimal point has five "
+                                         "implied decimals)");
+                else
+                    refuse(dialogue, "the radius must be greater than 0");
             }
             report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
 
+            if (dialogue.typed != nullptr) {
+                dialogue.typed->wires.push_back(WireSpec{segments,
+                                                         {endOne.x, endOne.y, endOne.z},
+                                                         c1,
+                                                         {endTwo.x, endTwo.y, endTwo.z},
+                                                         c2,
+                                                         model.wireRadius(w)});
+            }
             segmentWire(model, w, segments, endOne, c1, endTwo, c2);
             break;
         }
     }
+
+    for (const std::string& warning : geometryWarnings(model)) warn(dialogue, warning);
 }
 
 }  // namespace zantrix

@@ -10,15 +10,6 @@ namespace zantrix {
 
 namespace {
 
-// Centre of pulse i in point units: the point created for it by the wire
-// with the larger number of its two halves.
-template <typename Real>
-int centrePosition(const BasicModelState<Real>& model, int i) {
-    const int h1 = std::abs(model.pulseWire(i, 1));
-    const int h2 = std::abs(model.pulseWire(i, 2));
-    return i + 2 * (h1 > h2 ? h1 : h2) - 1;
-}
-
 // The source pulse of one entry: wires, signs and vertical factors of its
 // two halves.
 template <typename Real>
@@ -72,7 +63,7 @@ struct RowObservation {
 template <typename Real>
 RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
     using W = Wide<Real>;
-    const Real cM = static_cast<Real>(centrePosition(model, m));
+    const Real cM = static_cast<Real>(pulseCentrePoint(model, m));
     RowObservation<Real> obs;
     obs.centre = observationPoint(model, cM);
     obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
@@ -90,7 +81,7 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
                                  CellIntegrals<Real>& cells, IntegralSource<Real>& integrals) {
     using W = Wide<Real>;
     using Potential = BasicPotential<Real>;
-    const Real cN = static_cast<Real>(centrePosition(model, n));
+    const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
     const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
     const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
     const Real cNPlus = S(W(cN) + W(ZK(1.0)));

@@ -1,18 +1,14 @@
 #include "setup/excitation.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "core/arithmetic.h"
+#include "setup/pulse_lines.h"
 
 namespace zantrix {
 
 namespace {
-
-std::string pulseRangeMessage(const ModelState& model) {
-    return "the pulse number must lie between 1 and " + std::to_string(model.pulseCount);
-}
 
 // The incident field at unit strength and the wave vector of one direction
 // and polarisation, each component a stored single.
@@ -91,45 +87,30 @@ void askProblemKind(ModelState& model, Dialogue& dialogue) {
 }
 
 void readVoltageSources(ModelState& model, Dialogue& dialogue) {
-    Console& console = dialogue.console;
+    static constexpr PulseLineQuestions kQuestions{
+        " Number of excitations? ", "Number of excitations?", " Number of excitations: ",
+        "excitations", "excite", " Pulse number, voltage, phase (degrees): ",
+        "Pulse number, voltage, phase (degrees):", kMaxSources};
 
     // Step 1: the number of sources; a null answer keeps the last one.
-    int16_t count = model.sourceCount;
-    for (;;) {
-        console.prompt(" Number of excitations? ");
-        dialogue.answers.readList({count}, "Number of excitations?");
-        if (count > kMaxSources) {
-            refuse(dialogue, "at most " + std::to_string(kMaxSources) + " excitations");
-        } else if (count > 0 && model.pulseCount < 1) {
-            refuse(dialogue, "the structure has no pulses to excite");
-        } else {
-            break;
-        }
-        count = model.sourceCount;
-    }
-    model.sourceCount = count;
-    dialogue.report.record("");
-    dialogue.report.record(Fmt(" Number of excitations: ").i(model.sourceCount, 3));
+    model.sourceCount = askPulseLineCount(model, dialogue, kQuestions, model.sourceCount);
+    if (dialogue.typed != nullptr) dialogue.typed->sources.clear();
 
     // Step 2: every source; its line is asked again until its pulse exists.
     // The magnitude and phase of the last accepted line answer a null value.
     for (int i = 1; i <= model.sourceCount; ++i) {
-        int16_t pulse = model.sourcePulse(i);
-        float magnitude = dialogue.remembered.sourceMagnitude;
-        float phase = dialogue.remembered.sourcePhase;
-        for (;;) {
-            console.prompt(" Pulse number, voltage, phase (degrees): ");
-            dialogue.answers.readList({pulse, magnitude, phase},
-                                      "Pulse number, voltage, phase (degrees):");
-            if (pulse >= 1 && pulse <= model.pulseCount) break;
-            refuse(dialogue, pulseRangeMessage(model));
-            pulse = model.sourcePulse(i);
-            magnitude = dialogue.remembered.sourceMagnitude;
-            phase = dialogue.remembered.sourcePhase;
-        }
+        const PulseLine line = askPulseLine(
+            model, dialogue, kQuestions,
+            PulseLine{model.sourcePulse(i), dialogue.remembered.sourceMagnitude,
+                      dialogue.remembered.sourcePhase});
+        const int16_t pulse = line.pulse;
+        const float magnitude = line.first;
+        const float phase = line.second;
         model.sourcePulse(i) = pulse;
         dialogue.remembered.sourceMagnitude = magnitude;
         dialogue.remembered.sourcePhase = phase;
+        if (dialogue.typed != nullptr)
+            dialogue.typed->sources.push_back(SourceSpec{pulse, magnitude, phase});
 
         dialogue.report.record(Fmt(" Pulse number, voltage, phase (deg): ")
                                    .i(pulse, 3)
@@ -214,8 +195,8 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
 
             const int16_t half1 = model.pulseWire(i, 1);
             const int16_t half2 = model.pulseWire(i, 2);
-            const int wire = std::max(std::abs(half1), std::abs(half2));
-            const int centre = 2 * wire + i - 1;
+            const int wire = pulseCentreWire(model, i);
+            const int centre = pulseCentrePoint(model, i);
             const Real beta = S(W(model.pointX(centre)) * W(wave.kx) +
                                  W(model.pointY(centre)) * W(wave.ky) +
                                  W(sigma) * W(model.pointZ(centre)) * W(wave.kz));

@@ -3,48 +3,32 @@
 #include <string>
 
 #include "core/numeric.h"
+#include "setup/pulse_lines.h"
 
 namespace zantrix {
 
 void readLoads(ModelState& model, Dialogue& dialogue) {
-    Console& console = dialogue.console;
+    static constexpr PulseLineQuestions kQuestions{
+        " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
+        " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", kMaxLoads};
 
     // Step 1: the number of loads; a null answer keeps the last one.
-    int16_t count = model.loadCount;
-    for (;;) {
-        console.prompt(" Number of loads? ");
-        dialogue.answers.readList({count}, "Number of loads?");
-        if (count > kMaxLoads) {
-            refuse(dialogue, "at most " + std::to_string(kMaxLoads) + " loads");
-        } else if (count > 0 && model.pulseCount < 1) {
-            refuse(dialogue, "the structure has no pulses to load");
-        } else {
-            break;
-        }
-        count = model.loadCount;
-    }
-    model.loadCount = count;
-    dialogue.report.record("");
-    dialogue.report.record(Fmt(" Number of loads: ").i(model.loadCount, 3));
+    model.loadCount = askPulseLineCount(model, dialogue, kQuestions, model.loadCount);
+    if (dialogue.typed != nullptr) dialogue.typed->loads.clear();
 
     // Step 2: every load; its line is asked again until its pulse exists.
     // Resistance and reactance of the last accepted line answer a null value.
     for (int k = 1; k <= model.loadCount; ++k) {
-        int16_t pulse = model.loadPulse(k);
-        float resistance = dialogue.remembered.loadResistance;
-        float reactance = dialogue.remembered.loadReactance;
-        for (;;) {
-            console.prompt(" Pulse #, resistance, reactance: ");
-            dialogue.answers.readList({pulse, resistance, reactance},
-                                      "Pulse #, resistance, reactance:");
-            if (pulse >= 1 && pulse <= model.pulseCount) break;
-            refuse(dialogue,
-                   "the pulse number must lie between 1 and " + std::to_string(model.pulseCount));
-            pulse = model.loadPulse(k);
-            resistance = dialogue.remembered.loadResistance;
-            reactance = dialogue.remembered.loadReactance;
-        }
+        const PulseLine line = askPulseLine(
+            model, dialogue, kQuestions,
+            PulseLine{model.loadPulse(k), dialogue.remembered.loadResistance,
+                      dialogue.remembered.loadReactance});
+        const int16_t pulse = line.pulse;
+        float resistance = line.first;
+        float reactance = line.second;
         model.loadPulse(k) = pulse;
+        if (dialogue.typed != nullptr)
+            dialogue.typed->loads.push_back(LoadSpec{pulse, resistance, reactance});
 
         // The report shows the values as typed.
         dialogue.report.record(Fmt(" Load No. = ")

@@ -1,10 +1,47 @@
 #include "setup/program_control.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/numeric.h"
+#include "core/records.h"
 
 namespace zantrix {
+
+std::string environmentFault(const ModelState& model, int environment) {
+    for (int w = 1; w <= model.wireCount; ++w) {
+        for (int e = 1; e <= 2; ++e) {
+            const char* end = e == 1 ? "end one" : "end two";
+            if (environment == 2 && model.wireEndZ(w, e) < 0.0f)
+                return "perfect ground fills z < 0, and " + std::string(end) + " of wire " +
+                       std::to_string(w) + " lies below it at z = " +
+                       formatShort(model.wireEndZ(w, e)) +
+                       ": answer 1 (free space), or move the structure above the ground";
+            if (environment == 1 && model.wireEndConnection(w, e) == -w)
+                return "free space has no ground, and " + std::string(end) + " of wire " +
+                       std::to_string(w) + " is joined to its image in the ground (connection " +
+                       std::to_string(-w) + "): answer 2 (perfect ground)";
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> wavelengthWarnings(const ModelState& model, float wavelength) {
+    std::vector<std::string> warnings;
+    for (int w = 1; w <= model.wireCount; ++w) {
+        // Compared in single precision, so that a segment typed as a tenth of
+        // the wavelength is not taken for a longer one by its rounding.
+        const float fraction = S(X(model.segmentLength(w)) / X(wavelength));
+        if (fraction <= 0.1f && fraction >= 0.001f) continue;
+        warnings.push_back("the segments of wire " + std::to_string(w) + " are " +
+                           formatShort(fraction) + " wavelength long, " +
+                           (fraction > 0.1 ? "longer than 0.1: the pulses cannot follow the "
+                                             "current; use more segments"
+                                           : "shorter than 0.001: the kernel loses its "
+                                             "accuracy; use fewer segments"));
+    }
+    return warnings;
+}
 
 void runProgramControl(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
@@ -62,17 +99,24 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     model.halfWaveNumberSquared = halfWaveNumberSquared;
 
     // Environment: asked until it is 1 or 2, silently, as the question says
-    // which answers it takes.
+    // which answers it takes; refused, with the reason, when the structure
+    // does not fit it.
     int16_t environment = model.environment;
     for (;;) {
         console.prompt(" Environment (1-free space, 2-ground)? ");
         dialogue.answers.readList({environment}, "Environment (1-free space, 2-ground)?");
-        if (environment == 1 || environment == 2) break;
+        if (environment != 1 && environment != 2) continue;
+        const std::string fault = environmentFault(model, environment);
+        if (fault.empty()) break;
+        refuse(dialogue, fault);
+        environment = model.environment;
     }
     model.environment = environment;
     report.record(Fmt(" Environment = ")
                       .i(model.environment, 2)
                       .t(" (1 = Free Space, 2 = Perfect       Ground)"));
+
+    for (const std::string& warning : wavelengthWarnings(model, wavelength)) warn(dialogue, warning);
 }
 
 }  // namespace zantrix

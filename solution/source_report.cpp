@@ -2,40 +2,22 @@
 
 #include "core/arithmetic.h"
 #include "core/records.h"
+#include "solution/source_values.h"
 
 namespace zantrix {
 
 template <typename Real>
-bool inputImpedance(BasicComplex<Real> v, BasicComplex<Real> i, BasicComplex<Real>& z) {
-    using W = Wide<Real>;
-    const Real n = S(W(i.re) * W(i.re) + W(i.im) * W(i.im));
-    z = BasicComplex<Real>{};
-    if (n == Real(0)) return false;
-    z.re = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(n));
-    z.im = S((W(i.re) * W(v.im) - W(i.im) * W(v.re)) / W(n));
-    return true;
-}
-
-template <typename Real>
-void reportSourceData(BasicModelState<Real>& model, Dialogue& dialogue) {
-    using W = Wide<Real>;
+void reportSourceData(const BasicModelState<Real>& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
-    model.inputPower = Real(0);
     if (model.problemKind == 'S') return;
 
+    Real power = Real(0);
     for (int s = 1; s <= model.sourceCount; ++s) {
-        const int p = model.sourcePulse(s);
-        const BasicComplex<Real> v = model.sourceVoltage(s);
-        const BasicComplex<Real> i = model.pulseCurrent(p);
-
-        // Impedance V / I, defined only when some current flows.
-        BasicComplex<Real> z;
-        const bool currentFlows = inputImpedance(v, i, z);
-        const Real zRe = z.re;
-        const Real zIm = z.im;
-
-        // Running sum of the delivered power.
-        model.inputPower = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(ZK(2.0)) + W(model.inputPower));
+        const BasicSourceData<Real> d = sourceData(model, s, power);
+        power = d.powerSum;
+        const int p = d.pulse;
+        const BasicComplex<Real> v = d.voltage;
+        const BasicComplex<Real> i = d.current;
 
         // The block.
         report.record("");
@@ -47,17 +29,22 @@ void reportSourceData(BasicModelState<Real>& model, Dialogue& dialogue) {
             Fmt().x(10).t("Voltage   =  ").f(v.re, 10, 5).t(" +j ").f(v.im, 10, 5).t(" volts"));
         report.record(
             Fmt().x(10).t("Current   =  ").f(i.re, 10, 7).t(" +j ").f(i.im, 10, 7).t(" amps"));
-        if (currentFlows)
-            report.record(
-                Fmt().x(10).t("Impedance = ").f(zRe, 11, 4).t(" +j ").f(zIm, 11, 4).t(" ohms"));
+        if (d.currentFlows)
+            report.record(Fmt()
+                              .x(10)
+                              .t("Impedance = ")
+                              .f(d.impedance.re, 11, 4)
+                              .t(" +j ")
+                              .f(d.impedance.im, 11, 4)
+                              .t(" ohms"));
         else
             report.record(Fmt().x(10).t("Impedance = undefined: no current flows at this source"));
-        report.record(Fmt().x(10).t("Power     = ").f(model.inputPower, 11, 7).t(" watts"));
+        report.record(Fmt().x(10).t("Power     = ").f(d.powerSum, 11, 7).t(" watts"));
     }
 }
 
 template <typename Real>
-void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue) {
+void reportCurrents(const BasicModelState<Real>& model, Dialogue& dialogue) {
     using W = Wide<Real>;
     Report& report = dialogue.report;
     if (model.currentPrintoutAnswer == 'N') return;
@@ -79,15 +66,15 @@ void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue) {
                       .t("Phase (deg)"));
 
     for (int k = 1; k <= model.pulseCount; ++k) {
-        BasicComplex<Real>& current = model.pulseCurrent(k);
+        BasicComplex<Real> current = model.pulseCurrent(k);
 
         // Amplitude, from the sum rounded to single.
         const Real amplitude =
             sqrtHalfPowerOf(S(W(current.re) * W(current.re) + W(current.im) * W(current.im)));
 
-        // A zero real part is replaced for good, so that the phase quotient
-        // is defined here and in the pattern.
-        if (current.re == Real(0)) current.re = lit<Real>(ZK(1.0E-10));
+        // A zero real part is shown, and used for the phase, as its stand-in,
+        // which replaceZeroRealParts puts into the model after this table.
+        if (current.re == Real(0)) current.re = lit<Real>(kZeroRealPartStandIn);
 
         // Phase from the principal arctangent, moved into the left half
         // plane when the real part is negative. On the negative real axis
@@ -114,18 +101,16 @@ void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue) {
     }
 }
 
-void reportSingularMatrix(ModelState& model, Dialogue& dialogue) {
+void reportSingularMatrix(const ModelState& model, Dialogue& dialogue) {
     (void)model;
     both(dialogue.console, dialogue.report, "");
     both(dialogue.console, dialogue.report,
          " *** Matrix is singular: no solution for this structure, frequency and loads ***");
 }
 
-template bool inputImpedance(BasicComplex<float>, BasicComplex<float>, BasicComplex<float>&);
-template bool inputImpedance(BasicComplex<double>, BasicComplex<double>, BasicComplex<double>&);
-template void reportSourceData(BasicModelState<float>&, Dialogue&);
-template void reportSourceData(BasicModelState<double>&, Dialogue&);
-template void reportCurrents(BasicModelState<float>&, Dialogue&);
-template void reportCurrents(BasicModelState<double>&, Dialogue&);
+template void reportSourceData(const ModelState&, Dialogue&);
+template void reportSourceData(const PreciseModelState&, Dialogue&);
+template void reportCurrents(const ModelState&, Dialogue&);
+template void reportCurrents(const PreciseModelState&, Dialogue&);
 
 }  // namespace zantrix

@@ -9,35 +9,29 @@
 
 namespace zantrix {
 
-// Runs right after computeCurrents, for both problem kinds. Reads
-// problemKind, sourceCount, sourcePulse, sourceVoltage, pulseCurrent; sets
-// inputPower (0 for a scatterer, otherwise the running sum over the sources
-// of the power each delivers) and writes to OUTPUT one Source Data block per
-// voltage source: pulse, voltage, current, input impedance and the power sum
-// so far. When the current at a source is zero (its squared magnitude is 0
-// in single precision) the impedance is not divided out: the block says in
-// its Impedance line that the impedance is undefined, and the power sum is
-// still formed.
-// The input impedance V / I of a source as the Source Data block prints it:
-// false, and z zero, when no current flows (|I|^2 is 0 as stored).
+// Runs after computeCurrents and computeInputPower, for both problem kinds.
+// Writes to OUTPUT, for an antenna, one Source Data block per voltage source
+// (the values of sourceData): pulse, voltage, current, input impedance and the
+// power sum so far. When the current at a source is zero (its squared
+// magnitude is 0 as stored) the impedance is not divided out: the block says
+// in its Impedance line that the impedance is undefined, and the power sum is
+// still formed. Changes nothing in the model.
 template <typename Real>
-bool inputImpedance(BasicComplex<Real> v, BasicComplex<Real> i, BasicComplex<Real>& z);
-
-template <typename Real>
-void reportSourceData(BasicModelState<Real>& model, Dialogue& dialogue);
+void reportSourceData(const BasicModelState<Real>& model, Dialogue& dialogue);
 
 // Runs right after reportSourceData. Unless currentPrintoutAnswer is "N"
 // (upper case only), writes the current table of pulses 1..pulseCount to
 // OUTPUT: real and imaginary part, amplitude and phase in degrees (-180 to
-// +180; a current on the negative real axis is shown at 180). A current
-// whose real part is exactly 0 has it replaced by 1.0E-10 in pulseCurrent,
-// which later readers (the pattern) see.
+// +180; a current on the negative real axis is shown at 180). The amplitude
+// comes from the current as it stands; a real part that is exactly 0 is
+// shown, and used for the phase, as kZeroRealPartStandIn, the value
+// replaceZeroRealParts stores afterwards. Changes nothing in the model.
 template <typename Real>
-void reportCurrents(BasicModelState<Real>& model, Dialogue& dialogue);
+void reportCurrents(const BasicModelState<Real>& model, Dialogue& dialogue);
 
 // Runs instead of the currents when invertMatrix has found the loaded matrix
 // singular: a blank line and a notice, first on the console, then in OUTPUT.
 // Reads nothing of the model.
-void reportSingularMatrix(ModelState& model, Dialogue& dialogue);
+void reportSingularMatrix(const ModelState& model, Dialogue& dialogue);
 
 }  // namespace zantrix

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "core/answers.h"
 #include "core/numeric.h"
@@ -31,7 +37,7 @@ RunError errorOf(const std::function<void(AnswerReader&)>& read, const std::stri
         return e;
     }
     ADD_FAILURE() << "no error for: " << text;
-    return RunError{RunError::Kind::DataFormat, 0, "", 0};
+    return RunError{RunError::Kind::DataFormat, 0, "", 0, ""};
 }
 
 TEST(ListDirectedInput, ReadsValuesSeparatedByCommasOrBlanks) {
@@ -147,6 +153,108 @@ TEST(ListDirectedInput, AcceptsTheIntegerLimitsAndLinesOf132Characters) {
     EXPECT_EQ(n, 7);
 }
 
+// A line is never kept beyond what the longest legal answer needs: 132
+// characters and a CR before the LF are taken, and the 133rd character ends
+// the run with the line-too-long error, which names its cause; so do CR-only
+// line ends and a byte-order mark before the first answer.
+TEST(ListDirectedInput, NamesTheCauseOfLinesThatCannotBeAnswers) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int errorNumber;  // 0: read without error
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"132 characters and CR LF", std::string(131, ' ') + "7\r\n", 0, ""},
+        {"133 characters", std::string(132, ' ') + "7\n", kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"133 characters at the end of the input", std::string(133, '7'), kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"an endless line", std::string(100000, '7'), kErrorLineTooLong,
+         "The line is longer than 132 characters."},
+        {"CR-only line ends", "7\r8\r9\r", kErrorIntegerUnreadable,
+         "The line holds a carriage return (CR) that ends no line"},
+        {"CR-only line ends, a long file", std::string(70, '7') + "\r" + std::string(70, '8') + "\r",
+         kErrorLineTooLong, "The line holds a carriage return (CR) that ends no line"},
+        {"a byte-order mark", "\xEF\xBB\xBF" "7\n", kErrorIntegerUnreadable,
+         "The answers begin with a UTF-8 byte-order mark (bytes EF BB BF)"},
+        {"letters", "seven\n", kErrorIntegerUnreadable, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers a(c.text);
+        int16_t n = 0;
+        try {
+            a.reader().readList({n}, "n");
+            EXPECT_EQ(c.errorNumber, 0);
+            EXPECT_EQ(n, 7);
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.kind, RunError::Kind::DataFormat);
+            EXPECT_EQ(e.errorNumber, c.errorNumber);
+            EXPECT_EQ(e.line, 1);
+            EXPECT_EQ(e.cause.rfind(c.cause, 0), 0u) << e.cause;
+            if (c.cause[0] == '\0') EXPECT_EQ(e.cause, "");
+        }
+    }
+}
+
+// Answers that arrive one character at a time, as typed at a terminal: none
+// is at hand before the reader asks for it.
+class TypedSlowly : public std::streambuf {
+public:
+    explicit TypedSlowly(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ == text_.size()) return traits_type::eof();
+        setg(&text_[next_], &text_[next_], &text_[next_] + 1);
+        ++next_;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    size_t next_ = 0;
+};
+
+// The reader writes out the report's kept records before it waits for a
+// line, and not while answers are at hand.
+TEST(ListDirectedInput, WritesTheKeptReportBeforeItWaits) {
+    char path[] = "/tmp/zantrix-answers-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    Report report(fd, path);
+    TypedSlowly typed("1\n2\n");
+    std::istream in(&typed);
+    std::ostringstream out;
+    Console console(out, false);
+    AnswerReader reader(in, console, &report);
+    const auto file = [&] {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream seen;
+        seen << f.rdbuf();
+        return seen.str();
+    };
+    int16_t n = 0;
+    report.record(" first");
+    reader.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n");
+    report.record(" second");
+    reader.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
+
+    // From a buffered script nothing waits: the records stay kept.
+    std::istringstream script("3\n");
+    AnswerReader fromScript(script, console, &report);
+    report.record(" third");
+    fromScript.readList({n}, "n");
+    EXPECT_EQ(file(), " first\r\n second\r\n");
+    report.flush();
+    EXPECT_EQ(file(), " first\r\n second\r\n third\r\n");
+    close(fd);
+    std::remove(path);
+}
+
 TEST(ListDirectedInput, EndOfInputEndsTheRunWithItsOwnKind) {
     RunError e = errorOf(
         [](AnswerReader& r) {
@@ -213,6 +321,80 @@ TEST(OneCharacterInput, AcceptsALineEndedByCarriageReturnLineFeed) {
     Answers a("N\r\n\r\n");
     EXPECT_EQ(a.reader().readA1("q"), 'N');
     EXPECT_EQ(a.reader().readA1("q"), ' ');
+}
+
+// ---------------------------------------------------------------- given answers
+
+// Answers handed over as values: one per request, each value bit for bit in
+// its variable, whatever its decimal form would need.
+TEST(GivenAnswers, ReachTheVariablesBitForBit) {
+    const float odd = 0.00123456789f;
+    const std::vector<GivenAnswer> given = {
+        {GivenValue::of(int16_t{-32768}), GivenValue::of(-0.0f), GivenValue::of(odd)},
+        {GivenValue::of(odd)},
+        {GivenValue::of('y')},
+    };
+    std::ostringstream out;
+    Console console(out, false);
+    AnswerReader reader(given, console);
+    int16_t n = 0;
+    float a = 1.0f, b = 0.0f;
+    reader.readList({n, a, b}, "q");
+    EXPECT_EQ(n, -32768);
+    EXPECT_EQ(floatBits(a), floatBits(-0.0f));
+    EXPECT_EQ(floatBits(b), floatBits(odd));
+    EXPECT_EQ(floatBits(reader.readF85("radius")), floatBits(odd));
+    EXPECT_EQ(reader.readA1("yes?"), 'y');
+    EXPECT_EQ(reader.linesRead(), 3);
+    EXPECT_EQ(out.str(), "");
+}
+
+// A given answer that does not match its request fails as an unreadable
+// typed one; the end of the list is the end of the input.
+TEST(GivenAnswers, MismatchesAndTheEndFailAsTypedAnswersDo) {
+    struct Case {
+        const char* name;
+        GivenAnswer answer;
+        std::function<void(AnswerReader&)> read;
+        RunError::Kind kind;
+        int errorNumber;
+    };
+    int16_t i = 0;
+    float x = 0.0f;
+    const Case cases[] = {
+        {"a real for an integer", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readList({i}, "q"); }, RunError::Kind::DataFormat,
+         kErrorIntegerUnreadable},
+        {"an integer for a real", {GivenValue::of(int16_t{1})},
+         [&](AnswerReader& r) { r.readList({x}, "q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"too few values", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readList({x, x}, "q"); }, RunError::Kind::DataFormat,
+         kErrorIntegerUnreadable},
+        {"a character for the radius", {GivenValue::of('a')},
+         [&](AnswerReader& r) { r.readF85("q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"a real for a character", {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readA1("q"); }, RunError::Kind::DataFormat,
+         kErrorRealUnreadable},
+        {"the end of the answers", {GivenValue::of('N')},
+         [&](AnswerReader& r) { r.readA1("first"); r.readA1("q"); }, RunError::Kind::EndOfInput, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<GivenAnswer> given = {c.answer};
+        std::ostringstream out;
+        Console console(out, false);
+        AnswerReader reader(given, console);
+        try {
+            c.read(reader);
+            ADD_FAILURE() << "no error";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.kind, c.kind);
+            EXPECT_EQ(e.errorNumber, c.errorNumber);
+            EXPECT_EQ(e.request, "q");
+        }
+    }
 }
 
 }  // namespace

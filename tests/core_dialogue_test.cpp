@@ -32,5 +32,20 @@ TEST(Refusal, GoesToTheConsoleOnly) {
     EXPECT_EQ(h.reportText(), "");
 }
 
+// For answers handed over by a program the refusal ends the dialogue: it is
+// thrown with its message, and nothing is written.
+TEST(Refusal, EndsTheDialogueWhenItHasNoSecondAnswer) {
+    DialogueHarness h;
+    h.dialogue.refusalEndsDialogue = true;
+    try {
+        refuse(h.dialogue, "more than 26 wires");
+        ADD_FAILURE() << "the refusal went on";
+    } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.message, "more than 26 wires");
+    }
+    EXPECT_EQ(h.consoleText(), "");
+    EXPECT_EQ(h.reportText(), "");
+}
+
 }  // namespace
 }  // namespace zantrix

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <utility>
 #include <vector>
-#include <random>
-
 #include <sstream>
 
 #include "core/numeric.h"
@@ -181,6 +186,77 @@ TEST(ListDirectedRecord, WriteWithoutValuesIsOneBlank) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0], " ");
     EXPECT_EQ(listBlankRecord(), "  ");
+}
+
+TEST(ShortNumber, FixedFromAThousandthToTenMillionAndAnExponentOutside) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},           {0.05f, "0.05"},        {-39.7f, "-39.7"},
+        {1250.0f, "1250"},     {0.1f, "0.1"},          {0.001f, "0.001"},
+        {1.5e-5f, "1.5E-05"},  {9.765625e-4f, "9.76563E-04"}, {3e38f, "3E+38"},
+        {9999999.0f, "1E+07"}, {1234567.0f, "1234570"}, {1e-45f, "1.4013E-45"},
+        {0.99999994f, "1"},    {-2.5e-10f, "-2.5E-10"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(formatShort(value), text) << value;
+}
+
+// Records on a file descriptor are kept until flush, and the file then holds
+// them whole; a record longer than the buffer goes out whole on its own.
+TEST(ReportFile, KeepsRecordsUntilFlushAndWritesThemWhole) {
+    char path[] = "/tmp/zantrix-report-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const auto file = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    {
+        Report report(fd, path);
+        report.record(" one");
+        report.record("");
+        EXPECT_EQ(file(), "");
+        report.flush();
+        EXPECT_EQ(file(), " one\r\n \r\n");
+        const std::string longRecord(Report::kBufferSize + 10, 'x');
+        report.record(longRecord);
+        EXPECT_EQ(file(), " one\r\n \r\n" + longRecord + "\r\n");
+        // What the signal path writes is not written again.
+        report.record(" two");
+        report.flushFromSignal();
+        report.flush();
+        EXPECT_EQ(file(), " one\r\n \r\n" + longRecord + "\r\n two\r\n");
+        // A buffer's worth of records goes out when the next one would not fit.
+        const std::string rec(78, 'y');
+        for (size_t k = 0; k < Report::kBufferSize / 80 + 1; ++k) report.record(rec);
+        EXPECT_GT(file().size(), Report::kBufferSize / 2);
+    }
+    close(fd);
+    std::remove(path);
+}
+
+TEST(ReportFile, AFailedWriteThrowsTheSystemsReasonAndTakesNoMore) {
+    const int fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    Report report(fd, "OUTPUT");
+    report.record(" one");
+    try {
+        report.flush();
+        ADD_FAILURE() << "no error from a full device";
+    } catch (const ReportWriteError& e) {
+        EXPECT_EQ(e.path, "OUTPUT");
+        EXPECT_EQ(e.systemError, ENOSPC);
+    }
+    report.record(" two");
+    EXPECT_NO_THROW(report.flush());
+    close(fd);
+}
+
+TEST(ConsoleDisplay, AFailedStreamIsAConsoleLost) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    Console console(out, false);
+    EXPECT_THROW(console.prompt(" Radius : "), ConsoleLost);
 }
 
 TEST(ReportFile, EndsEveryRecordWithCarriageReturnLineFeed) {

@@ -30,16 +30,18 @@
 #include "setup/program_control.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
+#include "solution/source_values.h"
 #include "tests/test_support.h"
 
-// The reference has no build rule of its own; it is compiled here.
-#include "tests/reference/reference.cpp"
+#include "tests/reference/program_model.h"
+#include "tests/reference/reference.h"
 
 namespace zantrix {
 namespace {
 
 using crossref::Cx;
 using crossref::RefModel;
+using crossref::fromProgram;
 
 // ------------------------------------------------------------------ cases
 
@@ -206,6 +208,7 @@ ProgramRun runProgram(const StructureCase& c) {
     run.inverted = snapshot(m);
     if (!run.invertible) return run;
     computeCurrents(m);
+    computeInputPower(m);
     run.solved = snapshot(m);
     m.currentPrintoutAnswer = 'Y';
     m.patternAnswer = 'Y';
@@ -213,6 +216,7 @@ ProgramRun runProgram(const StructureCase& c) {
         testing::DialogueHarness h;
         reportSourceData(m, h.dialogue);
         reportCurrents(m, h.dialogue);
+        replaceZeroRealParts(m);
         run.reportRecords = h.reportRecords();
     }
     m.zenithStart = kZenithStart;
@@ -246,58 +250,6 @@ void referenceSetUp(RefModel& r, const StructureCase& c) {
     else
         crossref::planeWave(r, c.theta, c.phi, c.psi);
     crossref::loads(r, c.loads);
-}
-
-// The reference model holding what the program's model holds, to run one
-// reference stage on the program's own input.
-std::unique_ptr<RefModel> fromProgram(const ModelState& m) {
-    auto r = std::make_unique<RefModel>();
-    r->pi = m.pi;
-    r->degToRad = m.degToRad;
-    r->fieldConstant = m.fieldConstant;
-    crossref::RefModel fresh;
-    crossref::startUp(fresh);
-    r->gauss = fresh.gauss;  // the reference's own quadrature table
-    r->wireCount = m.wireCount;
-    for (int w = 1; w <= m.wireCount; ++w) {
-        r->segLen[w] = m.segmentLength(w);
-        r->radius[w] = m.wireRadius(w);
-        r->dirX[w] = m.wireDirX(w);
-        r->dirY[w] = m.wireDirY(w);
-        r->dirZ[w] = m.wireDirZ(w);
-    }
-    for (int p = 1; p <= kMaxPoints; ++p) {
-        r->px[p] = m.pointX(p);
-        r->py[p] = m.pointY(p);
-        r->pz[p] = m.pointZ(p);
-    }
-    r->pulseCount = m.pulseCount;
-    for (int i = 1; i <= m.pulseCount; ++i) {
-        r->pw[i][1] = m.pulseWire(i, 1);
-        r->pw[i][2] = m.pulseWire(i, 2);
-    }
-    r->k = m.waveNumber;
-    r->halfK2 = m.halfWaveNumberSquared;
-    r->matrixScale = m.matrixScale;
-    r->environment = m.environment;
-    r->kind = m.problemKind;
-    r->sourceCount = m.sourceCount;
-    for (int s = 1; s <= m.sourceCount; ++s) {
-        r->sourcePulse[s] = m.sourcePulse(s);
-        r->sourceVoltage[s] = Cx{m.sourceVoltage(s).re, m.sourceVoltage(s).im};
-    }
-    r->loadCount = m.loadCount;
-    for (int l = 1; l <= m.loadCount; ++l) {
-        r->loadPulse[l] = m.loadPulse(l);
-        r->loadValue[l] = Cx{m.loadValue(l).re, m.loadValue(l).im};
-    }
-    for (int i = 1; i <= m.pulseCount; ++i)
-        for (int j = 1; j <= m.pulseCount; ++j)
-            r->z[i][j] = Cx{m.impedanceMatrix.re(i, j), m.impedanceMatrix.im(i, j)};
-    for (int i = 1; i <= m.pulseCount; ++i)
-        r->current[i] = Cx{m.pulseCurrent(i).re, m.pulseCurrent(i).im};
-    r->inputPower = m.inputPower;
-    return r;
 }
 
 // ------------------------------------------------------------- comparing
@@ -785,6 +737,7 @@ TEST(CrossCheckPhaseRules, CurrentTableAgreesOnEveryBranch) {
     }
     testing::DialogueHarness h;
     reportCurrents(*m, h.dialogue);
+    replaceZeroRealParts(*m);
     const std::vector<crossref::CurrentRow> rows = crossref::currentTable(r);
     const std::vector<std::string> got = h.reportRecords();
     ASSERT_EQ(got.size(), rows.size() + 5);

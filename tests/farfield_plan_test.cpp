@@ -2,8 +2,7 @@
 // gathered once per pattern, zero direction components shortened to their
 // effect on the sign of a zero sum) must return exactly the bits of the
 // straightforward evaluation that walks the model's tables for every
-// direction. That evaluation is kept here, as it was written, as the
-// reference; both are run over structures with zero and non-zero direction
+// direction, the reference's (tests/reference); both are run over structures with zero and non-zero direction
 // components, ground pulses, over ground and in free space, with currents
 // holding zeros of both signs, mixed signs and values that overflow.
 
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "farfield/pattern.h"
 #include "core/records.h"
 #include "solution/source_report.h"
+#include "tests/reference/program_model.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -31,93 +32,19 @@ using testing::TypedWire;
 
 // ------------------------------------------------------------ reference
 
-// The far field walking the tables, pulse by pulse and element by element,
-// every term in its written grouping.
-FarField referenceFarField(const ModelState& model, float theta, float phi) {
-    const float k = model.waveNumber;
-    const float phiR = S(X(model.degToRad) * X(phi));
-    const float thetaR = S(X(theta) * X(model.degToRad));
-    const float sp = reference::sinF(phiR);
-    const float cp = reference::cosF(phiR);
-    const float st = reference::sinF(thetaR);
-    const float ct = reference::cosF(thetaR);
-    const float tx = S(X(cp) * X(ct));
-    const float ty = S(X(sp) * X(ct));
-    const float tz = S(-X(st));
-    const float fx = S(-X(sp));
-    const float fy = cp;
-    const float rx = S(X(st) * X(cp));
-    const float ry = S(X(sp) * X(st));
-    const float rz = ct;
-
-    struct Sum {
-        float re = 0.0f;
-        float im = 0.0f;
-    };
-    Sum ax, ay, az;
-    for (int pass = 1; pass <= model.environment; ++pass) {
-        const float g = pass == 1 ? 1.0f : -1.0f;
-        for (int n = 1; n <= model.pulseCount; ++n) {
-            const bool ground = isGroundPulse(model, n);
-            if (pass == 2 && ground) continue;
-            const int h1 = model.pulseWire(n, 1);
-            const int h2 = model.pulseWire(n, 2);
-            const int m = h1 > h2 ? h1 : h2;
-            const int j = 2 * m + n - 1;
-            const float x = model.pointX(j);
-            const float y = model.pointY(j);
-            const float z = model.pointZ(j);
-            const Complex current = model.pulseCurrent(n);
-            const float psi = S(((X(x) * X(rx) + X(y) * X(ry)) + (X(z) * X(g)) * X(rz)) * X(k));
-            const float spsi = reference::sinF(psi);
-            const float cpsi = reference::cosF(psi);
-            const int elementCount = ground ? 1 : 2;
-            for (int e = 0; e < elementCount; ++e) {
-                int v;
-                float w;
-                if (ground) {
-                    v = m;
-                    w = 1.0f;
-                } else {
-                    const int half = e == 0 ? h2 : h1;
-                    v = half < 0 ? -half : half;
-                    w = half > 0 ? 0.5f : -0.5f;
-                }
-                const float dx = model.wireDirX(v);
-                const float dy = model.wireDirY(v);
-                const float dz = model.wireDirZ(v);
-                const float len = model.segmentLength(v);
-                const float u =
-                    S(-(((X(dx) * X(rx) + X(dy) * X(ry)) + (X(dz) * X(g)) * X(rz)) * X(w)));
-                const float a = S((X(len) * X(k)) / X(2.0f));
-                float f;
-                if (std::fabs(u) <= 1.0E-7f) {
-                    f = S((X(2.0f) - ((X(u) * X(u)) * X(a)) * X(a) / X(3.0f)) * X(a));
-                } else {
-                    const float ua = S(X(u) * X(a));
-                    f = S((X(2.0f) * X(reference::sinF(ua))) / X(u));
-                }
-                const float tre = S((X(current.re) * X(cpsi) - X(current.im) * X(spsi)) * X(f));
-                const float tim = S((X(current.im) * X(cpsi) + X(current.re) * X(spsi)) * X(f));
-                az.re = S((X(dz) * X(tre)) * X(w) + X(az.re));
-                az.im = S((X(dz) * X(tim)) * X(w) + X(az.im));
-                if (!ground) {
-                    ax.re = S(((X(dx) * X(tre)) * X(w)) * X(g) + X(ax.re));
-                    ax.im = S(((X(dx) * X(tim)) * X(w)) * X(g) + X(ax.im));
-                    ay.re = S(((X(dy) * X(tre)) * X(w)) * X(g) + X(ay.re));
-                    ay.im = S(((X(dy) * X(tim)) * X(w)) * X(g) + X(ay.im));
-                }
-            }
-        }
+// The far field of the reference (tests/reference), which walks its tables
+// pulse by pulse and element by element, every term in its written grouping,
+// on a copy of the model.
+class ReferenceField {
+public:
+    explicit ReferenceField(const ModelState& model) : copy_(crossref::fromProgram(model)) {}
+    FarField operator()(float theta, float phi) const {
+        return crossref::farFieldOf(*copy_, theta, phi);
     }
-    const float kf = model.fieldConstant;
-    FarField field;
-    field.eTheta.re = S(((X(tx) * X(ax.re) + X(ty) * X(ay.re)) + X(tz) * X(az.re)) * X(kf));
-    field.eTheta.im = S(((X(ax.im) * X(tx) + X(ay.im) * X(ty)) + X(az.im) * X(tz)) * X(kf));
-    field.ePhi.re = S((X(fx) * X(ax.re) + X(fy) * X(ay.re)) * X(kf));
-    field.ePhi.im = S((X(ax.im) * X(fx) + X(ay.im) * X(fy)) * X(kf));
-    return field;
-}
+
+private:
+    std::unique_ptr<crossref::RefModel> copy_;
+};
 
 // ------------------------------------------------------------- fixtures
 
@@ -305,6 +232,7 @@ std::string bitsText(const FarField& f) {
 // over every direction; returns the number of directions whose bits differ.
 int countDifferences(const ModelState& model, const std::vector<Direction>& dirs) {
     const FarFieldPlan plan(model);
+    const ReferenceField referenceFarField(model);
     std::vector<float> thetas, phis;
     for (const Direction& d : dirs) thetas.push_back(d.theta), phis.push_back(d.phi);
     std::vector<FarField> together(dirs.size());
@@ -312,7 +240,7 @@ int countDifferences(const ModelState& model, const std::vector<Direction>& dirs
     int differ = 0;
     for (size_t i = 0; i < dirs.size(); ++i) {
         const Direction& d = dirs[i];
-        const std::string want = bitsText(referenceFarField(model, d.theta, d.phi));
+        const std::string want = bitsText(referenceFarField(d.theta, d.phi));
         const std::string fromPlan = bitsText(farFieldAt(plan, d.theta, d.phi));
         const std::string fromModel = bitsText(farFieldAt(model, d.theta, d.phi));
         const std::string inGroup = bitsText(together[i]);
@@ -357,8 +285,9 @@ TEST(FarFieldPlan, FixturesReachSignedZeroSumsNaNsAndGroundPulses) {
     for (const Structure& s : structures()) {
         for (Currents pattern : kCurrentPatterns) {
             auto model = modelOf(s, pattern);
+            const ReferenceField referenceFarField(*model);
             for (const Direction& d : dirs) {
-                const FarField f = referenceFarField(*model, d.theta, d.phi);
+                const FarField f = referenceFarField(d.theta, d.phi);
                 for (float v : {f.eTheta.re, f.eTheta.im, f.ePhi.re, f.ePhi.im}) {
                     if (v == 0.0f && std::signbit(v)) minusZero = true;
                     if (v == 0.0f && !std::signbit(v)) plusZero = true;
@@ -534,8 +463,9 @@ TEST(FarFieldPlan, FieldValueNotFiniteInOnePartOnly) {
                 // The fixture does overflow, in the one part.
                 const bool imaginaryOverflows = c.im > 1.0f;
                 int overflowing = 0;
+                const ReferenceField referenceFarField(*model);
                 for (const Direction& d : dirs) {
-                    const FarField f = referenceFarField(*model, d.theta, d.phi);
+                    const FarField f = referenceFarField(d.theta, d.phi);
                     const bool re = std::isfinite(f.eTheta.re) && std::isfinite(f.ePhi.re);
                     const bool im = std::isfinite(f.eTheta.im) && std::isfinite(f.ePhi.im);
                     EXPECT_TRUE(imaginaryOverflows ? re : im);
@@ -580,13 +510,14 @@ TEST(FarFieldPlan, PatternRowsComeFromTheSameFieldAsTheReference) {
     ASSERT_EQ(recs.size(), 5u + 722u);
 
     const float norm = S(X(0.016678f) / X(model->inputPower));
+    const ReferenceField referenceFarField(*model);
     float phi = 0.0f;
     size_t row = 5;
     int rowsWithGain = 0;
     for (int ia = 0; ia < 2; ++ia) {
         float theta = 0.0f;
         for (int iz = 0; iz < 361; ++iz, ++row) {
-            const FarField f = referenceFarField(*model, theta, phi);
+            const FarField f = referenceFarField(theta, phi);
             const ComponentLevel h = componentLevel(f.ePhi, norm, model->degToRad);
             const ComponentLevel v = componentLevel(f.eTheta, norm, model->degToRad);
             const std::string want = "    " + formatF(theta, 5, 1) + "      " + formatF(phi, 5, 1) +

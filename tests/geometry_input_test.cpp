@@ -94,11 +94,14 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         const char* typed;
         float stored;
         const char* echo;
+        // Single precision holds x = 10000 to about 0.001: a radius below
+        // 0.1 draws the warning of coordinates too large for it.
+        bool coordinateWarning;
     } cases[] = {
-        {"5", 0.00005f, "  .00005"},
-        {"0.005", 0.005f, "  .00500"},
-        {"123456789", 123.45678f, "********"},
-        {"0.5E-1", 0.05f, "  .05000"},
+        {"5", 0.00005f, "  .00005", true},
+        {"0.005", 0.005f, "  .00500", true},
+        {"123456789", 123.45678f, "********", false},
+        {"0.5E-1", 0.05f, "  .05000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -106,7 +109,13 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         DialogueHarness h(join({"1", "4", "10000,-1000,-999.5", "0", "0,0,-0.25", "0", c.typed}));
         readGeometry(*model, h.dialogue);
         const auto recs = h.reportRecords();
-        ASSERT_EQ(recs.size(), 10u);
+        ASSERT_EQ(recs.size(), c.coordinateWarning ? 11u : 10u);
+        if (c.coordinateWarning) {
+            EXPECT_EQ(recs[10].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
+                                     "precision moves a point by up to 9.76563E-04 m", 0),
+                      0u)
+                << recs[10];
+        }
         EXPECT_EQ(model->wireRadius(1), c.stored);
         EXPECT_EQ(recs[9], std::string("       Wire Radius (Meters): ") + c.echo);
         // Coordinates too wide for their 11 columns, the stored values intact.
@@ -125,7 +134,9 @@ TEST(WireInput, NullAnswersKeepThePreviousValues) {
                             ",", "0.002"}));
     readGeometry(*model, h.dialogue);
     const auto recs = h.reportRecords();
-    ASSERT_EQ(recs.size(), 18u);
+    // The two wires touch at (1, 0, 0) with both ends free: no junction.
+    ASSERT_EQ(recs.size(), 19u);
+    EXPECT_EQ(recs[18].rfind(" Warning: wires 1 and 2 come within 0 m of each other", 0), 0u);
     EXPECT_EQ(recs[12], "       Number of Segments:             4");
     EXPECT_EQ(recs[13], "       End One Coordinates (X,Y,Z):     .000000    .000000   1.000000");
     EXPECT_EQ(recs[14], "       End One Connection :            0");
@@ -136,15 +147,12 @@ TEST(WireInput, NullAnswersKeepThePreviousValues) {
 }
 
 TEST(WireInput, NoWiresAsksNoWireQuestions) {
-    for (const char* count : {"0", "-3"}) {
-        SCOPED_TRACE(count);
-        auto model = freshModel();
-        DialogueHarness h(join({count}));
-        readGeometry(*model, h.dialogue);
-        EXPECT_EQ(model->pulseCount, 0);
-        EXPECT_EQ(h.reportRecords().size(), 2u);
-        EXPECT_EQ(h.consoleText(), " \nNumber of wires ? ");
-    }
+    auto model = freshModel();
+    DialogueHarness h(join({"0"}));
+    readGeometry(*model, h.dialogue);
+    EXPECT_EQ(model->pulseCount, 0);
+    EXPECT_EQ(h.reportRecords().size(), 2u);
+    EXPECT_EQ(h.consoleText(), " \nNumber of wires ? ");
 }
 
 // A refused answer: its message on the console, the same question again, and
@@ -162,8 +170,9 @@ struct RefusalCase {
 std::vector<RefusalCase> refusalCases() {
     const std::string w2 = "wire 2";
     return {
-        {"more than 26 wires", {}, {"27"}, concat({{"1"}, freeWire("4")}), "Number of wires ? ",
-         {"at most 26 wires: the tables hold 26 wires"}, 3},
+        {"more than 26 wires, or fewer than 0", {}, {"27", "-3", "-32768"},
+         concat({{"1"}, freeWire("4")}), "Number of wires ? ",
+         {"from 0 to 26 wires: the tables hold 26 wires"}, 3},
         {"fewer than 1 segment", {"1"}, {"0", "-3"}, freeWire("4"), "Number of segments ? ",
          {"a wire needs at least 1 segment", "a wire needs at least 1 segment"}, 3},
         {"more segments than 72 pulses allow", {"1"}, {"74"}, freeWire("73"), "Number of segments ? ",
@@ -191,15 +200,58 @@ std::vector<RefusalCase> refusalCases() {
          {"-1", "0,1,0", "0", "0.001"}, "End one connection : ",
          {"connection 2 is no wire end for wire 2: type 0 (free), +1 or -1 for wire 1 or -2 (ground)"},
          7},
-        {"a wire of zero length", {"1", "4", "0,0,0", "0"}, {"0,0,0", "0 0 1E-30"},
-         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
-         {"wire 1 has zero length: end two must differ from end one"}, 3},
+        {"a wire of zero length, or too short for single precision", {"1", "4", "0,0,0", "0"},
+         {"0,0,0", "0 0 1E-30"}, {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         {"wire 1 has zero length: end two must differ from end one",
+          "wire 1 is too short for single precision: its squared length is 0"},
+         3},
         {"a wire whose length overflows", {"1", "4", "0,0,0", "0"}, {"0 0 1E20", "-3E38 0 0"},
          {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
          {"wire 1 is too long: its length overflows single precision"}, 3},
         {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
+        {"a junction whose ends do not meet", concat({{"2"}, freeWire("4"), {"4", "0,0,1.1"}}),
+         {"1", "-1"}, {"0", "0,0,2", "0", "0.001"}, "End one connection : ",
+         {"connection 1 at end one of wire 2 joins end one (0, 0, 1.1) to end two of wire 1 "
+          "(0, 0, 1), 0.1 m away: the ends must meet (within a thousandth of a segment of wire 1)",
+          "connection -1 at end one of wire 2 joins end one (0, 0, 1.1) to end one of wire 1 "
+          "(0, 0, 0), 1.1 m away"},
+         6},
+        {"a junction at end two a little more than a thousandth of a segment away",
+         concat({{"2"}, freeWire("4"), {"4", "0,0,2", "0", "0,0,1.0003"}}), {"-1"}, {"0", "0.001"},
+         "End two connection : ",
+         {"connection -1 at end two of wire 2 joins end two (0, 0, 1.0003) to end two of wire 1 "
+          "(0, 0, 1), 3.00"},
+         6},
+        {"a junction farther away than the largest single-precision number",
+         concat({{"2"}, {"4", "-3E38,0,0", "0", "-3E38,0,1", "0", "0.001"}, {"4", "3E38,0,0"}}),
+         {"-1"},
+         {"0", "3E38,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -1 at end one of wire 2 joins end one (3E+38, 0, 0) to end one of wire 1 "
+          "(-3E+38, 0, 0), 3.40282E+38 m away"},
+         6},
+        {"a ground connection at an end off the ground", {"1", "4", "0,0,0.1"}, {"-1"},
+         {"0", "0,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -1 at end one of wire 1 joins it to its image in the ground, but that end "
+          "lies at z = 0.1: a ground connection needs the end on the ground, z = 0"},
+         3},
+        {"a ground connection while a wire lies below the ground",
+         concat({{"2"}, {"4", "0,0,-1", "0", "0,0,-0.5", "0", "0.001"}, {"4", "1,0,0"}}), {"-2"},
+         {"0", "1,0,1", "0", "0.001"}, "End one connection : ",
+         {"connection -2 at end one of wire 2 joins it to the ground, but end one of wire 1 lies "
+          "below it at z = -1: a structure joined to the ground must lie above it"},
+         6},
+        {"an end below the ground of a grounded wire", {"1", "4", "0,0,0", "-1"}, {"0,0,-1"},
+         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         {"wire 1 is joined to the ground, which fills z < 0: this end, at z = -1, must lie on or "
+          "above the ground"},
+         4},
+        {"a radius too small for single precision", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"1E-45", "1.0E-40"}, {"0.001"}, "Radius : ",
+         {"the radius 1E-45 is too small for single precision, which holds it as 0",
+          "the radius 1.0E-40 is too small for single precision: its square is 0"},
+         3},
         {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
          {"9.0E37", "1.9E19"}, {"1.8E19"}, "Radius : ",
          {"the radius is too large: its square overflows single precision"}, 3},
@@ -236,6 +288,20 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
     }
 }
 
+// A junction is taken up to a thousandth of a segment of the joined wire
+// from the end it names: wire 1 has segments of 0.25 m.
+TEST(WireInput, AJunctionMayMissItsEndByAThousandthOfASegment) {
+    for (const char* end : {"0,0,1.0002", "0,0,0.9998"}) {
+        SCOPED_TRACE(end);
+        DialogueHarness h(join(concat({{"2"}, freeWire("4"), {"4", end, "1", "0,1,1", "0", "0.001"}})));
+        auto model = freshModel();
+        readGeometry(*model, h.dialogue);
+        EXPECT_EQ(h.consoleText().find("Refused"), std::string::npos) << h.consoleText();
+        EXPECT_EQ(model->pulseCount, 3 + 4);
+        EXPECT_EQ(model->pulseWire(4, 1), 1);
+    }
+}
+
 TEST(WireInput, ThePointAndPulseTablesCanBeFilledToTheirLast) {
     // 25 wires of 2 pulses, then wire 26 with the 22 pulses left.
     std::vector<std::string> answers = {"26"};
@@ -248,6 +314,7 @@ TEST(WireInput, ThePointAndPulseTablesCanBeFilledToTheirLast) {
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_NE(h.consoleText().find("  Refused: wire 26 may have at most 23 segments"), std::string::npos);
     EXPECT_EQ(model->pulseCount, 72);
     EXPECT_EQ(model->pointY(124), 1.0f);  // end two of wire 26, the last point
@@ -265,15 +332,22 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
         const char* c1;
         const char* c2;
         const char* message;
+        bool downward;  // from z = 1 to the ground, for a ground connection at end two
     } cases[] = {
-        {"1", "0", "0", "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments"},
-        {"1", "-1", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments"},
-        {"1", "0", "-1", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments"},
-        {"2", "0", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments"},
+        {"1", "0", "0", "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments", false},
+        {"1", "-1", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", false},
+        {"1", "0", "-1", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", true},
+        {"2", "0", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments", false},
     };
+    const std::string ground = "     .000000    .000000    .000000";
+    const std::string top = "     .000000    .000000   1.000000";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        DialogueHarness h(join({"1", c.segments, "0,0,0", c.c1, "0,0,1", c.c2, "3", "/", "/", "/", "/",
+        const char* one = c.downward ? "0,0,1" : "0,0,0";
+        const char* two = c.downward ? "0,0,0" : "0,0,1";
+        const std::string oneEcho = "       End One Coordinates (X,Y,Z):" + (c.downward ? top : ground);
+        const std::string twoEcho = "       End Two Coordinates (X,Y,Z):" + (c.downward ? ground : top);
+        DialogueHarness h(join({"1", c.segments, one, c.c1, two, c.c2, "3", "/", "/", "/", "/",
                                 "0.001"}));
         auto model = freshModel();
         readGeometry(*model, h.dialogue);
@@ -285,16 +359,16 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
             " ",
             "  Wire Number   1",
             listEcho("      Number of Segments: ", c.segments),
-            "       End One Coordinates (X,Y,Z):     .000000    .000000    .000000",
+            oneEcho,
             listEcho("      End One Connection :", c1),
-            "       End Two Coordinates (X,Y,Z):     .000000    .000000   1.000000",
+            twoEcho,
             "  Refused: " + std::string(c.message) + "; the wire is typed again",
             " ",
             "  Wire Number   1",
             listEcho("      Number of Segments: ", "3"),
-            "       End One Coordinates (X,Y,Z):     .000000    .000000    .000000",
+            oneEcho,
             listEcho("      End One Connection :", c1),
-            "       End Two Coordinates (X,Y,Z):     .000000    .000000   1.000000",
+            twoEcho,
             listEcho("      End Two Connection :", "0"),  // "/" keeps the last accepted value
             "       Wire Radius (Meters):   .00100",
         };
@@ -309,7 +383,8 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
 }
 
 TEST(WireInput, OneSegmentWithBothEndsConnectedIsTaken) {
-    DialogueHarness h(join({"1", "1", "0,0,0", "-1", "0,0,1", "-1", "0.001"}));
+    // Both ends on the ground, each joined to the wire's image.
+    DialogueHarness h(join({"1", "1", "0,0,0", "-1", "1,0,0", "-1", "0.001"}));
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     EXPECT_EQ(h.consoleText().find("Refused"), std::string::npos);
@@ -322,6 +397,7 @@ TEST(WireInput, TooManyPulsesRetypesTheWireFromItsSegments) {
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_NE(h.consoleText().find("End two connection : \n  Refused: wire 1 would carry 73 pulses, "
                                    "only 72 are left (the structure holds at most 72 pulses): give "
                                    "it at most 72 segments\n\n Wire Number   1\nNumber of segments ? "),
@@ -341,11 +417,13 @@ TEST(WireInput, ChangeGeometryLeavesNothingOfTheEarlierWires) {
                                    freeWire("10")})));
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     ASSERT_EQ(model->pulseCount, 8);
     const size_t firstGeometry = h.reportRecords().size();
 
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
+    completePulseTable(*model);
     EXPECT_EQ(model->wireCount, 1);
     EXPECT_EQ(model->pulseCount, 9);
     for (int i = 1; i <= 9; ++i) {

@@ -34,12 +34,14 @@ const std::vector<std::string>& headingRecords() {
     return recs;
 }
 
-// Segments the wires and writes the geometry table; returns the rows of OUTPUT.
+// Segments the wires, writes the geometry table and completes the pulse table
+// after it; returns the rows of OUTPUT.
 std::vector<std::string> reportRows(ModelState& model, const std::vector<TypedWire>& wires,
                                     std::string* console = nullptr) {
     testing::segmentWires(model, wires);
     DialogueHarness h;
     reportGeometry(model, h.dialogue);
+    completePulseTable(model);
     std::vector<std::string> recs = h.reportRecords();
     const std::vector<std::string>& head = headingRecords();
     EXPECT_GE(recs.size(), head.size());

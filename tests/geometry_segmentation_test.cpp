@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "geometry/wire_input.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -168,6 +173,129 @@ TEST(Segmentation, PulseCountDependsOnlyOnWhetherAnEndIsConnected) {
         EXPECT_EQ(model->pulseCount, 3 + 5);
         EXPECT_EQ(model->pulseWire(4, 1), c);
     }
+}
+
+// ---------------------------------------------------------------- pulse centre
+
+// The three ways the pulse centre was once found, kept here as the oracle of
+// pulseCentrePoint: the walk of the geometry table along the point table (on
+// the pulse table before completion), the larger magnitude of the two halves
+// and the signed larger half (both on the completed table).
+std::vector<int> centresByTheTableWalk(const ModelState& model) {
+    std::vector<int> centres;
+    int cursor = 0;
+    for (int i = 1; i <= model.pulseCount; ++i) {
+        const int16_t h1 = model.pulseWire(i, 1);
+        const int16_t h2 = model.pulseWire(i, 2);
+        ++cursor;
+        if (h2 > 0 && h2 > h1) ++cursor;
+        centres.push_back(cursor);
+        if (h1 > h2) ++cursor;
+    }
+    return centres;
+}
+
+int centreByLargerMagnitude(const ModelState& model, int i) {
+    const int h1 = std::abs(model.pulseWire(i, 1));
+    const int h2 = std::abs(model.pulseWire(i, 2));
+    return i + 2 * (h1 > h2 ? h1 : h2) - 1;
+}
+
+int centreBySignedLarger(const ModelState& model, int i) {
+    const int h1 = model.pulseWire(i, 1);
+    const int h2 = model.pulseWire(i, 2);
+    return 2 * (h1 > h2 ? h1 : h2) + i - 1;
+}
+
+// Every structure of up to three wires of 1 to 3 segments with every
+// connection the wire dialogue takes (the dialogue's own checks decide which
+// are allowed): the one centre agrees with all three ways on every pulse.
+TEST(PulseCentre, EveryFormAgreesOnEveryAllowedStructureOfUpToThreeWires) {
+    int structures = 0;
+    for (int wires = 1; wires <= 3; ++wires) {
+        // Per wire: segments 1..3 and its two connections, each 0, +-k for an
+        // earlier wire k, or -w.
+        std::vector<std::vector<int16_t>> connections(static_cast<size_t>(wires) + 1);
+        for (int w = 1; w <= wires; ++w) {
+            connections[static_cast<size_t>(w)] = {0, static_cast<int16_t>(-w)};
+            for (int k = 1; k < w; ++k) {
+                connections[static_cast<size_t>(w)].push_back(static_cast<int16_t>(k));
+                connections[static_cast<size_t>(w)].push_back(static_cast<int16_t>(-k));
+            }
+        }
+        std::vector<size_t> choice(static_cast<size_t>(wires) * 3, 0);
+        auto limit = [&](size_t d) {
+            return d % 3 == 0 ? size_t{3} : connections[d / 3 + 1].size();
+        };
+        for (;;) {
+            // Each joined end is typed at the end it names (on the ground for
+            // a ground connection), so that the junctions meet.
+            std::vector<GivenAnswer> answers = {{GivenValue::of(static_cast<int16_t>(wires))}};
+            std::vector<std::array<Point3, 2>> ends(static_cast<size_t>(wires) + 1);
+            for (int w = 1; w <= wires; ++w) {
+                const size_t d = static_cast<size_t>(w - 1) * 3;
+                const float x = static_cast<float>(w);
+                std::array<Point3, 2>& at = ends[static_cast<size_t>(w)];
+                at = {Point3{x, 0.0f, 0.5f}, Point3{x, 1.0f, 1.5f}};
+                const int16_t c[2] = {connections[static_cast<size_t>(w)][choice[d + 1]],
+                                      connections[static_cast<size_t>(w)][choice[d + 2]]};
+                for (int e = 0; e < 2; ++e) {
+                    if (c[e] == -w) {
+                        at[static_cast<size_t>(e)].z = 0.0f;
+                    } else if (c[e] != 0) {
+                        // End one with +k meets end two of wire k, with -k its
+                        // end one; end two the other way round.
+                        const int named = (e == 0) == (c[e] > 0) ? 1 : 0;
+                        at[static_cast<size_t>(e)] =
+                            ends[static_cast<size_t>(std::abs(c[e]))][static_cast<size_t>(named)];
+                    }
+                }
+                answers.push_back({GivenValue::of(static_cast<int16_t>(choice[d] + 1))});
+                answers.push_back({GivenValue::of(at[0].x), GivenValue::of(at[0].y),
+                                   GivenValue::of(at[0].z)});
+                answers.push_back({GivenValue::of(c[0])});
+                answers.push_back({GivenValue::of(at[1].x), GivenValue::of(at[1].y),
+                                   GivenValue::of(at[1].z)});
+                answers.push_back({GivenValue::of(c[1])});
+                answers.push_back({GivenValue::of(0.001f)});
+            }
+            std::ostringstream sink;
+            Console console(sink, false);
+            Report report(sink);
+            AnswerReader reader(answers, console);
+            Dialogue dialogue{console, report, reader, testing::fixedClock()};
+            dialogue.refusalEndsDialogue = true;
+            auto model = freshModel();
+            bool allowed = true;
+            try {
+                readGeometry(*model, dialogue);
+            } catch (const Refusal&) {
+                allowed = false;
+            }
+            if (allowed) {
+                ++structures;
+                const std::vector<int> walk = centresByTheTableWalk(*model);
+                std::vector<int> before;
+                for (int i = 1; i <= model->pulseCount; ++i)
+                    before.push_back(pulseCentrePoint(*model, i));
+                completePulseTable(*model);
+                for (int i = 1; i <= model->pulseCount; ++i) {
+                    const int c = pulseCentrePoint(*model, i);
+                    ASSERT_EQ(c, walk[static_cast<size_t>(i - 1)]) << "pulse " << i;
+                    ASSERT_EQ(c, before[static_cast<size_t>(i - 1)]) << "pulse " << i;
+                    ASSERT_EQ(c, centreByLargerMagnitude(*model, i)) << "pulse " << i;
+                    ASSERT_EQ(c, centreBySignedLarger(*model, i)) << "pulse " << i;
+                    ASSERT_LE(c, 2 * model->wireCount + model->pulseCount);
+                }
+            }
+            // The next choice, as an odometer.
+            size_t d = 0;
+            while (d < choice.size() && ++choice[d] == limit(d)) choice[d++] = 0;
+            if (d == choice.size()) break;
+        }
+    }
+    // Lone-pulse, zero-length and connection refusals leave out many, not all.
+    EXPECT_GT(structures, 1000);
 }
 
 }  // namespace

@@ -18,240 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/plot_test_support.h"
 #include "tools/plot/report_fixture.h"
 #include "tools/plot/report_reader.h"
 
 namespace zantrix::plot {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace fixture;
-
-// A small well-formedness check of an XML document that also keeps its
-// elements (name, attributes, text) in document order.
-struct XmlElement {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-};
-
-std::string decodeEntities(const std::string& raw, std::string& error) {
-    static const std::map<std::string, char> named = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    std::string out;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '<') error = "'<' in text or attribute";
-        if (raw[i] != '&') {
-            out += raw[i];
-            continue;
-        }
-        const size_t semi = raw.find(';', i);
-        const std::string name = semi == std::string::npos ? "" : raw.substr(i + 1, semi - i - 1);
-        if (!named.count(name)) {
-            error = "bad entity &" + name;
-            return out;
-        }
-        out += named.at(name);
-        i = semi;
-    }
-    return out;
-}
-
-bool parseXml(const std::string& doc, std::vector<XmlElement>& elements, std::string& error) {
-    std::vector<size_t> open;  // indexes into elements
-    size_t i = 0;
-    int roots = 0;
-    auto isNameChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' ||
-               c == '.';
-    };
-    while (i < doc.size() && error.empty()) {
-        if (doc[i] != '<') {
-            const size_t next = doc.find('<', i);
-            const std::string raw = doc.substr(i, next - i);
-            const std::string text = decodeEntities(raw, error);
-            if (open.empty() && text.find_first_not_of(" \n\r\t") != std::string::npos)
-                error = "text outside the root element";
-            else if (!open.empty())
-                elements[open.back()].text += text;
-            i = next == std::string::npos ? doc.size() : next;
-            continue;
-        }
-        if (doc.compare(i, 2, "<?") == 0) {
-            const size_t end = doc.find("?>", i);
-            if (end == std::string::npos || i != 0) error = "misplaced or open declaration";
-            i = end + 2;
-        } else if (doc.compare(i, 4, "<!--") == 0) {
-            const size_t end = doc.find("-->", i);
-            if (end == std::string::npos) error = "open comment";
-            i = end + 3;
-        } else if (doc.compare(i, 2, "</") == 0) {
-            size_t j = i + 2;
-            while (j < doc.size() && isNameChar(doc[j])) ++j;
-            const std::string name = doc.substr(i + 2, j - i - 2);
-            if (open.empty() || elements[open.back()].name != name || j >= doc.size() ||
-                doc[j] != '>')
-                error = "unbalanced </" + name + ">";
-            else
-                open.pop_back();
-            i = j + 1;
-        } else {
-            size_t j = i + 1;
-            while (j < doc.size() && isNameChar(doc[j])) ++j;
-            XmlElement e;
-            e.name = doc.substr(i + 1, j - i - 1);
-            if (e.name.empty()) error = "element without a name";
-            if (open.empty() && ++roots > 1) error = "more than one root element";
-            bool selfClosing = false;
-            while (error.empty()) {
-                while (j < doc.size() && std::isspace(static_cast<unsigned char>(doc[j]))) ++j;
-                if (j >= doc.size()) {
-                    error = "document ends inside a tag";
-                } else if (doc[j] == '>') {
-                    ++j;
-                    break;
-                } else if (doc.compare(j, 2, "/>") == 0) {
-                    selfClosing = true;
-                    j += 2;
-                    break;
-                } else {
-                    size_t k = j;
-                    while (k < doc.size() && isNameChar(doc[k])) ++k;
-                    const std::string attr = doc.substr(j, k - j);
-                    if (attr.empty() || k + 1 >= doc.size() || doc[k] != '=' ||
-                        (doc[k + 1] != '"' && doc[k + 1] != '\'')) {
-                        error = "bad attribute in <" + e.name + ">";
-                        break;
-                    }
-                    const size_t close = doc.find(doc[k + 1], k + 2);
-                    if (close == std::string::npos) {
-                        error = "open attribute value";
-                        break;
-                    }
-                    if (e.attributes.count(attr)) error = "repeated attribute " + attr;
-                    e.attributes[attr] = decodeEntities(doc.substr(k + 2, close - k - 2), error);
-                    j = close + 1;
-                }
-            }
-            elements.push_back(e);
-            if (!selfClosing) open.push_back(elements.size() - 1);
-            i = j;
-        }
-    }
-    if (error.empty() && !open.empty()) error = "unclosed <" + elements[open.back()].name + ">";
-    if (error.empty() && roots == 0) error = "no root element";
-    return error.empty();
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool onPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A scratch folder holding one report; the tool runs in it.
-class PlotRun {
-public:
-    PlotRun() {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("zantrix-plot-test-" + std::to_string(::getpid()) +
-                                            "-" + std::to_string(++counter));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~PlotRun() { fs::remove_all(dir_); }
-    const fs::path& dir() const { return dir_; }
-
-    void writeReport(const std::string& text, const std::string& name = "OUTPUT") {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    // Runs the tool with the arguments in the scratch folder; returns its
-    // exit status and keeps what it wrote on stdout and stderr.
-    int run(const std::string& args = "") {
-        const std::string cmd = "cd '" + dir_.string() + "' && '" ZANTRIX_PLOT_BINARY "' " + args +
-                                " >stdout.txt 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        out = readFile(dir_ / "stdout.txt");
-        err = readFile(dir_ / "stderr.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::vector<std::string> svgFiles() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().extension() == ".svg") names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string out;
-    std::string err;
-
-private:
-    fs::path dir_;
-};
-
-struct Xy {
-    double x, y;
-};
-
-// What a test needs of one picture.
-struct Picture {
-    std::vector<XmlElement> elements;
-    std::string maximumText;
-
-    std::vector<Xy> points(const std::string& cls, int cut = 0) const {
-        std::vector<Xy> all;
-        int cutSeen = 0;
-        for (const XmlElement& e : elements) {
-            if (e.name == "g" && e.attributes.count("id") &&
-                e.attributes.at("id").rfind("cut-", 0) == 0)
-                ++cutSeen;
-            if ((e.name != "polyline" && e.name != "polygon") || !e.attributes.count("class") ||
-                e.attributes.at("class") != cls || (cut && cut != cutSeen))
-                continue;
-            std::istringstream in(e.attributes.at("points"));
-            double x, y;
-            char comma;
-            while (in >> x >> comma >> y) all.push_back({x, y});
-        }
-        return all;
-    }
-    bool hasText(const std::string& part) const {
-        for (const XmlElement& e : elements)
-            if (e.name == "text" && e.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int count(const std::string& name, const std::string& cls = "") const {
-        int n = 0;
-        for (const XmlElement& e : elements)
-            n += e.name == name &&
-                 (cls.empty() || (e.attributes.count("class") && e.attributes.at("class") == cls));
-        return n;
-    }
-};
-
-Picture loadPicture(const fs::path& file) {
-    const std::string doc = readFile(file);
-    Picture p;
-    std::string error;
-    EXPECT_TRUE(parseXml(doc, p.elements, error)) << file << ": " << error;
-    EXPECT_FALSE(p.elements.empty());
-    if (!p.elements.empty()) {
-        EXPECT_EQ(p.elements[0].name, "svg");
-    }
-    for (const XmlElement& e : p.elements) {
-        if (e.attributes.count("id") && e.attributes.at("id") == "maximum") p.maximumText = e.text;
-    }
-    if (onPath("xmllint")) {
-        EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << file;
-    }
-    return p;
-}
+using namespace testing;
 
 TEST(PlotPicture, XmlCheckRefusesBrokenDocuments) {
     struct Case {
@@ -294,6 +69,26 @@ int withField(const std::vector<Dir>& dirs, bool horizontal) {
     return n;
 }
 
+// Every ring label must lie in the gap between the vertical spoke and the
+// next one, 30 degrees on, whatever its ring: the label's box, with glyphs
+// of 0.62 em, clear of both spokes.
+void expectRingLabelsClearOfTheSpokes(const Picture& pic) {
+    const double tan30 = std::tan(kPi / 6);
+    int labels = 0;
+    for (const XmlElement& e : pic.elements) {
+        if (e.name != "text" || !e.attributes.count("class") ||
+            e.attributes.at("class") != "ring-label")
+            continue;
+        ++labels;
+        const double x = attribute(e, "x"), y = attribute(e, "y");
+        const double width = 0.62 * 11 * static_cast<double>(e.text.size());
+        EXPECT_GT(x, 2) << e.text << ": on the vertical spoke";
+        EXPECT_LT(y, 0) << e.text;
+        EXPECT_LT(x + width, tan30 * -y) << e.text << ": over the 30 degree spoke";
+    }
+    EXPECT_GT(labels, 0);
+}
+
 TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     PlotRun run;
     const auto dirs = grid(0, 5, 73, 0, 0, 1, dipoleDirection);  // 0..360, zenith axis null
@@ -304,9 +99,19 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     ASSERT_EQ(run.svgFiles(), std::vector<std::string>{"pattern-1.svg"});
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
 
-    EXPECT_EQ(withField(dirs, false), 70);  // zenith 0, 180 and 360 have no field
-    EXPECT_EQ(pic.points("curve-v").size(), 70u);
-    EXPECT_EQ(pic.points("curve-total").size(), 70u);
+    // Zenith 0, 180 and 360 have no field. They are drawn at the centre, as
+    // levels below the floor are, so that the figure-eight touches the
+    // centre alike at both ends of each lobe instead of leaving a gap at one
+    // end only.
+    EXPECT_EQ(withField(dirs, false), 70);
+    const std::vector<Xy> v = pic.points("curve-v");
+    ASSERT_EQ(v.size(), 73u);
+    for (size_t at : {0, 36, 72}) {
+        EXPECT_NEAR(v[at].x, 0, 0.01) << "zenith " << 5 * at;
+        EXPECT_NEAR(v[at].y, 0, 0.01) << "zenith " << 5 * at;
+    }
+    EXPECT_GT(std::hypot(v[1].x, v[1].y), 0) << "zenith 5 has field, above the floor";
+    EXPECT_EQ(pic.points("curve-total").size(), 73u);
     EXPECT_TRUE(pic.points("curve-h").empty());
     EXPECT_TRUE(pic.hasText("H (E-phi): no field"));
     EXPECT_EQ(pic.maximumText, "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
@@ -317,11 +122,17 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m)"));
     EXPECT_TRUE(pic.hasText("Input impedance at pulse 5 (first source): 73.1234 +j 42.5678 ohms"));
     EXPECT_TRUE(pic.hasText("Elevation cut at azimuth 0.0 deg (73 directions)"));
-    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40.
+    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40; the
+    // -30 dB ring lies too near the centre for its label to fit between
+    // two spokes.
     EXPECT_EQ(pic.count("circle", "ring"), 5);
-    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB", "-30 dB"})
+    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB"})
         EXPECT_TRUE(pic.hasText(label)) << label;
+    EXPECT_FALSE(pic.hasText("-30 dB"));
     EXPECT_TRUE(pic.hasText("floor -37.8 dB"));
+    // The half-power points of sin^2 lie at zenith 45 and 135, both rows.
+    EXPECT_TRUE(pic.hasText("Half-power beamwidth 90.0 deg in elevation"));
+    expectRingLabelsClearOfTheSpokes(pic);
 }
 
 TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
@@ -352,16 +163,66 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     ASSERT_EQ(run.run(), 0) << run.err;
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
     EXPECT_EQ(pic.count("g"), 2);
-    EXPECT_EQ(pic.points("curve-total", 1).size(), 19u) << "elevation cut at azimuth 120";
+    // The elevation cut at azimuth 120 goes on at azimuth 300: zenith 0 to
+    // 180 on one side, 170 back to 0 on the other.
+    EXPECT_EQ(pic.points("curve-total", 1).size(), 37u) << "elevation cut at azimuths 120 and 300";
     EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
     EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
     const Xy inElevation = outermost(pic.points("curve-total", 1));
     EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
     const Xy inAzimuth = outermost(pic.points("curve-total", 2));
     EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / kPi, 120, 0.01);
-    EXPECT_TRUE(pic.hasText("Grid of 19 zenith x 12 azimuth angles (228 directions)"));
-    EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg"));
+    EXPECT_TRUE(pic.hasText("Grid of 19 zenith angles x 12 azimuths (228 directions)"));
+    EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg (right) and 300.0 deg (left)"));
     EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
+    expectRingLabelsClearOfTheSpokes(pic);
+}
+
+TEST(PlotPicture, OneDirectionIsOneAndSaysSo) {
+    PlotRun run;
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}}).pattern(true, {dipoleDirection(90, 0)});
+    b.endTime();
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (azimuth cut, 1 direction)\n"),
+              std::string::npos)
+        << run.out;
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 90.0 deg (1 direction)"));
+    EXPECT_EQ(pic.count("circle", "curve-total-dot"), 1);
+}
+
+TEST(PlotPicture, TheBeamsFullElevationCutIsJoinedFromBothAzimuths) {
+    // A real report: the three-element beam, zenith 0 to 180 at azimuths 0
+    // (toward the director) and 180.
+    const fs::path answers = fs::path(ZANTRIX_SOURCE_DIR) / "docs" / "beam-elevation.in";
+    PlotRun run;
+    const std::string cmd = "cd '" + run.dir().string() + "' && '" ZANTRIX_BINARY "' < '" +
+                            answers.string() + "' > console.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(run.dir() / "console.txt");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (full elevation cut, 74 directions)\n  "
+                           "maximum gain 7.300 dB at zenith 90.0, azimuth 0.0 deg; "
+                           "front-to-back 18.7 dB; half-power beamwidth"),
+              std::string::npos)
+        << run.out;
+    const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+    EXPECT_EQ(pic.count("g"), 1) << "one plot, not a grid";
+    const std::vector<Xy> total = pic.points("curve-total");
+    ASSERT_EQ(total.size(), 73u) << "37 zenith angles on each side, zenith 180 once";
+    // Azimuth 0 on the right, azimuth 180 on the left; zenith 90 behind
+    // the beam (-11.404 dB in the table) lies left of the centre at the
+    // radius of that level: 260 * (-11.404 - (7.3 - 40)) / (10 - (7.3 - 40)).
+    for (size_t i = 1; i < 36; ++i) EXPECT_GT(total[i].x, 0) << i;
+    for (size_t i = 37; i < 72; ++i) EXPECT_LT(total[i].x, 0) << i;
+    EXPECT_NEAR(total[54].x, -260 * (-11.404 + 32.7) / 42.7, 0.05);
+    EXPECT_NEAR(total[54].y, 0, 0.01);
+    EXPECT_NEAR(total[18].x, 260 * (7.3 + 32.7) / 42.7, 0.05) << "the maximum, in front";
+    EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn, drawn closed";
+    EXPECT_TRUE(pic.hasText("Front-to-back 18.7 dB (against zenith 90.0, azimuth 180.0 deg)"));
+    EXPECT_TRUE(pic.hasText("Elevation cut at azimuths 0.0 and 180.0 deg, joined (74 directions)"));
+    expectRingLabelsClearOfTheSpokes(pic);
 }
 
 TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
@@ -394,7 +255,7 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     EXPECT_TRUE(ground.hasText("Antenna over perfect ground, 14.2000 MHz (wavelength 21.113 m)"));
     EXPECT_TRUE(ground.hasText("36.5000 +j 21.2500 ohms"));
     EXPECT_EQ(ground.count("path", "below-ground"), 1);
-    EXPECT_EQ(ground.points("curve-total").size(), 9u);
+    EXPECT_EQ(ground.points("curve-total").size(), 10u);
     EXPECT_EQ(ground.maximumText,
               "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
 }
@@ -424,7 +285,42 @@ TEST(PlotPicture, RendersToPngWithARealRenderer) {
                static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
     };
     EXPECT_EQ(be32(16), 1520u);
-    EXPECT_EQ(be32(20), 830u);
+    EXPECT_EQ(be32(20), 870u);
+}
+
+TEST(PlotPicture, FilesAreNamedByTheirKindAndPlace) {
+    ReportBuilder withCurrents;
+    withCurrents.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
+    withCurrents.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
+    withCurrents.control(299.8, 1)
+        .antenna({{2, 73, 42}})
+        .currents({{1, .004, 0}, {2, .009, 0}, {3, .004, 0}});
+    withCurrents.pattern(true, grid(0, 30, 7, 0, 0, 1, dipoleDirection)).endTime();
+    ReportBuilder bare;
+    bare.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
+    bare.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
+    bare.control(299.8, 1).antenna({{2, 73, 42}}).endTime();
+    struct Case {
+        std::string report, args;
+        std::vector<std::string> files;
+    } cases[] = {
+        {withCurrents.text(), "", {"currents-1.svg", "pattern-1.svg", "structure-1.svg"}},
+        {withCurrents.text(),
+         "-o beam",
+         {"beam-1.svg", "beam-currents-1.svg", "beam-structure-1.svg"}},
+        {bare.text(), "", {"structure.svg"}},
+        {bare.text(), "-o beam", {"beam-structure.svg"}},
+        {withCurrents.text(), "--html page.html", {}},
+        {withCurrents.text(),
+         "--html page.html -o b",
+         {"b-1.svg", "b-currents-1.svg", "b-structure-1.svg"}},
+    };
+    for (const Case& c : cases) {
+        PlotRun run;
+        run.writeReport(c.report);
+        EXPECT_EQ(run.run(c.args), 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.svgFiles(), c.files) << c.args;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -452,9 +348,10 @@ TEST(PlotBadInput, ReportsThatCannotBeUsedGiveAMessageAndNoPicture) {
     const Case cases[] = {
         {"missing file", "", "", 1, "cannot open the report OUTPUT"},
         {"missing named file", "", "elsewhere.txt", 1, "cannot open the report elsewhere.txt"},
-        {"no pattern section", noPattern.text(), "", 1,
-         "no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section"},
-        {"empty report", " \r\n", "", 1, "no \"Antenna Pattern Data\""},
+        {"nothing to draw", noPattern.text(), "", 1,
+         "nothing to draw: no geometry, current table, \"Antenna Pattern Data\" or \"Radar "
+         "Cross Section Data\" section"},
+        {"empty report", " \r\n", "", 1, "nothing to draw"},
         {"section without rows", noRows.text(), "", 1, noRowsMessage},
         {"unknown option", "", "-x", 2, "unknown option -x"},
         {"two reports", "", "a b", 2, "more than one report"},
@@ -486,9 +383,9 @@ TEST(PlotBadInput, AMalformedRowSkipsItsSectionOnlyAndNamesItsLine) {
         "line " + std::to_string(firstRow + 5) + ": malformed row: row too short";
     EXPECT_NE(run.err.find("report.txt: section 2"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(where), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("1 of 3 sections not plotted"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 of 3 tables not plotted"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("plots-3.svg: section 3"), std::string::npos) << run.out;
-    EXPECT_EQ(loadPicture(run.dir() / "plots-3.svg").points("curve-total").size(), 17u);
+    EXPECT_EQ(loadPicture(run.dir() / "plots-3.svg").points("curve-total").size(), 19u);
 }
 
 // ---------------------------------------------------------------------------
@@ -511,7 +408,7 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
         const Picture pic =
             loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
         // The picture against the table itself: the row of the greatest
-        // power sum, and one plotted point per direction with field.
+        // power sum, and one plotted point per direction.
         const PatternRow* best = nullptr;
         double bestTotal = -1e9;
         size_t withTotal = 0;
@@ -529,8 +426,9 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
                       bestTotal, best->zenith, best->azimuth);
         EXPECT_NE(pic.maximumText.find(expected), std::string::npos) << pic.maximumText;
         size_t plotted = pic.points("curve-total").size();
+        EXPECT_GT(withTotal, 0u);
         if (pic.count("g") == 1) {
-            EXPECT_EQ(plotted, withTotal);
+            EXPECT_EQ(plotted, s.rows.size());
         } else {
             EXPECT_GT(plotted, 0u);
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,7 +159,7 @@ TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
     b.line(" Gain undefined: the input power is zero").endTime();
     // A title without its heading.
     b.line(" ").line(blanks(28) + "*** Antenna Pattern Data ***").line(" ").line(" End Time = x");
-    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection));
+    b.pattern(true, grid(0, 90, 3, 0, 0, 1, dipoleDirection)).endTime();
 
     for (const char* end : {"\r\n", "\n"}) {
         const auto sections = read(b.text(end));
@@ -223,7 +225,8 @@ TEST(PlotCuts, ChoosesTheAngleThatVariesAndCutsAGridThroughItsMaximum) {
     ASSERT_EQ(full.cuts.size(), 2u);
     EXPECT_EQ(full.cuts[0].kind, CutKind::elevation);
     EXPECT_DOUBLE_EQ(full.cuts[0].fixedAngle, 120);
-    EXPECT_EQ(full.cuts[0].rows.size(), 19u);
+    EXPECT_TRUE(full.cuts[0].joined) << "azimuth 300 is in the grid";
+    EXPECT_EQ(full.cuts[0].rows.size(), 37u);
     EXPECT_EQ(full.cuts[1].kind, CutKind::azimuth);
     EXPECT_DOUBLE_EQ(full.cuts[1].fixedAngle, 60);
     EXPECT_EQ(full.cuts[1].rows.size(), 12u);
@@ -235,6 +238,169 @@ TEST(PlotCuts, ChoosesTheAngleThatVariesAndCutsAGridThroughItsMaximum) {
 
     const auto dark = arrangeCuts(rowsOf({{0, 0, -999, 0, -999, 0}, {10, 0, -999, 0, -999, 0}}));
     EXPECT_FALSE(dark.anyField);
+}
+
+}  // namespace
+}  // namespace zantrix::plot
+
+namespace zantrix::plot {
+namespace {
+
+using namespace fixture;
+
+// ---------------------------------------------------------------------------
+// The summary of a section.
+
+PatternSummary summaryOf(const std::vector<PatternRow>& rows, int environment = 1) {
+    return summarise(rows, arrangeCuts(rows), environment);
+}
+
+TEST(PlotSummary, FrontToBackOfTheBeamMatchesItsTable) {
+    std::ifstream in(std::string(ZANTRIX_SOURCE_DIR) + "/tests/golden/beam.OUTPUT",
+                     std::ios::binary);
+    const auto sections = readReport(in);
+    ASSERT_EQ(sections.size(), 1u);
+    const PatternSummary s = summaryOf(sections[0].rows);
+    // The table: 7.300 dB toward azimuth 0, -11.404 dB at azimuth 180.
+    EXPECT_DOUBLE_EQ(s.maximumTotal, 7.3);
+    ASSERT_TRUE(s.back);
+    EXPECT_DOUBLE_EQ(s.back->azimuth, 180);
+    ASSERT_TRUE(s.frontToBackDb);
+    EXPECT_NEAR(*s.frontToBackDb, 7.3 + 11.404, 1e-9);
+    EXPECT_NE(summaryLine(s, "gain", "dB").find("front-to-back 18.7 dB"), std::string::npos)
+        << summaryLine(s, "gain", "dB");
+}
+
+TEST(PlotSummary, TheDirectionBehindIsOppositeInFreeSpaceAndLevelOverGround) {
+    // A lobe peaking at zenith 60, azimuth 120 on a full grid: behind it lie
+    // zenith 120 (free space) or zenith 60 (over ground) at azimuth 300.
+    const auto rows = rowsOf(grid(0, 10, 19, 0, 30, 12, lobe));
+    struct Case {
+        int environment;
+        double backZenith;
+    } cases[] = {{1, 120}, {2, 60}};
+    for (const Case& c : cases) {
+        const PatternSummary s = summaryOf(rows, c.environment);
+        ASSERT_TRUE(s.back) << c.environment;
+        EXPECT_DOUBLE_EQ(s.back->zenith, c.backZenith);
+        EXPECT_DOUBLE_EQ(s.back->azimuth, 300);
+        EXPECT_NEAR(*s.frontToBackDb, s.maximumTotal - totalLevel(*s.back), 1e-12);
+    }
+    // A table without the azimuth behind has no ratio to give; one whose
+    // direction behind has no field says so.
+    const PatternSummary half = summaryOf(rowsOf(grid(90, 0, 1, 0, 10, 10, lobe)));
+    EXPECT_FALSE(half.back);
+    EXPECT_EQ(summaryLine(half, "gain", "dB").find("front-to-back"), std::string::npos);
+    const PatternSummary dark = summaryOf(
+        rowsOf({{90, 0, -999, 0, 3, 0}, {90, 90, -999, 0, 1, 0}, {90, 180, -999, 0, -999, 0}}));
+    ASSERT_TRUE(dark.back);
+    EXPECT_FALSE(dark.frontToBackDb);
+    EXPECT_NE(summaryLine(dark, "gain", "dB").find("front-to-back: no field behind"),
+              std::string::npos);
+}
+
+// A level falling by 0.1 dB per degree away from azimuth `peak`: linear in
+// dB, so the half-power points lie exactly 30.103 degrees either side.
+Dir wedge(double peak, double zenith, double azimuth) {
+    double d = std::fabs(std::fmod(azimuth - peak + 540.0, 360.0) - 180.0);
+    return {zenith, azimuth, -999, 0, 5 - 0.1 * d, 0};
+}
+
+TEST(PlotSummary, HalfPowerBeamwidthWithinTheCutOnly) {
+    const double expected = 2 * 10 * std::log10(2.0) / 0.1;  // 60.206 degrees
+    struct Case {
+        const char* name;
+        std::vector<Dir> dirs;
+        bool found;
+    } cases[] = {
+        {"peak inside a part of the turn",
+         grid(90, 0, 1, 0, 10, 19, [](double z, double a) { return wedge(90, z, a); }), true},
+        {"peak at azimuth 0 of a whole turn: the cut wraps",
+         grid(90, 0, 1, 0, 10, 36, [](double z, double a) { return wedge(0, z, a); }), true},
+        {"peak at the edge of a part of the turn",
+         grid(90, 0, 1, 0, 10, 19, [](double z, double a) { return wedge(0, z, a); }), false},
+        {"too narrow a part for the -3 dB points",
+         grid(90, 0, 1, 70, 10, 5, [](double z, double a) { return wedge(90, z, a); }), false},
+        {"a level that never falls 3 dB",
+         grid(90, 0, 1, 0, 10, 36, [](double z, double a) { return Dir{z, a, -999, 0, 2, 0}; }),
+         false},
+    };
+    for (const Case& c : cases) {
+        const PatternSummary s = summaryOf(rowsOf(c.dirs));
+        ASSERT_EQ(s.beamwidths.size(), c.found ? 1u : 0u) << c.name;
+        if (c.found) {
+            EXPECT_EQ(s.beamwidths[0].kind, CutKind::azimuth) << c.name;
+            EXPECT_NEAR(s.beamwidths[0].degrees, expected, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST(PlotCuts, AnElevationCutJoinsTheOppositeAzimuthIntoOneFigure) {
+    // Zenith 0 to 180 at azimuths 0 and 180, the two halves of one plane.
+    const auto rows = rowsOf(grid(0, 10, 19, 0, 180, 2, [](double z, double a) {
+        return Dir{z, a, -999, 0, a == 0 ? 5 - z / 30 : -z / 20, 0};
+    }));
+    const PatternLayout layout = arrangeCuts(rows);
+    EXPECT_FALSE(layout.grid) << "two opposite azimuths are one plane";
+    ASSERT_EQ(layout.cuts.size(), 1u);
+    const Cut& cut = layout.cuts[0];
+    EXPECT_TRUE(cut.joined);
+    EXPECT_DOUBLE_EQ(cut.oppositeAngle, 180);
+    // 0 to 180 at azimuth 0, then 170 back to 0 at azimuth 180, drawn at
+    // 190 to 360: zenith 180 once, a whole turn.
+    ASSERT_EQ(cut.rows.size(), 37u);
+    for (size_t i = 0; i < cut.rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(cut.angles[i], 10.0 * static_cast<double>(i)) << i;
+        EXPECT_DOUBLE_EQ(cut.rows[i].azimuth, i <= 18 ? 0 : 180) << i;
+        EXPECT_DOUBLE_EQ(cut.rows[i].zenith, i <= 18 ? 10.0 * i : 360 - 10.0 * i) << i;
+    }
+    EXPECT_TRUE(coversFullTurn(cut));
+    // The maximum leads: with the larger level at azimuth 180 that half is
+    // drawn on the right.
+    const auto flipped = rowsOf(grid(0, 10, 19, 0, 180, 2, [](double z, double a) {
+        return Dir{z, a, -999, 0, a == 180 ? 5 - z / 30 : -z / 20, 0};
+    }));
+    const PatternLayout otherLayout = arrangeCuts(flipped);
+    const Cut& other = otherLayout.cuts.at(0);
+    EXPECT_DOUBLE_EQ(other.fixedAngle, 180);
+    EXPECT_DOUBLE_EQ(other.oppositeAngle, 0);
+    // Zeniths beyond 180 cannot be joined without overlap.
+    const auto beyond = rowsOf(
+        grid(0, 20, 19, 0, 180, 2, [](double z, double a) { return Dir{z, a, -999, 0, 1, 0}; }));
+    EXPECT_FALSE(arrangeCuts(beyond).cuts.at(0).joined);
+}
+
+TEST(PlotCuts, CountsAreWrittenInTheSingularForOne) {
+    EXPECT_EQ(counted(1, "direction"), "1 direction");
+    EXPECT_EQ(counted(0, "direction"), "0 directions");
+    EXPECT_EQ(counted(73, "direction"), "73 directions");
+}
+
+}  // namespace
+}  // namespace zantrix::plot
+
+namespace zantrix::plot {
+namespace {
+
+using namespace fixture;
+
+TEST(PlotReport, GeometryRowsThatFillTheirFirstColumnAreRead) {
+    ReportBuilder b;
+    b.wires({{3, 1000, -250.5, 0, 0, 1003, -250.5, 0, 0}});
+    b.geometryTable({{1001, -250.5, 0, 0, 1}, {1002, -250.5, 0, 1, 0}});
+    b.control(1, 1).antenna({{1, 50, 0}}).currents({{1, .01, 0}, {2, .01, 0}}).endTime();
+    ASSERT_EQ(ReportBuilder::geometryRow({1001, -250.5, 0, 0, 1}, 1).substr(0, 18),
+              "1001.0000-250.5000");
+    std::istringstream in(b.text());
+    const ReportContents r = readWholeReport(in);
+    ASSERT_EQ(r.currents.size(), 1u);
+    const Geometry& g = *r.currents[0].context.geometry;
+    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    ASSERT_EQ(g.pulses.size(), 2u);
+    EXPECT_DOUBLE_EQ(g.pulses[1].x, 1002);
+    EXPECT_DOUBLE_EQ(g.pulses[1].y, -250.5);
+    EXPECT_EQ(g.pulses[1].endTwo, 0);
+    EXPECT_EQ(g.pulses[1].pulse, 2);
 }
 
 }  // namespace

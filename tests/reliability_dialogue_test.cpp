@@ -3,7 +3,8 @@
 // letters, empty, long and lower-case lines, pulse numbers outside the
 // structure, counts above the capacities) and cut short at every answer.
 // Every stream must end the run in order (status 0 after "Stop", or the
-// error report), OUTPUT must be a sequence of CR LF records, and a stream
+// error report), OUTPUT must be a sequence of CR LF records (a warning one
+// of its own, as on the console), and a stream
 // cut short must leave OUTPUT as a prefix of the uncut run's report: the
 // program never loses or alters what it has already written.
 //
@@ -173,7 +174,12 @@ const std::vector<std::pair<std::string, std::string>> kSeeds = {
     {"two wires, every change",
      "2\n4\n0 0 -0.5\n0\n0 0 0\n0\n0.001\n4\n0 0 0\n1\n0 0 0.5\n0\n0\n0.002\nN\n150\n1\nA\n1\n"
      "4 1 0\nY\nY\n90 0 1\n0 90 4\n1\n4 0 10\nY\n0 45 5\n0 0 1\nY\nA\n2\n3 1 0\n5 1 180\nN\nN\n"
-     "Y\n300\n2\nS\n0 0\n0\nN\nN\n0\nN\nN\nN\n"},
+     "Y\n300\n2\n1\nS\n0 0\n0\nN\nN\n0\nN\nN\nN\n"},
+    // A wire below the ground: a ground connection of a later wire and
+    // perfect ground are refused, a junction that misses its end too.
+    {"a wire below the ground",
+     "2\n4\n0 0 -1\n0\n0 0 -0.5\n0\n0.001\n4\n1 0 0\n-2\n1\n0\n1 0 1\n0\n0.001\nN\n299.8\n2\n1\n"
+     "A\n1\n2 1 0\nN\nN\n0\nN\nN\nN\n"},
 };
 
 // Streams that once went wrong, or that are too slow to be mutated and cut
@@ -292,6 +298,16 @@ std::string runFault(const StreamRun& run) {
         if (c == '\r' && i >= 2 && run.report[i - 1] == '\n')
             return "an empty record (no blank) at byte " + std::to_string(i);
     }
+    // A warning is a record of its own, " Warning: ...", and a console line
+    // of its own, "Warning: ...".
+    for (size_t at = run.report.find("Warning:"); at != std::string::npos;
+         at = run.report.find("Warning:", at + 1))
+        if (at < 3 || run.report.compare(at - 3, 3, "\r\n ") != 0)
+            return "a warning that is not a record of its own at byte " + std::to_string(at);
+    for (size_t at = run.console.find("Warning:"); at != std::string::npos;
+         at = run.console.find("Warning:", at + 1))
+        if (at == 0 || run.console[at - 1] != '\n')
+            return "a warning that is not a console line of its own at byte " + std::to_string(at);
     return "";
 }
 
@@ -301,7 +317,7 @@ std::string runFault(const StreamRun& run) {
 // pulse-number refusal of sources and of loads has the same text; the
 // prompt just before it tells them apart.
 const std::vector<std::pair<std::string, std::string>> kRefusalKinds = {
-    {"wire count above 26", "wires: the tables hold"},
+    {"wire count outside 0 to 26", "wires: the tables hold"},
     {"segment count below 1", "a wire needs at least 1 segment"},
     {"segment count above the pulses left", "segments: the structure holds at most"},
     {"connection to no wire end", "is no wire end for wire"},
@@ -309,14 +325,22 @@ const std::vector<std::pair<std::string, std::string>> kRefusalKinds = {
     {"wire length overflows", "its length overflows"},
     {"wire with a lone pulse", "a wire needs at least 2: give it"},
     {"wire past the pulse capacity", "are left (the structure holds"},
+    {"wire too short for single precision", "is too short for single precision"},
+    {"junction whose ends do not meet", "the ends must meet"},
+    {"ground connection off the ground", "a ground connection needs the end on the ground"},
+    {"ground connection with a wire below", "a structure joined to the ground must lie above it"},
+    {"end below the ground of a grounded structure", "must lie on or above the ground"},
     {"radius not above 0", "the radius must be greater than 0"},
+    {"radius too small for single precision", "is too small for single precision"},
     {"radius whose square overflows", "its square overflows"},
     {"frequency not above 0", "the frequency must be above 0 MHz"},
     {"frequency out of range", "the frequency lies outside the range"},
-    {"excitations above 72", "at most 72 excitations"},
+    {"perfect ground under a wire below it", "perfect ground fills z < 0"},
+    {"free space under a grounded wire", "free space has no ground"},
+    {"excitations outside 0 to 72", "from 0 to 72 excitations"},
     {"excitation without pulses", "no pulses to excite"},
     {"source pulse outside", "Pulse number, voltage, phase (degrees): \n  Refused: the pulse number"},
-    {"loads above 72", "at most 72 loads"},
+    {"loads outside 0 to 72", "from 0 to 72 loads"},
     {"load without pulses", "no pulses to load"},
     {"load pulse outside", "Pulse #, resistance, reactance: \n  Refused: the pulse number"},
 };
@@ -332,6 +356,7 @@ public:
         for (const auto& kind : kRefusalKinds)
             if (run.console.find(kind.second) != std::string::npos) seen_.insert(kind.first);
         if (run.console.find("  Refused: ") != std::string::npos) ++refusedRuns_;
+        if (run.report.find("\r\n Warning: ") != std::string::npos) ++warnedRuns_;
         return run.report;
     }
 
@@ -348,6 +373,7 @@ public:
 
     long runs() const { return runs_; }
     long refusedRuns() const { return refusedRuns_; }
+    long warnedRuns() const { return warnedRuns_; }
     const std::set<std::string>& seen() const { return seen_; }
 
 private:
@@ -358,6 +384,7 @@ private:
 
     long runs_ = 0;
     long refusedRuns_ = 0;
+    long warnedRuns_ = 0;
     int failures_ = 0;
     std::set<std::string> seen_;
 };
@@ -425,8 +452,8 @@ TEST(HostileAnswers, EveryStreamEndsInOrderAndNothingWrittenIsLost) {
         }
     }
 
-    std::printf("[ streams  ] %ld answer streams run, %ld with a refusal\n", checker.runs(),
-                checker.refusedRuns());
+    std::printf("[ streams  ] %ld answer streams run, %ld with a refusal, %ld with a warning\n",
+                checker.runs(), checker.refusedRuns(), checker.warnedRuns());
     for (const auto& kind : kRefusalKinds)
         EXPECT_EQ(checker.seen().count(kind.first), 1u) << "no stream reached: " << kind.first;
 }

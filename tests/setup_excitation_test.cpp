@@ -89,69 +89,6 @@ TEST(VoltageSources, ReportLinesAndStoredVoltages) {
     EXPECT_NEAR(model->sourceVoltage(3).im, 100.0 * std::sin(180.5 * M_PI / 180.0), 1e-4);
 }
 
-TEST(VoltageSources, NullValuesRepeatTheLastAcceptedLine) {
-    auto model = dipoleModel();
-    DialogueHarness h("2\n4, 2, 45\n7/\n");
-    readVoltageSources(*model, h.dialogue);
-    EXPECT_EQ(h.reportRecords().back(),
-              " Pulse number, voltage, phase (deg):   7,  2.0,   45.000");
-    EXPECT_EQ(floatBits(model->sourceVoltage(2).re), floatBits(model->sourceVoltage(1).re));
-    EXPECT_EQ(floatBits(model->sourceVoltage(2).im), floatBits(model->sourceVoltage(1).im));
-}
-
-TEST(VoltageSources, CountsBelowOneAskForNoSource) {
-    for (const char* typed : {"0\n", "-3\n"}) {
-        SCOPED_TRACE(typed);
-        auto model = dipoleModel();
-        DialogueHarness h(typed);
-        readVoltageSources(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), "Pulse number, voltage"), 0u);
-        EXPECT_LT(model->sourceCount, 1);
-        EXPECT_EQ(h.reportRecords(),
-                  (std::vector<std::string>{" ", std::string(" Number of excitations: ") +
-                                                     (typed[0] == '0' ? "  0" : " -3")}));
-    }
-}
-
-// Refused answers show a console message, are asked again and leave no trace
-// in the report.
-TEST(VoltageSources, ImpossibleCountsAndPulsesAreRefused) {
-    struct Case {
-        const char* typed;
-        int16_t pulses;  // 9 for the dipole, 0 for an empty structure
-        const char* message;
-        size_t refusals;
-        std::vector<std::string> report;
-    };
-    const Case cases[] = {
-        {"73\n1\n3, 1, 0\n", 9, "  Refused: at most 72 excitations\n", 1,
-         {" ", " Number of excitations:   1",
-          " Pulse number, voltage, phase (deg):   3,  1.0,     .000"}},
-        {"1\n0, 1, 0\n10, 1, 0\n-2, 1, 0\n3, 1, 0\n", 9,
-         "  Refused: the pulse number must lie between 1 and 9\n", 3,
-         {" ", " Number of excitations:   1",
-          " Pulse number, voltage, phase (deg):   3,  1.0,     .000"}},
-        {"1\n0\n", 0, "  Refused: the structure has no pulses to excite\n", 1,
-         {" ", " Number of excitations:   0"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        auto model = c.pulses > 0 ? dipoleModel() : freshModel();
-        DialogueHarness h(c.typed);
-        readVoltageSources(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), c.message), c.refusals);
-        EXPECT_EQ(h.reportRecords(), c.report);
-    }
-}
-
-TEST(VoltageSources, ARefusedLineLeavesNothingForANullAnswer) {
-    auto model = dipoleModel();
-    DialogueHarness h("1\n99, 7, 30\n2/\n");
-    readVoltageSources(*model, h.dialogue);
-    EXPECT_EQ(h.reportRecords().back(),
-              " Pulse number, voltage, phase (deg):   2,   .0,     .000");
-}
-
 // ---- plane wave ----------------------------------------------------------
 
 TEST(PlaneWave, QuestionsAreWholeRecordsAndTheAnglesAreReported) {

@@ -86,16 +86,6 @@ TEST(Loads, GroundPulseLoadIsScaledByTheEnvironment) {
     }
 }
 
-TEST(Loads, NullValuesRepeatTheLastLoad) {
-    auto model = dipoleModel();
-    DialogueHarness h("2\n4, 75, -30\n6/\n");
-    readLoads(*model, h.dialogue);
-    EXPECT_EQ(h.reportRecords().back(),
-              " Load No. =  2 Pulse No. =   6 Resistance =     75.0000 Reactance =     -30.0000");
-    EXPECT_EQ(floatBits(model->loadValue(2).re), floatBits(model->loadValue(1).re));
-    EXPECT_EQ(floatBits(model->loadValue(2).im), floatBits(model->loadValue(1).im));
-}
-
 // The scaled values of a ground-pulse load take the place of the typed ones,
 // so a null answer on the next line repeats the scaled values.
 TEST(Loads, NullAfterAGroundPulseLoadRepeatsTheScaledValues) {
@@ -105,53 +95,6 @@ TEST(Loads, NullAfterAGroundPulseLoadRepeatsTheScaledValues) {
     EXPECT_EQ(h.reportRecords().back(),
               " Load No. =  2 Pulse No. =   2 Resistance =    100.0000 Reactance =      50.0000");
     EXPECT_EQ(floatBits(model->loadValue(2).re), floatBits(model->loadValue(1).re));
-}
-
-TEST(Loads, CountsBelowOneAskForNoLoad) {
-    struct Case {
-        const char* typed;
-        const char* countLine;
-    };
-    for (const Case& c : {Case{"0\n", " Number of loads:   0"}, Case{"-2\n", " Number of loads:  -2"}}) {
-        SCOPED_TRACE(c.typed);
-        auto model = dipoleModel();
-        DialogueHarness h(c.typed);
-        readLoads(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), "Pulse #"), 0u);
-        EXPECT_EQ(h.linesRead(), 1);
-        EXPECT_LT(model->loadCount, 1);
-        EXPECT_EQ(h.reportRecords(), (std::vector<std::string>{" ", c.countLine}));
-    }
-}
-
-// Refused answers show a console message, are asked again and leave no trace
-// in the report.
-TEST(Loads, ImpossibleCountsAndPulsesAreRefused) {
-    const std::string oneLoad = " Load No. =  1 Pulse No. =   3 Resistance =     10.0000 Reactance =        .0000";
-    struct Case {
-        const char* typed;
-        bool withPulses;
-        const char* message;
-        size_t refusals;
-        std::vector<std::string> report;
-    };
-    const Case cases[] = {
-        {"73\n100\n1\n3, 10, 0\n", true, "  Refused: at most 72 loads\n", 2,
-         {" ", " Number of loads:   1", oneLoad}},
-        {"1\n0, 10, 0\n10, 10, 0\n-1, 10, 0\n3, 10, 0\n", true,
-         "  Refused: the pulse number must lie between 1 and 9\n", 3,
-         {" ", " Number of loads:   1", oneLoad}},
-        {"2\n0\n", false, "  Refused: the structure has no pulses to load\n", 1,
-         {" ", " Number of loads:   0"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        auto model = c.withPulses ? dipoleModel() : freshModel();
-        DialogueHarness h(c.typed);
-        readLoads(*model, h.dialogue);
-        EXPECT_EQ(countOf(h.consoleText(), c.message), c.refusals);
-        EXPECT_EQ(h.reportRecords(), c.report);
-    }
 }
 
 }  // namespace

@@ -125,5 +125,70 @@ TEST(ProgramControl, SecondPassWithNullAnswersRepeatsTheSection) {
     EXPECT_EQ(h.reportRecords(), twice);
 }
 
+// An environment the structure does not fit is refused with the reason and
+// asked again; the report holds only the accepted one.
+TEST(ProgramControl, AnEnvironmentTheStructureDoesNotFitIsRefused) {
+    struct Case {
+        const char* name;
+        testing::TypedWire wire;
+        const char* typed;
+        int16_t accepted;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"free space under a grounded monopole", testing::monopoleOnGround(10, 0.25f, 0.001f),
+         "299.8\n1\n2\n", 2,
+         "  Refused: free space has no ground, and end one of wire 1 is joined to its image in the "
+         "ground (connection -1): answer 2 (perfect ground)\n"},
+        {"perfect ground under a dipole reaching below it", testing::dipoleAlongZ(10, 0.25f, 0.001f),
+         "299.8\n2\n1\n", 1,
+         "  Refused: perfect ground fills z < 0, and end one of wire 1 lies below it at z = -0.25: "
+         "answer 1 (free space), or move the structure above the ground\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = freshModel();
+        testing::buildGeometry(*model, {c.wire});
+        DialogueHarness h(c.typed);
+        runProgramControl(*model, h.dialogue);
+        EXPECT_EQ(model->environment, c.accepted);
+        EXPECT_EQ(countOf(h.consoleText(), c.refusal), 1u) << h.consoleText();
+        EXPECT_EQ(countOf(h.consoleText(), "Environment (1-free space, 2-ground)? "), 2u);
+        EXPECT_EQ(countOf(h.reportText(), " Environment = "), 1u);
+    }
+}
+
+// Segments against the wavelength: the dipole's 0.05 m segments are 0.05
+// wavelength at 299.8 MHz, 0.17 at 1000 MHz and 1.7E-4 at 1 MHz.
+TEST(ProgramControl, WarnsOfSegmentsTooLongOrTooShortForTheWavelength) {
+    struct Case {
+        const char* typed;
+        const char* warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"299.8\n1\n", ""},
+        {"1000\n1\n", " Warning: the segments of wire 1 are 0.166778 wavelength long, longer than "
+                       "0.1: the pulses cannot follow the current; use more segments"},
+        {"1\n1\n", " Warning: the segments of wire 1 are 1.66778E-04 wavelength long, shorter "
+                    "than 0.001: the kernel loses its accuracy; use fewer segments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto model = freshModel();
+        testing::buildGeometry(*model, {testing::dipoleAlongZ(10, 0.25f, 0.001f)});
+        DialogueHarness h(c.typed);
+        runProgramControl(*model, h.dialogue);
+        const auto recs = h.reportRecords();
+        if (c.warning[0] == '\0') {
+            EXPECT_EQ(countOf(h.reportText(), "Warning"), 0u);
+        } else {
+            ASSERT_EQ(recs.size(), 7u);
+            EXPECT_EQ(recs.back(), c.warning);
+            EXPECT_NE(h.consoleText().find("\n" + std::string(c.warning).substr(1) + "\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zantrix

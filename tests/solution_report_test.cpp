@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "solution/source_report.h"
+#include "solution/source_values.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -34,6 +35,12 @@ std::unique_ptr<ModelState> antenna(const std::vector<Complex>& currents,
     return model;
 }
 
+// The steps of a solved pass: the input power, then the Source Data blocks.
+void reportSources(ModelState& model, testing::DialogueHarness& harness) {
+    computeInputPower(model);
+    reportSourceData(model, harness.dialogue);
+}
+
 // ---------------------------------------------------------------- source data
 
 // Dyadic currents keep every value exact up to the impedance, so every
@@ -42,7 +49,7 @@ TEST(SourceData, BlockIsWrittenCharacterForCharacter) {
     auto model = antenna({{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0078125f, -0.00390625f}},
                          {{3, {1.0f, 0.0f}}});
     testing::DialogueHarness harness;
-    reportSourceData(*model, harness.dialogue);
+    reportSources(*model, harness);
 
     const Records expected = {
         " ",
@@ -64,7 +71,7 @@ TEST(SourceData, PowerLineShowsTheRunningSumOverTheSources) {
     auto model = antenna({{0.25f, 0.0f}, {0.5f, 0.25f}}, {{1, {2.0f, 0.0f}}, {2, {0.0f, 1.0f}}});
     model->inputPower = 7.0f;  // left from an earlier pass
     testing::DialogueHarness harness;
-    reportSourceData(*model, harness.dialogue);
+    reportSources(*model, harness);
 
     const Records recs = harness.reportRecords();
     ASSERT_EQ(recs.size(), 18u);
@@ -82,7 +89,7 @@ TEST(SourceData, ScattererWritesNothingAndHasNoInputPower) {
     model->problemKind = 'S';
     model->inputPower = 7.0f;
     testing::DialogueHarness harness;
-    reportSourceData(*model, harness.dialogue);
+    reportSources(*model, harness);
     EXPECT_EQ(harness.reportText(), "");
     EXPECT_EQ(model->inputPower, 0.0f);
 }
@@ -96,7 +103,7 @@ TEST(SourceData, ZeroCurrentAtASourceLeavesTheImpedanceUndefined) {
         SCOPED_TRACE(::testing::Message() << none.re << " " << none.im);
         auto model = antenna({none, {0.5f, 0.0f}}, {{1, {1.0f, 0.0f}}, {2, {1.0f, 0.0f}}});
         testing::DialogueHarness harness;
-        reportSourceData(*model, harness.dialogue);
+        reportSources(*model, harness);
 
         const Records recs = harness.reportRecords();
         ASSERT_EQ(recs.size(), 18u);
@@ -135,8 +142,9 @@ TEST(CurrentTable, HeadingAndRowsAreWrittenCharacterForCharacter) {
     EXPECT_EQ(harness.consoleText(), "");
 }
 
-// Each quadrant, the imaginary axis (real part 0, replaced by 1.0E-10 for good)
-// and the negative real axis, which lies at 180 degrees.
+// Each quadrant, the imaginary axis (real part 0, shown and used for the phase
+// as 1.0E-10, which replaceZeroRealParts then stores for good) and the
+// negative real axis, which lies at 180 degrees.
 TEST(CurrentTable, PhasesCoverEveryQuadrantAndBothAxes) {
     struct Case {
         Complex current;
@@ -163,13 +171,15 @@ TEST(CurrentTable, PhasesCoverEveryQuadrantAndBothAxes) {
         ASSERT_EQ(recs[5].size(), 77u);
         EXPECT_EQ(recs[5].substr(16, 10), c.realField);
         EXPECT_EQ(recs[5].substr(67, 10), c.phaseField);
+        EXPECT_EQ(floatBits(model->pulseCurrent(1).re), floatBits(c.current.re));
+        replaceZeroRealParts(*model);
         const float storedRe = c.current.re == 0.0f ? 1.0E-10f : c.current.re;
         EXPECT_EQ(floatBits(model->pulseCurrent(1).re), floatBits(storedRe));
+        EXPECT_EQ(floatBits(model->pulseCurrent(1).im), floatBits(c.current.im));
     }
 }
 
-// Only an upper-case "N" suppresses the table; the zero real part is then
-// left as it is.
+// Only an upper-case "N" suppresses the table.
 TEST(CurrentTable, OnlyUpperCaseNSuppressesTheTable) {
     struct Case {
         char answer;
@@ -183,7 +193,6 @@ TEST(CurrentTable, OnlyUpperCaseNSuppressesTheTable) {
         testing::DialogueHarness harness;
         reportCurrents(*model, harness.dialogue);
         EXPECT_EQ(harness.reportRecords().size(), c.records);
-        EXPECT_EQ(model->pulseCurrent(1).re, c.records == 0 ? 0.0f : 1.0E-10f);
     }
 }
 

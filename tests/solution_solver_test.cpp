@@ -14,6 +14,7 @@
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "solution/linear_solver.h"
+#include "tests/reference/reference.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -85,77 +86,29 @@ Rows wellConditioned(int n, uint32_t seed) {
     return permuted;
 }
 
-// An independent transcription of the elimination on a plain row-major
-// array, with switches for the faults a full-pivoting inverse is prone to.
-// It records the pivot positions, so a fixture can show that each fault
-// changes what comes out.
-struct Faults {
-    bool firstCandidateWins = false;  // strict ">" instead of "unless big > mag"
-    bool columnsOuter = false;        // scan columns outer, rows inner
-    bool skipRowsWithZero = false;    // leave rows alone whose pivot-column entry is 0
-    bool unscrambleForward = false;   // undo the exchanges first to last
-};
+// The reference inversion (tests/reference) of a row-major array, with the
+// pivot positions it took; its fault switches show that each rule of the
+// inversion changes what comes out.
+using Faults = crossref::InversionFaults;
 
 struct Reference {
     Rows y;
     std::vector<std::pair<int, int>> pivots;  // (row, column), 1-based
 };
 
-Reference referenceInverse(Rows a, int n, Faults fault) {
-    auto at = [&](int r, int c) -> Complex& { return a[static_cast<size_t>(r * n + c)]; };
-    std::vector<int> used(static_cast<size_t>(n), 0);
+Reference referenceInverse(const Rows& a, int n, Faults fault) {
+    crossref::Matrix z(crossref::kPulses + 1);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const Complex e = a[static_cast<size_t>(r * n + c)];
+            z[r + 1][c + 1] = crossref::Cx{e.re, e.im};
+        }
     Reference out;
-    for (int i = 0; i < n; ++i) {
-        float big = 0.0f;
-        int ir = -1;
-        int ic = -1;
-        auto consider = [&](int j, int k) {
-            if (used[static_cast<size_t>(j)] == 1 || used[static_cast<size_t>(k)] == 1) return;
-            const Complex e = at(j, k);
-            const float mag = S(X(e.re) * X(e.re) + X(e.im) * X(e.im));
-            if (fault.firstCandidateWins ? (ir < 0 || mag > big) : !(big > mag)) {
-                ir = j;
-                ic = k;
-                big = mag;
-            }
-        };
-        for (int u = 0; u < n; ++u)
-            for (int v = 0; v < n; ++v) fault.columnsOuter ? consider(v, u) : consider(u, v);
-        ++used[static_cast<size_t>(ic)];
-        if (ir != ic)
-            for (int l = 0; l < n; ++l) std::swap(at(ir, l), at(ic, l));
-        out.pivots.emplace_back(ir + 1, ic + 1);
-        const Complex piv = at(ic, ic);
-        const float q = S(X(piv.re) * X(piv.re) + X(piv.im) * X(piv.im));
-        at(ic, ic) = {1.0f, 0.0f};
-        for (int l = 0; l < n; ++l) {
-            const Complex z = at(ic, l);
-            at(ic, l) = {S((X(z.re) * X(piv.re) + X(z.im) * X(piv.im)) / X(q)),
-                         S((X(z.im) * X(piv.re) - X(z.re) * X(piv.im)) / X(q))};
-        }
-        for (int r = 0; r < n; ++r) {
-            if (r == ic) continue;
-            const Complex d = at(r, ic);
-            if (fault.skipRowsWithZero && d.re == 0.0f && d.im == 0.0f) continue;
-            at(r, ic) = {0.0f, 0.0f};
-            for (int l = 0; l < n; ++l) {
-                const Complex p = at(ic, l);
-                Complex& t = at(r, l);
-                t.re = S((X(p.im) * X(d.im) + X(t.re)) - X(p.re) * X(d.re));
-                t.im = S((X(t.im) - X(p.im) * X(d.re)) - X(p.re) * X(d.im));
-            }
-        }
-    }
-    auto undo = [&](size_t i) {
-        const auto [r, c] = out.pivots[i];
-        if (r != c)
-            for (int k = 0; k < n; ++k) std::swap(at(k, r - 1), at(k, c - 1));
-    };
-    if (fault.unscrambleForward)
-        for (size_t i = 0; i < out.pivots.size(); ++i) undo(i);
-    else
-        for (size_t i = out.pivots.size(); i-- > 0;) undo(i);
+    out.pivots = crossref::invert(z, n, fault).pivots;
     out.y = a;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            out.y[static_cast<size_t>(r * n + c)] = Complex{z[r + 1][c + 1].re, z[r + 1][c + 1].im};
     return out;
 }
 

@@ -20,82 +20,28 @@
 #include "matrix/assembly.h"
 #include "solution/inversion_kernels.h"
 #include "solution/linear_solver.h"
+#include "tests/reference/program_model.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
 namespace {
 
-// ------------------------------------------------ the reference, as it was
+// ------------------------------------------------ the reference
 
-// The elimination step of the inversion in extended precision, entry by
-// entry in the order the method writes it.
+// The elimination step and the whole inversion of the reference
+// (tests/reference), every real evaluated in extended precision, on all
+// 72 x 72 entries of a stored matrix.
 void referenceEliminate(ImpedanceMatrix& z, int n, int icol) {
-    for (int r = 1; r <= n; ++r) {
-        if (r == icol) continue;
-        const Complex d{z.re(r, icol), z.im(r, icol)};
-        z.re(r, icol) = 0.0f;
-        z.im(r, icol) = 0.0f;
-        for (int l = 1; l <= n; ++l) {
-            z.re(r, l) = S((X(z.im(icol, l)) * X(d.im) + X(z.re(r, l))) - X(z.re(icol, l)) * X(d.re));
-            z.im(r, l) = S((X(z.im(r, l)) - X(z.im(icol, l)) * X(d.re)) - X(z.re(icol, l)) * X(d.im));
-        }
-    }
+    crossref::Matrix m = crossref::matrixOf(z);
+    crossref::eliminate(m, n, icol);
+    crossref::storeMatrix(m, z);
 }
 
-// The whole inversion as it stood before the vector kernels: Gauss-Jordan
-// with full pivoting, every real evaluated in extended precision.
 bool referenceInvert(ImpedanceMatrix& z, int n) {
-    std::vector<int16_t> pivotUsed(static_cast<size_t>(n + 1), 0);
-    std::vector<int16_t> pivotRow(static_cast<size_t>(n + 1), 0);
-    std::vector<int16_t> pivotColumn(static_cast<size_t>(n + 1), 0);
-    for (int i = 1; i <= n; ++i) {
-        float big = 0.0f;
-        int irow = 0;
-        int icol = 0;
-        for (int j = 1; j <= n; ++j) {
-            if (pivotUsed[static_cast<size_t>(j)] == 1) continue;
-            for (int k = 1; k <= n; ++k) {
-                if (pivotUsed[static_cast<size_t>(k)] == 1) continue;
-                const float mag = S(X(z.re(j, k)) * X(z.re(j, k)) + X(z.im(j, k)) * X(z.im(j, k)));
-                if (!(big > mag)) {
-                    irow = j;
-                    icol = k;
-                    big = mag;
-                }
-            }
-        }
-        if (big == 0.0f) return false;
-        ++pivotUsed[static_cast<size_t>(icol)];
-        if (irow != icol) {
-            for (int l = 1; l <= n; ++l) {
-                std::swap(z.re(irow, l), z.re(icol, l));
-                std::swap(z.im(irow, l), z.im(icol, l));
-            }
-        }
-        pivotRow[static_cast<size_t>(i)] = static_cast<int16_t>(irow);
-        pivotColumn[static_cast<size_t>(i)] = static_cast<int16_t>(icol);
-        const Complex piv{z.re(icol, icol), z.im(icol, icol)};
-        const float q = S(X(piv.re) * X(piv.re) + X(piv.im) * X(piv.im));
-        if (q == 0.0f) return false;
-        z.re(icol, icol) = 1.0f;
-        z.im(icol, icol) = 0.0f;
-        for (int l = 1; l <= n; ++l) {
-            const Complex old{z.re(icol, l), z.im(icol, l)};
-            z.re(icol, l) = S((X(old.re) * X(piv.re) + X(old.im) * X(piv.im)) / X(q));
-            z.im(icol, l) = S((X(old.im) * X(piv.re) - X(old.re) * X(piv.im)) / X(q));
-        }
-        referenceEliminate(z, n, icol);
-    }
-    for (int l = n; l >= 1; --l) {
-        const int a = pivotRow[static_cast<size_t>(l)];
-        const int b = pivotColumn[static_cast<size_t>(l)];
-        if (a == b) continue;
-        for (int k = 1; k <= n; ++k) {
-            std::swap(z.re(k, a), z.re(k, b));
-            std::swap(z.im(k, a), z.im(k, b));
-        }
-    }
-    return true;
+    crossref::Matrix m = crossref::matrixOf(z);
+    const bool complete = crossref::invert(m, n).complete;
+    crossref::storeMatrix(m, z);
+    return complete;
 }
 
 // ------------------------------------------------ helpers

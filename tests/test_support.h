@@ -82,7 +82,8 @@ struct TypedWire {
 };
 
 // Segments the wires in order, as the wire dialogue does once each wire is
-// typed; the pulse table still holds 0 at free ends.
+// typed, and keeps their ends as typed; the pulse table still holds 0 at free
+// ends.
 inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires) {
     model.wireCount = static_cast<int16_t>(wires.size());
     model.pulseCount = 0;
@@ -90,6 +91,13 @@ inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires)
     for (const TypedWire& typed : wires) {
         ++w;
         model.wireRadius(w) = typed.radius;
+        for (int e = 1; e <= 2; ++e) {
+            const Point3& p = e == 1 ? typed.endOne : typed.endTwo;
+            model.wireEndX(w, e) = p.x;
+            model.wireEndY(w, e) = p.y;
+            model.wireEndZ(w, e) = p.z;
+            model.wireEndConnection(w, e) = e == 1 ? typed.endOneConnection : typed.endTwoConnection;
+        }
         segmentWire(model, w, typed.segments, typed.endOne, typed.endOneConnection, typed.endTwo,
                     typed.endTwoConnection);
     }
@@ -99,8 +107,7 @@ inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires)
 // report would: segmentation wire by wire, then the completed pulse table.
 inline void buildGeometry(ModelState& model, const std::vector<TypedWire>& wires) {
     segmentWires(model, wires);
-    DialogueHarness sink;
-    reportGeometry(model, sink.dialogue);
+    completePulseTable(model);
 }
 
 // A straight wire along z centred on the origin, both ends free.

@@ -17,7 +17,7 @@
 #include "setup/excitation.h"
 #include "setup/loads.h"
 #include "solution/linear_solver.h"
-#include "solution/source_report.h"
+#include "solution/source_values.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -63,8 +63,7 @@ std::unique_ptr<ModelState> solveAntenna(const std::vector<TypedWire>& wires, in
     addLoads(*model);
     if (!invertMatrix(*model)) ADD_FAILURE() << "the loaded matrix of the antenna is singular";
     computeCurrents(*model);
-    DialogueHarness sourceData;
-    reportSourceData(*model, sourceData.dialogue);
+    computeInputPower(*model);
     return model;
 }
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing: the
-# compiler, CMake and GoogleTest are required; the SVG renderer and the XML
-# checker only let the plotter's tests render and validate their pictures
-# (those tests say so and skip without them), so failing to install them is
-# not fatal.
+# compiler, CMake and GoogleTest are required; the SVG renderer, the XML
+# checker, the browser and zlib only let the plotter's tests render and
+# validate their pictures and the report page (those tests say so and skip
+# without them), so failing to install them is not fatal.
 set -euo pipefail
 required=(cmake g++ make libgtest-dev)
-optional=(librsvg2-bin libxml2-utils)
+optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev)
 
 missing() {
   for pkg in "$@"; do

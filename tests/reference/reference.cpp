@@ -1,5 +1,4 @@
-// The second evaluation of the method; see reference.h. Compiled into the
-// cross-check test by inclusion, so that it needs no build rule of its own.
+// The second evaluation of the method; see reference.h.
 
 #include "tests/reference/reference.h"
 
@@ -7,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace crossref {
 
@@ -427,31 +427,44 @@ void addLoadsToDiagonal(RefModel& m) {
     }
 }
 
-void invert(RefModel& m) {
-    const int n = m.pulseCount;
-    auto& z = m.z;
-    Tab<int, kPulses> used{}, prow{}, pcol{};
-    for (int i = 1; i <= n; ++i) used[i] = 0;
+void eliminate(Matrix& z, int n, int icol, bool skipRowsWithZero) {
+    for (int r = 1; r <= n; ++r) {
+        if (r == icol) continue;
+        const Cx d = z[r][icol];
+        if (skipRowsWithZero && d.re == 0.0f && d.im == 0.0f) continue;
+        z[r][icol] = Cx{};
+        for (int l = 1; l <= n; ++l) {
+            z[r][l].re = F((E(z[icol][l].im) * E(d.im) + E(z[r][l].re)) - E(z[icol][l].re) * E(d.re));
+            z[r][l].im = F((E(z[r][l].im) - E(z[icol][l].im) * E(d.re)) - E(z[icol][l].re) * E(d.im));
+        }
+    }
+}
+
+Inversion invert(Matrix& z, int n, const InversionFaults& fault) {
+    Inversion out;
+    Tab<int, kPulses> used{};
     for (int i = 1; i <= n; ++i) {
         float big = 0.0f;
         int irow = 0, icol = 0;
-        for (int j = 1; j <= n; ++j) {
-            if (used[j] == 1) continue;
-            for (int k = 1; k <= n; ++k) {
-                if (used[k] == 1) continue;
-                const float mag = F(E(z[j][k].re) * E(z[j][k].re) + E(z[j][k].im) * E(z[j][k].im));
-                if (!(big > mag)) {
-                    irow = j;
-                    icol = k;
-                    big = mag;
-                }
+        auto consider = [&](int j, int k) {
+            if (used[j] == 1 || used[k] == 1) return;
+            const float mag = F(E(z[j][k].re) * E(z[j][k].re) + E(z[j][k].im) * E(z[j][k].im));
+            if (fault.firstCandidateWins ? (irow == 0 || mag > big) : !(big > mag)) {
+                irow = j;
+                icol = k;
+                big = mag;
             }
+        };
+        for (int u = 1; u <= n; ++u)
+            for (int v = 1; v <= n; ++v) fault.columnsOuter ? consider(v, u) : consider(u, v);
+        if (big == 0.0f) {
+            out.complete = false;
+            return out;
         }
         used[icol] += 1;
         if (irow != icol)
             for (int l = 1; l <= n; ++l) std::swap(z[irow][l], z[icol][l]);
-        prow[i] = irow;
-        pcol[i] = icol;
+        out.pivots.emplace_back(irow, icol);
         const Cx piv = z[icol][icol];
         const float q = F(E(piv.re) * E(piv.re) + E(piv.im) * E(piv.im));
         z[icol][icol] = Cx{1.0f, 0.0f};
@@ -460,20 +473,21 @@ void invert(RefModel& m) {
             z[icol][l].re = F((E(old.re) * E(piv.re) + E(old.im) * E(piv.im)) / E(q));
             z[icol][l].im = F((E(old.im) * E(piv.re) - E(old.re) * E(piv.im)) / E(q));
         }
-        for (int r = 1; r <= n; ++r) {
-            if (r == icol) continue;
-            const Cx d = z[r][icol];
-            z[r][icol] = Cx{};
-            for (int l = 1; l <= n; ++l) {
-                z[r][l].re = F((E(z[icol][l].im) * E(d.im) + E(z[r][l].re)) - E(z[icol][l].re) * E(d.re));
-                z[r][l].im = F((E(z[r][l].im) - E(z[icol][l].im) * E(d.re)) - E(z[icol][l].re) * E(d.im));
-            }
-        }
+        eliminate(z, n, icol, fault.skipRowsWithZero);
     }
-    for (int l = n; l >= 1; --l)
-        if (prow[l] != pcol[l])
-            for (int r = 1; r <= n; ++r) std::swap(z[r][prow[l]], z[r][pcol[l]]);
+    auto undo = [&](size_t i) {
+        const auto [a, b] = out.pivots[i];
+        if (a != b)
+            for (int r = 1; r <= n; ++r) std::swap(z[r][a], z[r][b]);
+    };
+    if (fault.unscrambleForward)
+        for (size_t i = 0; i < out.pivots.size(); ++i) undo(i);
+    else
+        for (size_t i = out.pivots.size(); i-- > 0;) undo(i);
+    return out;
 }
+
+bool invert(RefModel& m) { return invert(m.z, m.pulseCount).complete; }
 
 void currents(RefModel& m) {
     const int n = m.pulseCount;

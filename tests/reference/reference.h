@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace crossref {
@@ -53,6 +54,9 @@ struct Load {
     float reactance;
 };
 
+// A complex matrix z[r][c], rows and columns 1 to kPulses.
+using Matrix = std::vector<std::array<Cx, kPulses + 1>>;
+
 struct RefModel {
     // start-up
     float pi = 0.0f, degToRad = 0.0f, fieldConstant = 0.0f;
@@ -81,7 +85,7 @@ struct RefModel {
     Tab<Cx, kPulses> loadValue{};
 
     // matrix Z[r][c], 1-based
-    std::vector<std::array<Cx, kPulses + 1>> z = std::vector<std::array<Cx, kPulses + 1>>(kPulses + 1);
+    Matrix z = Matrix(kPulses + 1);
 
     Tab<Cx, kPulses> current{};
     float inputPower = 0.0f;
@@ -102,7 +106,29 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
              int16_t half, float sigma);
 void assemble(RefModel& m);
 void addLoadsToDiagonal(RefModel& m);
-void invert(RefModel& m);
+// The in-place Gauss-Jordan inversion with full pivoting of the leading n x n
+// part of z: the pivot search rows outer, columns inner, a later candidate of
+// equal magnitude winning; the pivot row divided out; every other row
+// eliminated; the column exchanges undone last to first. Each fault switch
+// replaces one of these rules by a plausible wrong one, so that a test can
+// show the rule matters.
+struct InversionFaults {
+    bool firstCandidateWins = false;  // the first of equal magnitudes wins
+    bool columnsOuter = false;        // the search scans columns outer, rows inner
+    bool skipRowsWithZero = false;    // rows whose pivot-column entry is 0 are left alone
+    bool unscrambleForward = false;   // the exchanges are undone first to last
+};
+struct Inversion {
+    // False when a pivot search finds only zeros: z is left as the steps
+    // before it made it.
+    bool complete = true;
+    std::vector<std::pair<int, int>> pivots;  // (row, column) of each step
+};
+Inversion invert(Matrix& z, int n, const InversionFaults& faults = {});
+// One elimination step: every row but icol takes its multiple of row icol.
+void eliminate(Matrix& z, int n, int icol, bool skipRowsWithZero = false);
+// The inversion of the model's matrix; false when it is singular.
+bool invert(RefModel& m);
 void currents(RefModel& m);
 
 // The source data of one source (values as printed) and the power sum after it.

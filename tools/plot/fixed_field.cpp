@@ -36,6 +36,19 @@ FieldResult readFixedField(std::string_view record, size_t first, size_t width, 
     return {std::strtod(text.c_str(), nullptr), ""};
 }
 
+std::optional<int> readIntegerText(std::string_view text) {
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+    if (at == text.size() || text.size() - at > 9) return std::nullopt;
+    long value = 0;
+    for (; at < text.size(); ++at) {
+        if (!isDigit(text[at])) return std::nullopt;
+        value = value * 10 + (text[at] - '0');
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
 bool blankColumns(std::string_view record, size_t first, size_t width) {
     if (record.size() < first + width) return false;
     return record.substr(first, width).find_first_not_of(' ') == std::string_view::npos;

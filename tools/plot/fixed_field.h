@@ -20,6 +20,10 @@ struct FieldResult {
 // point and exactly `decimals` digits after it.
 FieldResult readFixedField(std::string_view record, size_t first, size_t width, int decimals);
 
+// A whole number written as text: an optional minus sign and digits, no
+// blanks, within the range of int. Empty for anything else.
+std::optional<int> readIntegerText(std::string_view text);
+
 // True when columns [first, first + width) of record hold only blanks.
 bool blankColumns(std::string_view record, size_t first, size_t width);
 

@@ -1,21 +1,30 @@
-// zantrix-plot [OUTPUT] [-o PREFIX]: one SVG polar plot per far-field
-// section of a ZANTRIX report.
+// zantrix-plot [OUTPUT] [-o PREFIX] [--html FILE]: pictures of a ZANTRIX
+// report. For every far-field section a polar plot; for every current
+// table a picture of the structure coloured by current and the currents
+// along each wire (the bare structure when the report has no current
+// table); with --html, one self-contained page of all of it.
 //
-// Exit status: 0 when every section was plotted; 1 when the report cannot be
-// used (missing or unreadable file, no far-field section) or when some
-// section could not be read (the readable ones are still written); 2 for a
-// wrong command line or a picture that could not be written.
+// Exit status: 0 when everything in the report was drawn; 1 when the report
+// cannot be used (missing, not text, cut short, nothing to draw) or when
+// some table could not be read (the readable ones are still drawn); 2 for a
+// wrong command line or a file that could not be written.
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "tools/plot/current_plot.h"
 #include "tools/plot/pattern_cuts.h"
+#include "tools/plot/report_page.h"
 #include "tools/plot/report_reader.h"
+#include "tools/plot/structure_plot.h"
 #include "tools/plot/svg_plot.h"
 
 namespace {
@@ -25,10 +34,14 @@ using namespace zantrix::plot;
 constexpr const char* program = "zantrix-plot";
 
 void printUsage(std::ostream& out) {
-    out << "usage: " << program << " [OUTPUT] [-o PREFIX]\n"
+    out << "usage: " << program << " [OUTPUT] [-o PREFIX] [--html FILE]\n"
         << "  Reads the report OUTPUT (default: OUTPUT in the current folder) and writes\n"
-        << "  PREFIX-1.svg, PREFIX-2.svg, ... (default prefix: pattern), one picture per\n"
-        << "  \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section.\n";
+        << "  one picture per far-field section (pattern-1.svg, ...), and per current\n"
+        << "  table the structure (structure-1.svg, ...) and the currents along the\n"
+        << "  wires (currents-1.svg, ...); structure.svg when the report has no current\n"
+        << "  table. -o PREFIX names them PREFIX-1.svg, PREFIX-structure-1.svg,\n"
+        << "  PREFIX-currents-1.svg. --html FILE writes one self-contained page instead\n"
+        << "  (with -o as well, the pictures too).\n";
 }
 
 int usage(const std::string& problem) {
@@ -37,20 +50,170 @@ int usage(const std::string& problem) {
     return 2;
 }
 
-std::string describe(const PatternSection& s) {
-    const PatternLayout layout = arrangeCuts(s.rows);
-    std::string what = layout.grid                                      ? "grid, two principal cuts"
-                       : layout.cuts.front().kind == CutKind::elevation ? "elevation cut"
-                                                                        : "azimuth cut";
-    return what + ", " + std::to_string(s.rows.size()) + " directions";
+std::string describe(const PatternSection& s, const PatternLayout& layout) {
+    const Cut& first = layout.cuts.front();
+    const std::string what = layout.grid ? "grid, two principal cuts"
+                             : first.kind == CutKind::elevation && first.joined
+                                 ? "full elevation cut"
+                             : first.kind == CutKind::elevation ? "elevation cut"
+                                                                : "azimuth cut";
+    return what + ", " + counted(s.rows.size(), "direction");
 }
+
+// Draws each table as the reader hands it over.
+class Plotter : public ReportSink {
+public:
+    Plotter(std::string reportPath, std::string prefix, bool pictures, std::ostream* page)
+        : reportPath_(std::move(reportPath)), prefix_(std::move(prefix)), pictures_(pictures) {
+        if (page) page_ = std::make_unique<ReportPage>(*page, reportPath_);
+    }
+
+    void currentTable(const CurrentTable& t) override {
+        ++tables_;
+        const std::string where = "current table " + std::to_string(t.number) + " (title at line " +
+                                  std::to_string(t.titleLine) + ")";
+        if (!t.problem.empty()) {
+            notPlotted(where, t.problem);
+            return;
+        }
+        if (page_) page_->passContext(t.context);
+        if (geometryReadable(t.context)) {
+            const std::string title = "Structure and currents - " + reportPath_ + ", " + where;
+            emit(fileName("structure-" + std::to_string(t.number)),
+                 renderStructureSvg(t.context, &t, title),
+                 "Structure, current table " + std::to_string(t.number),
+                 "Pulse numbers, sources and loads; wires coloured by current magnitude.",
+                 where + ", the structure");
+        }
+        emit(fileName("currents-" + std::to_string(t.number)),
+             renderCurrentsSvg(t, "Currents along the wires - " + reportPath_ + ", " + where),
+             "Currents along the wires, table " + std::to_string(t.number),
+             "Amplitude and phase of each pulse against its position along its wire.",
+             where + ", along the wires");
+        if (page_) page_->currentTable(t);
+    }
+
+    void patternSection(const PatternSection& s) override {
+        ++sections_;
+        const std::string where = "section " + std::to_string(s.number) + " (title at line " +
+                                  std::to_string(s.titleLine) + ")";
+        if (!s.problem.empty()) {
+            notPlotted(where, s.problem);
+            return;
+        }
+        if (page_) page_->passContext(s.context);
+        const PatternLayout layout = arrangeCuts(s.rows);
+        const PatternSummary summary = summarise(s.rows, layout, s.context.environment);
+        const bool antenna = s.kind == SectionKind::antennaPattern;
+        const std::string line =
+            summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
+        const std::string file = patternFileName(s.number);
+        emit(file, renderPatternSvg(s, reportPath_),
+             (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
+                 std::to_string(s.number) + " (" + describe(s, layout) + ")",
+             line.empty()
+                 ? ""
+                 : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
+             "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
+        if (!pictures_)
+            std::cout << "section " << s.number << " (" << describe(s, layout) << "):\n";
+        std::cout << "  " << line << '\n';
+    }
+
+    void bareGeometry(const PassContext& c) override {
+        bare_ = true;
+        if (!geometryReadable(c)) return;
+        if (page_) page_->passContext(c);
+        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
+             "Structure", "Pulse numbers, sources and loads (the report holds no current table).",
+             "the structure (no current table)");
+    }
+
+    void passEnded(const PassContext& c) override {
+        if (page_ && (!c.sources.empty() || c.structure == "scatterer")) page_->passContext(c);
+    }
+
+    void finish(const std::string& fault) {
+        if (page_) page_->finish(fault);
+    }
+
+    bool writeFailed() const { return writeFailed_; }
+    int skipped() const { return skipped_; }
+    bool drewAnything() const { return drawn_ > 0; }
+    int sections() const { return sections_; }
+    // Far-field sections, current tables and geometry tables met.
+    int tables() const { return sections_ + tables_ + geometries_; }
+    bool anyTable() const { return tables_ > 0 || sections_ > 0 || bare_; }
+
+private:
+    // structure-1.svg, or PREFIX-structure-1.svg with a prefix.
+    std::string fileName(const std::string& what) const {
+        return (prefix_.empty() ? "" : prefix_ + "-") + what + ".svg";
+    }
+    // pattern-1.svg, or PREFIX-1.svg with a prefix.
+    std::string patternFileName(int number) const {
+        return (prefix_.empty() ? "pattern" : prefix_) + "-" + std::to_string(number) + ".svg";
+    }
+
+    bool geometryReadable(const PassContext& c) {
+        if (!c.geometry) return false;
+        if (c.geometry->problem.empty()) return true;
+        if (geometryReported_ != c.geometry.get()) {
+            geometryReported_ = c.geometry.get();
+            ++geometries_;
+            notPlotted(
+                "the geometry table (title at line " + std::to_string(c.geometry->titleLine) + ")",
+                c.geometry->problem);
+        }
+        return false;
+    }
+
+    void notPlotted(const std::string& where, const std::string& problem) {
+        std::cerr << program << ": " << reportPath_ << ": " << where << " not plotted: " << problem
+                  << '\n';
+        if (page_) page_->problem(where + " not plotted", problem);
+        ++skipped_;
+    }
+
+    void emit(const std::string& file, const std::string& svg, const std::string& heading,
+              const std::string& caption, const std::string& what) {
+        ++drawn_;
+        if (page_) page_->picture(svg, heading, caption);
+        if (!pictures_ || writeFailed_) return;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << svg;
+        out.close();
+        if (!out) {
+            std::cerr << program << ": cannot write " << file << ": " << std::strerror(errno)
+                      << '\n';
+            std::remove(file.c_str());
+            writeFailed_ = true;
+            return;
+        }
+        std::cout << file << ": " << what << '\n';
+    }
+
+    std::string reportPath_;
+    std::string prefix_;
+    bool pictures_;
+    std::unique_ptr<ReportPage> page_;
+    const Geometry* geometryReported_ = nullptr;
+    bool writeFailed_ = false;
+    bool bare_ = false;
+    int skipped_ = 0;
+    int drawn_ = 0;
+    int sections_ = 0;
+    int tables_ = 0;
+    int geometries_ = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string reportPath = "OUTPUT";
-    std::string prefix = "pattern";
-    bool havePath = false;
+    std::string prefix;
+    std::string htmlPath;
+    bool havePath = false, havePrefix = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -61,6 +224,11 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return usage("-o needs a prefix");
             prefix = argv[++i];
             if (prefix.empty()) return usage("the prefix is empty");
+            havePrefix = true;
+        } else if (arg == "--html") {
+            if (i + 1 >= argc) return usage("--html needs a file name");
+            htmlPath = argv[++i];
+            if (htmlPath.empty()) return usage("the page's file name is empty");
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (havePath) {
@@ -71,48 +239,58 @@ int main(int argc, char** argv) {
         }
     }
 
+    struct stat info {};
+    if (stat(reportPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::cerr << program << ": cannot read the report " << reportPath << ": it is a folder\n";
+        return 1;
+    }
     std::ifstream in(reportPath, std::ios::binary);
     if (!in) {
         std::cerr << program << ": cannot open the report " << reportPath << ": "
                   << std::strerror(errno) << '\n';
         return 1;
     }
-    const std::vector<PatternSection> sections = readReport(in);
-    if (in.bad()) {
-        std::cerr << program << ": cannot read the report " << reportPath << '\n';
+    std::ofstream page;
+    if (!htmlPath.empty()) {
+        page.open(htmlPath, std::ios::binary | std::ios::trunc);
+        if (!page) {
+            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
+                      << '\n';
+            return 2;
+        }
+    }
+    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix,
+                    htmlPath.empty() ? nullptr : &page);
+    const std::string fault = scanReport(in, plotter);
+    plotter.finish(fault);
+    if (!htmlPath.empty()) {
+        page.close();
+        if (!page) {
+            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
+                      << '\n';
+            std::remove(htmlPath.c_str());
+            return 2;
+        }
+        std::cout << htmlPath << ": the report page\n";
+    }
+    if (plotter.writeFailed()) return 2;
+    if (!fault.empty()) {
+        std::cerr << program << ": " << reportPath << ": " << fault << '\n';
         return 1;
     }
-    if (sections.empty()) {
+    if (!plotter.anyTable()) {
+        std::cerr << program << ": " << reportPath
+                  << ": nothing to draw: no geometry, current table, \"Antenna Pattern Data\" or "
+                     "\"Radar Cross Section Data\" section\n";
+        return 1;
+    }
+    if (plotter.sections() == 0)
         std::cerr << program << ": " << reportPath
                   << ": no \"Antenna Pattern Data\" or \"Radar Cross Section Data\" section; "
                      "was a radiation pattern asked for?\n";
-        return 1;
-    }
-
-    int skipped = 0;
-    for (const PatternSection& s : sections) {
-        if (!s.problem.empty()) {
-            std::cerr << program << ": " << reportPath << ": section " << s.number
-                      << " (title at line " << s.titleLine << ") not plotted: " << s.problem
-                      << '\n';
-            ++skipped;
-            continue;
-        }
-        const std::string file = prefix + "-" + std::to_string(s.number) + ".svg";
-        const std::string svg = renderPatternSvg(s, reportPath);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << svg;
-        out.close();
-        if (!out) {
-            std::cerr << program << ": cannot write " << file << '\n';
-            std::remove(file.c_str());
-            return 2;
-        }
-        std::cout << file << ": section " << s.number << " (" << describe(s) << ")\n";
-    }
-    if (skipped > 0) {
-        std::cerr << program << ": " << skipped << " of " << sections.size()
-                  << " sections not plotted\n";
+    if (plotter.skipped() > 0) {
+        std::cerr << program << ": " << plotter.skipped() << " of "
+                  << counted(static_cast<size_t>(plotter.tables()), "table") << " not plotted\n";
         return 1;
     }
     return 0;

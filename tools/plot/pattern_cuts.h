@@ -1,8 +1,12 @@
 #pragma once
 // Arranging the rows of one far-field section for a polar plot: the total
-// level of each direction, the direction of the maximum, and the cuts to
-// draw (the angle that varies along each cut).
+// level of each direction, the direction of the maximum, the cuts to draw
+// (an elevation cut joined with the opposite azimuth where the section holds
+// it), and the summary a user quotes: the maximum, the front-to-back ratio
+// and the half-power beamwidth.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/plot/report_reader.h"
@@ -19,19 +23,28 @@ enum class CutKind {
     azimuth,    // fixed zenith, the azimuth varies
 };
 
+// One cut: its rows in drawing order and, for each, the angle of the polar
+// plot in degrees. An elevation cut runs clockwise from zenith 0 at the
+// top; a joined elevation cut goes on from the opposite azimuth, zenith z
+// there being drawn at 360 - z, so that the two halves make one figure.
 struct Cut {
     CutKind kind = CutKind::elevation;
-    double fixedAngle = 0;         // the azimuth of an elevation cut, the zenith of an azimuth cut
-    std::vector<PatternRow> rows;  // in report order
+    double fixedAngle = 0;     // the azimuth of an elevation cut, the zenith of an azimuth cut
+    bool joined = false;       // an elevation cut made of azimuths phi and phi + 180
+    double oppositeAngle = 0;  // phi + 180 as the table prints it, when joined
+    std::vector<PatternRow> rows;
+    std::vector<double> angles;  // the plot angle of each row
 };
 
-// The angle that varies along the cut, in degrees.
-double varyingAngle(const Cut& cut, const PatternRow& row);
+// True when the cut steps evenly through a whole turn (its last direction
+// one step before the first, or the first again).
+bool coversFullTurn(const Cut& cut);
 
 struct PatternLayout {
-    // True when both angles vary. The section is then shown by its two
-    // principal cuts: the elevation cut at the azimuth of the maximum and
-    // the azimuth cut at its zenith.
+    // True when both angles vary beyond one opposite pair of azimuths. The
+    // section is then shown by its two principal cuts: the elevation cut at
+    // the azimuth of the maximum (joined with the opposite azimuth when the
+    // section holds it) and the azimuth cut at its zenith.
     bool grid = false;
     int zenithCount = 0;   // distinct zenith angles in the section
     int azimuthCount = 0;  // distinct azimuth angles
@@ -43,7 +56,41 @@ struct PatternLayout {
 
 // Lays out a section with at least one row. A section whose zenith angles
 // are all equal is an azimuth cut (so is a single direction); one whose
-// azimuth angles are all equal is an elevation cut; anything else is a grid.
+// azimuth angles are all equal is an elevation cut, and so is one of two
+// opposite azimuths, joined; anything else is a grid.
 PatternLayout arrangeCuts(const std::vector<PatternRow>& rows);
+
+struct Beamwidth {
+    CutKind kind = CutKind::elevation;
+    double degrees = 0;
+};
+
+struct PatternSummary {
+    bool anyField = false;
+    double maximumTotal = noFieldLevel;
+    PatternRow maximum;
+    // The direction behind the maximum and the ratio of the two totals, when
+    // the section holds it. In free space it is the opposite direction
+    // (zenith 180 - z, azimuth phi + 180); over perfect ground, where that
+    // one looks into the ground, the direction behind at the same elevation
+    // (zenith z, azimuth phi + 180).
+    std::optional<PatternRow> back;
+    std::optional<double> frontToBackDb;  // unset with back when the back has no field
+    // The half-power (-3 dB) beamwidth of each drawn cut through the
+    // maximum whose two -3 dB points lie inside it.
+    std::vector<Beamwidth> beamwidths;
+};
+
+PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayout& layout,
+                         int environment);
+
+// The summary in one line, for stdout and the picture: "maximum gain 7.300
+// dB at zenith 90.0, azimuth .0 deg; front-to-back 18.7 dB; half-power
+// beamwidth 64.3 deg in azimuth". unit is "dB" or "dBsm", what "gain" or
+// "RCS".
+std::string summaryLine(const PatternSummary& s, const std::string& what, const std::string& unit);
+
+// "1 direction", "2 directions".
+std::string counted(size_t n, const std::string& singular);
 
 }  // namespace zantrix::plot

@@ -65,6 +65,32 @@ struct Source {
     double zReal, zImag;
 };
 
+struct Load {
+    int pulse;
+    double resistance, reactance;
+};
+
+// One wire as typed: segments, end one and its connection, end two and its
+// connection.
+struct WireSpec {
+    int segments;
+    double x1, y1, z1;
+    int c1;
+    double x2, y2, z2;
+    int c2;
+};
+
+// One row of the geometry table: the pulse centre and its two halves.
+struct PulseSpec {
+    double x, y, z;
+    int e1, e2;
+};
+
+struct CurrentSpec {
+    int pulse;
+    double real, imag;
+};
+
 class ReportBuilder {
 public:
     ReportBuilder() { add(blanks(33) + "*** ZANTRIX ***"); }
@@ -76,14 +102,63 @@ public:
         return add(" Environment = " + iw(environment, 2) +
                    " (1 = Free Space, 2 = Perfect       Ground)");
     }
-    ReportBuilder& antenna(const std::vector<Source>& sources) {
+    // The echo of the wire answers.
+    ReportBuilder& wires(const std::vector<WireSpec>& wires) {
+        add(" ").add(" " + blanks(14) +
+                     "Number of Wires: " + iw(static_cast<int>(wires.size()), 12));
+        int n = 0;
+        for (const WireSpec& w : wires) {
+            add(" ").add("  Wire Number " + iw(++n, 3));
+            add("       Number of Segments: " + iw(w.segments, 12));
+            add("       End One Coordinates (X,Y,Z): " + fw(w.x1, 11, 6) + fw(w.y1, 11, 6) +
+                fw(w.z1, 11, 6));
+            add("       End One Connection :" + iw(w.c1, 12));
+            add("       End Two Coordinates (X,Y,Z): " + fw(w.x2, 11, 6) + fw(w.y2, 11, 6) +
+                fw(w.z2, 11, 6));
+            add("       End Two Connection :" + iw(w.c2, 12));
+            add("       Wire Radius (Meters): " + fw(.001, 8, 5));
+        }
+        return *this;
+    }
+    // (3F9.4,6X,F6.4,6X,I4,3X,I4,5X,I3)
+    static std::string geometryRow(const PulseSpec& p, int n) {
+        return fw(p.x, 9, 4) + fw(p.y, 9, 4) + fw(p.z, 9, 4) + blanks(6) + fw(.001, 6, 4) +
+               blanks(6) + iw(p.e1, 4) + blanks(3) + iw(p.e2, 4) + blanks(5) + iw(n, 3);
+    }
+    ReportBuilder& geometryTable(const std::vector<PulseSpec>& pulses) {
+        add("  ").add("  ").add(blanks(23) + "***** Antenna Geometry *****").add("  ").add(" ");
+        add("             Coordinates                      Connection   Pulse");
+        add("      X        Y        Z         Radius      End1  End2   Number");
+        int n = 0;
+        for (const PulseSpec& p : pulses) add(geometryRow(p, ++n));
+        return *this;
+    }
+    // (2X,I4,10X,F10.7,7X,F10.7,7X,F10.7,7X,F10.5)
+    static std::string currentRow(const CurrentSpec& c) {
+        const double a = std::sqrt(c.real * c.real + c.imag * c.imag);
+        const double phase = std::atan2(c.imag, c.real) * 180 / kPi;
+        return blanks(2) + iw(c.pulse, 4) + blanks(10) + fw(c.real, 10, 7) + blanks(7) +
+               fw(c.imag, 10, 7) + blanks(7) + fw(a, 10, 7) + blanks(7) + fw(phase, 10, 5);
+    }
+    ReportBuilder& currents(const std::vector<CurrentSpec>& rows) {
+        add(" ").add(" ").add(blanks(32) + "*** Current data ***").add(" ");
+        add("   Pulse        Real (amps)      Imag (amps)      Ampl (amps)      Phase (deg)");
+        for (const CurrentSpec& c : rows) add(currentRow(c));
+        return *this;
+    }
+    ReportBuilder& antenna(const std::vector<Source>& sources,
+                           const std::vector<Load>& loads = {}) {
         add(" ").add(
             " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**");
         add(" ").add(" Number of excitations: " + iw(static_cast<int>(sources.size()), 3));
         for (const Source& s : sources)
             add(" Pulse number, voltage, phase (deg): " + iw(s.pulse, 3) + "," + fw(1, 5, 1) + "," +
                 fw(0, 9, 3));
-        add(" ").add(" Number of loads: " + iw(0, 3));
+        add(" ").add(" Number of loads: " + iw(static_cast<int>(loads.size()), 3));
+        int k = 0;
+        for (const Load& l : loads)
+            add(" Load No. = " + iw(++k, 2) + " Pulse No. = " + iw(l.pulse, 3) + " Resistance = " +
+                fw(l.resistance, 11, 4) + " Reactance = " + fw(l.reactance, 12, 4));
         add(" Date = 12-19-24  ").add(" Start Time = 09:05:03  ");
         double power = 0;
         for (const Source& s : sources) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/plot/pattern_cuts.h"
+#include "tools/plot/svg_text.h"
 
 namespace zantrix::plot {
 
@@ -13,20 +14,17 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double plotRadius = 260;
 constexpr double panelWidth = 760;
-constexpr double panelCentreY = 430;
-constexpr double pictureHeight = 830;
+constexpr double panelCentreY = 470;
+constexpr double pictureHeight = 870;
+// Ring labels: offset from the vertical spoke, lift above the ring, and the
+// width of one character at their size.
+constexpr double ringLabelGap = 5;
+constexpr double ringLabelLift = 3;
+constexpr double ringLabelCharWidth = 7.0;
 
 const char* const hColour = "#1f5fbf";
 const char* const vColour = "#c0392b";
 const char* const totalColour = "#9a9a9a";
-
-std::string number(double v, int decimals) {
-    const double unit = std::pow(10.0, -decimals) / 2;
-    if (std::fabs(v) < unit) v = 0;  // no "-0.000"
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 // The radial scale: the centre is the floor, 40 dB below the maximum; the
 // outer ring is the maximum rounded up to a whole ring step.
@@ -60,8 +58,6 @@ Xy place(CutKind kind, double angleDeg, double r) {
     return {r * std::cos(a), -r * std::sin(a)};
 }
 
-std::string coord(double v) { return number(v, 2); }
-
 std::string unitOf(const PatternSection& s) {
     return s.kind == SectionKind::antennaPattern ? "dB" : "dBsm";
 }
@@ -72,6 +68,7 @@ public:
         : section_(section),
           reportName_(reportName),
           layout_(arrangeCuts(section.rows)),
+          summary_(summarise(section.rows, layout_, section.context.environment)),
           scale_(layout_) {}
 
     std::string render() {
@@ -135,14 +132,17 @@ private:
 
     std::string layoutLine() const {
         const Cut& first = layout_.cuts.front();
-        const std::string n = std::to_string(section_.rows.size()) + " directions";
+        const std::string n = counted(section_.rows.size(), "direction");
         if (layout_.grid)
-            return "Grid of " + std::to_string(layout_.zenithCount) + " zenith x " +
-                   std::to_string(layout_.azimuthCount) + " azimuth angles (" + n +
-                   "): the two cuts through the maximum";
+            return "Grid of " + counted(static_cast<size_t>(layout_.zenithCount), "zenith angle") +
+                   " x " + counted(static_cast<size_t>(layout_.azimuthCount), "azimuth") + " (" +
+                   n + "): the two cuts through the maximum";
+        if (first.kind == CutKind::elevation && first.joined)
+            return "Elevation cut at azimuths " + decimal(first.fixedAngle, 1) + " and " +
+                   decimal(first.oppositeAngle, 1) + " deg, joined (" + n + ")";
         if (first.kind == CutKind::elevation)
-            return "Elevation cut at azimuth " + number(first.fixedAngle, 1) + " deg (" + n + ")";
-        return "Azimuth cut at zenith " + number(first.fixedAngle, 1) + " deg (" + n + ")";
+            return "Elevation cut at azimuth " + decimal(first.fixedAngle, 1) + " deg (" + n + ")";
+        return "Azimuth cut at zenith " + decimal(first.fixedAngle, 1) + " deg (" + n + ")";
     }
 
     void header() {
@@ -153,21 +153,48 @@ private:
         const std::string what = section_.kind == SectionKind::antennaPattern ? "gain" : "RCS";
         std::string max;
         if (layout_.anyField) {
-            max = "Maximum total " + what + " " + number(layout_.maximumTotal, 3) + " " +
-                  unitOf(section_) + " at zenith " + number(layout_.maximum.zenith, 1) +
-                  " deg, azimuth " + number(layout_.maximum.azimuth, 1) + " deg";
+            max = "Maximum total " + what + " " + decimal(layout_.maximumTotal, 3) + " " +
+                  unitOf(section_) + " at zenith " + decimal(layout_.maximum.zenith, 1) +
+                  " deg, azimuth " + decimal(layout_.maximum.azimuth, 1) + " deg";
         } else {
             max = "No field in any direction (every level is -999)";
         }
         text(24, 132, max, "id=\"maximum\" font-size=\"16\" font-weight=\"bold\"");
+        text(24, 156, frontToBackLine(), "id=\"front-to-back\" font-size=\"15\"");
+        text(24, 178, beamwidthLine(), "id=\"beamwidth\" font-size=\"15\"");
+    }
+
+    // The summary beyond the maximum: front-to-back, then beamwidths.
+    std::string frontToBackLine() const {
+        if (!layout_.anyField) return "";
+        if (summary_.frontToBackDb)
+            return "Front-to-back " + decimal(*summary_.frontToBackDb, 1) + " dB (against zenith " +
+                   decimal(summary_.back->zenith, 1) + ", azimuth " +
+                   decimal(summary_.back->azimuth, 1) + " deg)";
+        if (summary_.back) return "Front-to-back: no field in the direction behind";
+        return "Front-to-back: the direction behind is not in the table";
+    }
+
+    std::string beamwidthLine() const {
+        if (!layout_.anyField) return "";
+        if (summary_.beamwidths.empty())
+            return "Half-power beamwidth: the half-power points are not both in the cut";
+        std::string line = "Half-power beamwidth ";
+        for (size_t i = 0; i < summary_.beamwidths.size(); ++i) {
+            const Beamwidth& b = summary_.beamwidths[i];
+            line += (i ? ", " : "") + decimal(b.degrees, 1) + " deg in " +
+                    (b.kind == CutKind::elevation ? "elevation" : "azimuth");
+        }
+        return line;
     }
 
     void panel(const Cut& cut, int index, double cx) {
-        const bool ground = section_.context.environment == 2 && cut.kind == CutKind::elevation;
+        const bool groundShade =
+            section_.context.environment == 2 && cut.kind == CutKind::elevation;
         out_ << "<g id=\"cut-" << index << "\" class=\""
              << (cut.kind == CutKind::elevation ? "elevation-cut" : "azimuth-cut")
              << "\" transform=\"translate(" << coord(cx) << ' ' << coord(panelCentreY) << ")\">\n";
-        if (ground) {
+        if (groundShade) {
             // Directions below the horizon (zenith 90 to 270) look into the
             // ground; the table still lists them.
             out_ << "<path class=\"below-ground\" d=\"M " << coord(plotRadius) << " 0 A "
@@ -180,20 +207,25 @@ private:
             const Xy label = place(cut.kind, a, plotRadius + 18);
             out_ << "<line x1=\"0\" y1=\"0\" x2=\"" << coord(end.x) << "\" y2=\"" << coord(end.y)
                  << "\" stroke=\"#cccccc\" stroke-width=\"1\"/>\n";
-            text(label.x, label.y + 4, std::to_string(a) + "\u00b0",
+            // A joined cut shows zenith angles on both halves.
+            const int shown = cut.joined && a > 180 ? 360 - a : a;
+            text(label.x, label.y + 4, std::to_string(shown) + "\u00b0",
                  "text-anchor=\"middle\" font-size=\"12\" fill=\"#444444\"");
         }
-        if (ground)
+        if (groundShade)
             out_ << "<line class=\"horizon\" x1=\"" << coord(-plotRadius) << "\" y1=\"0\" x2=\""
                  << coord(plotRadius) << "\" y2=\"0\" stroke=\"#8a7f6a\" stroke-width=\"2\"/>\n";
-        // Rings every 10 dB from the outer ring down to the floor.
+        // Rings every 10 dB from the outer ring down to the floor. Each label
+        // sits just above its ring, right of the vertical spoke; a label too
+        // wide for the gap before the next spoke (30 degrees on) is left out.
         for (double level = scale_.top; level > scale_.floor + 1e-9; level -= ringStepDb) {
             const double r = scale_.radius(level);
             out_ << "<circle class=\"ring\" r=\"" << coord(r) << "\" fill=\"none\" stroke=\""
                  << (level == scale_.top ? "#888888" : "#bbbbbb") << "\" stroke-width=\"1\"/>\n";
-            if (r < 25) continue;  // too close to the centre for a label
-            const Xy at = place(CutKind::elevation, 15, r);
-            text(at.x + 3, at.y + 4, number(level, 0) + " " + unitOf(section_),
+            const std::string label = decimal(level, 0) + " " + unitOf(section_);
+            const double width = ringLabelCharWidth * static_cast<double>(label.size());
+            if (ringLabelGap + width > std::tan(pi / 6) * (r + ringLabelLift)) continue;
+            text(ringLabelGap, -r - ringLabelLift, label,
                  "class=\"ring-label\" font-size=\"11\" fill=\"#555555\" stroke=\"white\" "
                  "stroke-width=\"3\" paint-order=\"stroke\"");
         }
@@ -204,68 +236,50 @@ private:
         if (layout_.anyField) {
             for (const PatternRow& r : cut.rows) {
                 if (r.line != layout_.maximum.line) continue;
-                const Xy m =
-                    place(cut.kind, varyingAngle(cut, r), scale_.radius(layout_.maximumTotal));
+                const Xy m = place(cut.kind, cut.angles[static_cast<size_t>(&r - cut.rows.data())],
+                                   scale_.radius(layout_.maximumTotal));
                 out_ << "<circle class=\"maximum-mark\" cx=\"" << coord(m.x) << "\" cy=\""
                      << coord(m.y) << "\" r=\"5\" fill=\"none\" stroke=\"#e67e22\" "
                      << "stroke-width=\"2.5\"/>\n";
             }
         }
+        const std::string ground = groundShade ? "; shaded: below the ground" : "";
         const std::string caption =
-            cut.kind == CutKind::elevation
-                ? "Elevation cut, azimuth " + number(cut.fixedAngle, 1) +
-                      " deg: zenith angle clockwise from the top" +
-                      (ground ? std::string("; shaded: below the ground") : std::string())
-                : "Azimuth cut, zenith " + number(cut.fixedAngle, 1) +
-                      " deg: azimuth counter-clockwise from the right";
+            cut.kind == CutKind::azimuth ? "Azimuth cut, zenith " + decimal(cut.fixedAngle, 1) +
+                                               " deg: azimuth counter-clockwise from the right"
+            : cut.joined ? "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) +
+                               " deg (right) and " + decimal(cut.oppositeAngle, 1) +
+                               " deg (left): zenith angle from the top" + ground
+                         : "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) +
+                               " deg: zenith angle clockwise from the top" + ground;
         text(0, plotRadius + 46, caption, "text-anchor=\"middle\" font-size=\"13\"");
         out_ << "</g>\n";
     }
 
-    // One component along the cut; a direction without field breaks the
-    // line. A lone point gets a dot so that it shows.
+    // One component along the cut. A direction without field (-999) is
+    // drawn at the centre, as a level below the floor is, so that both ends
+    // of a curve look alike; a component without field anywhere on the cut
+    // is not drawn. A lone point gets a dot so that it shows.
     template <class Level>
     void curve(const Cut& cut, const char* cls, const char* colour, double widthPx, Level level) {
-        std::vector<std::vector<Xy>> pieces(1);
-        for (const PatternRow& r : cut.rows) {
-            const double l = level(r);
-            if (!hasField(l)) {
-                if (!pieces.back().empty()) pieces.emplace_back();
-                continue;
-            }
-            pieces.back().push_back(place(cut.kind, varyingAngle(cut, r), scale_.radius(l)));
+        std::vector<Xy> points;
+        bool any = false;
+        for (size_t i = 0; i < cut.rows.size(); ++i) {
+            const double l = level(cut.rows[i]);
+            any = any || hasField(l);
+            points.push_back(place(cut.kind, cut.angles[i], hasField(l) ? scale_.radius(l) : 0));
         }
-        // A curve with no gap over a whole turn is drawn closed.
-        const char* shape =
-            pieces.size() == 1 && pieces[0].size() == cut.rows.size() && coversFullTurn(cut)
-                ? "polygon"
-                : "polyline";
-        for (const auto& piece : pieces) {
-            if (piece.empty()) continue;
-            out_ << "<" << shape << " class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
-                 << "\" stroke-width=\"" << widthPx << "\" stroke-linejoin=\"round\" points=\"";
-            for (size_t i = 0; i < piece.size(); ++i)
-                out_ << (i ? " " : "") << coord(piece[i].x) << ',' << coord(piece[i].y);
-            out_ << "\"/>\n";
-            if (piece.size() == 1)
-                out_ << "<circle class=\"" << cls << "-dot\" cx=\"" << coord(piece[0].x)
-                     << "\" cy=\"" << coord(piece[0].y) << "\" r=\"3\" fill=\"" << colour
-                     << "\"/>\n";
-        }
-    }
-
-    // True when the cut steps evenly through 360 degrees, so that one more
-    // step would come back to the first direction.
-    static bool coversFullTurn(const Cut& cut) {
-        const size_t n = cut.rows.size();
-        if (n < 3) return false;
-        const double step = varyingAngle(cut, cut.rows[1]) - varyingAngle(cut, cut.rows[0]);
-        for (size_t i = 1; i < n; ++i)
-            if (std::fabs(varyingAngle(cut, cut.rows[i]) - varyingAngle(cut, cut.rows[i - 1]) -
-                          step) > 0.051)
-                return false;
-        return std::fabs(std::fabs(step * static_cast<double>(n)) - 360.0) <
-               0.051 * static_cast<double>(n);
+        if (!any) return;
+        // A curve over a whole turn is drawn closed.
+        const char* shape = coversFullTurn(cut) ? "polygon" : "polyline";
+        out_ << "<" << shape << " class=\"" << cls << "\" fill=\"none\" stroke=\"" << colour
+             << "\" stroke-width=\"" << widthPx << "\" stroke-linejoin=\"round\" points=\"";
+        for (size_t i = 0; i < points.size(); ++i)
+            out_ << (i ? " " : "") << coord(points[i].x) << ',' << coord(points[i].y);
+        out_ << "\"/>\n";
+        if (points.size() == 1)
+            out_ << "<circle class=\"" << cls << "-dot\" cx=\"" << coord(points[0].x) << "\" cy=\""
+                 << coord(points[0].y) << "\" r=\"3\" fill=\"" << colour << "\"/>\n";
     }
 
     bool componentHasField(bool horizontal) const {
@@ -297,46 +311,21 @@ private:
             x += 70 + 7.5 * static_cast<double>(e.label.size());
         }
         text(24, y + 26,
-             "Rings every " + number(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
-                 number(scale_.floor, 1) + " " + unitOf(section_) + ", " + number(plotRangeDb, 0) +
-                 " dB below the maximum; lower levels sit at the centre",
+             "Rings every " + decimal(ringStepDb, 0) + " " + unitOf(section_) + "; centre: floor " +
+                 decimal(scale_.floor, 1) + " " + unitOf(section_) + ", " +
+                 decimal(plotRangeDb, 0) + " dB below the maximum; lower levels sit at the centre",
              "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
     }
 
     const PatternSection& section_;
     std::string reportName_;
     PatternLayout layout_;
+    PatternSummary summary_;
     RadialScale scale_;
     std::ostringstream out_;
 };
 
 }  // namespace
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string renderPatternSvg(const PatternSection& section, const std::string& reportName) {
     return SvgWriter(section, reportName).render();

@@ -1,8 +1,9 @@
 #pragma once
 // The picture of one far-field section as an SVG document: a polar plot of
 // the H, V and total levels against the angle that varies, dB rings with
-// labels, a floor 40 dB below the maximum, the maximum and its direction,
-// and the context of the pass.
+// labels clear of the spokes, a floor 40 dB below the maximum, the summary
+// (the maximum and its direction, the front-to-back ratio, the half-power
+// beamwidths) and the context of the pass.
 
 #include <string>
 
@@ -18,8 +19,5 @@ constexpr double ringStepDb = 10.0;
 // Renders a readable section (no problem, at least one row). reportName is
 // the file the section came from, shown in the title.
 std::string renderPatternSvg(const PatternSection& section, const std::string& reportName);
-
-// Escapes the five XML special characters.
-std::string xmlEscaped(const std::string& text);
 
 }  // namespace zantrix::plot

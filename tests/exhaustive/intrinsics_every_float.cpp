@@ -3,7 +3,8 @@
 // took the reference path and lists some where the plain double result,
 // rounded to single, would have differed (the cases the check exists for).
 //
-// Run: build-bench/bench/zantrix_intrinsics_exhaustive [threads]
+// One of the exhaustive checks: ctest -C Exhaustive -L exhaustive runs it on
+// 4 threads; by hand, build/zantrix_intrinsics_every_float [threads].
 
 #include <atomic>
 #include <cinttypes>

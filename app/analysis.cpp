@@ -1,0 +1,239 @@
+#include "app/analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "app/passes.h"
+#include "core/answers.h"
+#include "core/dialogue.h"
+#include "core/model_state.h"
+#include "farfield/pattern.h"
+#include "solution/source_values.h"
+
+namespace zantrix {
+
+namespace {
+
+// The first pass of a run on a dialogue whose console and report write
+// nothing, with a stopped clock, that ends at the first refusal.
+class SilentPass {
+public:
+    template <class Answers>
+    explicit SilentPass(Answers& answers)
+        : model(std::make_unique<ModelState>()),
+          reader_(answers, console_),
+          dialogue(Dialogue{console_, report_, reader_, [] { return LocalTime{}; }}) {
+        setStartUpConstants(*model);
+        dialogue.refusalEndsDialogue = true;
+    }
+
+    // The questions of the pass: the geometry stage, then the pass entered at
+    // program control up to its loads. Returns the refusal or the run-time
+    // error that ended them (the latter as runErrorText gives it), empty when
+    // every answer was taken.
+    template <class RunErrorText>
+    std::string ask(RunErrorText runErrorText) {
+        try {
+            runGeometryStage(*model, dialogue);
+            askPassInput(*model, dialogue, PassEntry::ProgramControl);
+        } catch (const Refusal& refusal) {
+            return refusal.message;
+        } catch (const RunError& error) {
+            return runErrorText(error);
+        }
+        return "";
+    }
+
+    // The model is large (the 72 x 72 matrix); it is kept off the stack.
+    std::unique_ptr<ModelState> model;
+
+private:
+    // A console and report that take every character and keep none: the
+    // writers treat a stream that refuses characters as a lost console or a
+    // failed report file.
+    struct DiscardingBuffer : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    };
+    DiscardingBuffer discard_;
+    std::ostream sink_{&discard_};
+    Console console_{sink_, false};
+    Report report_{sink_};
+    AnswerReader reader_;
+
+public:
+    Dialogue dialogue;
+};
+
+int16_t countOf(size_t n) {
+    return static_cast<int16_t>(std::min<size_t>(n, std::numeric_limits<int16_t>::max()));
+}
+
+char yesNo(bool yes) { return yes ? 'Y' : 'N'; }
+
+// The answers of one pass in the order the dialogue asks for them.
+class AnswerList {
+public:
+    template <class... Values>
+    void add(Values... values) {
+        answers_.push_back(GivenAnswer{GivenValue::of(values)...});
+    }
+    const std::vector<GivenAnswer>& answers() const { return answers_; }
+
+private:
+    std::vector<GivenAnswer> answers_;
+};
+
+std::vector<GivenAnswer> passAnswers(const AnalysisInput& in) {
+    AnswerList a;
+    a.add(countOf(in.wires.size()));
+    for (const WireSpec& w : in.wires) {
+        a.add(w.segments);
+        a.add(w.endOne[0], w.endOne[1], w.endOne[2]);
+        a.add(w.endOneConnection);
+        a.add(w.endTwo[0], w.endTwo[1], w.endTwo[2]);
+        a.add(w.endTwoConnection);
+        a.add(w.radius);
+    }
+    a.add('N');  // Change geometry
+    // The environment and the problem kind are asked again, without a
+    // refusal, until the answer is one they take: the answers end there, and
+    // the question finds none left.
+    a.add(in.frequencyMhz);
+    a.add(in.environment);
+    if (in.environment != 1 && in.environment != 2) return a.answers();
+    a.add(in.problemKind);
+    if (in.problemKind != 'A' && in.problemKind != 'S') return a.answers();
+    if (in.problemKind == 'A') {
+        a.add(countOf(in.sources.size()));
+        for (const SourceSpec& s : in.sources) a.add(s.pulse, s.magnitude, s.phaseDegrees);
+    } else {
+        a.add(in.incidenceTheta, in.incidencePhi);
+        a.add(in.polarisationAngle);
+    }
+    a.add(yesNo(in.printCurrents));
+    a.add(yesNo(in.pattern));
+    if (in.pattern) {
+        a.add(in.zenith.start, in.zenith.step, in.zenith.count);
+        a.add(in.azimuth.start, in.azimuth.step, in.azimuth.count);
+    }
+    a.add(countOf(in.loads.size()));
+    for (const LoadSpec& l : in.loads) a.add(l.pulse, l.resistance, l.reactance);
+    return a.answers();
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+// The error of a pass whose answers were handed over: a question asked again
+// without a refusal (the environment, the problem kind) finds no answer left.
+std::string givenAnswerError(const RunError& error) {
+    if (error.kind == RunError::Kind::EndOfInput)
+        return "the answer to \"" + error.request + "\" is not one the question takes";
+    return joinLines(runErrorReport(error));
+}
+
+double totalLevel(double vertical, double horizontal) {
+    const bool v = vertical > kLevelFloor;
+    const bool h = horizontal > kLevelFloor;
+    if (v && h) {
+        return 10.0 * std::log10(std::pow(10.0, double(vertical) / 10.0) +
+                                 std::pow(10.0, double(horizontal) / 10.0));
+    }
+    if (v) return vertical;
+    return h ? horizontal : kLevelFloor;
+}
+
+template <typename Real>
+void collectResults(const BasicModelState<Real>& model, const AnalysisInput& input,
+                    AnalysisResult& r) {
+    if (model.problemKind != 'S') {
+        Real power = Real(0);
+        for (int s = 1; s <= model.sourceCount; ++s) {
+            const BasicSourceData<Real> d = sourceData(model, s, power);
+            power = d.powerSum;
+            r.sources.push_back(SourceResult{d.pulse, d.voltage.re, d.voltage.im, d.current.re,
+                                             d.current.im, d.currentFlows, d.impedance.re,
+                                             d.impedance.im, d.powerSum});
+        }
+    }
+    r.inputPower = model.inputPower;
+    for (int k = 1; k <= model.pulseCount; ++k)
+        r.pulseCurrents.emplace_back(model.pulseCurrent(k).re, model.pulseCurrent(k).im);
+    r.radarCrossSection = model.problemKind == 'S';
+    if (!input.pattern) return;
+    r.gainUndefined = !forEachPatternPoint(model, [&r](const BasicPatternPoint<Real>& p) {
+        r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical.level, p.horizontal.level,
+                                       totalLevel(p.vertical.level, p.horizontal.level),
+                                       p.vertical.phase, p.horizontal.phase});
+    });
+}
+
+}  // namespace
+
+InputOrError readAnswerFile(std::string_view answers) {
+    InputOrError out;
+    std::istringstream in{std::string(answers)};
+    SilentPass pass(in);
+    TypedInput typed;
+    pass.dialogue.typed = &typed;
+    out.error = pass.ask([](const RunError& error) { return joinLines(runErrorReport(error)); });
+    if (!out.error.empty()) return out;
+
+    const ModelState& m = *pass.model;
+    AnalysisInput& input = out.input;
+    input.wires = typed.wires;
+    input.frequencyMhz = m.frequencyMhz;
+    input.environment = m.environment;
+    input.problemKind = m.problemKind;
+    input.sources = typed.sources;
+    input.incidenceTheta = m.incidenceTheta;
+    input.incidencePhi = m.incidencePhi;
+    input.polarisationAngle = m.polarisationAngle;
+    input.printCurrents = m.currentPrintoutAnswer != 'N';
+    input.pattern = m.patternAnswer != 'N';
+    if (input.pattern) {
+        input.zenith = AngleRange{m.zenithStart, m.zenithStep, m.zenithCount};
+        input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
+    }
+    input.loads = typed.loads;
+    out.ok = true;
+    return out;
+}
+
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
+    AnalysisResult result;
+    if (arithmetic == Arithmetic::Precise) {
+        result.error = "the precise arithmetic is not available in this build";
+        return result;
+    }
+
+    const std::vector<GivenAnswer> answers = passAnswers(input);
+    SilentPass pass(answers);
+    result.error = pass.ask(givenAnswerError);
+    if (!result.error.empty()) return result;
+
+    result.ok = true;
+    ModelState& model = *pass.model;
+    ArithmeticState state(arithmetic);
+    if (!solveMatrix(model, state, pass.dialogue)) {
+        result.singularMatrix = true;
+        return result;
+    }
+    solveCurrents(model, state);
+    settlePrintedCurrents(model, state);
+    collectResults(model, input, result);
+    return result;
+}
+
+}  // namespace zantrix

@@ -1,0 +1,135 @@
+#pragma once
+// The analysis as a library: one pass of the program on input given as values
+// (or read from an answer file), with its results returned as values instead
+// of written to OUTPUT.
+//
+//     zantrix::AnalysisInput input;
+//     input.wires = {{10, {0, 0, -0.25f}, 0, {0, 0, 0.25f}, 0, 0.001f}};
+//     input.frequencyMhz = 299.8f;
+//     input.sources = {{5, 1.0f, 0.0f}};  // pulse 5, 1 V, phase 0
+//     const zantrix::AnalysisResult result = zantrix::analyse(input);
+//     if (!result.ok) std::cerr << result.error << "\n";
+//     else std::cout << result.sources[0].impedanceRe << "\n";
+//
+// The pass runs the program's own steps on the program's own dialogue, its
+// answers handed over exactly to the bit and its console and report silent,
+// so every value is the one the program would print for the same answers:
+// formatted with the report's fixed-point fields it gives the report's digits.
+// Each call builds a model of its own; calls on different threads run
+// independently.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/arithmetic.h"
+#include "core/typed_input.h"
+
+namespace zantrix {
+
+// An angle range of the pattern, degrees: count angles from start by step.
+// A count below 1 is taken as 1, as the dialogue does.
+struct AngleRange {
+    float start = 0.0f;
+    float step = 0.0f;
+    int16_t count = 1;
+};
+
+// One pass, as the dialogue takes it: the geometry, program control, the
+// excitation, the output options and the loads. Every rule of the dialogue
+// applies (capacities, connections, lengths, radii, frequency, pulses of the
+// sources and loads).
+struct AnalysisInput {
+    std::vector<WireSpec> wires;
+    float frequencyMhz = 0.0f;
+    int16_t environment = 1;  // 1 free space, 2 perfect ground at z = 0
+    char problemKind = 'A';   // 'A' antenna, 'S' scatterer
+    std::vector<SourceSpec> sources;  // antenna
+    float incidenceTheta = 0.0f;      // scatterer: the incoming plane wave, degrees
+    float incidencePhi = 0.0f;
+    float polarisationAngle = 0.0f;
+    // Whether the pass prints the current table: a zero real part of a
+    // current is then replaced by 1.0E-10, which the pattern also sees.
+    bool printCurrents = true;
+    bool pattern = false;
+    AngleRange zenith;
+    AngleRange azimuth;
+    std::vector<LoadSpec> loads;
+};
+
+// The input of the first pass of an answer file, read through the program's
+// own readers with a silent console ("Change geometry" answered "Y" starts the
+// geometry again, as in the program). An answer that cannot be read, the end
+// of the file before the pass is complete, or an answer the program would
+// refuse ends the reading: ok is false and error holds the program's error
+// report or refusal text (a refusal even where the file goes on to correct
+// the answer).
+struct InputOrError {
+    bool ok = false;
+    AnalysisInput input;
+    std::string error;
+};
+InputOrError readAnswerFile(std::string_view answers);
+
+// One Source Data block.
+struct SourceResult {
+    int pulse = 0;
+    double voltageRe = 0, voltageIm = 0;  // volts
+    double currentRe = 0, currentIm = 0;  // amperes
+    // False when no current flows at the source: the report then says the
+    // impedance is undefined, and the impedance here is 0.
+    bool impedanceDefined = false;
+    double impedanceRe = 0, impedanceIm = 0;  // ohms
+    // The input power summed over the sources up to and including this one,
+    // as the block prints it (watts).
+    double power = 0;
+};
+
+// One row of the pattern (gain in dB, or radar cross section in dBsm) with
+// the phases in degrees. total, which the report does not print, is the
+// power sum of the two levels, 10 log10(10^(V/10) + 10^(H/10)) in double
+// precision, when both components have a field (a level above -999); the
+// level of the one that has a field when only one has; -999 when neither has.
+struct PatternRow {
+    double zenith = 0, azimuth = 0;
+    double vertical = 0, horizontal = 0, total = 0;
+    double verticalPhase = 0, horizontalPhase = 0;
+};
+
+// A check of the soundness of the solution. No check runs in this build:
+// checked stays false.
+struct HealthResult {
+    bool checked = false;
+    bool sound = true;
+    std::string message;
+};
+
+struct AnalysisResult {
+    // False when the input was refused (error holds the refusal text, for
+    // example a pulse outside the structure) or the arithmetic is not
+    // available. A singular matrix is a result, not an error.
+    bool ok = false;
+    std::string error;
+    // The loaded matrix has no inverse: nothing below is filled.
+    bool singularMatrix = false;
+    std::vector<SourceResult> sources;  // antenna
+    double inputPower = 0;              // watts; 0 for a scatterer
+    // The current of every pulse, (re, im) in amperes, as the current table
+    // prints it (a zero real part replaced when the table is printed).
+    std::vector<std::pair<double, double>> pulseCurrents;
+    bool radarCrossSection = false;  // the pattern is in dBsm (a scatterer)
+    // With the pattern asked for, an antenna fed no power has no gain: the
+    // report says so, and the pattern here is empty.
+    bool gainUndefined = false;
+    // The rows in the report's order, all held in memory: zenith count times
+    // azimuth count rows (the counts may reach 32767 each, as in the
+    // dialogue; memory runs out long before that).
+    std::vector<PatternRow> pattern;
+    HealthResult health;
+};
+
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Default);
+
+}  // namespace zantrix

@@ -1,0 +1,474 @@
+// The analysis interface: its values against the golden reports of the
+// examples, its refusals as values, and calls from several threads.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/analysis.h"
+#include "app/passes.h"
+#include "core/records.h"
+#include "tests/program_runs.h"
+#include "tests/test_support.h"
+
+namespace zantrix {
+namespace {
+
+using Records = std::vector<std::string>;
+
+std::string goldenFile(const std::string& name) {
+    return testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) + "/tests/golden/" + name);
+}
+
+// The answers of a golden case: tests/golden/NAME.in, or the example.
+std::string caseAnswers(const std::string& name) {
+    std::string answers = goldenFile(name + ".in");
+    return answers.empty() ? testing::exampleAnswers(name + ".in") : answers;
+}
+
+// The records of the first pass of a golden report: up to its end time.
+Records firstPassRecords(const std::string& report) {
+    Records recs;
+    size_t start = 0;
+    for (size_t at; (at = report.find("\r\n", start)) != std::string::npos; start = at + 2) {
+        recs.push_back(report.substr(start, at - start));
+        if (recs.back().rfind(" End Time = ", 0) == 0) break;
+    }
+    return recs;
+}
+
+// The index of the first record that ends with `text`, or recs.size().
+size_t recordEndingWith(const Records& recs, const std::string& text) {
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const std::string& r = recs[i];
+        if (r.size() >= text.size() && r.compare(r.size() - text.size(), text.size(), text) == 0)
+            return i;
+    }
+    return recs.size();
+}
+
+Records recordsFrom(const Records& recs, size_t from, size_t count) {
+    if (from > recs.size()) from = recs.size();
+    const size_t end = std::min(recs.size(), from + count);
+    return Records(recs.begin() + static_cast<long>(from), recs.begin() + static_cast<long>(end));
+}
+
+float f(double v) { return static_cast<float>(v); }
+
+uint64_t doubleBits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The Source Data lines of a result, in the report's fields.
+Records sourceLines(const AnalysisResult& r) {
+    Records recs;
+    for (const SourceResult& s : r.sources) {
+        recs.push_back(Fmt().x(10).t("Pulse     = ").i(s.pulse, 3).str());
+        recs.push_back(Fmt().x(10).t("Voltage   =  ").f(f(s.voltageRe), 10, 5).t(" +j ")
+                           .f(f(s.voltageIm), 10, 5).t(" volts").str());
+        recs.push_back(Fmt().x(10).t("Current   =  ").f(f(s.currentRe), 10, 7).t(" +j ")
+                           .f(f(s.currentIm), 10, 7).t(" amps").str());
+        recs.push_back(s.impedanceDefined
+                           ? Fmt().x(10).t("Impedance = ").f(f(s.impedanceRe), 11, 4).t(" +j ")
+                                 .f(f(s.impedanceIm), 11, 4).t(" ohms").str()
+                           : Fmt().x(10).t("Impedance = undefined: no current flows at this source")
+                                 .str());
+        recs.push_back(Fmt().x(10).t("Power     = ").f(f(s.power), 11, 7).t(" watts").str());
+    }
+    return recs;
+}
+
+// The same lines as the report holds them: the five value lines of each block.
+Records reportSourceLines(const Records& pass) {
+    Records recs;
+    for (size_t i = 0; i < pass.size(); ++i) {
+        if (pass[i].find("***Source Data ***") == std::string::npos) continue;
+        const Records block = recordsFrom(pass, i + 2, 5);
+        recs.insert(recs.end(), block.begin(), block.end());
+    }
+    return recs;
+}
+
+// The real and imaginary fields of the current table rows.
+Records currentFields(const AnalysisResult& r) {
+    Records recs;
+    for (size_t k = 0; k < r.pulseCurrents.size(); ++k) {
+        recs.push_back(Fmt().x(2).i(static_cast<long>(k + 1), 4).x(10)
+                           .f(f(r.pulseCurrents[k].first), 10, 7).x(7)
+                           .f(f(r.pulseCurrents[k].second), 10, 7).str());
+    }
+    return recs;
+}
+
+Records patternRows(const AnalysisResult& r) {
+    Records recs;
+    for (const PatternRow& p : r.pattern) {
+        recs.push_back(Fmt().x(4).f(f(p.zenith), 5, 1).x(6).f(f(p.azimuth), 5, 1).x(6)
+                           .f(f(p.horizontal), 8, 3).x(5).f(f(p.horizontalPhase), 6, 1).x(8)
+                           .f(f(p.vertical), 8, 3).x(6).f(f(p.verticalPhase), 6, 1).str());
+    }
+    return recs;
+}
+
+AnalysisResult analyseAnswers(const std::string& answers) {
+    const InputOrError read = readAnswerFile(answers);
+    EXPECT_TRUE(read.ok) << read.error;
+    return analyse(read.input);
+}
+
+// ------------------------------------------------------- against the reports
+
+class AnalysisOfGoldenRun : public ::testing::TestWithParam<const char*> {};
+
+// The first pass of every golden run, read from its answers and analysed:
+// each value, printed in the report's field, gives the report's characters.
+TEST_P(AnalysisOfGoldenRun, ValuesPrintAsTheReportOfTheFirstPass) {
+    const std::string name = GetParam();
+    const Records pass = firstPassRecords(goldenFile(name + ".OUTPUT"));
+    ASSERT_FALSE(pass.empty());
+    const AnalysisResult r = analyseAnswers(caseAnswers(name));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_FALSE(r.singularMatrix);
+
+    EXPECT_EQ(sourceLines(r), reportSourceLines(pass));
+    if (!r.sources.empty()) {
+        EXPECT_EQ(r.inputPower, r.sources.back().power);
+    }
+
+    const size_t table = recordEndingWith(pass, "*** Current data ***");
+    if (table < pass.size()) {
+        Records printed = recordsFrom(pass, table + 3, r.pulseCurrents.size() + 1);
+        for (std::string& row : printed) row = row.substr(0, 43);  // pulse, real and imaginary
+        printed.resize(std::min(printed.size(), r.pulseCurrents.size()));
+        EXPECT_EQ(currentFields(r), printed);
+        EXPECT_EQ(recordsFrom(pass, table + 3 + r.pulseCurrents.size(), 1), Records{"  "})
+            << "the table has more rows than the result has pulses";
+    }
+
+    const std::string patternTitle =
+        r.radarCrossSection ? "*** Radar Cross Section Data ***" : "*** Antenna Pattern Data ***";
+    const size_t heading = recordEndingWith(pass, patternTitle);
+    if (heading < pass.size()) {
+        ASSERT_FALSE(r.pattern.empty());
+        EXPECT_EQ(patternRows(r), recordsFrom(pass, heading + 3, r.pattern.size()));
+        EXPECT_EQ(recordsFrom(pass, heading + 3 + r.pattern.size(), 1), Records{"  "})
+            << "the report has more rows than the result";
+    } else {
+        EXPECT_TRUE(r.pattern.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AnalysisOfGoldenRun,
+                         ::testing::Values("dipole", "monopole", "beam", "loop", "loaded_dipole",
+                                           "scatterer", "scatterer_ground", "changes",
+                                           "zero_wires"));
+
+// ------------------------------------------------------- input as values
+
+AnalysisInput dipoleInput() {
+    AnalysisInput in;
+    in.wires = {WireSpec{10, {0.0f, 0.0f, -0.25f}, 0, {0.0f, 0.0f, 0.25f}, 0, 0.001f}};
+    in.frequencyMhz = 299.8f;
+    in.environment = 1;
+    in.problemKind = 'A';
+    in.sources = {SourceSpec{5, 1.0f, 0.0f}};
+    in.printCurrents = true;
+    in.pattern = true;
+    in.zenith = AngleRange{0.0f, 10.0f, 19};
+    in.azimuth = AngleRange{0.0f, 0.0f, 1};
+    return in;
+}
+
+void expectSameSource(const SourceResult& a, const SourceResult& b) {
+    EXPECT_EQ(a.pulse, b.pulse);
+    const double av[] = {a.voltageRe, a.voltageIm, a.currentRe, a.currentIm,
+                         a.impedanceRe, a.impedanceIm, a.power};
+    const double bv[] = {b.voltageRe, b.voltageIm, b.currentRe, b.currentIm,
+                         b.impedanceRe, b.impedanceIm, b.power};
+    for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
+    EXPECT_EQ(a.impedanceDefined, b.impedanceDefined);
+}
+
+void expectSameRow(const PatternRow& a, const PatternRow& b) {
+    const double av[] = {a.zenith, a.azimuth, a.vertical, a.horizontal,
+                         a.total, a.verticalPhase, a.horizontalPhase};
+    const double bv[] = {b.zenith, b.azimuth, b.vertical, b.horizontal,
+                         b.total, b.verticalPhase, b.horizontalPhase};
+    for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
+}
+
+// Every value of two results, bit for bit.
+void expectSameResult(const AnalysisResult& a, const AnalysisResult& b) {
+    ASSERT_EQ(a.ok, b.ok);
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.singularMatrix, b.singularMatrix);
+    ASSERT_EQ(a.sources.size(), b.sources.size());
+    for (size_t s = 0; s < a.sources.size(); ++s) expectSameSource(a.sources[s], b.sources[s]);
+    EXPECT_EQ(doubleBits(a.inputPower), doubleBits(b.inputPower));
+    EXPECT_EQ(a.pulseCurrents, b.pulseCurrents);
+    EXPECT_EQ(a.radarCrossSection, b.radarCrossSection);
+    EXPECT_EQ(a.gainUndefined, b.gainUndefined);
+    ASSERT_EQ(a.pattern.size(), b.pattern.size());
+    for (size_t k = 0; k < a.pattern.size(); ++k) expectSameRow(a.pattern[k], b.pattern[k]);
+}
+
+void expectSameWire(const WireSpec& a, const WireSpec& b) {
+    EXPECT_EQ(a.segments, b.segments);
+    EXPECT_EQ(a.endOneConnection, b.endOneConnection);
+    EXPECT_EQ(a.endTwoConnection, b.endTwoConnection);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(floatBits(a.endOne[k]), floatBits(b.endOne[k])) << k;
+        EXPECT_EQ(floatBits(a.endTwo[k]), floatBits(b.endTwo[k])) << k;
+    }
+    EXPECT_EQ(floatBits(a.radius), floatBits(b.radius));
+}
+
+// The example typed as an answer file and the same pass given as values are
+// one analysis; the file reading gives back exactly the values.
+TEST(Analysis, InputAsValuesEqualsTheAnswerFile) {
+    const InputOrError read = readAnswerFile(testing::exampleAnswers("dipole.in"));
+    ASSERT_TRUE(read.ok) << read.error;
+    const AnalysisInput given = dipoleInput();
+    ASSERT_EQ(read.input.wires.size(), 1u);
+    expectSameWire(read.input.wires[0], given.wires[0]);
+    ASSERT_EQ(read.input.sources.size(), 1u);
+    EXPECT_EQ(read.input.sources[0].pulse, 5);
+    EXPECT_EQ(read.input.zenith.count, 19);
+    EXPECT_EQ(read.input.zenith.step, 10.0f);
+    expectSameResult(analyse(given), analyse(read.input));
+}
+
+// A radius that no answer in the 8 columns of the radius can hold reaches the
+// method as given: it does not analyse as the nearest one the columns hold.
+TEST(Analysis, ValuesReachTheMethodExactly) {
+    AnalysisInput in = dipoleInput();
+    in.wires[0].radius = 0.00123456789f;
+    const AnalysisResult exact = analyse(in);
+    in.wires[0].radius = 0.001235f;  // "0.001235", the nearest 8-column answer
+    const AnalysisResult typed = analyse(in);
+    ASSERT_TRUE(typed.ok && exact.ok);
+    EXPECT_NE(typed.sources[0].impedanceRe, exact.sources[0].impedanceRe);
+}
+
+// Without the current table a zero real part stays 0: only the printed
+// table puts its stand-in into the model.
+TEST(Analysis, StandInForZeroRealPartsOnlyWhenTheTableIsPrinted) {
+    const struct {
+        char answer;
+        bool replaced;
+    } cases[] = {{'Y', true}, {'n', true}, {' ', true}, {'y', true}, {'N', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto model = testing::freshModel();
+        model->pulseCount = 2;
+        model->pulseCurrent(1) = Complex{0.0f, 0.25f};
+        model->pulseCurrent(2) = Complex{0.5f, 0.0f};
+        model->currentPrintoutAnswer = c.answer;
+        ArithmeticState state(Arithmetic::Default);
+        settlePrintedCurrents(*model, state);
+        EXPECT_EQ(model->pulseCurrent(1).re, c.replaced ? 1.0E-10f : 0.0f);
+        EXPECT_EQ(model->pulseCurrent(2).re, 0.5f);
+    }
+}
+
+// The dipole along z has no E-phi field: the total is the vertical level.
+// Where both components have a field the total is their power sum.
+TEST(Analysis, TotalLevelIsThePowerSumOfTheComponents) {
+    const AnalysisResult dipole = analyse(dipoleInput());
+    ASSERT_TRUE(dipole.ok);
+    for (const PatternRow& p : dipole.pattern) {
+        EXPECT_EQ(p.horizontal, -999.0);
+        EXPECT_EQ(p.total, p.vertical);
+    }
+    const AnalysisResult scatterer = analyseAnswers(caseAnswers("scatterer_ground"));
+    ASSERT_TRUE(scatterer.ok);
+    bool both = false;
+    for (const PatternRow& p : scatterer.pattern) {
+        if (p.horizontal <= -999.0 || p.vertical <= -999.0) continue;
+        both = true;
+        const double sum = std::pow(10.0, p.horizontal / 10) + std::pow(10.0, p.vertical / 10);
+        EXPECT_NEAR(p.total, 10.0 * std::log10(sum), 1e-9);
+        EXPECT_GE(p.total, std::max(p.horizontal, p.vertical) - 1e-12);
+    }
+    EXPECT_TRUE(both) << "no row with both components";
+}
+
+// An antenna fed no power has no gain: the pattern is empty, the rest stands.
+TEST(Analysis, PatternOfAnAntennaWithoutPowerIsUndefined) {
+    AnalysisInput in = dipoleInput();
+    in.sources.clear();
+    const AnalysisResult r = analyse(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.gainUndefined);
+    EXPECT_TRUE(r.pattern.empty());
+    EXPECT_EQ(r.inputPower, 0.0);
+    EXPECT_EQ(r.pulseCurrents.size(), 9u);
+}
+
+// ------------------------------------------------------- errors as values
+
+// Runs f with the standard output and error captured; returns what they got.
+template <class F>
+std::string captured(F f) {
+    std::ostringstream out;
+    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* oldErr = std::cerr.rdbuf(out.rdbuf());
+    f();
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return out.str();
+}
+
+TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
+    struct Case {
+        const char* name;
+        void (*change)(AnalysisInput&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"27 wires",
+         [](AnalysisInput& in) { in.wires.assign(27, in.wires[0]); },
+         "from 0 to 26 wires: the tables hold 26 wires"},
+        {"no segments", [](AnalysisInput& in) { in.wires[0].segments = 0; },
+         "a wire needs at least 1 segment"},
+        {"one segment, both ends free", [](AnalysisInput& in) { in.wires[0].segments = 1; },
+         "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments"},
+        {"a connection to no wire", [](AnalysisInput& in) { in.wires[0].endTwoConnection = 2; },
+         "connection 2 is no wire end for wire 1: type 0 (free) or -1 (ground)"},
+        {"zero length",
+         [](AnalysisInput& in) { in.wires[0].endTwo[2] = in.wires[0].endOne[2]; },
+         "wire 1 has zero length: end two must differ from end one"},
+        {"radius 0", [](AnalysisInput& in) { in.wires[0].radius = 0.0f; },
+         "the radius must be greater than 0"},
+        {"frequency 0", [](AnalysisInput& in) { in.frequencyMhz = 0.0f; },
+         "the frequency must be above 0 MHz"},
+        {"environment 3", [](AnalysisInput& in) { in.environment = 3; },
+         "the answer to \"Environment (1-free space, 2-ground)?\" is not one the question takes"},
+        {"problem kind a", [](AnalysisInput& in) { in.problemKind = 'a'; },
+         "the answer to \"Antenna or Scattering Problem (A/S)?\" is not one the question "
+         "takes"},
+        {"73 sources", [](AnalysisInput& in) { in.sources.assign(73, in.sources[0]); },
+         "from 0 to 72 excitations"},
+        {"source pulse 10 of 9", [](AnalysisInput& in) { in.sources[0].pulse = 10; },
+         "the pulse number must lie between 1 and 9"},
+        {"load pulse 0", [](AnalysisInput& in) { in.loads = {LoadSpec{0, 50.0f, 0.0f}}; },
+         "the pulse number must lie between 1 and 9"},
+        {"73 loads", [](AnalysisInput& in) { in.loads.assign(73, LoadSpec{1, 1.0f, 0.0f}); },
+         "from 0 to 72 loads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisInput in = dipoleInput();
+        c.change(in);
+        AnalysisResult r;
+        EXPECT_EQ(captured([&] { r = analyse(in); }), "");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(r.sources.empty() && r.pattern.empty() && r.pulseCurrents.empty());
+    }
+}
+
+TEST(Analysis, PreciseArithmeticIsNotAvailableYet) {
+    const AnalysisResult r = analyse(dipoleInput(), Arithmetic::Precise);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "the precise arithmetic is not available in this build");
+}
+
+std::string withLine(std::string answers, int lineIndex, const std::string& replacement) {
+    std::istringstream in(answers);
+    std::string line, out;
+    for (int i = 0; std::getline(in, line); ++i) out += (i == lineIndex ? replacement : line) + "\n";
+    return out;
+}
+
+TEST(ReadAnswerFile, ReadErrorsAndRefusalsComeBackAsText) {
+    const std::string dipole = testing::exampleAnswers("dipole.in");
+    struct Case {
+        const char* name;
+        std::string answers;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"letters for the segments", withLine(dipole, 1, "ten"),
+         "? Error: Data format error in file USER\n  Error Code 1274, Status  000E\n"
+         "  Reading the answer to: Number of segments ? (input line 2)"},
+        {"cut before the loads", dipole.substr(0, dipole.find("0                  Number of loads")),
+         "? Error: End of input in file USER before the dialogue was finished\n"
+         "  Waiting for the answer to: Number of loads?"},
+        {"a refused radius, corrected on the next line", withLine(dipole, 6, "0\n0.001"),
+         "the radius must be greater than 0"},
+        {"a source outside the structure", withLine(dipole, 12, "12 1 0"),
+         "the pulse number must lie between 1 and 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputOrError read;
+        EXPECT_EQ(captured([&] { read = readAnswerFile(c.answers); }), "");
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, c.error);
+    }
+}
+
+// "Change geometry" answered "Y": the pass takes the geometry typed last, and
+// null answers take the values the dialogue remembers.
+TEST(ReadAnswerFile, TakesTheLastGeometryAndTheRememberedAnswers) {
+    const std::string answers =
+        "1\n10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nY\n"
+        "2\n4\n0,0,0\n0\n1,0,0\n0\n0.002\n,\n1,0,0\n1\n2,0,0\n0\n0.003\nN\n"
+        "299.8\n2\nA\n2\n1 2 45\n3,,,\nN\nN\n2\n1 10 20\n2,,,\n";
+    const InputOrError read = readAnswerFile(answers);
+    ASSERT_TRUE(read.ok) << read.error;
+    const AnalysisInput& in = read.input;
+    ASSERT_EQ(in.wires.size(), 2u);
+    EXPECT_EQ(in.wires[0].segments, 4);
+    EXPECT_EQ(in.wires[1].segments, 4);  // a null answer repeats the last count
+    EXPECT_EQ(in.wires[1].endOneConnection, 1);
+    EXPECT_EQ(in.wires[1].radius, 0.003f);
+    EXPECT_EQ(in.environment, 2);
+    ASSERT_EQ(in.sources.size(), 2u);
+    EXPECT_EQ(in.sources[1].pulse, 3);
+    EXPECT_EQ(in.sources[1].magnitude, 2.0f);
+    EXPECT_EQ(in.sources[1].phaseDegrees, 45.0f);
+    EXPECT_FALSE(in.printCurrents);
+    EXPECT_FALSE(in.pattern);
+    ASSERT_EQ(in.loads.size(), 2u);
+    EXPECT_EQ(in.loads[1].resistance, 10.0f);
+    EXPECT_EQ(in.loads[1].reactance, 20.0f);
+}
+
+// ------------------------------------------------------- threads
+
+// Two threads analyse two models at once, again and again: every result is
+// the one of the same analysis on its own.
+TEST(Analysis, TwoThreadsAtOnceGiveTheResultsOfOne) {
+    const AnalysisInput inputs[2] = {readAnswerFile(caseAnswers("beam")).input,
+                                     readAnswerFile(caseAnswers("scatterer_ground")).input};
+    const AnalysisResult alone[2] = {analyse(inputs[0]), analyse(inputs[1])};
+    ASSERT_TRUE(alone[0].ok && alone[1].ok);
+    constexpr int kRounds = 12;
+    std::vector<AnalysisResult> got[2];
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t) {
+        threads[t] = std::thread([&, t] {
+            for (int k = 0; k < kRounds; ++k) got[t].push_back(analyse(inputs[t]));
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(got[t].size(), size_t{kRounds});
+        for (const AnalysisResult& r : got[t]) expectSameResult(r, alone[t]);
+    }
+}
+
+}  // namespace
+}  // namespace zantrix

@@ -1,0 +1,386 @@
+// Tests of zantrix-sweep end to end: the built tool run on the examples, its
+// numbers against the program's own report at the same frequency, its files
+// for any number of jobs, a dipole's resonance, and its refusals.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/analysis.h"
+#include "core/records.h"
+#include "tests/program_runs.h"
+
+namespace zantrix::sweep {
+namespace {
+
+using zantrix::testing::exampleAnswers;
+using zantrix::testing::makeWorkFolder;
+using zantrix::testing::readWholeFile;
+using zantrix::testing::runBinary;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<std::string> cells(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cell;
+    for (char c : line) {
+        if (c == ',') {
+            out.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    out.push_back(cell);
+    return out;
+}
+
+// The CSV as a table: the header's names to the cells of each row.
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    size_t column(const std::string& name) const {
+        const auto it = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(it, header.end()) << name;
+        return size_t(it - header.begin());
+    }
+    const std::string& at(size_t row, const std::string& name) const {
+        return rows.at(row).at(column(name));
+    }
+    float real(size_t row, const std::string& name) const {
+        return std::strtof(at(row, name).c_str(), nullptr);
+    }
+};
+
+Csv readCsv(const std::string& text) {
+    Csv csv;
+    const std::vector<std::string> all = lines(text);
+    if (all.empty()) return csv;
+    csv.header = cells(all[0]);
+    for (size_t i = 1; i < all.size(); ++i) {
+        csv.rows.push_back(cells(all[i]));
+        EXPECT_EQ(csv.rows.back().size(), csv.header.size()) << all[i];
+    }
+    return csv;
+}
+
+struct SweepRun {
+    int status = -1;
+    std::string out, err;
+    std::string folder;
+    std::vector<std::string> files;  // beside the answer file
+    std::string file(const std::string& name) const { return readWholeFile(folder + "/" + name); }
+};
+
+// Runs the tool in a folder of its own with the answers as NAME.in there.
+SweepRun runSweep(const std::string& answers, const std::string& args,
+                  const std::string& name = "model") {
+    SweepRun run;
+    run.folder = makeWorkFolder();
+    {
+        std::ofstream f(run.folder + "/" + name + ".in", std::ios::binary);
+        f << answers;
+    }
+    const std::string command = "cd '" + run.folder + "' && '" + ZANTRIX_SWEEP_BINARY + "' " +
+                                args + " > out.txt 2> err.txt";
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = run.file("out.txt");
+    run.err = run.file("err.txt");
+    if (DIR* d = opendir(run.folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != ".." && n != "out.txt" && n != "err.txt" && n != name + ".in")
+                run.files.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(run.files.begin(), run.files.end());
+    return run;
+}
+
+void removeFolder(const std::string& folder) { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+// The answer script with the answer on a given line (1-based) replaced.
+std::string withLine(const std::string& answers, size_t number, const std::string& text) {
+    std::vector<std::string> all = lines(answers);
+    all.at(number - 1) = text;
+    std::string out;
+    for (const std::string& l : all) out += l + "\n";
+    return out;
+}
+
+// The fields of the report's first Source Data block: " Impedance = " then
+// F11.4, " +j ", F11.4.
+std::pair<std::string, std::string> reportedImpedance(const std::string& report) {
+    for (const std::string& l : lines(report)) {
+        const size_t at = l.find("Impedance = ");
+        if (at != std::string::npos) {
+            const size_t start = at + 12;
+            return {l.substr(start, 11), l.substr(start + 15, 11)};
+        }
+    }
+    ADD_FAILURE() << "no impedance in the report";
+    return {};
+}
+
+constexpr size_t kDipoleFrequencyLine = 9;  // of examples/dipole.in
+
+TEST(SweepProgram, EachPointIsTheImpedanceTheProgramPrints) {
+    const std::string answers = exampleAnswers("loaded_dipole.in");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 250:350:50 --jobs 2");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const Csv csv = readCsv(sweep.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        const std::string frequency = csv.at(i, "frequency_mhz");
+        SCOPED_TRACE(frequency);
+        // The program itself, at the frequency the row names.
+        const zantrix::testing::ProgramRun program =
+            runBinary(withLine(answers, kDipoleFrequencyLine, frequency));
+        ASSERT_EQ(program.status, 0) << program.console;
+        const auto [r, x] = reportedImpedance(program.report);
+        EXPECT_EQ(formatF(csv.real(i, "r_ohm"), 11, 4), r);
+        EXPECT_EQ(formatF(csv.real(i, "x_ohm"), 11, 4), x);
+        EXPECT_NE(
+            program.report.find("Frequency   = " + formatF(csv.real(i, "frequency_mhz"), 9, 4)),
+            std::string::npos);
+        // The largest V gain of the table (columns 54 to 61; H, in columns
+        // 27 to 34, has no field on a straight wire along z), as the table
+        // prints it.
+        float best = -1000;
+        for (const std::string& l : lines(program.report)) {
+            if (l.size() == 73 && l.substr(26, 8) == "-999.000")
+                best = std::max(best, std::strtof(l.substr(53, 8).c_str(), nullptr));
+        }
+        ASSERT_GT(best, -1000) << program.report;
+        EXPECT_EQ(formatF(csv.real(i, "max_gain_db"), 8, 3), formatF(best, 8, 3));
+    }
+    EXPECT_NE(sweep.out.find("Loads: the answer file's R + jX, the same at every frequency"),
+              std::string::npos)
+        << sweep.out;
+    removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, FilesDoNotDependOnTheJobsAndTheS1pAgreesWithTheCsv) {
+    const std::string answers = exampleAnswers("beam.in");
+    const SweepRun one = runSweep(answers, "model.in --mhz 280:320:2 --jobs 1 --z0 75");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.files, (std::vector<std::string>{"model.csv", "model.s1p", "model.svg"}));
+    for (const char* jobs : {"--jobs 3", "--jobs 16", ""}) {
+        SCOPED_TRACE(jobs);
+        const SweepRun many =
+            runSweep(answers, std::string("model.in --mhz 280:320:2 --z0 75 ") + jobs);
+        ASSERT_EQ(many.status, 0) << many.err;
+        for (const char* file : {"model.csv", "model.s1p", "model.svg"})
+            EXPECT_EQ(many.file(file), one.file(file)) << file;
+        EXPECT_EQ(many.out, one.out);
+        removeFolder(many.folder);
+    }
+
+    const Csv csv = readCsv(one.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 21u);
+    std::vector<std::string> s1p;
+    for (const std::string& l : lines(one.file("model.s1p")))
+        if (l[0] != '!') s1p.push_back(l);
+    ASSERT_EQ(s1p.size(), 22u);
+    EXPECT_EQ(s1p[0], "# MHZ S RI R 75");
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        double f, re, im;
+        ASSERT_EQ(std::sscanf(s1p[i + 1].c_str(), "%lf %lf %lf", &f, &re, &im), 3);
+        EXPECT_EQ(f, std::strtod(csv.at(i, "frequency_mhz").c_str(), nullptr));
+        const std::complex<double> z(csv.real(i, "r_ohm"), csv.real(i, "x_ohm"));
+        const std::complex<double> g = (z - 75.0) / (z + 75.0);
+        EXPECT_NEAR(re, g.real(), 1e-8);
+        EXPECT_NEAR(im, g.imag(), 1e-8);
+        const double swr = (1 + std::abs(g)) / (1 - std::abs(g));
+        EXPECT_NEAR(std::strtod(csv.at(i, "swr").c_str(), nullptr), swr, 1e-7 * swr);
+        // The beam's azimuth cut goes all the way round: it has a back.
+        EXPECT_NE(csv.at(i, "front_to_back_db"), "");
+        EXPECT_EQ(csv.at(i, "max_gain_zenith"), "90");
+    }
+    removeFolder(one.folder);
+}
+
+TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
+    // 0.5 m long, 1 mm radius, 20 segments, fed at the centre. A thin dipole
+    // resonates when it is a little shorter than half a wavelength, about
+    // 0.47 to 0.49 of it at this thickness (length over diameter 250), with
+    // a resistance near the 73 ohms of an infinitely thin half-wave dipole,
+    // a little lower; so between 280 and 295 MHz, at 60 to 75 ohms.
+    std::string answers = exampleAnswers("dipole.in");
+    answers = withLine(answers, 2, "20");
+    answers = withLine(answers, 13, "10 1 0");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 260:320:1");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::string marker = "Resonance (series, X = 0): ";
+    const size_t at = sweep.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << sweep.out;
+    double f = 0, r = 0;
+    ASSERT_EQ(std::sscanf(sweep.out.c_str() + at + marker.size(), "%lf MHz, R = %lf", &f, &r), 2);
+    EXPECT_GT(f, 280.0);
+    EXPECT_LT(f, 295.0);
+    EXPECT_GT(r, 60.0);
+    EXPECT_LT(r, 75.0);
+    EXPECT_EQ(sweep.out.find("Resonance", at + 1), std::string::npos) << "only one";
+    // The picture marks and labels it.
+    const std::string svg = sweep.file("model.svg");
+    EXPECT_NE(svg.find("class=\"resonance\""), std::string::npos);
+    char label[64];
+    std::snprintf(label, sizeof label, "X = 0 at %.3f MHz", f);
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+    EXPECT_NE(svg.find("class=\"minimum-swr\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+    removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
+    // The dipole fed on pulses 5 and 4: both impedances are the program's.
+    std::string answers = exampleAnswers("dipole.in");
+    answers = withLine(answers, 12, "2");
+    answers = withLine(answers, 13, "5 1 0\n4 1 0");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
+    EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
+    const Csv csv = readCsv(sweep.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    const InputOrError input = readAnswerFile(answers);
+    ASSERT_TRUE(input.ok) << input.error;
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        AnalysisInput at = input.input;
+        at.frequencyMhz = csv.real(i, "frequency_mhz");
+        const AnalysisResult result = analyse(at);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.sources.size(), 2u);
+        EXPECT_EQ(csv.real(i, "r_ohm"), float(result.sources[0].impedanceRe));
+        EXPECT_EQ(csv.real(i, "source2_pulse4_r_ohm"), float(result.sources[1].impedanceRe));
+        EXPECT_EQ(csv.real(i, "source2_pulse4_x_ohm"), float(result.sources[1].impedanceIm));
+        EXPECT_EQ(csv.real(i, "input_power_w"), float(result.inputPower));
+    }
+
+    // No source at all: rows without impedance, and a summary that says so.
+    answers = withLine(exampleAnswers("dipole.in"), 12, "0");
+    answers.erase(answers.find("5 1 0"),
+                  answers.find('\n', answers.find("5 1 0")) - answers.find("5 1 0") + 1);
+    const SweepRun none = runSweep(answers, "model.in --mhz 280:300:10");
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out.substr(0, none.out.find('\n')),
+              "3 frequencies of an antenna with no voltage source: no impedance, SWR, gain or "
+              "s1p file");
+    const Csv empty = readCsv(none.file("model.csv"));
+    ASSERT_EQ(empty.rows.size(), 3u);
+    EXPECT_EQ(empty.at(2, "r_ohm"), "");
+    removeFolder(sweep.folder);
+    removeFolder(none.folder);
+}
+
+TEST(SweepProgram, AScattererGivesTheCrossSectionsThePatternPrints) {
+    const std::string answers = exampleAnswers("scatterer.in");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
+    EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
+    const Csv csv = readCsv(sweep.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 1u);
+    const zantrix::testing::ProgramRun program = runBinary(answers);
+    // The backscatter row: V RCS in the table's F8.3 field, columns 54 to 61.
+    std::string printed;
+    for (const std::string& l : lines(program.report))
+        if (l.rfind("     90.0         .0", 0) == 0) printed = l.substr(53, 8);
+    ASSERT_FALSE(printed.empty()) << program.report;
+    EXPECT_EQ(formatF(csv.real(0, "rcs_v_dbsm_z90_a0"), 8, 3), printed);
+    EXPECT_EQ(csv.at(0, "rcs_h_dbsm_z90_a0"), "-999");
+    EXPECT_EQ(csv.at(0, "rcs_dbsm_z90_a0"), csv.at(0, "rcs_v_dbsm_z90_a0"));
+    removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, PreciseIsTheAnalysisOwnAnswer) {
+    // --precise hands the precise arithmetic to the analysis: where it is not
+    // available the sweep is refused with the analysis's own words; where it
+    // is, the impedance lies close to the default arithmetic's.
+    const std::string answers = exampleAnswers("dipole.in");
+    const InputOrError input = readAnswerFile(answers);
+    ASSERT_TRUE(input.ok) << input.error;
+    const AnalysisResult precise = analyse(input.input, Arithmetic::Precise);
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1 --precise");
+    if (!precise.ok) {
+        EXPECT_EQ(sweep.status, 1);
+        EXPECT_NE(sweep.err.find("refused: at 299.799988 MHz: " + precise.error), std::string::npos)
+            << sweep.err;
+        EXPECT_TRUE(sweep.files.empty());
+    } else {
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        const Csv csv = readCsv(sweep.file("model.csv"));
+        EXPECT_NEAR(csv.real(0, "r_ohm"), precise.sources.at(0).impedanceRe, 1e-3);
+    }
+    removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
+    const std::string dipole = exampleAnswers("dipole.in");
+    struct Case {
+        const char* what;
+        std::string answers;
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"no such answer file", dipole, "absent.in --mhz 1:2:1", 1,
+         "cannot open the answer file absent.in"},
+        {"empty answer file", "", "model.in --mhz 280:300:10", 1, "holds no first pass"},
+        {"cut before the pass is complete", dipole.substr(0, dipole.find("A  ")),
+         "model.in --mhz 280:300:10", 1, "holds no first pass"},
+        {"letters for the wire count", withLine(dipole, 1, "one"), "model.in --mhz 280:300:10", 1,
+         "holds no first pass"},
+        {"more wires than the program takes", withLine(dipole, 1, "27"),
+         "model.in --mhz 280:300:10", 1, "holds no first pass"},
+        {"a source outside the structure", withLine(dipole, 13, "40 1 0"),
+         "model.in --mhz 280:300:10", 1, "holds no first pass"},
+        {"a frequency the program cannot compute", dipole, "model.in --mhz 1e30:1e30:1", 1,
+         "refused: at 1.00000002e+30 MHz"},
+        {"STEP of zero", dipole, "model.in --mhz 280:300:0", 2, "STEP must be above 0"},
+        {"STOP below START", dipole, "model.in --mhz 300:280:1", 2, "STOP lies below START"},
+        {"START of zero", dipole, "model.in --mhz 0:300:1", 2, "START must be above 0"},
+        {"malformed range", dipole, "model.in --mhz 280-300-1", 2, "START:STOP:STEP"},
+        {"too many points", dipole, "model.in --mhz 1:2:0.000001", 2, "more than 100000"},
+        {"unknown option", dipole, "model.in --mhz 1:2:1 --fast", 2, "unknown option --fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SweepRun run = runSweep(c.answers, c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.files.empty()) << run.files.front();
+        removeFolder(run.folder);
+    }
+
+    // The refusal of a structure carries the program's own text.
+    const InputOrError bad = readAnswerFile(withLine(dipole, 1, "27"));
+    ASSERT_FALSE(bad.ok);
+    const SweepRun run = runSweep(withLine(dipole, 1, "27"), "model.in --mhz 280:300:10");
+    EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err << "\n" << bad.error;
+    removeFolder(run.folder);
+}
+
+}  // namespace
+}  // namespace zantrix::sweep

@@ -1,0 +1,58 @@
+#pragma once
+// The picture of a structure as an SVG document: the wires in an oblique
+// view that shows all three dimensions, with the three plane views as small
+// insets; every pulse marked at its point and labelled with its number;
+// sources, loads, junctions and ground connections marked; the ground plane
+// drawn over perfect ground; and, with a current table, the wires coloured
+// by current magnitude along them, with a colour scale. Every pulse N is an
+// element with id "pulse-N", every source pulse "source-N" and every load
+// pulse "load-N".
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tools/plot/report_reader.h"
+
+namespace zantrix::plot {
+
+using Point3 = std::array<double, 3>;
+
+// The distance between two points, in metres.
+double distance(const Point3& a, const Point3& b);
+
+// One wire as it is drawn: the points along it from end one to end two
+// (its ends where the echoed answers give them, and its pulse centres in
+// between), each with the pulse centred there or 0 at a bare wire end.
+struct WirePath {
+    int wire = 0;
+    std::vector<Point3> points;
+    std::vector<int> pulses;
+};
+
+// A junction pulse whose point lies away from every end of the wire it
+// joins: the two ends do not meet, whatever the table says.
+struct JunctionGap {
+    int pulse = 0;
+    int joinedWire = 0;
+    Point3 from{};  // the junction pulse
+    Point3 to{};    // the nearest end of the joined wire
+    double length = 0;
+};
+
+struct StructureModel {
+    std::vector<WirePath> wires;
+    std::vector<PulsePoint> pulses;  // in table order
+    std::vector<JunctionGap> gaps;
+};
+
+// Builds the drawing of a geometry: the pulses of each wire (by the wire
+// that created them) between the wire's ends from the echoed answers.
+StructureModel buildStructure(const Geometry& geometry);
+
+// Renders the structure of a pass. currents may be null (the bare
+// geometry). title names the picture.
+std::string renderStructureSvg(const PassContext& context, const CurrentTable* currents,
+                               const std::string& title);
+
+}  // namespace zantrix::plot

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of zantrix-sweep:
+//
+//   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]
+//                 [--jobs N] [-o PREFIX]
+
+#include <string>
+#include <vector>
+
+namespace zantrix::sweep {
+
+struct SweepOptions {
+    std::string answersPath;
+    std::vector<float> frequenciesMhz;  // the grid of --mhz
+    double z0 = 50.0;                   // reference impedance of the s1p, ohms
+    bool precise = false;
+    unsigned jobs = 0;   // threads; 0 until resolved to the processors available
+    std::string prefix;  // PREFIX.csv, PREFIX.s1p, PREFIX.svg
+};
+
+struct ParsedCommandLine {
+    bool ok = false;
+    bool help = false;  // -h or --help: print the usage and stop
+    SweepOptions options;
+    std::string error;
+};
+
+// Reads the arguments (without the program name). --mhz and one answer file
+// are required; --z0 takes a finite value above 0, --jobs a whole number from
+// 1 to 1024; the default prefix is the answer file's name without its folder
+// and extension, so the files land in the current folder.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The file name of a path without its folders and its last extension.
+std::string defaultPrefix(const std::string& answersPath);
+
+// The usage text, ending in a line end.
+std::string usageText();
+
+}  // namespace zantrix::sweep

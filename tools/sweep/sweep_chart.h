@@ -1,0 +1,27 @@
+#pragma once
+// The picture of a sweep as SVG. Antenna: the SWR above, R and X below,
+// against frequency, with the minimum SWR, each 2:1 band and each resonance
+// marked and labelled. Scatterer: the total cross section of the first
+// directions of the grid against frequency.
+
+#include <string>
+#include <vector>
+
+#include "tools/sweep/band_features.h"
+#include "tools/sweep/sweep_point.h"
+
+namespace zantrix::sweep {
+
+// The most directions a scatterer's picture draws; the CSV holds them all.
+constexpr size_t kChartedDirections = 8;
+
+std::string antennaChartSvg(const std::string& title, const std::vector<ImpedanceSample>& samples,
+                            const SweepFeatures& features, double z0);
+
+// levels[d][i]: the total cross section (dBsm) of direction d at frequency
+// i; -999 where there is no field, which leaves a gap in the curve.
+std::string scattererChartSvg(const std::string& title, const std::vector<double>& frequenciesMhz,
+                              const std::vector<Direction>& directions,
+                              const std::vector<std::vector<double>>& levels);
+
+}  // namespace zantrix::sweep

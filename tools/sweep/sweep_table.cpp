@@ -1,0 +1,164 @@
+#include "tools/sweep/sweep_table.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zantrix::sweep {
+
+namespace {
+
+std::string angleName(float degrees) {
+    std::string name = formatReal(degrees);
+    return name == "-0" ? "0" : name;
+}
+
+std::string directionName(const Direction& d) {
+    return "z" + angleName(d.zenith) + "_a" + angleName(d.azimuth);
+}
+
+// A text cell: quoted, with inner quotes doubled, when it holds a comma, a
+// quote or a line end.
+std::string textCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string cell = "\"";
+    for (char c : text) {
+        if (c == '"') cell += '"';
+        cell += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return cell + '"';
+}
+
+}  // namespace
+
+std::string formatReal(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[48];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+    return std::string(buffer, result.ptr);
+}
+
+std::string formatFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return formatReal(value);
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::complex<double> reflection(float resistance, float reactance, double z0) {
+    const std::complex<double> z(resistance, reactance);
+    return (z - z0) / (z + z0);
+}
+
+double standingWaveRatio(float resistance, float reactance, double z0) {
+    const double magnitude = std::abs(reflection(resistance, reactance, z0));
+    if (std::isnan(magnitude)) return magnitude;
+    if (!(resistance > 0) || magnitude >= 1.0) return HUGE_VAL;
+    return (1.0 + magnitude) / (1.0 - magnitude);
+}
+
+double returnLossDb(std::complex<double> gamma) {
+    const double magnitude = std::abs(gamma);
+    if (magnitude == 0.0) return HUGE_VAL;
+    return -20.0 * std::log10(magnitude);
+}
+
+std::string csvHeader(const SweepLayout& layout) {
+    std::string h = "frequency_mhz";
+    if (layout.scatterer) {
+        for (const Direction& d : layout.directions) {
+            const std::string name = directionName(d);
+            h += ",rcs_dbsm_" + name + ",rcs_v_dbsm_" + name + ",rcs_h_dbsm_" + name;
+        }
+        return h + ",health\n";
+    }
+    h += ",r_ohm,x_ohm,swr,return_loss_db,input_power_w,max_gain_db,max_gain_zenith,"
+         "max_gain_azimuth,front_to_back_db,health";
+    for (size_t s = 1; s < layout.sourcePulses.size(); ++s) {
+        const std::string name =
+            "source" + std::to_string(s + 1) + "_pulse" + std::to_string(layout.sourcePulses[s]);
+        h += "," + name + "_r_ohm," + name + "_x_ohm," + name + "_swr";
+    }
+    return h + "\n";
+}
+
+std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0) {
+    std::string row = formatReal(point.frequencyMhz);
+    auto cell = [&row](const std::string& value) {
+        row += ',';
+        row += value;
+    };
+    auto empty = [&row](int count) { row.append(static_cast<size_t>(count), ','); };
+    if (layout.scatterer) {
+        for (size_t i = 0; i < layout.directions.size(); ++i) {
+            if (i < point.crossSections.size()) {
+                const DirectionLevel& l = point.crossSections[i];
+                cell(formatReal(l.total));
+                cell(formatReal(l.vertical));
+                cell(formatReal(l.horizontal));
+            } else {
+                empty(3);
+            }
+        }
+        cell(textCell(point.health));
+        row += '\n';
+        return row;
+    }
+    auto sourceCells = [&](size_t s) {
+        if (s >= point.sources.size()) return empty(3);
+        const SourcePoint& src = point.sources[s];
+        cell(formatReal(src.resistance));
+        cell(formatReal(src.reactance));
+        cell(formatReal(standingWaveRatio(src.resistance, src.reactance, z0)));
+    };
+    sourceCells(0);
+    if (point.sources.empty()) {
+        empty(1);
+    } else {
+        const SourcePoint& first = point.sources[0];
+        cell(formatReal(returnLossDb(reflection(first.resistance, first.reactance, z0))));
+    }
+    cell(formatReal(point.inputPower));
+    if (point.hasMaxGain) {
+        cell(formatReal(point.maxGainDb));
+        cell(formatReal(point.maxGainDirection.zenith));
+        cell(formatReal(point.maxGainDirection.azimuth));
+    } else {
+        empty(3);
+    }
+    if (point.hasFrontToBack) {
+        cell(formatReal(point.frontToBackDb));
+    } else {
+        empty(1);
+    }
+    cell(textCell(point.health));
+    for (size_t s = 1; s < layout.sourcePulses.size(); ++s) sourceCells(s);
+    row += '\n';
+    return row;
+}
+
+bool hasTouchstone(const SweepLayout& layout) {
+    return !layout.scatterer && layout.sourcePulses.size() == 1;
+}
+
+std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0) {
+    std::string h =
+        "! zantrix-sweep of " + answersName + ": S11 at the source on pulse " +
+        (layout.sourcePulses.empty() ? std::string("?") : std::to_string(layout.sourcePulses[0])) +
+        "\n";
+    if (layout.loads) h += "! lumped loads: the answer file's R + jX at every frequency\n";
+    return h + "# MHZ S RI R " + formatReal(z0) + "\n";
+}
+
+std::string touchstoneRow(const SweepPoint& point, double z0) {
+    const SourcePoint& s = point.sources.at(0);
+    const std::complex<double> g = reflection(s.resistance, s.reactance, z0);
+    return formatReal(point.frequencyMhz) + " " + formatReal(g.real()) + " " +
+           formatReal(g.imag()) + "\n";
+}
+
+}  // namespace zantrix::sweep

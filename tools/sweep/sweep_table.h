@@ -1,0 +1,49 @@
+#pragma once
+// The CSV table and the Touchstone file of a sweep, and the quantities of a
+// source against the reference impedance.
+
+#include <complex>
+#include <string>
+
+#include "tools/sweep/sweep_point.h"
+
+namespace zantrix::sweep {
+
+// A real with 9 significant digits, the shortest form that carries them
+// ("81.4566574", "1.5e-05"), so a single-precision value read back is the
+// same float; "nan", "inf" and "-inf" for the values that have no digits.
+// Independent of the locale.
+std::string formatReal(double value);
+
+// A real with a fixed number of decimals ("14.2500"), "-" only before a
+// digit that is not zero; independent of the locale.
+std::string formatFixed(double value, int decimals);
+
+// The reflection coefficient (Z - z0) / (Z + z0) of an impedance, the
+// standing-wave ratio (1 + |G|) / (1 - |G|) (infinite for a resistance of
+// zero or below, where |G| >= 1) and the return loss -20 log10 |G| in dB
+// (infinite for a perfect match).
+std::complex<double> reflection(float resistance, float reactance, double z0);
+double standingWaveRatio(float resistance, float reactance, double z0);
+double returnLossDb(std::complex<double> gamma);
+
+// The CSV header line and one row, each ended by a line end. Antenna:
+// frequency_mhz, r_ohm, x_ohm, swr, return_loss_db, input_power_w,
+// max_gain_db, max_gain_zenith, max_gain_azimuth, front_to_back_db, health,
+// then for each further source sourceK_pulseP_r_ohm, _x_ohm and _swr. The
+// first six belong to the first source; the gain columns are empty without a
+// pattern, front_to_back_db also when the grid lacks the back direction.
+// Scatterer: frequency_mhz, then for each direction of the grid
+// rcs_dbsm_zZ_aA (the total), rcs_v_dbsm_zZ_aA and rcs_h_dbsm_zZ_aA, then
+// health.
+std::string csvHeader(const SweepLayout& layout);
+std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0);
+
+// Touchstone 1.0, one port: whether the sweep has one (an antenna with a
+// single source), the option line and comments, and one line per frequency
+// with S11 of the first source as real and imaginary parts.
+bool hasTouchstone(const SweepLayout& layout);
+std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0);
+std::string touchstoneRow(const SweepPoint& point, double z0);
+
+}  // namespace zantrix::sweep
