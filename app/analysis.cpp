@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/health.h"
 #include "app/passes.h"
 #include "core/answers.h"
 #include "core/dialogue.h"
@@ -179,6 +180,15 @@ void collectResults(const BasicModelState<Real>& model, const AnalysisInput& inp
     });
 }
 
+std::string joinedWarnings(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const std::string& w : warnings) {
+        if (!text.empty()) text += "; ";
+        text += w;
+    }
+    return text;
+}
+
 }  // namespace
 
 InputOrError readAnswerFile(std::string_view answers) {
@@ -213,11 +223,6 @@ InputOrError readAnswerFile(std::string_view answers) {
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     AnalysisResult result;
-    if (arithmetic == Arithmetic::Precise) {
-        result.error = "the precise arithmetic is not available in this build";
-        return result;
-    }
-
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers);
     result.error = pass.ask(givenAnswerError);
@@ -231,8 +236,14 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
         return result;
     }
     solveCurrents(model, state);
+    const HealthFinding finding = checkSolution(model, state);
+    result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
     settlePrintedCurrents(model, state);
-    collectResults(model, input, result);
+    if (arithmetic == Arithmetic::Precise) {
+        collectResults(*state.precise, input, result);
+    } else {
+        collectResults(model, input, result);
+    }
     return result;
 }
 

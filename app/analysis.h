@@ -98,8 +98,15 @@ struct PatternRow {
     double verticalPhase = 0, horizontalPhase = 0;
 };
 
-// A check of the soundness of the solution. No check runs in this build:
-// checked stays false.
+// The check of the soundness of the solution (app/health.h). In the default
+// arithmetic the same pass is solved again in double precision and the two
+// compared: checked is true once they were (false when the double-precision
+// matrix alone is singular), sound false when the input impedance of a source
+// moves by more than max(1 ohm, 2 %) or, for a scatterer, a pulse current by
+// more than 2 % of the largest. Results beyond the range of the arithmetic's
+// reals are unsound in either arithmetic (checked true). message holds the
+// warnings the program prints for the pass, without "Warning: ", joined by
+// "; "; empty when sound.
 struct HealthResult {
     bool checked = false;
     bool sound = true;
