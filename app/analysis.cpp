@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/health.h"
 #include "app/passes.h"
 #include "core/answers.h"
 #include "core/dialogue.h"
@@ -143,7 +144,7 @@ std::string givenAnswerError(const RunError& error) {
     return joinLines(runErrorReport(error));
 }
 
-double totalLevel(float vertical, float horizontal) {
+double totalLevel(double vertical, double horizontal) {
     const bool v = vertical > kLevelFloor;
     const bool h = horizontal > kLevelFloor;
     if (v && h) {
@@ -154,11 +155,13 @@ double totalLevel(float vertical, float horizontal) {
     return h ? horizontal : kLevelFloor;
 }
 
-void collectResults(const ModelState& model, const AnalysisInput& input, AnalysisResult& r) {
+template <typename Real>
+void collectResults(const BasicModelState<Real>& model, const AnalysisInput& input,
+                    AnalysisResult& r) {
     if (model.problemKind != 'S') {
-        float power = 0.0f;
+        Real power = Real(0);
         for (int s = 1; s <= model.sourceCount; ++s) {
-            const SourceData d = sourceData(model, s, power);
+            const BasicSourceData<Real> d = sourceData(model, s, power);
             power = d.powerSum;
             r.sources.push_back(SourceResult{d.pulse, d.voltage.re, d.voltage.im, d.current.re,
                                              d.current.im, d.currentFlows, d.impedance.re,
@@ -170,11 +173,20 @@ void collectResults(const ModelState& model, const AnalysisInput& input, Analysi
         r.pulseCurrents.emplace_back(model.pulseCurrent(k).re, model.pulseCurrent(k).im);
     r.radarCrossSection = model.problemKind == 'S';
     if (!input.pattern) return;
-    r.gainUndefined = !forEachPatternPoint(model, [&r](const PatternPoint& p) {
+    r.gainUndefined = !forEachPatternPoint(model, [&r](const BasicPatternPoint<Real>& p) {
         r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical.level, p.horizontal.level,
                                        totalLevel(p.vertical.level, p.horizontal.level),
                                        p.vertical.phase, p.horizontal.phase});
     });
+}
+
+std::string joinedWarnings(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const std::string& w : warnings) {
+        if (!text.empty()) text += "; ";
+        text += w;
+    }
+    return text;
 }
 
 }  // namespace
@@ -211,24 +223,27 @@ InputOrError readAnswerFile(std::string_view answers) {
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     AnalysisResult result;
-    if (arithmetic == Arithmetic::Precise) {
-        result.error = "the precise arithmetic is not available in this build";
-        return result;
-    }
-
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers);
     result.error = pass.ask(givenAnswerError);
     if (!result.error.empty()) return result;
 
     result.ok = true;
-    if (!solveMatrix(*pass.model, pass.dialogue)) {
+    ModelState& model = *pass.model;
+    ArithmeticState state(arithmetic);
+    if (!solveMatrix(model, state, pass.dialogue)) {
         result.singularMatrix = true;
         return result;
     }
-    solveCurrents(*pass.model);
-    settlePrintedCurrents(*pass.model);
-    collectResults(*pass.model, input, result);
+    solveCurrents(model, state);
+    const HealthFinding finding = checkSolution(model, state);
+    result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
+    settlePrintedCurrents(model, state);
+    if (arithmetic == Arithmetic::Precise) {
+        collectResults(*state.precise, input, result);
+    } else {
+        collectResults(model, input, result);
+    }
     return result;
 }
 

@@ -24,17 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/arithmetic.h"
 #include "core/typed_input.h"
 
 namespace zantrix {
-
-// The arithmetic of the method. Default: every real single precision, each
-// assignment evaluated in extended precision and rounded once where it is
-// stored (the program's arithmetic). Precise: the same method in double
-// precision throughout; not available in this build, where analyse answers
-// it with ok false and the error "the precise arithmetic is not available in
-// this build".
-enum class Arithmetic { Default, Precise };
 
 // An angle range of the pattern, degrees: count angles from start by step.
 // A count below 1 is taken as 1, as the dialogue does.
@@ -105,8 +98,15 @@ struct PatternRow {
     double verticalPhase = 0, horizontalPhase = 0;
 };
 
-// A check of the soundness of the solution. No check runs in this build:
-// checked stays false.
+// The check of the soundness of the solution (app/health.h). In the default
+// arithmetic the same pass is solved again in double precision and the two
+// compared: checked is true once they were (false when the double-precision
+// matrix alone is singular), sound false when the input impedance of a source
+// moves by more than max(1 ohm, 2 %) or, for a scatterer, a pulse current by
+// more than 2 % of the largest. Results beyond the range of the arithmetic's
+// reals are unsound in either arithmetic (checked true). message holds the
+// warnings the program prints for the pass, without "Warning: ", joined by
+// "; "; empty when sound.
 struct HealthResult {
     bool checked = false;
     bool sound = true;

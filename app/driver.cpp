@@ -12,7 +12,6 @@
 
 #include "app/process_setup.h"
 #include "farfield/output_options.h"
-#include "farfield/pattern.h"
 #include "setup/time_stamps.h"
 #include "solution/source_report.h"
 
@@ -26,19 +25,16 @@ bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request
 }
 
 // One analysis pass from the given entry point.
-void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry) {
+void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state) {
     if (entry == PassEntry::PatternRanges) {
         askPatternRanges(model, dialogue);
-        writePattern(model, dialogue);  // a pass entered at R always writes the pattern
+        reportPattern(model, state, dialogue);  // a pass entered at R always writes the pattern
         return;
     }
     askPassInput(model, dialogue, entry);
-    if (model.matrixSolved == 0 && !solveMatrix(model, dialogue)) return;
-    solveCurrents(model);
-    reportSourceData(model, dialogue);
-    reportCurrents(model, dialogue);
-    settlePrintedCurrents(model);
-    if (model.patternAnswer != 'N') writePattern(model, dialogue);
+    if (model.matrixSolved == 0 && !solveMatrix(model, state, dialogue)) return;
+    solveCurrents(model, state);
+    reportSolution(model, state, dialogue);
 }
 
 std::string systemReason(int error) {
@@ -58,15 +54,16 @@ void sayLast(Console& console, const std::string& text) {
 // The dialogue from the banner to the end of the run; returns 0 after "Stop"
 // or kRunErrorStatus after the error report. The report is flushed before
 // the last words on the console.
-int runDialogue(ModelState& model, Dialogue& dialogue) {
+int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
     Console& console = dialogue.console;
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
     try {
         runGeometryStage(model, dialogue);
+        ArithmeticState state(arithmetic);
         PassEntry entry = PassEntry::ProgramControl;
         while (entry != PassEntry::EndOfRun) {
-            runPass(model, dialogue, entry);
+            runPass(model, dialogue, entry, state);
             entry = finishPass(model, dialogue);
         }
     } catch (const RunError& error) {
@@ -124,7 +121,7 @@ int runProgram(const RunSettings& settings) {
         Dialogue dialogue{console, report, answers, settings.clock};
         try {
             try {
-                status = runDialogue(*model, dialogue);
+                status = runDialogue(*model, dialogue, settings.arithmetic);
             } catch (const ConsoleLost&) {
                 report.flush();
                 status = kConsoleLostStatus;

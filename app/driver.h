@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/passes.h"
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -30,6 +31,8 @@ struct RunSettings {
     bool answersEchoLineEnd = false;
     std::string reportPath = "OUTPUT";
     Clock clock = systemLocalTime;
+    // The arithmetic of the method (option --precise).
+    Arithmetic arithmetic = Arithmetic::Default;
     // True in the program itself: SIGINT, SIGTERM and SIGHUP then save the
     // records formed so far before they end the process (ReportSignalGuard).
     bool saveReportOnSignals = false;

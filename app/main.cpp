@@ -1,19 +1,24 @@
-// ZANTRIX: the console program. It takes no arguments; the whole analysis is
-// driven by the answers typed at its prompts, and the report goes to OUTPUT
-// in the current folder.
+// ZANTRIX: the console program. The whole analysis is driven by the answers
+// typed at its prompts, and the report goes to OUTPUT in the current folder;
+// the options (app/options.h) choose the arithmetic or ask for the usage.
 
 #include <unistd.h>
 
 #include <iostream>
 
 #include "app/driver.h"
+#include "app/options.h"
 #include "app/process_setup.h"
 
-int main() {
+int main(int argc, char** argv) {
     zantrix::prepareProcess();
+    const zantrix::ProgramOptions options = zantrix::parseOptions(argc, argv);
+    int status = 0;
+    if (zantrix::answerStoppingOptions(options, std::cout, std::cerr, status)) return status;
     std::ios::sync_with_stdio(false);
     zantrix::RunSettings settings{std::cin, std::cout};
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
     settings.saveReportOnSignals = true;
+    settings.arithmetic = options.arithmetic;
     return zantrix::runProgram(settings);
 }

@@ -1,6 +1,8 @@
 #include "app/passes.h"
 
+#include "app/precise_model.h"
 #include "farfield/output_options.h"
+#include "farfield/pattern.h"
 #include "geometry/geometry_report.h"
 #include "geometry/segmentation.h"
 #include "geometry/wire_input.h"
@@ -14,6 +16,41 @@
 #include "solution/source_values.h"
 
 namespace zantrix {
+
+namespace {
+
+template <typename Real>
+bool assembleAndInvert(BasicModelState<Real>& model) {
+    assembleMatrix(model);
+    model.matrixSolved = 1;
+    addLoads(model);
+    if (invertMatrix(model)) return true;
+    model.matrixSolved = 0;
+    return false;
+}
+
+template <typename Real>
+void solveCurrentsOf(BasicModelState<Real>& model) {
+    computeCurrents(model);
+    computeInputPower(model);
+}
+
+template <typename Real>
+void settlePrintedCurrentsOf(BasicModelState<Real>& model) {
+    if (model.currentPrintoutAnswer != 'N') replaceZeroRealParts(model);
+}
+
+template <typename Real>
+void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding,
+                      Dialogue& dialogue) {
+    reportSourceData(model, dialogue);
+    for (const std::string& message : finding.warnings) warn(dialogue, message);
+    reportCurrents(model, dialogue);
+    settlePrintedCurrentsOf(model);
+    if (model.patternAnswer != 'N') writePattern(model, dialogue);
+}
+
+}  // namespace
 
 void runGeometryStage(ModelState& model, Dialogue& dialogue) {
     for (;;) {
@@ -33,24 +70,75 @@ void askPassInput(ModelState& model, Dialogue& dialogue, PassEntry entry) {
     if (model.matrixSolved == 0) readLoads(model, dialogue);
 }
 
-bool solveMatrix(ModelState& model, Dialogue& dialogue) {
+bool solveMatrix(ModelState& model, ArithmeticState& state, Dialogue& dialogue) {
     stampStart(model, dialogue);
-    assembleMatrix(model);
-    model.matrixSolved = 1;
-    addLoads(model);
-    if (invertMatrix(model)) return true;
-    model.matrixSolved = 0;
-    reportSingularMatrix(model, dialogue);
-    return false;
+    PreciseModelState& precise = *state.precise;
+    makePreciseStructure(model, precise);
+    state.preciseSolved = assembleAndInvert(precise);
+    bool solved = false;
+    if (state.arithmetic == Arithmetic::Precise) {
+        model.matrixSolved = state.preciseSolved ? 1 : 0;
+        solved = state.preciseSolved;
+    } else {
+        solved = assembleAndInvert(model);
+    }
+    if (!solved) reportSingularMatrix(model, dialogue);
+    return solved;
 }
 
-void solveCurrents(ModelState& model) {
-    computeCurrents(model);
-    computeInputPower(model);
+void solveCurrents(ModelState& model, ArithmeticState& state) {
+    PreciseModelState& precise = *state.precise;
+    if (state.arithmetic == Arithmetic::Precise) {
+        makePreciseExcitation(model, precise);
+        makePreciseOutputOptions(model, precise);
+        solveCurrentsOf(precise);
+        return;
+    }
+    solveCurrentsOf(model);
+    if (state.preciseSolved) {
+        makePreciseExcitation(model, precise);
+        solveCurrentsOf(precise);
+    }
 }
 
-void settlePrintedCurrents(ModelState& model) {
-    if (model.currentPrintoutAnswer != 'N') replaceZeroRealParts(model);
+HealthFinding checkSolution(const ModelState& model, const ArithmeticState& state) {
+    HealthFinding finding;
+    finding.warnings = state.arithmetic == Arithmetic::Precise ? rangeWarnings(*state.precise)
+                                                               : rangeWarnings(model);
+    if (!finding.warnings.empty()) {
+        finding.checked = true;
+        finding.sound = false;
+        return finding;
+    }
+    if (state.arithmetic == Arithmetic::Default && state.preciseSolved)
+        finding = judgeHealth(model, *state.precise);
+    return finding;
+}
+
+void settlePrintedCurrents(ModelState& model, ArithmeticState& state) {
+    if (state.arithmetic == Arithmetic::Precise) {
+        settlePrintedCurrentsOf(*state.precise);
+    } else {
+        settlePrintedCurrentsOf(model);
+    }
+}
+
+void reportSolution(ModelState& model, ArithmeticState& state, Dialogue& dialogue) {
+    const HealthFinding finding = checkSolution(model, state);
+    if (state.arithmetic == Arithmetic::Precise) {
+        reportSolutionOf(*state.precise, finding, dialogue);
+    } else {
+        reportSolutionOf(model, finding, dialogue);
+    }
+}
+
+void reportPattern(ModelState& model, ArithmeticState& state, Dialogue& dialogue) {
+    if (state.arithmetic == Arithmetic::Precise) {
+        makePreciseOutputOptions(model, *state.precise);
+        writePattern(*state.precise, dialogue);
+        return;
+    }
+    writePattern(model, dialogue);
 }
 
 std::vector<std::string> runErrorReport(const RunError& error) {

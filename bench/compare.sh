@@ -4,12 +4,16 @@
 # wires over perfect ground (72 pulses here, 72 segments there) with the
 # same 361-direction gain pattern, measured side by side in one run.
 #
-# Usage: bench/compare.sh [path/to/zantrix]     (default: build/zantrix)
+# Usage: bench/compare.sh [path/to/zantrix [option]]   (default: build/zantrix)
+#   bench/compare.sh build/zantrix --precise   measures the precise arithmetic
+# The goal printed is that of the arithmetic: the default run (with its
+# health check) at most 0.9 of the peer's time, --precise at most 0.4.
 # Needs: nec2c and hyperfine (apt-get install -y nec2c hyperfine), /usr/bin/time.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 zantrix=$(cd "$(dirname "${1:-$here/../build/zantrix}")" && pwd)/$(basename "${1:-zantrix}")
+option=${2:-}
 answers=$here/ground72.in
 deck=$here/ground72.nec
 
@@ -22,7 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-zrun="$zantrix < $answers > console.txt"
+zrun="$zantrix $option < $answers > console.txt"
 nrun="nec2c -i $deck -o nec.out"
 
 echo "== machine: $(nproc) processors, $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
@@ -34,14 +38,15 @@ hyperfine -N --warmup 20 --min-runs 200 --export-json times.json \
     sed -n '/^Benchmark\|Time (mean\|Range\|Summary\|faster\|±/p'
 
 # Mean times in milliseconds and their ratio.
-python3 - times.json <<'PY'
+python3 - times.json "$option" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+goal = "0.40" if sys.argv[2] == "--precise" else "0.90"
 for stat in ("mean", "median", "min"):
     z, n, s = (r[k][stat] * 1e3 for k in ("zantrix", "nec2c", "shell"))
     print(f"{stat:>6}: zantrix {z:.2f} ms, nec2c {n:.2f} ms, shell {s:.2f} ms;"
           f" zantrix/nec2c {z / n:.2f}, without the shell {(z - s) / (n - s):.2f}"
-          f" (goal: at most 0.50)")
+          f" (goal: at most {goal})")
 PY
 
 echo "== peak memory (maximum resident set size)"

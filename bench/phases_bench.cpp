@@ -21,6 +21,9 @@
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
 #include "app/driver.h"
+#include "app/health.h"
+#include "app/precise_model.h"
+#include "solution/inversion_kernels.h"
 #include "solution/linear_solver.h"
 #include "tests/test_support.h"
 
@@ -138,6 +141,84 @@ void FarField361(benchmark::State& state) {
     }
 }
 
+// The model of the precise arithmetic for a structure, loads and excitation
+// included.
+std::unique_ptr<PreciseModelState> preciseStructure(const ModelState& typed) {
+    auto precise = std::make_unique<PreciseModelState>();
+    makePreciseStructure(typed, *precise);
+    makePreciseExcitation(typed, *precise);
+    makePreciseOutputOptions(typed, *precise);
+    precise->inputPower = 0.01;
+    return precise;
+}
+
+// The structures' typed source: the benchmark's model sets the voltage
+// itself, the precise model takes the typed magnitude and phase.
+std::unique_ptr<ModelState> typedStructure(int pulses, int16_t environment) {
+    auto model = structure(pulses, environment);
+    model->sourceMagnitude(1) = 1.0f;
+    model->sourcePhase(1) = 0.0f;
+    return model;
+}
+
+void PreciseAssembly(benchmark::State& state) {
+    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto precise = preciseStructure(*typed);
+    for (auto _ : state) {
+        assembleMatrix(*precise);
+        benchmark::DoNotOptimize(precise->impedanceMatrix.re(1, 1));
+    }
+}
+
+void PreciseInversion(benchmark::State& state) {
+    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto precise = preciseStructure(*typed);
+    assembleMatrix(*precise);
+    const BasicImpedanceMatrix<double> assembled = precise->impedanceMatrix;
+    for (auto _ : state) {
+        precise->impedanceMatrix = assembled;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(invertMatrix(*precise));
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void PrecisePattern361(benchmark::State& state) {
+    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto precise = preciseStructure(*typed);
+    assembleMatrix(*precise);
+    invertMatrix(*precise);
+    computeCurrents(*precise);
+    for (auto _ : state) {
+        testing::DialogueHarness harness;
+        writePattern(*precise, harness.dialogue);
+        benchmark::DoNotOptimize(harness.reportText().size());
+    }
+}
+
+// What the health check adds to a solution of the default arithmetic: the
+// precise model made, assembled, loaded, inverted and driven, and the
+// comparison.
+void HealthCheck(benchmark::State& state) {
+    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    assembleMatrix(*typed);
+    invertMatrix(*typed);
+    computeCurrents(*typed);
+    auto shadow = std::make_unique<PreciseModelState>();
+    for (auto _ : state) {
+        makePreciseStructure(*typed, *shadow);
+        assembleMatrix(*shadow);
+        addLoads(*shadow);
+        invertMatrix(*shadow);
+        makePreciseExcitation(*typed, *shadow);
+        computeCurrents(*shadow);
+        benchmark::DoNotOptimize(judgeHealth(*typed, *shadow).sound);
+    }
+}
+
+// The whole program on bench/ground72.in, in the arithmetic of the
+// argument (0 default, with its health check; 1 precise).
 void WholeProgram(benchmark::State& state) {
     std::ifstream f(std::string(ZANTRIX_SOURCE_DIR) + "/bench/ground72.in");
     std::stringstream answers;
@@ -147,6 +228,7 @@ void WholeProgram(benchmark::State& state) {
         std::ostringstream console;
         RunSettings settings{in, console};
         settings.reportPath = "/tmp/zantrix-bench-OUTPUT";
+        settings.arithmetic = state.range(0) == 1 ? Arithmetic::Precise : Arithmetic::Default;
         benchmark::DoNotOptimize(runProgram(settings));
     }
 }
@@ -187,7 +269,11 @@ BENCHMARK(Inversion)->Apply(sizes)->UseManualTime();
 BENCHMARK(Currents)->Apply(sizes);
 BENCHMARK(Pattern361)->Apply(sizes);
 BENCHMARK(FarField361)->Apply(sizes);
-BENCHMARK(WholeProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreciseAssembly)->Apply(sizes);
+BENCHMARK(PreciseInversion)->Apply(sizes)->UseManualTime();
+BENCHMARK(PrecisePattern361)->Apply(sizes);
+BENCHMARK(HealthCheck)->Apply(sizes);
+BENCHMARK(WholeProgram)->Arg(0)->Arg(1)->ArgName("precise")->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportRecords)->Arg(0)->Arg(100)->Arg(10)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

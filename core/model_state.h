@@ -7,6 +7,11 @@
 // calls. All reals are single precision, integers are signed 16-bit, a complex
 // value is a (real, imaginary) pair of singles, and tables are indexed from 1.
 //
+// The record is a template on the real type: ModelState is the default
+// arithmetic's, PreciseModelState the same record with every real double
+// precision, for the precise arithmetic and the health check's shadow
+// (app/precise_model.h). Steps written once on the real type take either.
+//
 // Capacities: 26 wires, 125 points, 72 pulses (the impedance matrix is
 // 72 x 72), 72 sources, 72 loads. The dialogue refuses input that would
 // exceed them; the tables check every index in checked builds.
@@ -26,27 +31,40 @@ constexpr int kMaxLoads = 72;
 constexpr int kGaussTableSize = 14;
 constexpr int kEllipticTerms = 5;
 
-struct Complex {
-    float re = 0.0f;
-    float im = 0.0f;
+// A complex value as a (real, imaginary) pair of the arithmetic's reals.
+template <typename Real>
+struct BasicComplex {
+    Real re = Real(0);
+    Real im = Real(0);
 };
+using Complex = BasicComplex<float>;
+
+// A point or vector of the arithmetic's reals.
+template <typename Real>
+struct BasicPoint3 {
+    Real x = Real(0);
+    Real y = Real(0);
+    Real z = Real(0);
+};
+using Point3 = BasicPoint3<float>;
 
 // The stored impedance matrix: two tables of reals, the real parts and the
 // imaginary parts, each in column order with leading dimension 72, so that
 // entry (r, c) is element (r - 1) + 72 (c - 1) of each table. Row r is the
 // observation pulse, column c the source pulse.
-class ImpedanceMatrix {
+template <typename Real>
+class BasicImpedanceMatrix {
 public:
     static constexpr int leadingDimension = kMaxPulses;
 
-    float& re(int r, int c) { return realParts_[index(r, c)]; }
-    float& im(int r, int c) { return imagParts_[index(r, c)]; }
-    float re(int r, int c) const { return realParts_[index(r, c)]; }
-    float im(int r, int c) const { return imagParts_[index(r, c)]; }
+    Real& re(int r, int c) { return realParts_[index(r, c)]; }
+    Real& im(int r, int c) { return imagParts_[index(r, c)]; }
+    Real re(int r, int c) const { return realParts_[index(r, c)]; }
+    Real im(int r, int c) const { return imagParts_[index(r, c)]; }
 
     // The raw tables, element (r - 1) + 72 (c - 1).
-    const float* realParts() const { return realParts_.data(); }
-    const float* imagParts() const { return imagParts_.data(); }
+    const Real* realParts() const { return realParts_.data(); }
+    const Real* imagParts() const { return imagParts_.data(); }
 
 private:
     static size_t index(int r, int c) {
@@ -56,31 +74,35 @@ private:
 #endif
         return static_cast<size_t>((r - 1) + leadingDimension * (c - 1));
     }
-    std::array<float, static_cast<size_t>(kMaxPulses) * kMaxPulses> realParts_{};
-    std::array<float, static_cast<size_t>(kMaxPulses) * kMaxPulses> imagParts_{};
+    std::array<Real, static_cast<size_t>(kMaxPulses) * kMaxPulses> realParts_{};
+    std::array<Real, static_cast<size_t>(kMaxPulses) * kMaxPulses> imagParts_{};
 };
+using ImpedanceMatrix = BasicImpedanceMatrix<float>;
 
 using Text10 = std::array<char, 10>;
 
-struct ModelState {
+template <typename Real>
+struct BasicModelState {
+    using RealType = Real;
+
     // Constants, set once at start-up.
-    float pi = 0.0f;             // 4 atan(1), bits 0x40490FDB
-    float degToRad = 0.0f;       // pi / 180, bits 0x3C8EFA35
-    float fieldConstant = 0.0f;  // 29.979221, bits 0x41EFD572
-    Table<float, kGaussTableSize> gaussTable;  // Gauss-Legendre nodes and weights on [-1/2, 1/2]
-    Table<float, kEllipticTerms> ellipticCoefA;
-    Table<float, kEllipticTerms> ellipticCoefB;
+    Real pi = Real(0);             // 4 atan(1), bits 0x40490FDB
+    Real degToRad = Real(0);       // pi / 180, bits 0x3C8EFA35
+    Real fieldConstant = Real(0);  // 29.979221, bits 0x41EFD572
+    Table<Real, kGaussTableSize> gaussTable;  // Gauss-Legendre nodes and weights on [-1/2, 1/2]
+    Table<Real, kEllipticTerms> ellipticCoefA;
+    Table<Real, kEllipticTerms> ellipticCoefB;
 
     // Geometry, rebuilt from nothing by every geometry dialogue.
     int16_t wireCount = 0;
-    Table<float, kMaxWires> segmentLength;  // metres
-    Table<float, kMaxWires> wireRadius;     // metres
-    Table<float, kMaxWires> wireDirX;       // direction cosines, end one toward end two
-    Table<float, kMaxWires> wireDirY;
-    Table<float, kMaxWires> wireDirZ;
-    Table<float, kMaxPoints> pointX;  // the point table, metres
-    Table<float, kMaxPoints> pointY;
-    Table<float, kMaxPoints> pointZ;
+    Table<Real, kMaxWires> segmentLength;  // metres
+    Table<Real, kMaxWires> wireRadius;     // metres
+    Table<Real, kMaxWires> wireDirX;       // direction cosines, end one toward end two
+    Table<Real, kMaxWires> wireDirY;
+    Table<Real, kMaxWires> wireDirZ;
+    Table<Real, kMaxPoints> pointX;  // the point table, metres
+    Table<Real, kMaxPoints> pointY;
+    Table<Real, kMaxPoints> pointZ;
     int16_t pulseCount = 0;
     // Signed wire number carrying half h of pulse i: half 1 lies toward the
     // previous point, half 2 toward the next.
@@ -93,56 +115,76 @@ struct ModelState {
     Table2<float, kMaxWires, 2> wireEndZ;
     Table2<int16_t, kMaxWires, 2> wireEndConnection;
 
+    // The wires as typed, for the arithmetic that segments them again.
+    Table<BasicPoint3<Real>, kMaxWires> wireEndOne;
+    Table<BasicPoint3<Real>, kMaxWires> wireEndTwo;
+    Table<int16_t, kMaxWires> wireSegments;
+    Table<int16_t, kMaxWires> wireEndOneConnection;
+    Table<int16_t, kMaxWires> wireEndTwoConnection;
+
     // Control data.
-    float frequencyMhz = 0.0f;
-    float waveNumber = 0.0f;             // 2 pi / wavelength, radians per metre
-    float halfWaveNumberSquared = 0.0f;  // waveNumber^2 / 2
-    float matrixScale = 0.0f;            // wavelength x 4.7778335
+    Real frequencyMhz = Real(0);
+    Real waveNumber = Real(0);             // 2 pi / wavelength, radians per metre
+    Real halfWaveNumberSquared = Real(0);  // waveNumber^2 / 2
+    Real matrixScale = Real(0);            // wavelength x 4.7778335
     int16_t environment = 0;             // 1 free space, 2 perfect ground
     int16_t matrixSolved = 0;            // 1 while impedanceMatrix holds the loaded inverse
 
     // Excitation.
     char problemKind = ' ';  // 'A' antenna, 'S' scatterer
-    float incidenceTheta = 0.0f;
-    float incidencePhi = 0.0f;
-    float polarisationAngle = 0.0f;
+    Real incidenceTheta = Real(0);
+    Real incidencePhi = Real(0);
+    Real polarisationAngle = Real(0);
     int16_t sourceCount = 0;
     Table<int16_t, kMaxSources> sourcePulse;
-    Table<Complex, kMaxSources> sourceVoltage;  // volts
+    Table<BasicComplex<Real>, kMaxSources> sourceVoltage;  // volts
+    Table<Real, kMaxSources> sourceMagnitude;  // volts, as typed
+    Table<Real, kMaxSources> sourcePhase;      // degrees, as typed
 
     // Output options.
     char currentPrintoutAnswer = ' ';
     char patternAnswer = ' ';
-    float zenithStart = 0.0f;
-    float zenithStep = 0.0f;
+    Real zenithStart = Real(0);
+    Real zenithStep = Real(0);
     int16_t zenithCount = 0;
-    float azimuthStart = 0.0f;
-    float azimuthStep = 0.0f;
+    Real azimuthStart = Real(0);
+    Real azimuthStep = Real(0);
     int16_t azimuthCount = 0;
 
     // Loads, in the scale of the stored matrix.
     int16_t loadCount = 0;
     Table<int16_t, kMaxLoads> loadPulse;
-    Table<Complex, kMaxLoads> loadValue;
+    Table<BasicComplex<Real>, kMaxLoads> loadValue;
+    Table<BasicComplex<Real>, kMaxLoads> loadOhms;  // resistance, reactance as applied (ohms)
 
     // Time stamps.
     Text10 dateText{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     Text10 timeText{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
     // Matrix and solution.
-    ImpedanceMatrix impedanceMatrix;
-    Table<Complex, kMaxPulses> pulseCurrent;  // amperes
-    float inputPower = 0.0f;                  // watts; 0 for a scatterer
+    BasicImpedanceMatrix<Real> impedanceMatrix;
+    Table<BasicComplex<Real>, kMaxPulses> pulseCurrent;  // amperes
+    Real inputPower = Real(0);                  // watts; 0 for a scatterer
 };
+
+// The model of the default arithmetic, every real single precision, and
+// that of the precise one, every real double precision.
+using ModelState = BasicModelState<float>;
+using PreciseModelState = BasicModelState<double>;
 
 // Sets the start-up constants in their order: the Gauss-Legendre table and the
 // elliptic coefficients, fieldConstant and loadCount = 0, then pi = 4 atan(1)
 // and degToRad = pi / 180, each rounded once to single precision.
-void setStartUpConstants(ModelState& model);
+// In the precise model the constants are the double values: the
+// Gauss-Legendre nodes and weights to double precision, pi = 4 atan(1) and
+// degToRad = pi / 180 in double.
+template <typename Real>
+void setStartUpConstants(BasicModelState<Real>& model);
 
 // True when pulse i spans a wire end and its image in the ground: its
 // first-half wire number is minus its second-half wire number.
-inline bool isGroundPulse(const ModelState& model, int i) {
+template <typename Real>
+inline bool isGroundPulse(const BasicModelState<Real>& model, int i) {
     return model.pulseWire(i, 1) == -model.pulseWire(i, 2);
 }
 
@@ -151,7 +193,8 @@ inline bool isGroundPulse(const ModelState& model, int i) {
 // itself, on an earlier wire it is joined to, on the wire's image (minus its
 // number) or, before completePulseTable, is 0 at a free end; the wire's own
 // number is never the smaller.
-inline int pulseCentreWire(const ModelState& model, int i) {
+template <typename Real>
+inline int pulseCentreWire(const BasicModelState<Real>& model, int i) {
     const int h1 = model.pulseWire(i, 1) < 0 ? -model.pulseWire(i, 1) : model.pulseWire(i, 1);
     const int h2 = model.pulseWire(i, 2) < 0 ? -model.pulseWire(i, 2) : model.pulseWire(i, 2);
     return h1 > h2 ? h1 : h2;
@@ -160,7 +203,8 @@ inline int pulseCentreWire(const ModelState& model, int i) {
 // The point pulse i is centred on: wire w's points follow the 2 (w - 1)
 // points of the earlier wires' extensions and ends, so the pulse's centre is
 // point i + 2 w - 1.
-inline int pulseCentrePoint(const ModelState& model, int i) {
+template <typename Real>
+inline int pulseCentrePoint(const BasicModelState<Real>& model, int i) {
     return i + 2 * pulseCentreWire(model, i) - 1;
 }
 

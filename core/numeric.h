@@ -26,6 +26,15 @@ namespace zantrix {
 static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "the arithmetic rule needs the 80-bit x87 extended format");
 
+// A literal of a step written for both arithmetics (core/arithmetic.h):
+// its single-precision and its double-precision value, each the nearest to
+// the decimal written. X takes the single one.
+struct Literal {
+    float single;
+    double precise;
+};
+#define ZK(value) (::zantrix::Literal{value##f, value})
+
 // A value held in extended precision while an expression is evaluated.
 struct X {
     long double v;
@@ -33,6 +42,7 @@ struct X {
     constexpr X(float f) : v(f) {}  // NOLINT: implicit widening is the point
     constexpr explicit X(int n) : v(n) {}
     constexpr explicit X(long double e, int /*raw*/) : v(e) {}
+    constexpr X(Literal k) : v(k.single) {}  // NOLINT
     X(double) = delete;  // literals must be single-precision constants
 
     friend constexpr X operator+(X a, X b) { return X(a.v + b.v, 0); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -104,13 +105,13 @@ constexpr int kSignificantDigits = 7;
 
 }  // namespace
 
-std::string formatFExpanded(float value, int w, int d) {
-    if (!std::isfinite(value)) return stars(w);
+namespace {
+
+// Fw.d from the significant digits of |value| (no trailing zeros, empty for
+// zero) and its decimal exponent e, value = 0.d1d2... 10^e.
+std::string fixedFromDigits(const std::string& digits, int e, bool negative, int w, int d) {
     std::string scaled;  // round(|value| 10^d) as decimal digits, "" for zero
-    if (value != 0.0f) {
-        std::string digits;
-        int e;
-        exactDecimal(value, digits, e);
+    if (!digits.empty()) {
         int n = d + e;
         if (n > kSignificantDigits) n = kSignificantDigits;
         if (n >= 0) {
@@ -134,13 +135,81 @@ std::string formatFExpanded(float value, int w, int d) {
         fraction = std::string(static_cast<size_t>(d) - scaled.size(), '0') + scaled;
     }
     std::string out;
-    if (!scaled.empty() && std::signbit(value)) out += '-';
+    if (!scaled.empty() && negative) out += '-';
     out += intPart;
     if (intPart.empty() && d == 0) out += '0';
     out += '.';
     out += fraction;
     return rightAlign(out, w);
 }
+
+// The exact decimal expansion of |value| (finite, non-zero) of a double:
+// the C library prints every digit of a binary value exactly when asked for
+// enough of them (at most 767 significant digits for a double).
+void exactDecimal(double value, std::string& digits, int& exponent) {
+    char buffer[1100];
+    std::snprintf(buffer, sizeof buffer, "%.800e", std::fabs(value));
+    digits.clear();
+    const char* c = buffer;
+    for (; *c != '\0' && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+    exponent = std::atoi(c + 1) + 1;
+    const size_t last = digits.find_last_not_of('0');
+    digits.erase(last + 1);
+}
+
+}  // namespace
+
+std::string formatFExpanded(float value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0f) exactDecimal(value, digits, e);
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+std::string formatFExpanded(double value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0) exactDecimal(value, digits, e);
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+std::string formatF(double value, int w, int d) {
+    if (!std::isfinite(value)) return stars(w);
+    std::string digits;
+    int e = 0;
+    if (value != 0.0) {
+        // Seventeen significant digits, correctly rounded, decide the field
+        // unless the digits after the last one kept read 5000... or
+        // 4999...: only then can the rounding to seventeen digits have moved
+        // the value across the halfway point, and the exact expansion
+        // decides. (A carry of that rounding into the kept digits gives the
+        // field the exact value rounds to as well.)
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
+        const char* c = buffer;
+        for (; *c != '\0' && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9') digits += *c;
+        e = std::atoi(c + 1) + 1;
+        int n = d + e;
+        if (n > kSignificantDigits) n = kSignificantDigits;
+        if (n >= 0 && n < static_cast<int>(digits.size())) {
+            const std::string rest = digits.substr(static_cast<size_t>(n));
+            const bool nearHalf =
+                rest.find_first_not_of('0', 1) == std::string::npos ? rest[0] == '5'
+                                                                    : (rest[0] == '4' &&
+                                                                       rest.find_first_not_of('9', 1) ==
+                                                                           std::string::npos);
+            if (nearHalf) exactDecimal(value, digits, e);
+        }
+        digits.erase(digits.find_last_not_of('0') + 1);
+    }
+    return fixedFromDigits(digits, e, std::signbit(value), w, d);
+}
+
+void appendF(std::string& out, double value, int w, int d) { out += formatF(value, w, d); }
 
 namespace {
 

@@ -36,6 +36,13 @@ std::string formatF(float value, int w, int d);
 // and the reference that formatF is checked against.
 std::string formatFExpanded(float value, int w, int d);
 
+// Fw.d of a double-precision value by the same rule, from its own exact
+// decimal expansion: the reports of the precise arithmetic. Decided from
+// seventeen correctly rounded digits where they settle the rounding, and by
+// formatFExpanded elsewhere.
+std::string formatF(double value, int w, int d);
+std::string formatFExpanded(double value, int w, int d);
+
 // Iw: the integer right-aligned in w columns, a minus sign when negative; w
 // asterisks when it does not fit.
 std::string formatI(long value, int w);
@@ -49,6 +56,7 @@ std::string formatShort(float value);
 // formatF and formatI appended to a record under construction, without a
 // string of their own.
 void appendF(std::string& out, float value, int w, int d);
+void appendF(std::string& out, double value, int w, int d);
 void appendI(std::string& out, long value, int w);
 
 // A formatted record built descriptor by descriptor.
@@ -66,6 +74,10 @@ public:
         return *this;
     }
     Fmt& f(float value, int w, int d) {  // Fw.d
+        appendF(text_, value, w, d);
+        return *this;
+    }
+    Fmt& f(double value, int w, int d) {  // Fw.d of a double
         appendF(text_, value, w, d);
         return *this;
     }

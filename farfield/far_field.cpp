@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "farfield/phase_sincos.h"
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
@@ -219,13 +219,18 @@ void farFieldsOfGroup(const FarFieldPlan& plan, const float* theta, const float*
 
 }  // namespace
 
-float elementFactor(float u, float a) {
-    if (std::fabs(u) <= 1.0E-7f) {
-        return S((X(2.0f) - ((X(u) * X(u)) * X(a)) * X(a) / X(3.0f)) * X(a));
+template <typename Real>
+Real elementFactor(Real u, Real a) {
+    using W = Wide<Real>;
+    if (std::fabs(u) <= lit<Real>(ZK(1.0E-7))) {
+        return S((W(ZK(2.0)) - ((W(u) * W(u)) * W(a)) * W(a) / W(ZK(3.0))) * W(a));
     }
-    const float ua = S(X(u) * X(a));
-    return S((X(2.0f) * X(sinF(ua))) / X(u));
+    const Real ua = S(W(u) * W(a));
+    return S((W(ZK(2.0)) * W(sinOf(ua))) / W(u));
 }
+
+template float elementFactor(float, float);
+template double elementFactor(double, double);
 
 FarFieldPlan::FarFieldPlan(const ModelState& model)
     : waveNumber(model.waveNumber),
@@ -334,40 +339,136 @@ void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi,
     for (; i < count; ++i) farFieldsOfGroup<1>(plan, theta + i, phi + i, field + i);
 }
 
-ComponentLevel componentLevel(Complex e, float patternNorm, float degToRad) {
-    ComponentLevel out;
-    out.phase = 0.0f;
+template <typename Real>
+BasicComponentLevel<Real> componentLevel(BasicComplex<Real> e, Real patternNorm, Real degToRad) {
+    using W = Wide<Real>;
+    BasicComponentLevel<Real> out;
+    out.phase = Real(0);
 
     // Level; a power not above 1.0E-30 is floored and keeps phase 0.
-    const float p = S((X(e.im) * X(e.im) + X(e.re) * X(e.re)) * X(patternNorm));
-    if (!(p > 1.0E-30f)) {
-        out.level = kLevelFloor;
+    const Real p = S((W(e.im) * W(e.im) + W(e.re) * W(e.re)) * W(patternNorm));
+    if (!(p > lit<Real>(ZK(1.0E-30)))) {
+        out.level = Real(kLevelFloor);
         return out;
     }
-    out.level = S(X(logF(p)) * X(4.343f));
+    out.level = S(W(logOf(p)) * W(ZK(4.343)));
 
     // Phase. A zero real part puts the field on the imaginary axis.
-    if (e.re == 0.0f) {
-        out.phase = e.im < 0.0f ? -90.0f : 90.0f;
+    if (e.re == Real(0)) {
+        out.phase = e.im < Real(0) ? Real(-90) : Real(90);
         return out;
     }
     // A negative real field lies at 180, where the sign correction adds 0.
-    if (e.re < 0.0f && e.im == 0.0f) {
-        out.phase = 180.0f;
+    if (e.re < Real(0) && e.im == Real(0)) {
+        out.phase = Real(180);
         return out;
     }
-    const float quotient = S(X(e.im) / X(e.re));
-    float phase;
+    const Real quotient = S(W(e.im) / W(e.re));
+    Real phase;
     if (std::isinf(quotient)) {
-        // Beyond the single range: the arctangent's limit, by the sign.
-        phase = quotient > 0.0f ? 90.0f : -90.0f;
+        // Beyond the range of the reals: the arctangent's limit, by the sign.
+        phase = quotient > Real(0) ? Real(90) : Real(-90);
     } else {
-        const float angle = atanF(quotient);
-        phase = S(X(angle) / X(degToRad));
+        const Real angle = atanOf(quotient);
+        phase = S(W(angle) / W(degToRad));
     }
-    if (e.re < 0.0f) phase = S(X(signF(e.im)) * X(180.0f) + X(phase));
+    if (e.re < Real(0)) phase = S(W(signOf(e.im)) * W(ZK(180.0)) + W(phase));
     out.phase = phase;
     return out;
 }
+
+template BasicComponentLevel<float> componentLevel(BasicComplex<float>, float, float);
+template BasicComponentLevel<double> componentLevel(BasicComplex<double>, double, double);
+
+template <typename Real>
+BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real theta, Real phi) {
+    using W = Wide<Real>;
+    const Real k = model.waveNumber;
+
+    // Direction vectors.
+    const Real phiR = S(W(model.degToRad) * W(phi));
+    const Real thetaR = S(W(theta) * W(model.degToRad));
+    const Real sp = sinOf(phiR);
+    const Real cp = cosOf(phiR);
+    const Real st = sinOf(thetaR);
+    const Real ct = cosOf(thetaR);
+    const Real tx = S(W(cp) * W(ct)), ty = S(W(sp) * W(ct)), tz = S(-W(st));
+    const Real fx = S(-W(sp)), fy = cp;
+    const Real rx = S(W(st) * W(cp)), ry = S(W(sp) * W(st)), rz = ct;
+
+    // Far-field sums over the structure and, over ground, its image. The
+    // element factor of a direction and pass depends on the wire and the
+    // weight alone: each is evaluated once, when first met.
+    BasicComplex<Real> ax, ay, az;
+    for (int pass = 1; pass <= model.environment; ++pass) {
+        const Real g = pass == 1 ? Real(1) : Real(-1);
+        Real factorOf[kMaxWires + 1][3];
+        bool known[kMaxWires + 1][3] = {};
+        for (int n = 1; n <= model.pulseCount; ++n) {
+            const bool ground = isGroundPulse(model, n);
+            if (pass != 1 && ground) continue;
+
+            // Phase at the point the pulse is centred on (the signed larger
+            // half number), and the current turned by it.
+            const int h1 = model.pulseWire(n, 1);
+            const int h2 = model.pulseWire(n, 2);
+            const int m = h1 > h2 ? h1 : h2;
+            const int j = 2 * m + n - 1;
+            const Real psi = S(((W(model.pointX(j)) * W(rx) + W(model.pointY(j)) * W(ry)) +
+                                (W(model.pointZ(j)) * W(g)) * W(rz)) *
+                               W(k));
+            Real spsi, cpsi;
+            sinCosOf(psi, spsi, cpsi);
+            const BasicComplex<Real> current = model.pulseCurrent(n);
+            const W turnedRe = W(current.re) * W(cpsi) - W(current.im) * W(spsi);
+            const W turnedIm = W(current.im) * W(cpsi) + W(current.re) * W(spsi);
+
+            // Elements: one whole element on wire m for a ground pulse, whose
+            // horizontal parts stand with its image's and are not summed;
+            // otherwise half 2, then half 1, of weight +-0.5.
+            for (int e = 0; e < (ground ? 1 : 2); ++e) {
+                int v = m;
+                Real w = Real(1);
+                if (!ground) {
+                    const int half = e == 0 ? h2 : h1;
+                    v = half < 0 ? -half : half;
+                    w = half > 0 ? lit<Real>(ZK(0.5)) : lit<Real>(ZK(-0.5));
+                }
+                const Real dx = model.wireDirX(v), dy = model.wireDirY(v), dz = model.wireDirZ(v);
+                const int slot = ground ? 2 : (w > Real(0) ? 1 : 0);
+                if (!known[v][slot]) {
+                    const Real u =
+                        S(-(((W(dx) * W(rx) + W(dy) * W(ry)) + (W(dz) * W(g)) * W(rz)) * W(w)));
+                    const Real a = S((W(model.segmentLength(v)) * W(k)) / W(ZK(2.0)));
+                    factorOf[v][slot] = elementFactor(u, a);
+                    known[v][slot] = true;
+                }
+                const W f(factorOf[v][slot]);
+                const Real tre = S(turnedRe * f);
+                const Real tim = S(turnedIm * f);
+                if (!ground) {
+                    ax.re = S(((W(dx) * W(tre)) * W(w)) * W(g) + W(ax.re));
+                    ax.im = S(((W(dx) * W(tim)) * W(w)) * W(g) + W(ax.im));
+                    ay.re = S(((W(dy) * W(tre)) * W(w)) * W(g) + W(ay.re));
+                    ay.im = S(((W(dy) * W(tim)) * W(w)) * W(g) + W(ay.im));
+                }
+                az.re = S((W(dz) * W(tre)) * W(w) + W(az.re));
+                az.im = S((W(dz) * W(tim)) * W(w) + W(az.im));
+            }
+        }
+    }
+
+    // Field components.
+    const Real kf = model.fieldConstant;
+    BasicFarField<Real> out;
+    out.eTheta.re = S(((W(tx) * W(ax.re) + W(ty) * W(ay.re)) + W(tz) * W(az.re)) * W(kf));
+    out.eTheta.im = S(((W(ax.im) * W(tx) + W(ay.im) * W(ty)) + W(az.im) * W(tz)) * W(kf));
+    out.ePhi.re = S((W(fx) * W(ax.re) + W(fy) * W(ay.re)) * W(kf));
+    out.ePhi.im = S((W(ax.im) * W(fx) + W(ay.im) * W(fy)) * W(kf));
+    return out;
+}
+
+template BasicFarField<float> farFieldWritten(const BasicModelState<float>&, float, float);
+template BasicFarField<double> farFieldWritten(const BasicModelState<double>&, double, double);
 
 }  // namespace zantrix

@@ -15,16 +15,20 @@ namespace zantrix {
 
 // The two field components of one direction, in the scale of the pattern
 // (fieldConstant times the current moments; no 1/r).
-struct FarField {
-    Complex eTheta;
-    Complex ePhi;
+template <typename Real>
+struct BasicFarField {
+    BasicComplex<Real> eTheta;
+    BasicComplex<Real> ePhi;
 };
+using FarField = BasicFarField<float>;
 
 // The level of one component (dB or dBsm) and its phase in degrees.
-struct ComponentLevel {
-    float level = 0.0f;
-    float phase = 0.0f;
+template <typename Real>
+struct BasicComponentLevel {
+    Real level = Real(0);
+    Real phase = Real(0);
 };
+using ComponentLevel = BasicComponentLevel<float>;
 
 // The level given to a component whose power does not exceed 1.0E-30.
 constexpr float kLevelFloor = -999.0f;
@@ -32,7 +36,8 @@ constexpr float kLevelFloor = -999.0f;
 // The element factor of a straight element: 2 sin(u a) / u, where the
 // product u a is stored before the sine; for |u| <= 1.0E-7 the series form
 // (2 - u^2 a^2 / 3) a, which tends to 2a and avoids 0/0.
-float elementFactor(float u, float a);
+template <typename Real>
+Real elementFactor(Real u, Real a);
 
 // What the far field needs of the model, gathered once for a whole pattern:
 // per pass (the structure, then over ground its image), the pulses in their
@@ -115,6 +120,14 @@ constexpr int kFarFieldGroup = 4;
 void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi, int count,
                  FarField* field);
 
+// The far field in the direction (theta, phi), degrees, as the method
+// writes it: direction, then per pass and pulse the phase, the turned
+// current and the element terms, summed in pulse and element order. In
+// either arithmetic; for the default one it returns the bits of farFieldAt
+// (the plan there is the same evaluation, arranged for speed).
+template <typename Real>
+BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real theta, Real phi);
+
 // Level and phase of a component E under the normalisation patternNorm:
 // P = (E.im^2 + E.re^2) patternNorm; level 4.343 ln P when P > 1.0E-30,
 // otherwise kLevelFloor with phase 0. The phase is atan(E.im / E.re) in
@@ -122,6 +135,8 @@ void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi,
 // settled first: E.re = 0 gives -90 or 90 by the sign of E.im; E.re < 0 with
 // E.im = 0 gives 180; a quotient beyond the single range gives +-90 by its
 // sign, then the E.re < 0 correction.
-ComponentLevel componentLevel(Complex e, float patternNorm, float degToRad);
+// In either arithmetic.
+template <typename Real>
+BasicComponentLevel<Real> componentLevel(BasicComplex<Real> e, Real patternNorm, Real degToRad);
 
 }  // namespace zantrix

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/arithmetic.h"
 #include "core/records.h"
 
 namespace zantrix {
@@ -48,7 +49,8 @@ void writeHeading(Report& report, bool scatterer) {
 // buffer that the caller reuses from row to row.
 void appendBlanks(std::string& row, int n) { row.append(static_cast<size_t>(n), ' '); }
 
-void writeRow(Report& report, std::string& row, const PatternPoint& point) {
+template <typename Real>
+void writeRow(Report& report, std::string& row, const BasicPatternPoint<Real>& point) {
     row.clear();
     appendBlanks(row, 4);
     appendF(row, point.zenith, 5, 1);
@@ -67,19 +69,22 @@ void writeRow(Report& report, std::string& row, const PatternPoint& point) {
 
 }  // namespace
 
-bool patternNormalisation(const ModelState& model, float& norm) {
+template <typename Real>
+bool patternNormalisation(const BasicModelState<Real>& model, Real& norm) {
+    using W = Wide<Real>;
     // Gain relative to an isotropic radiator fed with the input power, or
     // radar cross section for the unit incident field.
     if (model.problemKind == 'S') {
-        norm = S(X(model.pi) * X(4.0f));
+        norm = S(W(model.pi) * W(ZK(4.0)));
         return true;
     }
-    if (!(model.inputPower > 0.0f)) return false;
-    norm = S(X(0.016678f) / X(model.inputPower));
+    if (!(model.inputPower > Real(0))) return false;
+    norm = S(W(ZK(0.016678)) / W(model.inputPower));
     return true;
 }
 
-void writePattern(const ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
 
     // Title and heading.
@@ -88,12 +93,17 @@ void writePattern(const ModelState& model, Dialogue& dialogue) {
     std::string row;
     row.reserve(80);
     const bool defined = forEachPatternPoint(
-        model, [&](const PatternPoint& point) { writeRow(report, row, point); });
+        model, [&](const BasicPatternPoint<Real>& point) { writeRow(report, row, point); });
     if (!defined) {
         report.record(
             " Gain undefined: no power is fed to the antenna (input power is not above"
             " zero).");
     }
 }
+
+template bool patternNormalisation(const ModelState&, float&);
+template bool patternNormalisation(const PreciseModelState&, double&);
+template void writePattern(const ModelState&, Dialogue&);
+template void writePattern(const PreciseModelState&, Dialogue&);
 
 }  // namespace zantrix

@@ -4,6 +4,9 @@
 // vertical (E-theta) component with their phases, over the zenith and
 // azimuth grid of the output options.
 
+#include <type_traits>
+
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "core/numeric.h"
@@ -13,52 +16,72 @@ namespace zantrix {
 
 // One direction of the pattern: its angles in degrees and the level and phase
 // of the horizontal (E-phi) and the vertical (E-theta) component.
-struct PatternPoint {
-    float zenith = 0.0f;
-    float azimuth = 0.0f;
-    ComponentLevel horizontal;
-    ComponentLevel vertical;
+template <typename Real>
+struct BasicPatternPoint {
+    Real zenith = Real(0);
+    Real azimuth = Real(0);
+    BasicComponentLevel<Real> horizontal;
+    BasicComponentLevel<Real> vertical;
 };
+using PatternPoint = BasicPatternPoint<float>;
 
 // The normalisation of the levels: 4 pi for a scatterer (problemKind "S"),
 // otherwise 0.016678 / inputPower. False, with nothing set, for an antenna
 // whose inputPower is not above zero: it has no gain to normalise.
-bool patternNormalisation(const ModelState& model, float& norm);
+template <typename Real>
+bool patternNormalisation(const BasicModelState<Real>& model, Real& norm);
 
-// Hands every direction of the pattern to sink(const PatternPoint&) in the
-// order of the report's rows: all zenith angles of the first azimuth, then of
-// the next, the angles being accumulated single-precision sums of their
-// increments. Returns false, handing over nothing, when
+// Hands every direction of the pattern to sink(const BasicPatternPoint<Real>&)
+// in the order of the report's rows: all zenith angles of the first azimuth,
+// then of the next, the angles being accumulated sums of their increments in
+// the arithmetic's reals. Returns false, handing over nothing, when
 // patternNormalisation does. Reads the ranges and what farFieldAt reads;
-// changes nothing in the model.
-template <class Sink>
-bool forEachPatternPoint(const ModelState& model, Sink&& sink) {
-    float norm = 0.0f;
+// changes nothing in the model. The default arithmetic evaluates the fields
+// of a run of zenith angles together from a plan of the model (farFieldsAt),
+// the precise one each direction as written (farFieldWritten).
+template <typename Real, class Sink>
+bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
+    using W = Wide<Real>;
+    Real norm = Real(0);
     if (!patternNormalisation(model, norm)) return false;
 
-    // The fields of a run of zenith angles are evaluated together.
-    const FarFieldPlan plan(model);
-    constexpr int kRun = 4 * kFarFieldGroup;
-    float phi = model.azimuthStart;
-    for (int ia = 1; ia <= model.azimuthCount; ++ia) {
-        float theta = model.zenithStart;
-        for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
-            const int count = model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
-            float thetas[kRun], phis[kRun];
-            for (int j = 0; j < count; ++j) {
-                thetas[j] = theta;
-                phis[j] = phi;
-                theta = S(X(theta) + X(model.zenithStep));
+    Real phi = model.azimuthStart;
+    if constexpr (std::is_same_v<Real, float>) {
+        const FarFieldPlan plan(model);
+        constexpr int kRun = 4 * kFarFieldGroup;
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            float theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; iz += kRun) {
+                const int count =
+                    model.zenithCount - iz + 1 < kRun ? model.zenithCount - iz + 1 : kRun;
+                float thetas[kRun], phis[kRun];
+                for (int j = 0; j < count; ++j) {
+                    thetas[j] = theta;
+                    phis[j] = phi;
+                    theta = S(W(theta) + W(model.zenithStep));
+                }
+                FarField fields[kRun];
+                farFieldsAt(plan, thetas, phis, count, fields);
+                for (int j = 0; j < count; ++j) {
+                    sink(PatternPoint{thetas[j], phi,
+                                      componentLevel(fields[j].ePhi, norm, model.degToRad),
+                                      componentLevel(fields[j].eTheta, norm, model.degToRad)});
+                }
             }
-            FarField fields[kRun];
-            farFieldsAt(plan, thetas, phis, count, fields);
-            for (int j = 0; j < count; ++j) {
-                sink(PatternPoint{thetas[j], phi,
-                                  componentLevel(fields[j].ePhi, norm, model.degToRad),
-                                  componentLevel(fields[j].eTheta, norm, model.degToRad)});
-            }
+            phi = S(W(phi) + W(model.azimuthStep));
         }
-        phi = S(X(phi) + X(model.azimuthStep));
+    } else {
+        for (int ia = 1; ia <= model.azimuthCount; ++ia) {
+            Real theta = model.zenithStart;
+            for (int iz = 1; iz <= model.zenithCount; ++iz) {
+                const BasicFarField<Real> field = farFieldWritten(model, theta, phi);
+                sink(BasicPatternPoint<Real>{theta, phi,
+                                             componentLevel(field.ePhi, norm, model.degToRad),
+                                             componentLevel(field.eTheta, norm, model.degToRad)});
+                theta = S(W(theta) + W(model.zenithStep));
+            }
+            phi = S(W(phi) + W(model.azimuthStep));
+        }
     }
     return true;
 }
@@ -73,6 +96,8 @@ bool forEachPatternPoint(const ModelState& model, Sink&& sink) {
 // An antenna with inputPower not above zero has no gain to normalise: the
 // title and heading are written and one line saying so stands in place of
 // the rows.
-void writePattern(const ModelState& model, Dialogue& dialogue);
+// Written once for both arithmetics.
+template <typename Real>
+void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue);
 
 }  // namespace zantrix

@@ -9,25 +9,24 @@
 
 namespace zantrix {
 
-struct Point3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
-
 // Segments wire `wire` (numbered from 1, in typing order) with `segmentCount`
 // segments from endOne to endTwo. A connection number is 0 (free end), +-k for
 // an earlier wire k, or -wire (joined to its own image in the ground). Reads
 // pulseCount and the segment length and direction of connected earlier wires;
 // writes wireDirX/Y/Z(wire), segmentLength(wire), the wire's points and pulses
-// and the new pulseCount. The caller has checked the input against the
-// capacities and the wire rules.
-void segmentWire(ModelState& model, int16_t wire, int16_t segmentCount, const Point3& endOne,
-                 int16_t endOneConnection, const Point3& endTwo, int16_t endTwoConnection);
+// and the new pulseCount, and keeps the wire as typed (wireEndOne,
+// wireEndTwo, wireSegments and the connections) for the other arithmetic.
+// The caller has checked the input against the capacities and the wire
+// rules. Written once for both arithmetics.
+template <typename Real>
+void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCount,
+                 const BasicPoint3<Real>& endOne, int16_t endOneConnection,
+                 const BasicPoint3<Real>& endTwo, int16_t endTwoConnection);
 
 // Completes the pulse table once the geometry table is written: a free half
 // (wire number 0) takes the other half's wire number, which every later step
 // relies on. Runs once per geometry; a complete table is left as it is.
-void completePulseTable(ModelState& model);
+template <typename Real>
+void completePulseTable(BasicModelState<Real>& model);
 
 }  // namespace zantrix

@@ -4,7 +4,7 @@
 
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
@@ -12,17 +12,19 @@ namespace {
 
 // The source pulse of one entry: wires, signs and vertical factors of its
 // two halves.
+template <typename Real>
 struct SourcePulse {
     int16_t b1, b2;
-    float g1, g2;
-    float q1 = 1.0f, q2 = 1.0f;
+    Real g1, g2;
+    Real q1 = Real(1), q2 = Real(1);
 };
 
 // The two terms of one pass, each stored; they are added only when the
 // entry is updated.
+template <typename Real>
 struct EntryPart {
-    float vectorRe, vectorIm;
-    float scalarRe, scalarIm;
+    Real vectorRe, vectorIm;
+    Real scalarRe, scalarIm;
 };
 
 // The last charge-cell integral of one source pulse, half and pass, with the
@@ -30,49 +32,72 @@ struct EntryPart {
 // of pulse m is, for the next pulse on the same wire, the one from its near
 // end: the same operands, hence the same value, which is taken from here
 // instead of being evaluated again.
+template <typename Real>
 struct CellIntegral {
-    float observation = -1.0f;
-    Potential value;
+    Real observation = Real(-1);
+    BasicPotential<Real> value;
 };
-using CellIntegrals = CellIntegral[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
+template <typename Real>
+using CellIntegrals = CellIntegral<Real>[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
+
+// Where the integrals of an assembly come from: the memo of integrals
+// already evaluated, which returns their bits.
+template <typename Real>
+struct IntegralSource {
+    explicit IntegralSource(const BasicModelState<Real>& model)
+        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
+    BasicPotential<Real> integrate(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at) {
+        return memo.integrate(model, at);
+    }
+    BasicIntegralMemo<Real> memo;
+};
 
 // The three points of observation pulse m: its centre and the ends of its
 // charge cells (centre -+ 0.5), placed once for the whole row.
+template <typename Real>
 struct RowObservation {
-    ObservationPoint centre, nearEnd, farEnd;
+    BasicObservationPoint<Real> centre, nearEnd, farEnd;
 };
 
-RowObservation rowObservation(const ModelState& model, int m) {
-    const float cM = static_cast<float>(pulseCentrePoint(model, m));
-    RowObservation obs;
+template <typename Real>
+RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
+    using W = Wide<Real>;
+    const Real cM = static_cast<Real>(pulseCentrePoint(model, m));
+    RowObservation<Real> obs;
     obs.centre = observationPoint(model, cM);
-    obs.nearEnd = observationPoint(model, S(X(cM) - X(0.5f)));
-    obs.farEnd = observationPoint(model, S(X(cM) + X(0.5f)));
+    obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
+    obs.farEnd = observationPoint(model, S(W(cM) + W(ZK(0.5))));
     return obs;
 }
 
 // Contribution of one pass to entry (m, n): the vector-potential term and
 // the scalar-potential term, before the image sign is applied.
-EntryPart passContribution(const ModelState& model, int m, int n, const RowObservation& obs,
-                           const TestingVector& tv,
-                           const SourcePulse& sp, int pass, float sigma, IntegralTally* tally,
-                           CellIntegrals& cells, IntegralMemo& memo) {
-    const float cN = static_cast<float>(pulseCentrePoint(model, n));
-    const float cNPlusHalf = S(X(cN) + X(0.5f));
-    const float cNMinusHalf = S(X(cN) - X(0.5f));
-    const float cNPlus = S(X(cN) + X(1.0f));
-    const float cNMinus = S(X(cN) - X(1.0f));
+template <typename Real>
+EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int n,
+                                 const RowObservation<Real>& obs,
+                                 const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
+                                 int pass, Real sigma, IntegralTally* tally,
+                                 CellIntegrals<Real>& cells, IntegralSource<Real>& integrals) {
+    using W = Wide<Real>;
+    using Potential = BasicPotential<Real>;
+    const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
+    const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
+    const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
+    const Real cNPlus = S(W(cN) + W(ZK(1.0)));
+    const Real cNMinus = S(W(cN) - W(ZK(1.0)));
     const int16_t column = static_cast<int16_t>(n);
-    auto integral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
+    auto integral = [&](const BasicObservationPoint<Real>& at, Real from, Real to, int16_t wire,
                         int16_t half) {
         if (tally) ++tally->at(pass, m, n);
-        return memo.integrate(model, placeInterval(model, at, from, to, wire, column, half, sigma));
+        return integrals.integrate(model,
+                                   placeInterval(model, at, from, to, wire, column, half, sigma));
     };
     // A charge-cell integral over half h of pulse n seen from `at`; the
     // interval, wire, column and pass are those of this entry.
-    auto cellIntegral = [&](const ObservationPoint& at, float from, float to, int16_t wire,
-                            int16_t half) {
-        CellIntegral& last = cells[pass - 1][n][half - 1];
+    auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real from, Real to,
+                            int16_t wire, int16_t half) {
+        CellIntegral<Real>& last = cells[pass - 1][n][half - 1];
         if (last.observation == at.position) {
             if (tally) ++tally->at(pass, m, n);
             return last.value;
@@ -98,87 +123,94 @@ EntryPart passContribution(const ModelState& model, int m, int n, const RowObser
     const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
 
     // Vector potential of the two halves, real parts then imaginary parts.
-    const float dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
-    const float dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
-    const float k2half = model.halfWaveNumberSquared;
-    auto vectorTerm = [&](float psi2Part, float psi1Part) {
-        const float va = S(X(psi2Part) * X(sp.g2));
-        const float ax = S(X(dx2) * X(va) + (X(dx1) * X(psi1Part)) * X(sp.g1));
-        const float ay = S(X(dy2) * X(va) + (X(dy1) * X(psi1Part)) * X(sp.g1));
-        const float az = S(((X(dz2) * X(sp.q2)) * X(va) +
-                            ((X(dz1) * X(psi1Part)) * X(sp.q1)) * X(sp.g1)) *
-                           X(sigma));
-        return S(((X(ax) * X(tv.x) + X(ay) * X(tv.y)) + X(az) * X(tv.z)) * X(k2half));
+    const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
+    const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
+    const Real k2half = model.halfWaveNumberSquared;
+    auto vectorTerm = [&](Real psi2Part, Real psi1Part) {
+        const Real va = S(W(psi2Part) * W(sp.g2));
+        const Real ax = S(W(dx2) * W(va) + (W(dx1) * W(psi1Part)) * W(sp.g1));
+        const Real ay = S(W(dy2) * W(va) + (W(dy1) * W(psi1Part)) * W(sp.g1));
+        const Real az = S(((W(dz2) * W(sp.q2)) * W(va) +
+                            ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
+                           W(sigma));
+        return S(((W(ax) * W(tv.x) + W(ay) * W(tv.y)) + W(az) * W(tv.z)) * W(k2half));
     };
-    const float vectorRe = vectorTerm(psi2.re, psi1.re);
-    const float vectorIm = vectorTerm(psi2.im, psi1.im);
+    const Real vectorRe = vectorTerm(psi2.re, psi1.re);
+    const Real vectorIm = vectorTerm(psi2.im, psi1.im);
 
     // Scalar potential of the two charge cells seen from the ends of pulse m.
-    const float len1 = model.segmentLength(sp.b1);
-    const float len2 = model.segmentLength(sp.b2);
-    auto scalarTerm = [&](float pp, float mp, float pm, float mm) {
-        float scalar = -pp;
-        scalar = S((X(mp) + X(scalar)) / X(len2));
-        scalar = S((X(pm) - X(mm)) / X(len1) + X(scalar));
+    const Real len1 = model.segmentLength(sp.b1);
+    const Real len2 = model.segmentLength(sp.b2);
+    auto scalarTerm = [&](Real pp, Real mp, Real pm, Real mm) {
+        Real scalar = -pp;
+        scalar = S((W(mp) + W(scalar)) / W(len2));
+        scalar = S((W(pm) - W(mm)) / W(len1) + W(scalar));
         return scalar;
     };
-    const float scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
-    const float scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
-    return EntryPart{vectorRe, vectorIm, scalarRe, scalarIm};
+    const Real scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
+    const Real scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
+    return EntryPart<Real>{vectorRe, vectorIm, scalarRe, scalarIm};
 }
 
 }  // namespace
 
-TestingVector testingVector(const ModelState& model, int pulse) {
+template <typename Real>
+BasicTestingVector<Real> testingVector(const BasicModelState<Real>& model, int pulse) {
+    using W = Wide<Real>;
     const int16_t h1 = model.pulseWire(pulse, 1);
     const int16_t h2 = model.pulseWire(pulse, 2);
     const int a1 = std::abs(h1);
     const int a2 = std::abs(h2);
-    float s1 = S(X(int{integerSign(h1)}) * X(model.segmentLength(a1)));
-    float s2 = S(X(int{integerSign(h2)}) * X(model.segmentLength(a2)));
-    TestingVector tv;
-    tv.x = S(X(model.wireDirX(a2)) * X(s2) + X(model.wireDirX(a1)) * X(s1));
-    tv.y = S(X(model.wireDirY(a2)) * X(s2) + X(model.wireDirY(a1)) * X(s1));
+    Real s1 = S(W(int{integerSign(h1)}) * W(model.segmentLength(a1)));
+    Real s2 = S(W(int{integerSign(h2)}) * W(model.segmentLength(a2)));
+    BasicTestingVector<Real> tv;
+    tv.x = S(W(model.wireDirX(a2)) * W(s2) + W(model.wireDirX(a1)) * W(s1));
+    tv.y = S(W(model.wireDirY(a2)) * W(s2) + W(model.wireDirY(a1)) * W(s1));
     if (isGroundPulse(model, pulse)) {
         // Both halves rise with the wire: plain segment lengths.
-        s1 = S(X(int{integerSign(h1)}) * X(s1));
-        s2 = S(X(int{integerSign(h2)}) * X(s2));
+        s1 = S(W(int{integerSign(h1)}) * W(s1));
+        s2 = S(W(int{integerSign(h2)}) * W(s2));
     }
-    tv.z = S(X(model.wireDirZ(a2)) * X(s2) + X(model.wireDirZ(a1)) * X(s1));
+    tv.z = S(W(model.wireDirZ(a2)) * W(s2) + W(model.wireDirZ(a1)) * W(s1));
     return tv;
 }
 
-void assembleMatrix(ModelState& model) { assembleMatrix(model, nullptr); }
+template <typename Real>
+void assembleMatrix(BasicModelState<Real>& model) {
+    assembleMatrix(model, nullptr);
+}
 
-void assembleMatrix(ModelState& model, IntegralTally* tally) {
-    ImpedanceMatrix& z = model.impedanceMatrix;
+template <typename Real>
+void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
+    using W = Wide<Real>;
+    BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
     // Clearing.
     for (int m = 1; m <= count; ++m)
         for (int n = 1; n <= count; ++n) {
-            z.re(m, n) = 0.0f;
-            z.im(m, n) = 0.0f;
+            z.re(m, n) = Real(0);
+            z.im(m, n) = Real(0);
         }
 
-    CellIntegrals cells;
-    IntegralMemo memo(model, IntegralMemo::capacityFor(model));
+    CellIntegrals<Real> cells;
+    IntegralSource<Real> integrals(model);
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
-        const TestingVector tv = testingVector(model, m);
-        const RowObservation obs = rowObservation(model, m);
+        const BasicTestingVector<Real> tv = testingVector(model, m);
+        const RowObservation<Real> obs = rowObservation(model, m);
         const bool mOnOneWire = model.pulseWire(m, 1) == model.pulseWire(m, 2);
         for (int n = 1; n <= count; ++n) {
             // Source pulse.
-            SourcePulse sp;
+            SourcePulse<Real> sp;
             sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
             sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
-            sp.g1 = signF(static_cast<float>(model.pulseWire(n, 1)));
-            sp.g2 = signF(static_cast<float>(model.pulseWire(n, 2)));
+            sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
+            sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
             const bool nGround = isGroundPulse(model, n);
 
             for (int pass = 1; pass <= model.environment; ++pass) {
-                const float sigma = static_cast<float>(3 - 2 * pass);
+                const Real sigma = static_cast<Real>(3 - 2 * pass);
                 if (nGround) {
                     // The image half is already part of a ground pulse.
                     if (pass == 2) continue;
@@ -187,13 +219,13 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
                 }
                 // An entry with a non-zero real part was filled by a copy
                 // (-0.0 compares equal to zero).
-                if (pass != 1 || z.re(m, n) == 0.0f) {
-                    const EntryPart part =
-                        passContribution(model, m, n, obs, tv, sp, pass, sigma, tally, cells, memo);
+                if (pass != 1 || z.re(m, n) == Real(0)) {
+                    const EntryPart<Real> part = passContribution(model, m, n, obs, tv, sp, pass,
+                                                                  sigma, tally, cells, integrals);
                     z.re(m, n) =
-                        S((X(part.vectorRe) + X(part.scalarRe)) * X(sigma) + X(z.re(m, n)));
+                        S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
                     z.im(m, n) =
-                        S((X(part.vectorIm) + X(part.scalarIm)) * X(sigma) + X(z.im(m, n)));
+                        S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
                 }
                 if (pass != 1) continue;
 
@@ -212,5 +244,12 @@ void assembleMatrix(ModelState& model, IntegralTally* tally) {
         }
     }
 }
+
+template BasicTestingVector<float> testingVector(const BasicModelState<float>&, int);
+template BasicTestingVector<double> testingVector(const BasicModelState<double>&, int);
+template void assembleMatrix(BasicModelState<float>&);
+template void assembleMatrix(BasicModelState<double>&);
+template void assembleMatrix(BasicModelState<float>&, IntegralTally*);
+template void assembleMatrix(BasicModelState<double>&, IntegralTally*);
 
 }  // namespace zantrix

@@ -11,15 +11,18 @@ namespace zantrix {
 
 // Sum of the signed segment vectors under the two halves of a pulse (twice
 // the vector across it); for a ground pulse the horizontal part cancels.
-struct TestingVector {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+template <typename Real>
+struct BasicTestingVector {
+    Real x = Real(0);
+    Real y = Real(0);
+    Real z = Real(0);
 };
+using TestingVector = BasicTestingVector<float>;
 
 // Reads pulseWire(pulse, 1..2) and the segment length and direction of the
 // two halves' wires.
-TestingVector testingVector(const ModelState& model, int pulse);
+template <typename Real>
+BasicTestingVector<Real> testingVector(const BasicModelState<Real>& model, int pulse);
 
 // A record of the potential integrals evaluated for each entry and pass,
 // for checking which entries are computed and which are copied.
@@ -38,11 +41,17 @@ struct IntegralTally {
 // translation symmetry of a uniformly divided straight wire makes equal are
 // copied from the first pass (they carry the copied bits); image parts are
 // computed for every entry.
-void assembleMatrix(ModelState& model);
+//
+// The same method in either arithmetic; in both the integrals already
+// evaluated during the assembly are looked up by their operands
+// (matrix/integral_memo.h), which returns the same bits.
+template <typename Real>
+void assembleMatrix(BasicModelState<Real>& model);
 
 // The same, counting into `tally` (when not null) every potential integral
 // each entry takes, by pass, row and column (a charge-cell integral reused
 // from the row above counts as taken).
-void assembleMatrix(ModelState& model, IntegralTally* tally);
+template <typename Real>
+void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally);
 
 }  // namespace zantrix

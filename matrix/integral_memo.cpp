@@ -2,16 +2,28 @@
 
 #include <cstring>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
-IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
+namespace {
+
+template <typename Word, typename Real>
+Word bitsOf(Real r) {
+    Word w;
+    std::memcpy(&w, &r, sizeof w);
+    return w;
+}
+
+}  // namespace
+
+template <typename Real>
+BasicIntegralMemo<Real>::BasicIntegralMemo(const Model& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
       slots_(new Slot[size_t{1} << capacityLog2]) {
     for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[7] = kEmpty;
     auto same = [&](const auto& table, int v, int w) {
-        return floatBits(table(v)) == floatBits(table(w));
+        return bitsOf<Word>(table(v)) == bitsOf<Word>(table(w));
     };
     for (int w = 1; w <= model.wireCount; ++w) {
         int first = w;
@@ -27,7 +39,8 @@ IntegralMemo::IntegralMemo(const ModelState& model, int capacityLog2)
     }
 }
 
-int IntegralMemo::capacityFor(const ModelState& model) {
+template <typename Real>
+int BasicIntegralMemo<Real>::capacityFor(const Model& model) {
     const long pulses = model.pulseCount;
     const long passes = model.environment == 2 ? 2 : 1;
     const long wanted = 2 * 6 * pulses * pulses * passes;
@@ -36,46 +49,53 @@ int IntegralMemo::capacityFor(const ModelState& model) {
     return log2;
 }
 
-[[gnu::always_inline]] inline bool IntegralMemo::keyOf(const IntervalPlacement& at, Key& key) const {
+template <typename Real>
+[[gnu::always_inline]] inline bool BasicIntegralMemo<Real>::keyOf(const Placement& at,
+                                                                 Key& key) const {
     // The signs by their sign bits, once their magnitudes are checked: 1 for
     // the pass, 2 for the half direction, 1 for the ground sign.
-    const uint32_t image = floatBits(at.imageSign);
-    const uint32_t half = floatBits(at.halfDirection);
-    if ((image & 0x7FFFFFFFu) != floatBits(1.0f) || (half & 0x7FFFFFFFu) != floatBits(2.0f) ||
-        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires)
+    constexpr int kSignBit = 8 * static_cast<int>(sizeof(Word)) - 1;
+    constexpr Word kMagnitude = ~(Word{1} << kSignBit);
+    const Word image = bitsOf<Word>(at.imageSign);
+    const Word half = bitsOf<Word>(at.halfDirection);
+    if ((image & kMagnitude) != bitsOf<Word>(Real(1)) ||
+        (half & kMagnitude) != bitsOf<Word>(Real(2)) ||
+        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires ||
+        at.scaleExponent < -1023 || at.scaleExponent > 1024)
         return false;
     // The plan reads the positions only through their difference, taken in
-    // the extended format; it stands in the key when it is a single.
-    const long double segments =
-        static_cast<long double>(at.toPosition) - static_cast<long double>(at.fromPosition);
-    const float segmentsSingle = static_cast<float>(segments);
-    if (static_cast<long double>(segmentsSingle) != segments) return false;
-    key.word[0] = floatBits(at.ax);
-    key.word[1] = floatBits(at.ay);
-    key.word[2] = floatBits(at.az);
-    key.word[3] = floatBits(at.bx);
-    key.word[4] = floatBits(at.by);
-    key.word[5] = floatBits(at.bz);
-    key.word[6] = floatBits(segmentsSingle);
-    key.word[7] = static_cast<uint32_t>(wireClass_[at.wire]) | (image >> 31) << 8 |
-                  (half >> 31) << 9 | static_cast<uint32_t>(at.groundSign < 0) << 10 |
-                  static_cast<uint32_t>(at.observationFraction > 0.0f) << 11;
+    // the arithmetic's widened format; it stands in the key when it is a
+    // number of the arithmetic.
+    using W = Wide<Real>;
+    const W segments = W(at.toPosition) - W(at.fromPosition);
+    const Real segmentsStored = S(segments);
+    if (!(W(segmentsStored) >= segments && W(segmentsStored) <= segments)) return false;
+    key.word[0] = bitsOf<Word>(at.ax);
+    key.word[1] = bitsOf<Word>(at.ay);
+    key.word[2] = bitsOf<Word>(at.az);
+    key.word[3] = bitsOf<Word>(at.bx);
+    key.word[4] = bitsOf<Word>(at.by);
+    key.word[5] = bitsOf<Word>(at.bz);
+    key.word[6] = bitsOf<Word>(segmentsStored);
+    key.word[7] = static_cast<Word>(wireClass_[at.wire]) | (image >> kSignBit) << 8 |
+                  (half >> kSignBit) << 9 | static_cast<Word>(at.groundSign < 0) << 10 |
+                  static_cast<Word>(at.observationFraction > Real(0)) << 11 |
+                  static_cast<Word>(at.scaleExponent + 1023) << 12;
     return true;
 }
 
-Potential IntegralMemo::integrate(const ModelState& model, const IntervalPlacement& at) {
+template <typename Real>
+BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
     Key key;
     if (!keyOf(at, key)) {
-        IntegralPlan plan = finishPlan(model, at);
+        BasicIntegralPlan<Real> plan = finishPlan(model, at);
         return integratePlan(model, plan);
     }
-    uint64_t pairs[4];
+    uint64_t pairs[kPairs];
     std::memcpy(pairs, key.word, sizeof pairs);
-    const uint64_t h =
-        ((((pairs[0] * 0x9E3779B97F4A7C15u) ^ pairs[1]) * 0xC2B2AE3D27D4EB4Fu ^ pairs[2]) *
-             0x165667B19E3779F9u ^
-         pairs[3]) *
-        0x9E3779B97F4A7C15u;
+    uint64_t h = pairs[0] * 0x9E3779B97F4A7C15u;
+    constexpr uint64_t kMix[3] = {0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x9E3779B97F4A7C15u};
+    for (int i = 1; i < kPairs; ++i) h = (h ^ pairs[i]) * kMix[(i - 1) % 3];
     const uint32_t home = static_cast<uint32_t>(h >> 40);
     Slot* free = nullptr;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
@@ -84,19 +104,22 @@ Potential IntegralMemo::integrate(const ModelState& model, const IntervalPlaceme
             free = &slot;
             break;
         }
-        uint64_t held[4];
+        uint64_t held[kPairs];
         std::memcpy(held, slot.key.word, sizeof held);
-        if (held[0] == pairs[0] && held[1] == pairs[1] && held[2] == pairs[2] &&
-            held[3] == pairs[3])
-            return slot.value;
+        bool same = true;
+        for (int i = 0; i < kPairs; ++i) same = same && held[i] == pairs[i];
+        if (same) return slot.value;
     }
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.
-    IntegralPlan plan = finishPlan(model, at);
+    BasicIntegralPlan<Real> plan = finishPlan(model, at);
     Slot& target = free ? *free : slots_[home & mask_];
     target.key = key;
     target.value = integratePlan(model, plan);
     return target.value;
 }
+
+template class BasicIntegralMemo<float>;
+template class BasicIntegralMemo<double>;
 
 }  // namespace zantrix

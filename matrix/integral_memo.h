@@ -5,7 +5,8 @@
 // An integral follows from the placement of its interval (the offsets A and
 // B of the observation point, the signs of the pass, half and ground pulse,
 // the interval's length in segments and whether the observation point is a
-// midpoint) and from the source wire's direction cosines, segment length and
+// midpoint, and the binary scale of the coordinates that the near-cell
+// decision allows for) and from the source wire's direction cosines, segment length and
 // radius (the wave number and the Gauss table are fixed while a matrix is
 // assembled). Two integrals whose operands have the same bits are equal to
 // the bit. A structure of repeated parts (parallel elements, equal spacings,
@@ -19,22 +20,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "matrix/potential_integral.h"
 #include "core/model_state.h"
 
 namespace zantrix {
 
-class IntegralMemo {
+template <typename Real>
+class BasicIntegralMemo {
 public:
+    using Model = BasicModelState<Real>;
+    using Placement = BasicIntervalPlacement<Real>;
+
     // Made for the wires of one model as they are now; capacityLog2: the
     // memo holds up to 2^capacityLog2 integrals.
-    explicit IntegralMemo(const ModelState& model, int capacityLog2 = kDefaultCapacityLog2);
+    explicit BasicIntegralMemo(const Model& model, int capacityLog2 = kDefaultCapacityLog2);
 
     // The integral of a placed interval: the stored one when an interval
     // with exactly these operands was evaluated before, otherwise planned
     // (finishPlan) and evaluated (integratePlan), then stored.
-    Potential integrate(const ModelState& model, const IntervalPlacement& at);
+    BasicPotential<Real> integrate(const Model& model, const Placement& at);
 
     static constexpr int kDefaultCapacityLog2 = 13;
 
@@ -42,33 +48,40 @@ public:
     // room for twice the integrals it can ask for (six per entry and pass),
     // at least 2^4 and at most the default, so that a small structure does
     // not clear a memory it never fills.
-    static int capacityFor(const ModelState& model);
+    static int capacityFor(const Model& model);
 
 private:
+    // A word of a key holds the bits of one real.
+    using Word = std::conditional_t<sizeof(Real) == 4, uint32_t, uint64_t>;
+    static_assert(sizeof(Word) == sizeof(Real), "a key word holds one real");
     // The offsets A and B and the length in segments by their bits (so -0.0
     // and +0.0 differ, as they may in the result), and one word for the
     // source wire (the first wire with the same direction cosines, segment
-    // length and radius, bit for bit) and the four signs and the midpoint.
+    // length and radius, bit for bit), the four signs, the midpoint and the
+    // coordinate scale.
     struct Key {
-        uint32_t word[8];
+        Word word[8];
     };
+    static constexpr int kPairs = static_cast<int>(sizeof(Key) / sizeof(uint64_t));
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 11).
-    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    // highest bit in use is bit 22).
+    static constexpr Word kEmpty = ~Word{0};
     struct Slot {
         Key key;
-        Potential value;
+        BasicPotential<Real> value;
     };
     static constexpr int kProbes = 8;
 
     // False when a sign is not one the assembly forms, or the length in
-    // segments is not a single-precision number; such an interval is
+    // segments is not a number of the arithmetic; such an interval is
     // evaluated without the memo.
-    bool keyOf(const IntervalPlacement& at, Key& key) const;
+    bool keyOf(const Placement& at, Key& key) const;
 
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
     uint8_t wireClass_[kMaxWires + 1] = {};
 };
+
+using IntegralMemo = BasicIntegralMemo<float>;
 
 }  // namespace zantrix

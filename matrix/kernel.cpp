@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 
 namespace zantrix {
 
-KernelContext kernelContextFor(const ModelState& model, int wire) {
-    KernelContext context;
+template <typename Real>
+BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire) {
+    BasicKernelContext<Real> context;
     context.ux = model.wireDirX(wire);
     context.uy = model.wireDirY(wire);
     context.uz = model.wireDirZ(wire);
@@ -15,29 +16,36 @@ KernelContext kernelContextFor(const ModelState& model, int wire) {
     return context;
 }
 
-void accumulateKernel(KernelContext& c, float t) {
+template <typename Real>
+void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
+    using W = Wide<Real>;
     // Source offset along the wire; its vertical part is mirrored in the image
     // pass and, on a ground pulse, keeps the wire's own direction.
-    const float px = S(X(c.ux) * X(t));
-    const float py = S(X(c.uy) * X(t));
-    const float pz = S(((X(t) * X(c.imageSign)) * X(c.uz)) * X(int{c.groundSign}));
+    const Real px = S(W(c.ux) * W(t));
+    const Real py = S(W(c.uy) * W(t));
+    const Real pz = S(((W(t) * W(c.imageSign)) * W(c.uz)) * W(int{c.groundSign}));
 
     // Squared distance to the source point, lengthened by the radius.
-    const float pp = S((X(px) * X(px) + X(py) * X(py)) + X(pz) * X(pz));
-    const float r2 =
-        S((X(c.baseDistance) - ((X(c.ax) * X(px) + X(c.ay) * X(py)) + X(c.az) * X(pz)) *
-                                   X(c.halfDirection)) +
-          X(pp));
-    const float r = sqrtF(std::fabs(r2));
-    const float kr = S(X(c.waveNumber) * X(r));
+    const Real pp = S((W(px) * W(px) + W(py) * W(py)) + W(pz) * W(pz));
+    const Real r2 =
+        S((W(c.baseDistance) - ((W(c.ax) * W(px) + W(c.ay) * W(py)) + W(c.az) * W(pz)) *
+                                   W(c.halfDirection)) +
+          W(pp));
+    const Real r = sqrtOf(std::fabs(r2));
+    const Real kr = S(W(c.waveNumber) * W(r));
 
     // Sum e^(-jkR)/R. The reduced kernel is the whole kernel here: the
     // exact-kernel refinement for close observation points is switched by a
     // near term that is always zero, so neither is carried.
-    float sinKr, cosKr;
-    sinCosF(kr, sinKr, cosKr);
-    c.sumRe = S(X(cosKr) / X(r) + X(c.sumRe));
-    c.sumIm = S(X(c.sumIm) - X(sinKr) / X(r));
+    Real sinKr, cosKr;
+    sinCosOf(kr, sinKr, cosKr);
+    c.sumRe = S(W(cosKr) / W(r) + W(c.sumRe));
+    c.sumIm = S(W(c.sumIm) - W(sinKr) / W(r));
 }
+
+template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);
+template BasicKernelContext<double> kernelContextFor(const BasicModelState<double>&, int);
+template void accumulateKernel(BasicKernelContext<float>&, float);
+template void accumulateKernel(BasicKernelContext<double>&, double);
 
 }  // namespace zantrix

@@ -12,25 +12,29 @@ namespace zantrix {
 // What the potential integral prepares for the interval being integrated,
 // and the running sum the kernel adds to. The wire data are copied in once
 // per interval so that the kernel itself reads no table.
-struct KernelContext {
-    float ux = 0.0f, uy = 0.0f, uz = 1.0f;  // direction cosines of the source wire w
-    float waveNumber = 0.0f;                // k, radians per metre
-    float imageSign = 1.0f;                 // +1 direct pass, -1 image pass
-    int16_t groundSign = 1;                 // gamma: sign of the half on a ground pulse, else 1
-    float halfDirection = 2.0f;             // d: twice the sign of the half's wire number
-    float ax = 0.0f, ay = 0.0f, az = 0.0f;  // offset A: observation minus (mirrored) interval start
-    float baseDistance = 0.0f;              // Q0 = |A|^2 + a^2
-    float sumRe = 0.0f;                     // running sum, set to 0 by the caller
-    float sumIm = 0.0f;
+template <typename Real>
+struct BasicKernelContext {
+    Real ux = Real(0), uy = Real(0), uz = Real(1);  // direction cosines of the source wire w
+    Real waveNumber = Real(0);                      // k, radians per metre
+    Real imageSign = Real(1);                       // +1 direct pass, -1 image pass
+    int16_t groundSign = 1;  // gamma: sign of the half on a ground pulse, else 1
+    Real halfDirection = Real(2);  // d: twice the sign of the half's wire number
+    Real ax = Real(0), ay = Real(0), az = Real(0);  // offset A: observation minus (mirrored) start
+    Real baseDistance = Real(0);                    // Q0 = |A|^2 + a^2
+    Real sumRe = Real(0);                           // running sum, set to 0 by the caller
+    Real sumIm = Real(0);
 };
+using KernelContext = BasicKernelContext<float>;
 
 // Fills the wire part of a context (direction cosines of `wire`, waveNumber);
 // the caller sets the rest.
-KernelContext kernelContextFor(const ModelState& model, int wire);
+template <typename Real>
+BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire);
 
 // Reads the context; adds cos(kR)/R to sumRe and subtracts sin(kR)/R from
 // sumIm for the source point t metres (t >= 0) from the interval start.
 // Changes nothing else.
-void accumulateKernel(KernelContext& context, float t);
+template <typename Real>
+void accumulateKernel(BasicKernelContext<Real>& context, Real t);
 
 }  // namespace zantrix

@@ -1,31 +1,81 @@
 #include "matrix/potential_integral.h"
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
+#include <limits>
 
 namespace zantrix {
 
 namespace {
 
-int truncPosition(float position) { return static_cast<int>(position); }
+template <typename Real>
+int truncPosition(Real position) {
+    return static_cast<int>(position);
+}
 
-float fracPosition(float position) {
-    return S(X(position) - X(int{truncPosition(position)}));
+template <typename Real>
+Real fracPosition(Real position) {
+    using W = Wide<Real>;
+    return S(W(position) - W(int{truncPosition(position)}));
+}
+
+// The exponent e with 2^e above the magnitude of every coordinate given:
+// one below the least normal exponent (-127 for singles) when all are zero
+// or subnormal, the largest exponent (128) when one is not finite.
+template <typename Real>
+int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
+    using Limits = std::numeric_limits<Real>;
+    Real largest = Real(0);
+    for (Real c : coordinates) {
+        const Real magnitude = std::fabs(c);
+        if (magnitude > largest) largest = magnitude;  // a NaN is passed over
+    }
+    if (!(largest >= Limits::min())) return Limits::min_exponent - 2;  // zero, subnormals
+    if (!std::isfinite(largest)) return Limits::max_exponent;
+    // The exponent field of a normal number, with the bias that makes
+    // largest = f 2^e, 1/2 <= f < 1.
+    constexpr int kFraction = Limits::digits - 1;
+    constexpr int kBias = Limits::max_exponent - 2;
+    using Bits = std::conditional_t<sizeof(Real) == 4, uint32_t, uint64_t>;
+    Bits bits;
+    std::memcpy(&bits, &largest, sizeof bits);
+    return static_cast<int16_t>(static_cast<int>(bits >> kFraction) - kBias);
 }
 
 }  // namespace
 
-ObservationPoint observationPoint(const ModelState& model, float obsPosition) {
-    ObservationPoint obs;
+bool isNearCell(float distanceSum, float segment, float radius, int scaleExponent) {
+    const float bound = S(X(radius) * X(0.001f) + X(segment));
+    if (distanceSum <= bound) return true;
+    // The band, 2^-20 (2^e + segment), and the sum with the bound are exact
+    // or nearly so in the extended format; neither is stored.
+    const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+    return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
+}
+
+bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
+    const double bound = radius * 0.001 + segment;
+    if (distanceSum <= bound) return true;
+    const double band = std::ldexp(std::ldexp(1.0, scaleExponent) + segment, -49);
+    return distanceSum <= bound + band;
+}
+
+template <typename Real>
+BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>& model, Real obsPosition) {
+    using W = Wide<Real>;
+    BasicObservationPoint<Real> obs;
     obs.position = obsPosition;
     obs.fraction = fracPosition(obsPosition);
-    if (obs.fraction != 0.0f) {
+    if (obs.fraction != Real(0)) {
         const int i = truncPosition(obsPosition);
-        const int j = truncPosition(S(X(obsPosition) + X(1.0f)));
-        obs.x = S((X(model.pointX(i)) + X(model.pointX(j))) / X(2.0f));
-        obs.y = S((X(model.pointY(i)) + X(model.pointY(j))) / X(2.0f));
-        obs.z = S((X(model.pointZ(i)) + X(model.pointZ(j))) / X(2.0f));
+        const int j = truncPosition(S(W(obsPosition) + W(ZK(1.0))));
+        obs.x = S((W(model.pointX(i)) + W(model.pointX(j))) / W(ZK(2.0)));
+        obs.y = S((W(model.pointY(i)) + W(model.pointY(j))) / W(ZK(2.0)));
+        obs.z = S((W(model.pointZ(i)) + W(model.pointZ(j))) / W(ZK(2.0)));
     } else {
         const int o = truncPosition(obsPosition);
         obs.x = model.pointX(o);
@@ -42,13 +92,17 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
 
-IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint& obs,
-                                float fromPosition, float toPosition, int16_t sourceWire,
-                                int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
+                                           const BasicObservationPoint<Real>& obs,
+                                           Real fromPosition, Real toPosition, int16_t sourceWire,
+                                           int16_t columnPulse, int16_t sourceHalf,
+                                           Real imageSign) {
+    using W = Wide<Real>;
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
-    const float sigma = imageSign;
+    const Real sigma = imageSign;
 
-    IntervalPlacement at;
+    BasicIntervalPlacement<Real> at;
     at.wire = sourceWire;
     at.observationFraction = obs.fraction;
     at.fromPosition = fromPosition;
@@ -57,111 +111,126 @@ IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint&
 
     // Ground sign and half direction.
     at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-    at.halfDirection = S(X(2.0f) * X(int{integerSign(halfWire)}));
+    at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
 
     // The offsets A (to the interval start) and B (to the point at
     // trunc(toPosition)); source z coordinates are mirrored.
-    const float ox = obs.x, oy = obs.y, oz = obs.z;
-    if (obs.fraction != 0.0f) {
+    const Real ox = obs.x, oy = obs.y, oz = obs.z;
+    if (obs.fraction != Real(0)) {
         const int s = truncPosition(fromPosition);
-        at.ax = S(X(ox) - X(model.pointX(s)));
-        at.ay = S(X(oy) - X(model.pointY(s)));
-        at.az = S(X(oz) - X(sigma) * X(model.pointZ(s)));
+        at.ax = S(W(ox) - W(model.pointX(s)));
+        at.ay = S(W(oy) - W(model.pointY(s)));
+        at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
         const int e = truncPosition(toPosition);
-        at.bx = S(X(ox) - X(model.pointX(e)));
-        at.by = S(X(oy) - X(model.pointY(e)));
-        at.bz = S(X(oz) - X(sigma) * X(model.pointZ(e)));
+        at.bx = S(W(ox) - W(model.pointX(e)));
+        at.by = S(W(oy) - W(model.pointY(e)));
+        at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
+        at.scaleExponent = scaleExponentOf<Real>(
+            {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
     } else {
         const int s1 = truncPosition(fromPosition);
-        const int s2 =
-            fracPosition(fromPosition) == 0.0f ? s1 : truncPosition(S(X(fromPosition) + X(1.0f)));
-        at.ax = S(X(ox) - (X(model.pointX(s1)) + X(model.pointX(s2))) / X(2.0f));
-        at.ay = S(X(oy) - (X(model.pointY(s1)) + X(model.pointY(s2))) / X(2.0f));
-        at.az = S(X(oz) - ((X(model.pointZ(s1)) + X(model.pointZ(s2))) * X(sigma)) / X(2.0f));
+        const int s2 = fracPosition(fromPosition) == Real(0)
+                           ? s1
+                           : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+        at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
+        at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
+        at.az =
+            S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
         // B is taken at trunc(toPosition) as for a midpoint observation; for
         // a half-segment interval starting at a point that is its own start.
         // It only enters the choice of rule.
         const int e = truncPosition(toPosition);
-        at.bx = S(X(ox) - X(model.pointX(e)));
-        at.by = S(X(oy) - X(model.pointY(e)));
-        at.bz = S(X(oz) - X(model.pointZ(e)) * X(sigma));
+        at.bx = S(W(ox) - W(model.pointX(e)));
+        at.by = S(W(oy) - W(model.pointY(e)));
+        at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
+        at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
+                                            model.pointZ(s1), model.pointX(s2), model.pointY(s2),
+                                            model.pointZ(s2)});
     }
     return at;
 }
 
-IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at) {
+template <typename Real>
+BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at) {
+    using W = Wide<Real>;
     const int w = at.wire;
-    IntegralPlan plan;
-    KernelContext& kc = plan.kernel;
+    BasicIntegralPlan<Real> plan;
+    BasicKernelContext<Real>& kc = plan.kernel;
     kc = kernelContextFor(model, w);
     kc.imageSign = at.imageSign;
     kc.groundSign = at.groundSign;
     kc.halfDirection = at.halfDirection;
 
-    const float ax = at.ax, ay = at.ay, az = at.az;
-    const float bx = at.bx, by = at.by, bz = at.bz;
-    const float a2Offset = S((X(ax) * X(ax) + X(ay) * X(ay)) + X(az) * X(az));
-    const float b2Offset = S((X(bx) * X(bx) + X(by) * X(by)) + X(bz) * X(bz));
+    const Real ax = at.ax, ay = at.ay, az = at.az;
+    const Real bx = at.bx, by = at.by, bz = at.bz;
+    const Real a2Offset = S((W(ax) * W(ax) + W(ay) * W(ay)) + W(az) * W(az));
+    const Real b2Offset = S((W(bx) * W(bx) + W(by) * W(by)) + W(bz) * W(bz));
 
     // Interval length, near bound and squared radius.
-    const float segment = model.segmentLength(w);
-    const float radius = model.wireRadius(w);
-    plan.length = S((X(at.toPosition) - X(at.fromPosition)) * X(segment));
-    plan.factor = 1.0f;
+    const Real segment = model.segmentLength(w);
+    const Real radius = model.wireRadius(w);
+    plan.length = S((W(at.toPosition) - W(at.fromPosition)) * W(segment));
+    plan.factor = Real(1);
     plan.firstEntry = 7;
-    const float bound = S(X(radius) * X(0.001f) + X(segment));
-    const float radius2 = S(X(radius) * X(radius));
+    const Real radius2 = S(W(radius) * W(radius));
 
     // Rule by distance: near keeps 8 points (and integrates half of a
     // self-centred interval twice); far drops to 4 beyond 3 interval lengths
     // and to 2 beyond 5.
-    const float distanceA = sqrtF(a2Offset);
-    const float distanceSum = S(X(distanceA) + X(sqrtF(b2Offset)));
-    if (distanceSum <= bound) {
-        if (at.observationFraction > 0.0f) {
-            plan.factor = 2.0f;
-            plan.length = S(X(segment) / X(2.0f));
+    const Real distanceA = sqrtOf(a2Offset);
+    const Real distanceSum = S(W(distanceA) + W(sqrtOf(b2Offset)));
+    if (isNearCell(distanceSum, segment, radius, at.scaleExponent)) {
+        if (at.observationFraction > Real(0)) {
+            plan.factor = Real(2);
+            plan.length = S(W(segment) / W(ZK(2.0)));
         }
     } else {
-        const float rho = S(X(distanceA) / X(std::fabs(plan.length)));
-        if (rho > 3.0f) plan.firstEntry = 3;
-        if (rho > 5.0f) plan.firstEntry = 1;
+        const Real rho = S(W(distanceA) / W(std::fabs(plan.length)));
+        if (rho > Real(3)) plan.firstEntry = 3;
+        if (rho > Real(5)) plan.firstEntry = 1;
     }
 
     // Kernel context.
-    kc.baseDistance = S(X(radius2) + X(a2Offset));
+    kc.baseDistance = S(W(radius2) + W(a2Offset));
     kc.ax = ax;
     kc.ay = ay;
     kc.az = az;
     return plan;
 }
 
-IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
-                                   float fromPosition, float toPosition, int16_t sourceWire,
-                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+template <typename Real>
+BasicIntegralPlan<Real> planPotentialIntegral(const BasicModelState<Real>& model,
+                                              const BasicObservationPoint<Real>& obs,
+                                              Real fromPosition, Real toPosition,
+                                              int16_t sourceWire, int16_t columnPulse,
+                                              int16_t sourceHalf, Real imageSign) {
     return finishPlan(model, placeInterval(model, obs, fromPosition, toPosition, sourceWire,
                                            columnPulse, sourceHalf, imageSign));
 }
 
-Potential integratePlan(const ModelState& model, IntegralPlan& plan) {
-    KernelContext& kc = plan.kernel;
-    const float length = plan.length;
-    float re = 0.0f;
-    float im = 0.0f;
+template <typename Real>
+BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
+                                   BasicIntegralPlan<Real>& plan) {
+    using W = Wide<Real>;
+    BasicKernelContext<Real>& kc = plan.kernel;
+    const Real length = plan.length;
+    Real re = Real(0);
+    Real im = Real(0);
     // Node pairs (x, wt) from the first entry while the index stays below
     // twice it; far node first, then near node.
     for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
-        const float node = model.gaussTable(entry);
-        const float weight = model.gaussTable(entry + 1);
-        kc.sumRe = 0.0f;
-        kc.sumIm = 0.0f;
-        accumulateKernel(kc, S((X(node) + X(0.5f)) * X(length)));
-        accumulateKernel(kc, S((X(0.5f) - X(node)) * X(length)));
-        re = S(X(kc.sumRe) * X(weight) + X(re));
-        im = S(X(kc.sumIm) * X(weight) + X(im));
+        const Real node = model.gaussTable(entry);
+        const Real weight = model.gaussTable(entry + 1);
+        kc.sumRe = Real(0);
+        kc.sumIm = Real(0);
+        accumulateKernel(kc, S((W(node) + W(ZK(0.5))) * W(length)));
+        accumulateKernel(kc, S((W(ZK(0.5)) - W(node)) * W(length)));
+        re = S(W(kc.sumRe) * W(weight) + W(re));
+        im = S(W(kc.sumIm) * W(weight) + W(im));
     }
-    return Potential{S((X(re) * X(plan.factor)) * X(length)),
-                     S((X(im) * X(plan.factor)) * X(length))};
+    return BasicPotential<Real>{S((W(re) * W(plan.factor)) * W(length)),
+                                S((W(im) * W(plan.factor)) * W(length))};
 }
 
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
@@ -171,5 +240,21 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
                                               sourceWire, columnPulse, sourceHalf, imageSign);
     return integratePlan(model, plan);
 }
+
+#define ZANTRIX_INTEGRAL_STEPS(Real)                                                          \
+    template BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>&, Real);  \
+    template BasicIntervalPlacement<Real> placeInterval(                                       \
+        const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
+        int16_t, int16_t, Real);                                                               \
+    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                  \
+                                                const BasicIntervalPlacement<Real>&);          \
+    template BasicIntegralPlan<Real> planPotentialIntegral(                                    \
+        const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
+        int16_t, int16_t, Real);                                                               \
+    template BasicPotential<Real> integratePlan(const BasicModelState<Real>&,                  \
+                                                BasicIntegralPlan<Real>&);
+ZANTRIX_INTEGRAL_STEPS(float)
+ZANTRIX_INTEGRAL_STEPS(double)
+#undef ZANTRIX_INTEGRAL_STEPS
 
 }  // namespace zantrix

@@ -18,73 +18,120 @@
 
 namespace zantrix {
 
-struct Potential {
-    float re = 0.0f;
-    float im = 0.0f;
+template <typename Real>
+struct BasicPotential {
+    Real re = Real(0);
+    Real im = Real(0);
 };
+using Potential = BasicPotential<float>;
 
 // How one integral is evaluated: the kernel context, the Gauss-Legendre rule
 // (first gaussTable entry: 7 for 8 points, 3 for 4, 1 for 2), the doubling
 // factor f (2 when only the first half of a self-centred interval is
 // integrated) and the integrated length D in metres.
-struct IntegralPlan {
-    KernelContext kernel;
+template <typename Real>
+struct BasicIntegralPlan {
+    BasicKernelContext<Real> kernel;
     int firstEntry = 7;
-    float factor = 1.0f;
-    float length = 0.0f;
+    Real factor = Real(1);
+    Real length = Real(0);
 };
+using IntegralPlan = BasicIntegralPlan<float>;
 
 // The observation point at a position: a point of the table, or the
 // midpoint of two neighbouring points, with the fraction of the position
 // that says which. It depends on the position alone, so an assembly places
 // each once and plans every integral seen from there with it.
-struct ObservationPoint {
-    float position = 0.0f;
-    float fraction = 0.0f;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
+// Positions are point numbers and halves, exact in either arithmetic.
+template <typename Real>
+struct BasicObservationPoint {
+    Real position = Real(0);
+    Real fraction = Real(0);
+    Real x = Real(0), y = Real(0), z = Real(0);
 };
-ObservationPoint observationPoint(const ModelState& model, float obsPosition);
+using ObservationPoint = BasicObservationPoint<float>;
+template <typename Real>
+BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>& model, Real obsPosition);
 
 // Where the interval lies as seen from the observation point: the offsets
 // A (observation point minus the mirrored interval start) and B (minus the
 // mirrored point at trunc(toPosition)) and the signs of the pass, half and
 // ground pulse, with what the rest of the plan reads besides the wire's
 // data. Everything a plan holds follows from these and the wire.
-struct IntervalPlacement {
-    float ax = 0.0f, ay = 0.0f, az = 0.0f;
-    float bx = 0.0f, by = 0.0f, bz = 0.0f;
+template <typename Real>
+struct BasicIntervalPlacement {
+    Real ax = Real(0), ay = Real(0), az = Real(0);
+    Real bx = Real(0), by = Real(0), bz = Real(0);
     int16_t wire = 1;
     int16_t groundSign = 1;
-    float halfDirection = 2.0f;
-    float imageSign = 1.0f;
-    float observationFraction = 0.0f;
-    float fromPosition = 0.0f, toPosition = 0.0f;
+    Real halfDirection = Real(2);
+    Real imageSign = Real(1);
+    Real observationFraction = Real(0);
+    Real fromPosition = Real(0), toPosition = Real(0);
+    // Binary exponent e with 2^e above every coordinate magnitude of the
+    // observation point and the (mirrored) interval start: the scale of the
+    // rounding in the offsets, for the near-cell decision.
+    int16_t scaleExponent = 0;
 };
-IntervalPlacement placeInterval(const ModelState& model, const ObservationPoint& obs,
-                                float fromPosition, float toPosition, int16_t sourceWire,
-                                int16_t columnPulse, int16_t sourceHalf, float imageSign);
+using IntervalPlacement = BasicIntervalPlacement<float>;
+
+// The near-cell decision: true when the observation point lies within the
+// near bound of the interval, the sum of its distances to the two ends being
+// at most one segment length plus a thousandth of the radius. An
+// observation point at the centre of its own segment has, exactly, a
+// distance sum of one segment length; computed from stored coordinates the
+// sum is off by their rounding, about 2^-24 of their magnitude, which far
+// from the origin or for a thin wire exceeds the slack of a thousandth of
+// the radius, and the self cell would be integrated whole as a far one. So
+// a sum above the bound by no more than what rounding can account for also
+// counts as near:
+//
+//     distanceSum <= bound + 8 u (2^scaleExponent + segment),
+//
+// u the relative spacing of the arithmetic's numbers (2^-23 in single
+// precision, 2^-52 in double). The rounding of the observation point, of the
+// points and the segment length, of the offsets, the squares, the roots and
+// the sum stays below u/2 (11 M + 9 segment) for coordinate magnitudes up to
+// M < 2^scaleExponent, well inside the band. Outside the band the decision
+// is the plain comparison with the bound, in the arithmetic's own rounding,
+// so it changes nothing where rounding could not have changed the outcome.
+bool isNearCell(float distanceSum, float segment, float radius, int scaleExponent);
+bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent);
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
+                                           const BasicObservationPoint<Real>& obs,
+                                           Real fromPosition, Real toPosition, int16_t sourceWire,
+                                           int16_t columnPulse, int16_t sourceHalf,
+                                           Real imageSign);
 
 // The rest of the plan: the integrated length, the rule chosen by distance
 // and the kernel context.
-IntegralPlan finishPlan(const ModelState& model, const IntervalPlacement& at);
+template <typename Real>
+BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at);
 
 // Places the interval as seen from the observation point, chooses the rule
 // by distance and prepares the kernel context (placeInterval, then
 // finishPlan).
-IntegralPlan planPotentialIntegral(const ModelState& model, const ObservationPoint& obs,
-                                   float fromPosition, float toPosition, int16_t sourceWire,
-                                   int16_t columnPulse, int16_t sourceHalf, float imageSign);
+template <typename Real>
+BasicIntegralPlan<Real> planPotentialIntegral(const BasicModelState<Real>& model,
+                                              const BasicObservationPoint<Real>& obs,
+                                              Real fromPosition, Real toPosition,
+                                              int16_t sourceWire, int16_t columnPulse,
+                                              int16_t sourceHalf, Real imageSign);
 
-// The same, placing the observation point first.
+// The same, placing the observation point first (default arithmetic).
 IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                    float fromPosition, float toPosition, int16_t sourceWire,
                                    int16_t columnPulse, int16_t sourceHalf, float imageSign);
 
 // Runs the quadrature of a plan (node pairs in table order, far node first)
 // and applies the factor and the length.
-Potential integratePlan(const ModelState& model, IntegralPlan& plan);
+template <typename Real>
+BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
+                                   BasicIntegralPlan<Real>& plan);
 
-// planPotentialIntegral followed by integratePlan.
+// planPotentialIntegral followed by integratePlan (default arithmetic).
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
                             float toPosition, int16_t sourceWire, int16_t columnPulse,
                             int16_t sourceHalf, float imageSign);

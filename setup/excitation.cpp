@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 #include "setup/pulse_lines.h"
 
 namespace zantrix {
@@ -12,28 +12,31 @@ namespace {
 
 // The incident field at unit strength and the wave vector of one direction
 // and polarisation, each component a stored single.
+template <typename Real>
 struct IncidentWave {
-    float ex, ey, ez;
-    float kx, ky, kz;
+    Real ex, ey, ez;
+    Real kx, ky, kz;
 };
 
-IncidentWave incidentWave(const ModelState& model) {
-    const float theta = S(X(model.incidenceTheta) * X(model.degToRad));
-    const float phi = S(X(model.incidencePhi) * X(model.degToRad));
-    const float psi = S(X(model.polarisationAngle) * X(model.degToRad));
-    const float sinTheta = sinF(theta), cosTheta = cosF(theta);
-    const float sinPhi = sinF(phi), cosPhi = cosF(phi);
-    const float sinPsi = sinF(psi), cosPsi = cosF(psi);
-    const float k = model.waveNumber;
+template <typename Real>
+IncidentWave<Real> incidentWave(const BasicModelState<Real>& model) {
+    using W = Wide<Real>;
+    const Real theta = S(W(model.incidenceTheta) * W(model.degToRad));
+    const Real phi = S(W(model.incidencePhi) * W(model.degToRad));
+    const Real psi = S(W(model.polarisationAngle) * W(model.degToRad));
+    const Real sinTheta = sinOf(theta), cosTheta = cosOf(theta);
+    const Real sinPhi = sinOf(phi), cosPhi = cosOf(phi);
+    const Real sinPsi = sinOf(psi), cosPsi = cosOf(psi);
+    const Real k = model.waveNumber;
 
-    IncidentWave wave{};
+    IncidentWave<Real> wave{};
     // Polarisation measured from the theta direction toward the phi direction.
-    wave.ex = S(X(cosTheta) * X(cosPsi) * X(cosPhi) - X(sinPhi) * X(sinPsi));
-    wave.ey = S(X(sinPhi) * X(cosTheta) * X(cosPsi) + X(cosPhi) * X(sinPsi));
-    wave.ez = S(-X(sinTheta) * X(cosPsi));
-    wave.kx = S(X(k) * X(sinTheta) * X(cosPhi));
-    wave.ky = S(X(k) * X(sinTheta) * X(sinPhi));
-    wave.kz = S(X(k) * X(cosTheta));
+    wave.ex = S(W(cosTheta) * W(cosPsi) * W(cosPhi) - W(sinPhi) * W(sinPsi));
+    wave.ey = S(W(sinPhi) * W(cosTheta) * W(cosPsi) + W(cosPhi) * W(sinPsi));
+    wave.ez = S(-W(sinTheta) * W(cosPsi));
+    wave.kx = S(W(k) * W(sinTheta) * W(cosPhi));
+    wave.ky = S(W(k) * W(sinTheta) * W(sinPhi));
+    wave.kz = S(W(k) * W(cosTheta));
     return wave;
 }
 
@@ -41,20 +44,22 @@ IncidentWave incidentWave(const ModelState& model) {
 // field over the whole pulse) to the right-hand side v: the vertical part
 // first, then the horizontal part, each part of v rounded after every
 // addition.
-void addTerm(const ModelState& model, const IncidentWave& wave, float beta, float sigma,
-             float weight, int wire, bool verticalOnly, Complex& v) {
-    const float delta = model.segmentLength(wire);
-    const float a = model.wireDirX(wire);
-    const float b = model.wireDirY(wire);
-    const float c = model.wireDirZ(wire);
-    const float p = S(X(delta) * X(cosF(beta)));
-    const float q = S(-(X(delta) * X(sinF(beta))));
+template <typename Real>
+void addTerm(const BasicModelState<Real>& model, const IncidentWave<Real>& wave, Real beta,
+             Real sigma, Real weight, int wire, bool verticalOnly, BasicComplex<Real>& v) {
+    using W = Wide<Real>;
+    const Real delta = model.segmentLength(wire);
+    const Real a = model.wireDirX(wire);
+    const Real b = model.wireDirY(wire);
+    const Real c = model.wireDirZ(wire);
+    const Real p = S(W(delta) * W(cosOf(beta)));
+    const Real q = S(-(W(delta) * W(sinOf(beta))));
 
-    v.re = S(X(v.re) + X(weight) * X(c) * X(wave.ez) * X(p));
-    v.im = S(X(v.im) + X(weight) * X(c) * X(wave.ez) * X(q));
+    v.re = S(W(v.re) + W(weight) * W(c) * W(wave.ez) * W(p));
+    v.im = S(W(v.im) + W(weight) * W(c) * W(wave.ez) * W(q));
     if (verticalOnly) return;
-    v.re = S(X(v.re) + (X(a) * X(wave.ex) + X(b) * X(wave.ey)) * X(weight) * X(sigma) * X(p));
-    v.im = S(X(v.im) + (X(a) * X(wave.ex) + X(b) * X(wave.ey)) * X(weight) * X(sigma) * X(q));
+    v.re = S(W(v.re) + (W(a) * W(wave.ex) + W(b) * W(wave.ey)) * W(weight) * W(sigma) * W(p));
+    v.im = S(W(v.im) + (W(a) * W(wave.ex) + W(b) * W(wave.ey)) * W(weight) * W(sigma) * W(q));
 }
 
 }  // namespace
@@ -114,9 +119,9 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
                                    .t(",")
                                    .f(phase, 9, 3));
 
-        const float angle = S(X(phase) * X(model.degToRad));
-        model.sourceVoltage(i).re = S(X(magnitude) * X(cosF(angle)));
-        model.sourceVoltage(i).im = S(X(magnitude) * X(sinF(angle)));
+        model.sourceMagnitude(i) = magnitude;
+        model.sourcePhase(i) = phase;
+        model.sourceVoltage(i) = sourceVoltageOf(magnitude, phase, model.degToRad);
     }
 }
 
@@ -156,21 +161,31 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     computePlaneWaveRightHandSide(model);
 }
 
-void computePlaneWaveRightHandSide(ModelState& model) {
+template <typename Real>
+BasicComplex<Real> sourceVoltageOf(Real magnitude, Real phase, Real degToRad) {
+    using W = Wide<Real>;
+    const Real angle = S(W(phase) * W(degToRad));
+    return BasicComplex<Real>{S(W(magnitude) * W(cosOf(angle))),
+                              S(W(magnitude) * W(sinOf(angle)))};
+}
+
+template <typename Real>
+void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
+    using W = Wide<Real>;
     model.sourceCount = model.pulseCount;
-    const IncidentWave wave = incidentWave(model);
+    const IncidentWave<Real> wave = incidentWave(model);
 
     // Every pulse is a source, starting from nothing.
     for (int i = 1; i <= model.pulseCount; ++i) {
         model.sourcePulse(i) = static_cast<int16_t>(i);
-        model.sourceVoltage(i) = Complex{0.0f, 0.0f};
+        model.sourceVoltage(i) = BasicComplex<Real>{};
     }
 
     // The direct wave, then over ground the wave mirrored in z = 0: phase
     // taken at -z, horizontal field reversed, vertical field kept.
     const int passes = model.environment == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
-        const float sigma = pass == 1 ? 1.0f : -1.0f;
+        const Real sigma = pass == 1 ? Real(1) : Real(-1);
         for (int i = 1; i <= model.pulseCount; ++i) {
             const bool ground = isGroundPulse(model, i);
             // A ground pulse spans its wire end and its image; it takes the
@@ -182,22 +197,27 @@ void computePlaneWaveRightHandSide(ModelState& model) {
             const int16_t half2 = model.pulseWire(i, 2);
             const int wire = pulseCentreWire(model, i);
             const int centre = pulseCentrePoint(model, i);
-            const float beta = S(X(model.pointX(centre)) * X(wave.kx) +
-                                 X(model.pointY(centre)) * X(wave.ky) +
-                                 X(sigma) * X(model.pointZ(centre)) * X(wave.kz));
+            const Real beta = S(W(model.pointX(centre)) * W(wave.kx) +
+                                 W(model.pointY(centre)) * W(wave.ky) +
+                                 W(sigma) * W(model.pointZ(centre)) * W(wave.kz));
 
-            Complex& v = model.sourceVoltage(i);
+            BasicComplex<Real>& v = model.sourceVoltage(i);
             if (ground) {
-                addTerm(model, wave, beta, sigma, 1.0f, wire, true, v);
+                addTerm(model, wave, beta, sigma, Real(1), wire, true, v);
                 continue;
             }
             // The half toward the next point, then the half toward the previous.
             for (int16_t half : {half2, half1}) {
-                const float weight = S(X(0.5f) * X(int{integerSign(half)}));
+                const Real weight = S(W(ZK(0.5)) * W(int{integerSign(half)}));
                 addTerm(model, wave, beta, sigma, weight, std::abs(half), false, v);
             }
         }
     }
 }
+
+template void computePlaneWaveRightHandSide(BasicModelState<float>&);
+template void computePlaneWaveRightHandSide(BasicModelState<double>&);
+template BasicComplex<float> sourceVoltageOf(float, float, float);
+template BasicComplex<double> sourceVoltageOf(double, double, double);
 
 }  // namespace zantrix

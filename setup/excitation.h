@@ -31,6 +31,12 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue);
 // wave and, when environment is 2, the wave reflected by the ground. Reads the
 // angles, degToRad, waveNumber, environment and the geometry (pulse table,
 // point table, segment lengths and directions).
-void computePlaneWaveRightHandSide(ModelState& model);
+template <typename Real>
+void computePlaneWaveRightHandSide(BasicModelState<Real>& model);
+
+// The voltage of a source of the given magnitude (volts) and phase
+// (degrees), in either arithmetic.
+template <typename Real>
+BasicComplex<Real> sourceVoltageOf(Real magnitude, Real phase, Real degToRad);
 
 }  // namespace zantrix

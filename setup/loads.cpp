@@ -51,8 +51,8 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
         dialogue.remembered.loadReactance = reactance;
 
         // The stored matrix is the impedance divided by j matrixScale.
-        model.loadValue(k).re = S(X(reactance) / X(model.matrixScale));
-        model.loadValue(k).im = S(-(X(resistance) / X(model.matrixScale)));
+        model.loadOhms(k) = Complex{resistance, reactance};
+        model.loadValue(k) = loadInMatrixScale(model.loadOhms(k), model.matrixScale);
     }
 }
 

@@ -2,6 +2,7 @@
 // Lumped loads R + jX on chosen pulses, read and stored in the scale of the
 // stored impedance matrix.
 
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -16,5 +17,13 @@ namespace zantrix {
 // (that load's line is asked again). A count below 1 means no loads. Reads
 // pulseWire, pulseCount, environment and matrixScale.
 void readLoads(ModelState& model, Dialogue& dialogue);
+
+// A load of resistance R' and reactance X' ohms in the scale of the stored
+// matrix: (X' / matrixScale, -(R' / matrixScale)), in either arithmetic.
+template <typename Real>
+BasicComplex<Real> loadInMatrixScale(BasicComplex<Real> ohms, Real matrixScale) {
+    using W = Wide<Real>;
+    return BasicComplex<Real>{S(W(ohms.im) / W(matrixScale)), S(-(W(ohms.re) / W(matrixScale)))};
+}
 
 }  // namespace zantrix

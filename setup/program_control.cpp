@@ -65,11 +65,12 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
         console.prompt(" Frequency (MHz): ");
         dialogue.answers.readList({frequency}, "Frequency (MHz):");
         if (frequency > 0.0f) {
-            wavelength = S(X(299.8f) / X(frequency));
-            waveNumber = S((X(model.pi) * X(2.0f)) / X(wavelength));
-            halfWaveNumberSquared = S((X(waveNumber) * X(waveNumber)) / X(2.0f));
+            const WaveQuantities<float> q = waveQuantities(model.pi, frequency);
+            wavelength = q.wavelength;
+            waveNumber = q.waveNumber;
+            halfWaveNumberSquared = q.halfWaveNumberSquared;
             if (std::isfinite(wavelength) && std::isfinite(halfWaveNumberSquared) &&
-                std::isfinite(S(X(wavelength) * X(4.7778335f))))
+                std::isfinite(q.matrixScale))
                 break;
             refuse(dialogue, "the frequency lies outside the range the program can compute");
         } else {
@@ -90,7 +91,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
                       .f(wavelength, 8, 3)
                       .t(" meters"));
 
-    model.matrixScale = S(X(wavelength) * X(4.7778335f));
+    model.matrixScale = waveQuantities(model.pi, model.frequencyMhz).matrixScale;
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
 
     // Derived wave quantities.

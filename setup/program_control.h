@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -16,6 +17,25 @@ namespace zantrix {
 // halfWaveNumberSquared and matrixScale, writes the program control section
 // to OUTPUT and then the wavelengthWarnings.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
+
+// The quantities derived from a frequency (MHz), in either arithmetic.
+template <typename Real>
+struct WaveQuantities {
+    Real wavelength;             // 299.8 / frequency, metres
+    Real waveNumber;             // 2 pi / wavelength
+    Real halfWaveNumberSquared;  // waveNumber^2 / 2
+    Real matrixScale;            // wavelength x 4.7778335
+};
+template <typename Real>
+WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
+    using W = Wide<Real>;
+    WaveQuantities<Real> q;
+    q.wavelength = S(W(ZK(299.8)) / W(frequencyMhz));
+    q.waveNumber = S((W(pi) * W(ZK(2.0))) / W(q.wavelength));
+    q.halfWaveNumberSquared = S((W(q.waveNumber) * W(q.waveNumber)) / W(ZK(2.0)));
+    q.matrixScale = S(W(q.wavelength) * W(ZK(4.7778335)));
+    return q;
+}
 
 // Why the typed structure (wireEndZ, wireEndConnection) does not fit the
 // environment (1 free space, 2 perfect ground); empty when it fits. Perfect

@@ -1,22 +1,23 @@
 #include "solution/source_report.h"
 
-#include "core/numeric.h"
+#include "core/arithmetic.h"
 #include "core/records.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
 
-void reportSourceData(const ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+void reportSourceData(const BasicModelState<Real>& model, Dialogue& dialogue) {
     Report& report = dialogue.report;
     if (model.problemKind == 'S') return;
 
-    float power = 0.0f;
+    Real power = Real(0);
     for (int s = 1; s <= model.sourceCount; ++s) {
-        const SourceData d = sourceData(model, s, power);
+        const BasicSourceData<Real> d = sourceData(model, s, power);
         power = d.powerSum;
         const int p = d.pulse;
-        const Complex v = d.voltage;
-        const Complex i = d.current;
+        const BasicComplex<Real> v = d.voltage;
+        const BasicComplex<Real> i = d.current;
 
         // The block.
         report.record("");
@@ -42,7 +43,9 @@ void reportSourceData(const ModelState& model, Dialogue& dialogue) {
     }
 }
 
-void reportCurrents(const ModelState& model, Dialogue& dialogue) {
+template <typename Real>
+void reportCurrents(const BasicModelState<Real>& model, Dialogue& dialogue) {
+    using W = Wide<Real>;
     Report& report = dialogue.report;
     if (model.currentPrintoutAnswer == 'N') return;
 
@@ -63,25 +66,25 @@ void reportCurrents(const ModelState& model, Dialogue& dialogue) {
                       .t("Phase (deg)"));
 
     for (int k = 1; k <= model.pulseCount; ++k) {
-        Complex current = model.pulseCurrent(k);
+        BasicComplex<Real> current = model.pulseCurrent(k);
 
         // Amplitude, from the sum rounded to single.
-        const float amplitude =
-            powF(S(X(current.re) * X(current.re) + X(current.im) * X(current.im)), 0.5f);
+        const Real amplitude =
+            sqrtHalfPowerOf(S(W(current.re) * W(current.re) + W(current.im) * W(current.im)));
 
         // A zero real part is shown, and used for the phase, as its stand-in,
         // which replaceZeroRealParts puts into the model after this table.
-        if (current.re == 0.0f) current.re = kZeroRealPartStandIn;
+        if (current.re == Real(0)) current.re = lit<Real>(kZeroRealPartStandIn);
 
         // Phase from the principal arctangent, moved into the left half
         // plane when the real part is negative. On the negative real axis
         // the sign of the imaginary part is 0 and the current lies at 180.
-        const float ratio = S(X(current.im) / X(current.re));
-        const float angle = atanF(ratio);
-        float phase = S(X(angle) / X(model.degToRad));
-        if (current.re < 0.0f) {
-            const float side = current.im == 0.0f ? 1.0f : signF(current.im);
-            phase = S(X(side) * X(180.0f) + X(phase));
+        const Real ratio = S(W(current.im) / W(current.re));
+        const Real angle = atanOf(ratio);
+        Real phase = S(W(angle) / W(model.degToRad));
+        if (current.re < Real(0)) {
+            const Real side = current.im == Real(0) ? Real(1) : signOf(current.im);
+            phase = S(W(side) * W(ZK(180.0)) + W(phase));
         }
 
         report.record(Fmt()
@@ -104,5 +107,10 @@ void reportSingularMatrix(const ModelState& model, Dialogue& dialogue) {
     both(dialogue.console, dialogue.report,
          " *** Matrix is singular: no solution for this structure, frequency and loads ***");
 }
+
+template void reportSourceData(const ModelState&, Dialogue&);
+template void reportSourceData(const PreciseModelState&, Dialogue&);
+template void reportCurrents(const ModelState&, Dialogue&);
+template void reportCurrents(const PreciseModelState&, Dialogue&);
 
 }  // namespace zantrix

@@ -1,43 +1,52 @@
 #include "solution/source_values.h"
 
-#include "core/numeric.h"
-
 namespace zantrix {
 
-SourceData sourceData(const ModelState& model, int s, float powerBefore) {
-    SourceData d;
+template <typename Real>
+BasicSourceData<Real> sourceData(const BasicModelState<Real>& model, int s, Real powerBefore) {
+    using W = Wide<Real>;
+    BasicSourceData<Real> d;
     d.pulse = model.sourcePulse(s);
     d.voltage = model.sourceVoltage(s);
     d.current = model.pulseCurrent(d.pulse);
-    const Complex v = d.voltage;
-    const Complex i = d.current;
+    const BasicComplex<Real> v = d.voltage;
+    const BasicComplex<Real> i = d.current;
 
     // Impedance V / I, defined only when some current flows.
-    const float n = S(X(i.re) * X(i.re) + X(i.im) * X(i.im));
-    d.currentFlows = n != 0.0f;
+    const Real n = S(W(i.re) * W(i.re) + W(i.im) * W(i.im));
+    d.currentFlows = n != Real(0);
     if (d.currentFlows) {
-        d.impedance.re = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(n));
-        d.impedance.im = S((X(i.re) * X(v.im) - X(i.im) * X(v.re)) / X(n));
+        d.impedance.re = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(n));
+        d.impedance.im = S((W(i.re) * W(v.im) - W(i.im) * W(v.re)) / W(n));
     }
 
     // Running sum of the delivered power.
-    d.powerSum = S((X(i.re) * X(v.re) + X(i.im) * X(v.im)) / X(2.0f) + X(powerBefore));
+    d.powerSum = S((W(i.re) * W(v.re) + W(i.im) * W(v.im)) / W(ZK(2.0)) + W(powerBefore));
     return d;
 }
 
-void computeInputPower(ModelState& model) {
-    float power = 0.0f;
+template <typename Real>
+void computeInputPower(BasicModelState<Real>& model) {
+    Real power = Real(0);
     if (model.problemKind != 'S') {
         for (int s = 1; s <= model.sourceCount; ++s) power = sourceData(model, s, power).powerSum;
     }
     model.inputPower = power;
 }
 
-void replaceZeroRealParts(ModelState& model) {
+template <typename Real>
+void replaceZeroRealParts(BasicModelState<Real>& model) {
     for (int k = 1; k <= model.pulseCount; ++k) {
-        Complex& current = model.pulseCurrent(k);
-        if (current.re == 0.0f) current.re = kZeroRealPartStandIn;
+        BasicComplex<Real>& current = model.pulseCurrent(k);
+        if (current.re == Real(0)) current.re = lit<Real>(kZeroRealPartStandIn);
     }
 }
+
+template SourceData sourceData(const ModelState&, int, float);
+template BasicSourceData<double> sourceData(const PreciseModelState&, int, double);
+template void computeInputPower(ModelState&);
+template void computeInputPower(PreciseModelState&);
+template void replaceZeroRealParts(ModelState&);
+template void replaceZeroRealParts(PreciseModelState&);
 
 }  // namespace zantrix

@@ -61,7 +61,12 @@ Records recordsFrom(const Records& recs, size_t from, size_t count) {
     return Records(recs.begin() + static_cast<long>(from), recs.begin() + static_cast<long>(end));
 }
 
-float f(double v) { return static_cast<float>(v); }
+// A value of a result as the report of its arithmetic holds it: a float in
+// the default arithmetic, the double itself in the precise one.
+template <typename Real>
+Real held(double v) {
+    return static_cast<Real>(v);
+}
 
 uint64_t doubleBits(double v) {
     uint64_t bits;
@@ -70,20 +75,21 @@ uint64_t doubleBits(double v) {
 }
 
 // The Source Data lines of a result, in the report's fields.
+template <typename Real>
 Records sourceLines(const AnalysisResult& r) {
     Records recs;
     for (const SourceResult& s : r.sources) {
         recs.push_back(Fmt().x(10).t("Pulse     = ").i(s.pulse, 3).str());
-        recs.push_back(Fmt().x(10).t("Voltage   =  ").f(f(s.voltageRe), 10, 5).t(" +j ")
-                           .f(f(s.voltageIm), 10, 5).t(" volts").str());
-        recs.push_back(Fmt().x(10).t("Current   =  ").f(f(s.currentRe), 10, 7).t(" +j ")
-                           .f(f(s.currentIm), 10, 7).t(" amps").str());
+        recs.push_back(Fmt().x(10).t("Voltage   =  ").f(held<Real>(s.voltageRe), 10, 5).t(" +j ")
+                           .f(held<Real>(s.voltageIm), 10, 5).t(" volts").str());
+        recs.push_back(Fmt().x(10).t("Current   =  ").f(held<Real>(s.currentRe), 10, 7).t(" +j ")
+                           .f(held<Real>(s.currentIm), 10, 7).t(" amps").str());
         recs.push_back(s.impedanceDefined
-                           ? Fmt().x(10).t("Impedance = ").f(f(s.impedanceRe), 11, 4).t(" +j ")
-                                 .f(f(s.impedanceIm), 11, 4).t(" ohms").str()
+                           ? Fmt().x(10).t("Impedance = ").f(held<Real>(s.impedanceRe), 11, 4).t(" +j ")
+                                 .f(held<Real>(s.impedanceIm), 11, 4).t(" ohms").str()
                            : Fmt().x(10).t("Impedance = undefined: no current flows at this source")
                                  .str());
-        recs.push_back(Fmt().x(10).t("Power     = ").f(f(s.power), 11, 7).t(" watts").str());
+        recs.push_back(Fmt().x(10).t("Power     = ").f(held<Real>(s.power), 11, 7).t(" watts").str());
     }
     return recs;
 }
@@ -100,22 +106,24 @@ Records reportSourceLines(const Records& pass) {
 }
 
 // The real and imaginary fields of the current table rows.
+template <typename Real>
 Records currentFields(const AnalysisResult& r) {
     Records recs;
     for (size_t k = 0; k < r.pulseCurrents.size(); ++k) {
         recs.push_back(Fmt().x(2).i(static_cast<long>(k + 1), 4).x(10)
-                           .f(f(r.pulseCurrents[k].first), 10, 7).x(7)
-                           .f(f(r.pulseCurrents[k].second), 10, 7).str());
+                           .f(held<Real>(r.pulseCurrents[k].first), 10, 7).x(7)
+                           .f(held<Real>(r.pulseCurrents[k].second), 10, 7).str());
     }
     return recs;
 }
 
+template <typename Real>
 Records patternRows(const AnalysisResult& r) {
     Records recs;
     for (const PatternRow& p : r.pattern) {
-        recs.push_back(Fmt().x(4).f(f(p.zenith), 5, 1).x(6).f(f(p.azimuth), 5, 1).x(6)
-                           .f(f(p.horizontal), 8, 3).x(5).f(f(p.horizontalPhase), 6, 1).x(8)
-                           .f(f(p.vertical), 8, 3).x(6).f(f(p.verticalPhase), 6, 1).str());
+        recs.push_back(Fmt().x(4).f(held<Real>(p.zenith), 5, 1).x(6).f(held<Real>(p.azimuth), 5, 1).x(6)
+                           .f(held<Real>(p.horizontal), 8, 3).x(5).f(held<Real>(p.horizontalPhase), 6, 1).x(8)
+                           .f(held<Real>(p.vertical), 8, 3).x(6).f(held<Real>(p.verticalPhase), 6, 1).str());
     }
     return recs;
 }
@@ -128,19 +136,15 @@ AnalysisResult analyseAnswers(const std::string& answers) {
 
 // ------------------------------------------------------- against the reports
 
-class AnalysisOfGoldenRun : public ::testing::TestWithParam<const char*> {};
-
-// The first pass of every golden run, read from its answers and analysed:
-// each value, printed in the report's field, gives the report's characters.
-TEST_P(AnalysisOfGoldenRun, ValuesPrintAsTheReportOfTheFirstPass) {
-    const std::string name = GetParam();
-    const Records pass = firstPassRecords(goldenFile(name + ".OUTPUT"));
-    ASSERT_FALSE(pass.empty());
-    const AnalysisResult r = analyseAnswers(caseAnswers(name));
+// Every Source Data line, current (real and imaginary field) and pattern row
+// of a result, printed in the report's field from the values as the report
+// of its arithmetic (Real) holds them, against the first pass of a report.
+template <typename Real>
+void expectValuesPrintAs(const Records& pass, const AnalysisResult& r) {
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_FALSE(r.singularMatrix);
 
-    EXPECT_EQ(sourceLines(r), reportSourceLines(pass));
+    EXPECT_EQ(sourceLines<Real>(r), reportSourceLines(pass));
     if (!r.sources.empty()) {
         EXPECT_EQ(r.inputPower, r.sources.back().power);
     }
@@ -150,7 +154,7 @@ TEST_P(AnalysisOfGoldenRun, ValuesPrintAsTheReportOfTheFirstPass) {
         Records printed = recordsFrom(pass, table + 3, r.pulseCurrents.size() + 1);
         for (std::string& row : printed) row = row.substr(0, 43);  // pulse, real and imaginary
         printed.resize(std::min(printed.size(), r.pulseCurrents.size()));
-        EXPECT_EQ(currentFields(r), printed);
+        EXPECT_EQ(currentFields<Real>(r), printed);
         EXPECT_EQ(recordsFrom(pass, table + 3 + r.pulseCurrents.size(), 1), Records{"  "})
             << "the table has more rows than the result has pulses";
     }
@@ -160,12 +164,23 @@ TEST_P(AnalysisOfGoldenRun, ValuesPrintAsTheReportOfTheFirstPass) {
     const size_t heading = recordEndingWith(pass, patternTitle);
     if (heading < pass.size()) {
         ASSERT_FALSE(r.pattern.empty());
-        EXPECT_EQ(patternRows(r), recordsFrom(pass, heading + 3, r.pattern.size()));
+        EXPECT_EQ(patternRows<Real>(r), recordsFrom(pass, heading + 3, r.pattern.size()));
         EXPECT_EQ(recordsFrom(pass, heading + 3 + r.pattern.size(), 1), Records{"  "})
             << "the report has more rows than the result";
     } else {
         EXPECT_TRUE(r.pattern.empty());
     }
+}
+class AnalysisOfGoldenRun : public ::testing::TestWithParam<const char*> {};
+
+// The first pass of every golden run, read from its answers and analysed:
+// each value, printed in the report's field, gives the report's characters.
+TEST_P(AnalysisOfGoldenRun, ValuesPrintAsTheReportOfTheFirstPass) {
+    const std::string name = GetParam();
+    const Records pass = firstPassRecords(goldenFile(name + ".OUTPUT"));
+    ASSERT_FALSE(pass.empty());
+    const AnalysisResult r = analyseAnswers(caseAnswers(name));
+    expectValuesPrintAs<float>(pass, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, AnalysisOfGoldenRun,
@@ -274,7 +289,8 @@ TEST(Analysis, StandInForZeroRealPartsOnlyWhenTheTableIsPrinted) {
         model->pulseCurrent(1) = Complex{0.0f, 0.25f};
         model->pulseCurrent(2) = Complex{0.5f, 0.0f};
         model->currentPrintoutAnswer = c.answer;
-        settlePrintedCurrents(*model);
+        ArithmeticState state(Arithmetic::Default);
+        settlePrintedCurrents(*model, state);
         EXPECT_EQ(model->pulseCurrent(1).re, c.replaced ? 1.0E-10f : 0.0f);
         EXPECT_EQ(model->pulseCurrent(2).re, 0.5f);
     }
@@ -377,10 +393,96 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
     }
 }
 
-TEST(Analysis, PreciseArithmeticIsNotAvailableYet) {
-    const AnalysisResult r = analyse(dipoleInput(), Arithmetic::Precise);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "the precise arithmetic is not available in this build");
+// ------------------------------------------------------- the two arithmetics
+
+// The 40 m dipole (20.6 m of 1 mm wire, 20 segments, 7.1 MHz) from z = 39.7
+// to 60.3 m, where single precision moves its reactance by some 4 ohms, with
+// the current table and a pattern cut.
+const char* const kDipoleFiftyMetresUp =
+    "1\n20\n0 0 39.7\n0\n0 0 60.3\n0\n0.001\nN\n7.1\n1\nA\n1\n10 1 0\nY\nY\n"
+    "0 15 13\n0 0 1\n0\nN\nN\nN\n";
+
+// The precise analysis is the program's --precise: every value it returns,
+// printed in the report's field, gives the characters of the precise report
+// (the dipole far from the origin that the default arithmetic fails, and
+// both scatterers).
+TEST(Analysis, PreciseValuesPrintAsTheProgramRunWithPrecise) {
+    for (const std::string& answers :
+         {std::string(kDipoleFiftyMetresUp), caseAnswers("scatterer"),
+          caseAnswers("scatterer_ground")}) {
+        SCOPED_TRACE(answers.substr(0, 40));
+        const testing::ProgramRun program = testing::runBinary(answers, "--precise");
+        ASSERT_EQ(program.status, 0) << program.console;
+        const Records pass = firstPassRecords(program.report);
+        const InputOrError read = readAnswerFile(answers);
+        ASSERT_TRUE(read.ok) << read.error;
+        const AnalysisResult precise = analyse(read.input, Arithmetic::Precise);
+        expectValuesPrintAs<double>(pass, precise);
+        EXPECT_TRUE(precise.health.sound) << precise.health.message;
+    }
+}
+
+TEST(Analysis, PreciseDipoleFarFromTheOriginHasTheImpedanceOfTheOneAtIt) {
+    const InputOrError moved = readAnswerFile(kDipoleFiftyMetresUp);
+    ASSERT_TRUE(moved.ok) << moved.error;
+    AnalysisInput centred = moved.input;
+    centred.wires[0].endOne[2] = -10.3f;
+    centred.wires[0].endTwo[2] = 10.3f;
+    const AnalysisResult a = analyse(moved.input, Arithmetic::Precise);
+    const AnalysisResult b = analyse(centred, Arithmetic::Precise);
+    const AnalysisResult single = analyse(moved.input);
+    ASSERT_TRUE(a.ok && b.ok && single.ok);
+    // A resonant half-wave dipole: some 73 ohms, a few ohms inductive.
+    EXPECT_NEAR(b.sources[0].impedanceRe, 73.1, 0.5);
+    EXPECT_NEAR(b.sources[0].impedanceIm, 8.1, 0.5);
+    EXPECT_NEAR(a.sources[0].impedanceRe, b.sources[0].impedanceRe, 0.01);
+    EXPECT_NEAR(a.sources[0].impedanceIm, b.sources[0].impedanceIm, 0.01);
+    EXPECT_GT(std::hypot(single.sources[0].impedanceRe - a.sources[0].impedanceRe,
+                         single.sources[0].impedanceIm - a.sources[0].impedanceIm),
+              1.0);
+}
+
+// The default run reports the health check: the warning of the program,
+// without its "Warning: ", for the dipole far from the origin; sound for
+// every example.
+TEST(Analysis, HealthIsTheCheckOfTheProgram) {
+    const testing::ProgramRun program = testing::runInProcess(kDipoleFiftyMetresUp);
+    const size_t at = program.console.find("\nWarning: ");
+    ASSERT_NE(at, std::string::npos) << program.console;
+    const std::string warning =
+        program.console.substr(at + 10, program.console.find('\n', at + 1) - at - 10);
+    const AnalysisResult moved = analyseAnswers(kDipoleFiftyMetresUp);
+    ASSERT_TRUE(moved.ok);
+    EXPECT_TRUE(moved.health.checked);
+    EXPECT_FALSE(moved.health.sound);
+    EXPECT_EQ(moved.health.message, warning);
+
+    for (const char* name : {"dipole", "monopole", "beam", "loop", "loaded_dipole", "scatterer",
+                             "scatterer_ground", "changes"}) {
+        SCOPED_TRACE(name);
+        const AnalysisResult r = analyseAnswers(caseAnswers(name));
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.health.checked);
+        EXPECT_TRUE(r.health.sound);
+        EXPECT_EQ(r.health.message, "");
+    }
+}
+
+// A source whose results overflow single precision is unsound whatever
+// the shadow says; the precise arithmetic takes the same voltage.
+TEST(Analysis, HealthNamesAVoltageBeyondSinglePrecision) {
+    AnalysisInput in = dipoleInput();
+    in.sources[0].magnitude = 2E21f;
+    const AnalysisResult single = analyse(in);
+    ASSERT_TRUE(single.ok);
+    EXPECT_TRUE(single.health.checked);
+    EXPECT_FALSE(single.health.sound);
+    EXPECT_EQ(single.health.message.rfind("the source of 2.000E+21 volts at pulse 5", 0), 0u)
+        << single.health.message;
+    const AnalysisResult precise = analyse(in, Arithmetic::Precise);
+    ASSERT_TRUE(precise.ok);
+    EXPECT_TRUE(precise.health.sound) << precise.health.message;
+    EXPECT_TRUE(precise.sources[0].impedanceDefined);
 }
 
 std::string withLine(std::string answers, int lineIndex, const std::string& replacement) {

@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "core/numeric.h"
@@ -81,6 +85,47 @@ TEST(FixedPointField, ExpandsTheSmallestSubnormalExactly) {
     // The largest float prints its 7 leading digits then zeros.
     EXPECT_EQ(formatF(floatFromBits(0x7F7FFFFFu), 42, 1),
               " 340282300000000000000000000000000000000.0");
+}
+
+TEST(FixedPointField, DoubleIsRoundedFromItsOwnDigits) {
+    // Values a single holds exactly print as the single does; others by
+    // their own expansion, where the nearest single would round otherwise.
+    for (float f : {0.0f, -0.0f, 0.5f, -73.1389f, 1.0E-10f, 123456.7f, 0.0048166f}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(formatF(static_cast<double>(f), 12, 5), formatF(f, 12, 5));
+        EXPECT_EQ(formatF(static_cast<double>(f), 10, 7), formatF(f, 10, 7));
+    }
+    // 0.12345675 is 0.123456750000000004 as a double, 0.1234567463 as a
+    // single; 2.0000005 is 2.00000050000000007 and 2.0000004768.
+    EXPECT_EQ(formatF(0.12345675, 10, 8), " .12345680");
+    EXPECT_EQ(formatF(0.12345675f, 10, 8), " .12345670");
+    EXPECT_EQ(formatF(2.0000005, 9, 6), " 2.000001");
+    EXPECT_EQ(formatF(2.0000005f, 9, 6), " 2.000000");
+    EXPECT_EQ(formatF(-4.0E-9, 8, 3), "    .000");
+    EXPECT_EQ(formatF(1.0E300, 8, 3), "********");
+    EXPECT_EQ(formatF(std::nan(""), 8, 3), "********");
+}
+
+TEST(FixedPointField, DoubleFieldAgreesWithItsExactExpansion) {
+    // Random doubles over many exponents, and decimal ties a double holds
+    // exactly (x.5, x.25, x.125, ... at the position rounded), in fields of
+    // several widths and decimals.
+    std::mt19937_64 g(14u);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        const double m = static_cast<double>(g() >> 11) * 0x1p-53;
+        values.push_back((g() & 1u ? -1.0 : 1.0) * std::ldexp(m, static_cast<int>(g() % 80) - 50));
+    }
+    for (int k = 1; k < 64; ++k)
+        for (int shift = 1; shift <= 12; ++shift) values.push_back(std::ldexp(2.0 * k + 1.0, -shift));
+    values.push_back(std::nextafter(0.5, 0.0));
+    values.push_back(std::nextafter(0.125, 1.0));
+    for (double v : values)
+        for (auto [w, d] : {std::pair{12, 5}, std::pair{10, 7}, std::pair{8, 3}, std::pair{6, 1},
+                            std::pair{24, 12}, std::pair{5, 0}}) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << v << " F" << w << "." << d);
+            ASSERT_EQ(formatF(v, w, d), formatFExpanded(v, w, d));
+        }
 }
 
 TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {

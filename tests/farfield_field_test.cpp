@@ -257,5 +257,43 @@ TEST(ComponentLevel, LevelsAndPhasesByQuadrantAndEdge) {
     }
 }
 
+TEST(FarFieldWritten, IsThePlansFieldInTheDefaultArithmetic) {
+    // The evaluation the precise arithmetic runs, on singles: the bits of
+    // the plan's, for a bent wire in free space and for a monopole with its
+    // ground pulse and a tilted wire over ground.
+    struct Structure {
+        const char* name;
+        std::vector<TypedWire> wires;
+        int16_t environment;
+    };
+    const Structure structures[] = {
+        {"two joined wires in free space",
+         {TypedWire{5, {0.0f, 0.0f, -0.2f}, {0.0f, 0.0f, 0.2f}, 0.001f},
+          TypedWire{4, {0.0f, 0.0f, 0.2f}, {0.2f, 0.1f, 0.35f}, 0.001f, 1, 0}},
+         1},
+        {"monopole and a tilted wire over ground",
+         {testing::monopoleOnGround(6, 0.25f, 0.001f),
+          TypedWire{5, {0.3f, 0.0f, 0.1f}, {0.5f, 0.2f, 0.4f}, 0.002f}},
+         2},
+    };
+    for (const Structure& s : structures) {
+        SCOPED_TRACE(s.name);
+        auto model = freshModel();
+        buildGeometry(*model, s.wires);
+        setControl(*model, 299.8f, s.environment);
+        for (int i = 1; i <= model->pulseCount; ++i)
+            model->pulseCurrent(i) = Complex{S(X(0.01f) * X(i)), S(X(0.003f) - X(0.001f) * X(i))};
+        for (const Direction& d : kDirections) {
+            SCOPED_TRACE(::testing::Message() << d.theta << " " << d.phi);
+            const FarField plan = farFieldAt(*model, d.theta, d.phi);
+            const FarField written = farFieldWritten(*model, d.theta, d.phi);
+            EXPECT_EQ(floatBits(written.eTheta.re), floatBits(plan.eTheta.re));
+            EXPECT_EQ(floatBits(written.eTheta.im), floatBits(plan.eTheta.im));
+            EXPECT_EQ(floatBits(written.ePhi.re), floatBits(plan.ePhi.re));
+            EXPECT_EQ(floatBits(written.ePhi.im), floatBits(plan.ePhi.im));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zantrix

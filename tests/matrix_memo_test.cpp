@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/precise_model.h"
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
 #include "core/numeric.h"
@@ -94,6 +96,30 @@ TEST(IntegralMemo, EveryIntegralEqualsTheDirectQuadrature) {
                 expectSameBits(memo.integrate(*model, at), direct(*model, at),
                                "request " + std::to_string(i) + ", capacity 2^" +
                                    std::to_string(capacityLog2));
+            }
+    }
+}
+
+// The memo of the precise arithmetic, keyed on the bits of doubles: the
+// same integrals of the same structure, each equal to its direct quadrature.
+TEST(IntegralMemo, PreciseIntegralsEqualTheDirectQuadrature) {
+    auto typed = parallelWires();
+    auto model = std::make_unique<PreciseModelState>();
+    makePreciseStructure(*typed, *model);
+    const std::vector<Request> requests = assemblyRequests(*typed);
+    for (int capacityLog2 : {BasicIntegralMemo<double>::kDefaultCapacityLog2, 1}) {
+        BasicIntegralMemo<double> memo(*model, capacityLog2);
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < requests.size(); ++i) {
+                const Request& r = requests[i];
+                const BasicIntervalPlacement<double> at =
+                    placeInterval(*model, observationPoint(*model, double{r.obs}), double{r.from},
+                                  double{r.to}, r.wire, r.column, r.half, double{r.sigma});
+                BasicIntegralPlan<double> plan = finishPlan(*model, at);
+                const BasicPotential<double> want = integratePlan(*model, plan);
+                const BasicPotential<double> got = memo.integrate(*model, at);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << "request " << i << ", capacity 2^" << capacityLog2;
             }
     }
 }

@@ -46,12 +46,19 @@ struct RuleCase {
 TEST(PotentialIntegralRule, ChoiceAtItsBoundaries) {
     // Radius 250 m puts the near bound at 1.25 m (0.25 + one segment) and
     // radius 2500 m at 3.5 m; only the bound depends on it.
-    const float justAbove1125 = std::nextafter(1.125f, 2.0f);
+    // The coordinates reach 1.125 m, below 2^1, so the rounding band above
+    // the bound is 2^-20 (2 + 1) m = 24 steps of 2^-23 at 1.25 m; moving the
+    // observation point by one step of 1.125 moves the sum by two steps.
+    const float step = 0x1p-23f;
+    const float bandEdge = S(X(1.125f) + X(12.0f) * X(step));
+    const float justAboveBand = S(X(1.125f) + X(13.0f) * X(step));
     const RuleCase cases[] = {
         {"distance sum equal to the bound is near: half integrated, doubled", 250.0f, 1.125f,
          3.5f, 1.0f, 2.0f, 7, 2.0f, 0.5f},
-        {"distance sum just above the bound is far", 250.0f, justAbove1125, 3.5f, 1.0f, 2.0f, 7,
-         1.0f, 1.0f},
+        {"distance sum above the bound by the rounding band is near", 250.0f, bandEdge, 3.5f,
+         1.0f, 2.0f, 7, 2.0f, 0.5f},
+        {"distance sum just beyond the rounding band is far", 250.0f, justAboveBand, 3.5f, 1.0f,
+         2.0f, 7, 1.0f, 1.0f},
         {"midpoint at the centre of the interval", 250.0f, 0.5f, 3.5f, 1.0f, 2.0f, 7, 2.0f,
          0.5f},
         {"point observation is near but never doubled", 250.0f, 0.5f, 3.0f, 1.0f, 2.0f, 7, 1.0f,
@@ -82,6 +89,46 @@ TEST(PotentialIntegralRule, ChoiceAtItsBoundaries) {
         EXPECT_EQ(plan.factor, c.factor);
         EXPECT_EQ(plan.length, c.length);
     }
+}
+
+TEST(PotentialIntegralRule, SelfCellStaysNearWhereverTheWireSits) {
+    // The 40 m dipole (20.6 m of 1 mm wire, 20 segments) at the origin and
+    // moved up to z = 39.7..60.3 m. Seen from the midpoint at the centre of
+    // each segment, the segment itself is a near cell, integrated as twice
+    // its first half; far from the origin the rounding of the coordinates
+    // (about 2^-24 of 60 m) exceeds the thousandth of the radius that the
+    // bound allows, and only the band keeps the decision right.
+    for (const float base : {-10.3f, 39.7f}) {
+        SCOPED_TRACE(base);
+        auto model = testing::freshModel();
+        testing::segmentWires(
+            *model, {testing::TypedWire{20, {0.0f, 0.0f, base}, {0.0f, 0.0f, S(X(base) + X(20.6f))},
+                                        0.001f}});
+        testing::setControl(*model, 7.1f, 1);
+        for (int i = 1; i <= 20; ++i) {
+            const float cell = static_cast<float>(i);  // segment from point i to i + 1
+            const IntegralPlan plan =
+                planPotentialIntegral(*model, S(X(cell) + X(0.5f)), cell, S(X(cell) + X(1.0f)), 1,
+                                      static_cast<int16_t>(i < 20 ? i : 19), 2, 1.0f);
+            EXPECT_EQ(plan.factor, 2.0f) << "segment " << i;
+            EXPECT_EQ(plan.length, S(X(model->segmentLength(1)) / X(2.0f))) << "segment " << i;
+        }
+    }
+}
+
+TEST(PotentialIntegralRule, BandScalesWithTheArithmetic) {
+    // A bound of 1.001 m with coordinates below 2^1. Single precision: one
+    // step above is near, 2^-18 m above (beyond the band of 3 2^-20 m) far.
+    // Double: 2^-50 m above is near, 2^-40 m above (beyond the band of
+    // 3 2^-49 m) far, and so is 2^-18 m.
+    EXPECT_TRUE(isNearCell(std::nextafter(1.001f, 2.0f), 1.0f, 1.0f, 1));
+    EXPECT_FALSE(isNearCell(S(X(1.001f) + X(0x1p-18f)), 1.0f, 1.0f, 1));
+    EXPECT_FALSE(isNearCell(1.001 + 0x1p-18, 1.0, 1.0, 1));
+    EXPECT_TRUE(isNearCell(1.001 + 0x1p-50, 1.0, 1.0, 1));
+    EXPECT_FALSE(isNearCell(1.001 + 0x1p-40, 1.0, 1.0, 1));
+    // A coordinate scale of 2^6 (a wire 60 m out) widens the band 32-fold.
+    EXPECT_TRUE(isNearCell(S(X(1.001f) + X(0x1p-15f)), 1.0f, 1.0f, 6));
+    EXPECT_FALSE(isNearCell(S(X(1.001f) + X(0x1p-13f)), 1.0f, 1.0f, 6));
 }
 
 // 8-point Gauss-Legendre integral of e^(-jkR)/R, R^2 = (c - t)^2 + a^2, over

@@ -38,13 +38,15 @@ inline std::string makeWorkFolder() {
 
 // Runs the driver in this process with the answers as standard input and a
 // stopped clock.
-inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedClock()) {
+inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedClock(),
+                               Arithmetic arithmetic = Arithmetic::Default) {
     const std::string folder = makeWorkFolder();
     std::istringstream in(answers);
     std::ostringstream console;
     RunSettings settings{in, console};
     settings.reportPath = folder + "/OUTPUT";
     settings.clock = std::move(clock);
+    settings.arithmetic = arithmetic;
     ProgramRun run;
     run.status = runProgram(settings);
     run.console = console.str();
@@ -57,14 +59,14 @@ inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedCl
 #ifdef ZANTRIX_BINARY
 // Runs the built program as a child process in its own folder, answers
 // piped from a file.
-inline ProgramRun runBinary(const std::string& answers) {
+inline ProgramRun runBinary(const std::string& answers, const std::string& options = "") {
     const std::string folder = makeWorkFolder();
     {
         std::ofstream f(folder + "/answers.in", std::ios::binary);
         f << answers;
     }
-    const std::string command = "cd '" + folder + "' && '" + ZANTRIX_BINARY +
-                                "' < answers.in > console.txt 2>&1";
+    const std::string command = "cd '" + folder + "' && '" + ZANTRIX_BINARY + "' " + options +
+                                " < answers.in > console.txt 2>&1";
     ProgramRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/segmentation.h"
+#include "matrix/assembly.h"
+#include "setup/loads.h"
+#include "setup/program_control.h"
 #include "solution/linear_solver.h"
 #include "tests/reference/reference.h"
 #include "tests/test_support.h"
@@ -409,6 +413,47 @@ TEST(ComputeCurrents, NewExcitationOnTheStoredInverseEqualsAFreshSolution) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(sameBits(reused->pulseCurrent(k), fresh->pulseCurrent(k)));
     }
+}
+
+TEST(PreciseSolver, InverseOfAnAssembledStructureIsExactToDoublePrecision) {
+    // The loaded matrix of a monopole over ground (a ground pulse, a load on
+    // it) in double precision: the product with its inverse is the identity
+    // to a few units of double rounding times the matrix's condition.
+    auto typed = testing::freshModel();
+    testing::buildGeometry(*typed, {testing::monopoleOnGround(8, 0.25f, 0.001f)});
+    testing::setControl(*typed, 299.8f, 2);
+    auto precise = std::make_unique<PreciseModelState>();
+    setStartUpConstants(*precise);
+    precise->wireCount = typed->wireCount;
+    precise->wireRadius(1) = typed->wireRadius(1);
+    segmentWire(*precise, 1, 8, BasicPoint3<double>{0, 0, 0}, int16_t{-1},
+                BasicPoint3<double>{0, 0, 0.25}, int16_t{0});
+    precise->pulseWire = typed->pulseWire;
+    const WaveQuantities<double> q = waveQuantities(precise->pi, 299.8);
+    precise->waveNumber = q.waveNumber;
+    precise->halfWaveNumberSquared = q.halfWaveNumberSquared;
+    precise->matrixScale = q.matrixScale;
+    precise->environment = 2;
+    precise->loadCount = 1;
+    precise->loadPulse(1) = 1;
+    precise->loadValue(1) = loadInMatrixScale(BasicComplex<double>{50.0, 10.0}, q.matrixScale);
+    assembleMatrix(*precise);
+    addLoads(*precise);
+    const int n = precise->pulseCount;
+    ASSERT_EQ(n, 8);
+    const BasicImpedanceMatrix<double> loaded = precise->impedanceMatrix;
+    ASSERT_TRUE(invertMatrix(*precise));
+    const BasicImpedanceMatrix<double>& y = precise->impedanceMatrix;
+    double worst = 0.0;
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) {
+            std::complex<double> sum = 0.0;
+            for (int k = 1; k <= n; ++k)
+                sum += std::complex<double>(loaded.re(r, k), loaded.im(r, k)) *
+                       std::complex<double>(y.re(k, c), y.im(k, c));
+            worst = std::fmax(worst, std::abs(sum - (r == c ? 1.0 : 0.0)));
+        }
+    EXPECT_LT(worst, 1e-11);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "matrix/assembly.h"
+#include "solution/inversion_kernels.h"
 #include "solution/linear_solver.h"
 #include "tests/reference/program_model.h"
 #include "tests/test_support.h"
@@ -522,6 +523,27 @@ TEST(VectorInversion, MatchesTheExtendedInversionOnRandomMatrices) {
                 expectSameInversion(*a, n, kernel);
                 if (::testing::Test::HasFailure()) return;
             }
+        }
+    }
+}
+
+TEST(WrittenInversion, IsTheExtendedInversionInTheDefaultArithmetic) {
+    // The loop the precise arithmetic runs in double, run on singles with
+    // the written steps: the bits of the inversion as it stood before the
+    // vector kernels, refused matrices included.
+    auto a = std::make_unique<ImpedanceMatrix>();
+    auto expected = std::make_unique<ImpedanceMatrix>();
+    for (const Profile& p : profiles()) {
+        SCOPED_TRACE(p.name);
+        Entries e(77u);
+        for (int n : {1, 2, 3, 7, 16, 33, 72}) {
+            SCOPED_TRACE(::testing::Message() << "n = " << n);
+            fillTables(*a, e, p);
+            *expected = *a;
+            const bool expectedComplete = referenceInvert(*expected, n);
+            WrittenSteps<float> steps;
+            EXPECT_EQ(invertInPlace(*a, n, steps), expectedComplete);
+            EXPECT_EQ(firstDifference(*a, *expected), "");
         }
     }
 }

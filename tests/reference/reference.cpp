@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace crossref {
@@ -236,6 +238,23 @@ void kernel(Context& c, float t) {
 
 }  // namespace
 
+static float largestMagnitude(std::initializer_list<float> values) {
+    float top = 0.0f;
+    for (float v : values)
+        if (std::fabs(v) > top) top = std::fabs(v);
+    return top;
+}
+
+// The least power of two 2^e with 2^e > x (x >= 0 finite), from the bits of
+// x: its exponent field plus one; 2^-127 for zero and the subnormals.
+static Ext powerOfTwoAbove(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int field = static_cast<int>((bits >> 23) & 0xFFu);
+    if (field == 0) return std::ldexp(1.0L, -127);
+    return std::ldexp(1.0L, field - 127 + 1);
+}
+
 Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, int16_t column,
              int16_t half, float sigma) {
     const int16_t own = m.pw[column][half];
@@ -244,6 +263,7 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
     const float d = F(E(2.0f) * E(static_cast<int>(isign(own))));
 
     float ox, oy, oz, ax, ay, az, bx, by, bz;
+    float top = 0.0f;  // largest coordinate magnitude the offsets are formed from
     if (fpart(obs) != 0.0f) {
         const int i = ipart(obs), j = ipart(F(E(obs) + E(1.0f)));
         ox = F((E(m.px[i]) + E(m.px[j])) / E(2.0f));
@@ -256,6 +276,7 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
         bx = F(E(ox) - E(m.px[e]));
         by = F(E(oy) - E(m.py[e]));
         bz = F(E(oz) - E(sigma) * E(m.pz[e]));
+        top = largestMagnitude({ox, oy, oz, m.px[s], m.py[s], m.pz[s]});
     } else {
         const int o = ipart(obs);
         ox = m.px[o];
@@ -270,6 +291,8 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
         bx = F(E(ox) - E(m.px[e]));
         by = F(E(oy) - E(m.py[e]));
         bz = F(E(oz) - E(m.pz[e]) * E(sigma));
+        top = largestMagnitude(
+            {ox, oy, oz, m.px[s1], m.py[s1], m.pz[s1], m.px[s2], m.py[s2], m.pz[s2]});
     }
     const float a2 = F(E(ax) * E(ax) + E(ay) * E(ay) + E(az) * E(az));
     const float b2 = F(E(bx) * E(bx) + E(by) * E(by) + E(bz) * E(bz));
@@ -280,7 +303,11 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
     const float bound = F(E(m.radius[wire]) * E(0.001f) + E(m.segLen[wire]));
     const float rad2 = F(E(m.radius[wire]) * E(m.radius[wire]));
     const float distanceSum = F(E(fsqrt(a2)) + E(fsqrt(b2)));
-    if (distanceSum <= bound) {
+    // Near also within the rounding band above the bound: 2^-20 times the
+    // segment length plus the power of two just above the largest
+    // coordinate magnitude.
+    const Ext band = (powerOfTwoAbove(top) + E(m.segLen[wire])) / 1048576.0L;
+    if (distanceSum <= bound || E(distanceSum) <= E(bound) + band) {
         if (fpart(obs) > 0.0f) {
             f = 2.0f;
             D = F(E(m.segLen[wire]) / E(2.0f));

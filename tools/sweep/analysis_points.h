@@ -25,8 +25,8 @@ SweepModel readSweepModel(std::string_view answers);
 // reduces it: the impedance of each source (not a number where no current
 // flows at the source), the input power, the maximum gain and the
 // front-to-back ratio, or for a scatterer the cross section of every
-// direction, and the health check's finding. A refusal of the program, an
-// arithmetic that is not available and a singular matrix fail the point.
+// direction, and the health check's finding. A refusal of the program and a
+// singular matrix fail the point.
 PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic);
 
 }  // namespace zantrix::sweep

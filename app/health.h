@@ -1,0 +1,53 @@
+#pragma once
+// The health check of a solution in the default arithmetic, and the check
+// that results stayed within the range of the arithmetic's reals.
+//
+// After every solution in the default arithmetic the same method runs on the
+// same structure in double precision: the shadow, which is the precise
+// arithmetic's evaluation (app/precise_model.h). Where the two disagree by
+// more than the rounding of a sound structure can account for, single
+// precision has failed the structure (a self cell of a thin wire far from
+// the origin, many short segments) and the printed numbers would mislead.
+//
+// The rule, per voltage source: the input impedance of the default
+// arithmetic Z and that of the shadow Zp are judged apart when
+//
+//     |Z - Zp| > max(1 ohm, 2 % of |Zp|),
+//
+// or when a current flows at the source in one arithmetic only. A scatterer
+// has no input impedance, so its currents are judged: apart when the largest
+// difference of a pulse current, max |I - Ip|, exceeds 2 % of the largest
+// shadow current max |Ip|. Sound structures of the examples' kind stay far
+// inside either bound (their impedances agree to hundredths of an ohm).
+
+#include <string>
+#include <vector>
+
+#include "core/model_state.h"
+
+namespace zantrix {
+
+struct HealthFinding {
+    bool checked = false;  // both solutions exist and were compared
+    bool sound = true;
+    // One warning line (without "Warning: ") for each source or, for a
+    // scatterer, for the currents, judged apart.
+    std::vector<std::string> warnings;
+};
+
+// Compares the solution of `model` (default arithmetic, currents computed,
+// before the current table replaces zero real parts) with that of `shadow`
+// (the same structure and excitation solved in double precision).
+HealthFinding judgeHealth(const ModelState& model, const PreciseModelState& shadow);
+
+// One warning line (without "Warning: ") for each source whose voltage
+// drives results beyond the range of the arithmetic's reals: a pulse
+// current, the squared magnitude of the source's current or voltage, or the
+// input power that is infinite or not a number. The impedance then prints as
+// zero or undefined and the pattern has no field, with nothing else to say
+// so. For a scatterer (a unit plane wave) the currents alone are judged.
+// Reads the currents and, after the Source Data, inputPower.
+template <typename Real>
+std::vector<std::string> rangeWarnings(const BasicModelState<Real>& model);
+
+}  // namespace zantrix

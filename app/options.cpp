@@ -1,0 +1,58 @@
+#include "app/options.h"
+
+#include <ostream>
+#include <string_view>
+
+namespace zantrix {
+
+ProgramOptions parseOptions(int argc, const char* const* argv) {
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg == "--precise") {
+            options.arithmetic = Arithmetic::Precise;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (options.refused.empty()) {
+            options.refused = std::string(arg);
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return "Usage: zantrix [--precise] [--help] [--version]\n"
+           "  Analyses a structure of thin straight wires by the method of moments. The\n"
+           "  structure, frequency, excitation, loads and pattern ranges are answered at\n"
+           "  the prompts (or piped from an answer file); the report goes to OUTPUT in\n"
+           "  the current folder.\n"
+           "  --precise  evaluate the same method with every real in double precision\n"
+           "             (no warning of the health check; use it for thin wires, many\n"
+           "             segments or structures far from the origin)\n"
+           "  --help     print this usage and stop\n"
+           "  --version  print the version and stop\n";
+}
+
+bool answerStoppingOptions(const ProgramOptions& options, std::ostream& out, std::ostream& err,
+                           int& status) {
+    if (!options.refused.empty()) {
+        err << "zantrix: unknown option " << options.refused << "\n" << usageText();
+        status = kUsageStatus;
+        return true;
+    }
+    if (options.help) {
+        out << usageText();
+        status = 0;
+        return true;
+    }
+    if (options.version) {
+        out << "zantrix " << kVersion << "\n";
+        status = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zantrix

@@ -1,0 +1,248 @@
+// The two arithmetics of a run and the health check of the default one, on
+// whole runs: the 40 m dipole that single precision fails far from the
+// origin or with many segments, the examples, a scatterer of thin wire and
+// a source whose results overflow single precision.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "tests/program_runs.h"
+
+namespace zantrix {
+namespace {
+
+// The 40 m dipole: 20.6 m of 1 mm wire from z = base, fed at its centre
+// pulse with 1 V, at 7.1 MHz in free space, no current table or pattern.
+std::string dipoleAnswers(int segments, const std::string& zFrom, const std::string& zTo) {
+    std::ostringstream a;
+    a << "1\n" << segments << "\n0 0 " << zFrom << "\n0\n0 0 " << zTo << "\n0\n0.001\nN\n"
+      << "7.1\n1\nA\n1\n" << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
+    return a.str();
+}
+
+struct Impedance {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+// The first "Impedance =" line of a report.
+Impedance impedanceOf(const std::string& report) {
+    const size_t at = report.find("Impedance =");
+    Impedance z;
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no impedance in the report";
+        return z;
+    }
+    double re = 0.0, im = 0.0;
+    if (std::sscanf(report.c_str() + at, "Impedance = %lf +j %lf", &re, &im) != 2)
+        ADD_FAILURE() << "unreadable impedance line";
+    z.re = re;
+    z.im = im;
+    return z;
+}
+
+testing::ProgramRun run(const std::string& answers, Arithmetic arithmetic) {
+    return testing::runInProcess(answers, testing::fixedClock(), arithmetic);
+}
+
+TEST(PreciseArithmetic, DipoleGivesTheSameImpedanceWhereverItSits) {
+    const Impedance atOrigin =
+        impedanceOf(run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Precise).report);
+    const Impedance moved =
+        impedanceOf(run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Precise).report);
+    EXPECT_NEAR(moved.re, atOrigin.re, 0.01);
+    EXPECT_NEAR(moved.im, atOrigin.im, 0.01);
+    // A resonant half-wave dipole: some 73 ohms, a few ohms inductive.
+    EXPECT_NEAR(atOrigin.re, 73.1, 0.5);
+    EXPECT_NEAR(atOrigin.im, 8.1, 0.5);
+}
+
+TEST(DefaultArithmetic, DipoleAtTheOriginIsSoundAndFarFromItWarns) {
+    // At the origin single precision agrees with double to hundredths of an
+    // ohm and the run is silent.
+    const testing::ProgramRun origin = run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Default);
+    const Impedance z = impedanceOf(origin.report);
+    const Impedance zp =
+        impedanceOf(run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Precise).report);
+    EXPECT_NEAR(z.re, zp.re, 0.05);
+    EXPECT_NEAR(z.im, zp.im, 0.05);
+    EXPECT_EQ(origin.console.find("Warning:"), std::string::npos);
+
+    // 50 m up, the stored midpoints move the reactance by some 4 ohms: one
+    // warning, on the console and in OUTPUT, naming the pulse, both values
+    // and what to do.
+    const testing::ProgramRun moved = run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Default);
+    const Impedance zm = impedanceOf(moved.report);
+    const Impedance zmp =
+        impedanceOf(run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Precise).report);
+    EXPECT_GT(std::hypot(zm.re - zmp.re, zm.im - zmp.im), 1.0);
+    EXPECT_EQ(testing::countOf(moved.console, "\nWarning: "), 1u);
+    EXPECT_EQ(testing::countOf(moved.report, "\r\n Warning: "), 1u);
+    const size_t at = moved.console.find("Warning: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = moved.console.substr(at, moved.console.find('\n', at) - at);
+    EXPECT_NE(line.find("pulse 10 "), std::string::npos) << line;
+    char single[32], precise[32];
+    std::snprintf(single, sizeof single, "%.4f +j %.4f ohms", zm.re, zm.im);
+    std::snprintf(precise, sizeof precise, "%.4f +j %.4f ohms", zmp.re, zmp.im);
+    EXPECT_NE(line.find(single), std::string::npos) << line;
+    EXPECT_NE(line.find(precise), std::string::npos) << line;
+    EXPECT_NE(line.find("--precise"), std::string::npos) << line;
+}
+
+TEST(PreciseArithmetic, ReactanceConvergesWithTheSegmentCount) {
+    // The reactance of the dipole falls steadily as the segments shorten,
+    // each step of ten segments by less than the one before; in single
+    // precision it wanders by tens of ohms over the same counts.
+    std::vector<double> reactance;
+    for (int segments : {20, 30, 40, 50, 60, 70}) {
+        reactance.push_back(
+            impedanceOf(run(dipoleAnswers(segments, "-10.3", "10.3"), Arithmetic::Precise).report)
+                .im);
+    }
+    for (size_t i = 1; i < reactance.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(reactance[i], reactance[i - 1]);
+        if (i >= 2) {
+            EXPECT_LT(reactance[i - 1] - reactance[i], reactance[i - 2] - reactance[i - 1]);
+        }
+    }
+}
+
+// The words of a text, line by line, with every number replaced by '#':
+// the form of a report without its values (a value may take another width,
+// as -.5 and 12.5 do).
+std::vector<std::string> formOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word, form;
+        while (words >> word) {
+            const bool number = word.find_first_not_of("0123456789.-+,") == std::string::npos &&
+                                word.find_first_of("0123456789") != std::string::npos;
+            form += (number ? std::string("#") : word) + " ";
+        }
+        lines.push_back(form);
+    }
+    return lines;
+}
+
+TEST(PreciseArithmetic, WritesTheSameReportFormsAndConsole) {
+    // Every pass of the changes example (pattern, excitation and control
+    // changes) in both arithmetics: the same lines with the same words; only
+    // the numbers may differ, and on a sound structure by little.
+    const std::string answers = testing::exampleAnswers("changes.in");
+    const testing::ProgramRun single = run(answers, Arithmetic::Default);
+    const testing::ProgramRun precise = run(answers, Arithmetic::Precise);
+    EXPECT_EQ(precise.status, 0);
+    EXPECT_EQ(formOf(precise.report), formOf(single.report));
+    EXPECT_EQ(formOf(precise.console), formOf(single.console));
+    const Impedance z = impedanceOf(single.report);
+    const Impedance zp = impedanceOf(precise.report);
+    EXPECT_NEAR(zp.re, z.re, 0.05);
+    EXPECT_NEAR(zp.im, z.im, 0.05);
+}
+
+TEST(HealthCheck, ExamplesDrawNoWarning) {
+    for (const char* name : {"dipole.in", "monopole.in", "beam.in", "loop.in", "loaded_dipole.in",
+                             "scatterer.in", "changes.in"}) {
+        SCOPED_TRACE(name);
+        const testing::ProgramRun single = run(testing::exampleAnswers(name), Arithmetic::Default);
+        EXPECT_EQ(single.console.find("Warning:"), std::string::npos);
+        EXPECT_EQ(single.report.find("Warning:"), std::string::npos);
+    }
+}
+
+TEST(HealthCheck, ScattererOfThinWireIsJudgedByItsCurrents) {
+    // The 0.47-wavelength wire of the scatterer example in 0.1 mm wire: 20
+    // segments are sound, 40 are not, and the warning names the pulse whose
+    // current moved most with both currents.
+    auto answers = [](int segments) {
+        return "1\n" + std::to_string(segments) +
+               "\n0 0 -0.235\n0\n0 0 0.235\n0\n0.0001\nN\n299.8\n1\nS\n90 0\n0\nN\nN\n0\nN\nN\nN\n";
+    };
+    EXPECT_EQ(run(answers(20), Arithmetic::Default).console.find("Warning:"), std::string::npos);
+    const testing::ProgramRun fine = run(answers(40), Arithmetic::Default);
+    EXPECT_EQ(testing::countOf(fine.console, "\nWarning: the pulse currents"), 1u);
+    EXPECT_NE(fine.console.find(" amps against "), std::string::npos);
+    EXPECT_EQ(run(answers(40), Arithmetic::Precise).console.find("Warning:"), std::string::npos);
+}
+
+TEST(RangeCheck, SourceWhoseResultsOverflowSinglePrecisionIsNamed) {
+    // 2E21 V on the dipole example: the squared current overflows, the
+    // impedance prints as zero and the pattern has no field.
+    std::string answers = testing::exampleAnswers("dipole.in");
+    const std::string source = "5 1 0 ";
+    answers.replace(answers.find(source), source.size(), "5 2E21 0 ");
+    const testing::ProgramRun single = run(answers, Arithmetic::Default);
+    EXPECT_EQ(testing::countOf(single.console, "\nWarning: the source of 2.000E+21 volts at pulse 5"),
+              1u);
+    EXPECT_EQ(testing::countOf(single.report, " Warning: the source of 2.000E+21 volts"), 1u);
+    // The same voltage is well inside double precision.
+    EXPECT_EQ(run(answers, Arithmetic::Precise).console.find("Warning:"), std::string::npos);
+}
+
+struct OptionCase {
+    std::vector<const char*> args;
+    Arithmetic arithmetic;
+    bool stops;
+    int status;
+    const char* out;  // a part of what is printed on the standard output
+    const char* err;  // ... and on the error output
+};
+
+TEST(ProgramOptions, ChooseTheArithmeticOrStop) {
+    const OptionCase cases[] = {
+        {{}, Arithmetic::Default, false, 0, "", ""},
+        {{"--precise"}, Arithmetic::Precise, false, 0, "", ""},
+        {{"--help"}, Arithmetic::Default, true, 0, "Usage: zantrix", ""},
+        {{"--version"}, Arithmetic::Default, true, 0, "zantrix 1.", ""},
+        {{"--precise", "--nonsense"}, Arithmetic::Precise, true, kUsageStatus, "",
+         "unknown option --nonsense\nUsage: zantrix"},
+        {{"dipole.in"}, Arithmetic::Default, true, kUsageStatus, "", "unknown option dipole.in"},
+    };
+    for (const OptionCase& c : cases) {
+        std::vector<const char*> argv = {"zantrix"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(argv.size() > 1 ? argv[1] : "(none)");
+        const ProgramOptions options = parseOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(options.arithmetic, c.arithmetic);
+        std::ostringstream out, err;
+        int status = -1;
+        EXPECT_EQ(answerStoppingOptions(options, out, err, status), c.stops);
+        if (c.stops) {
+            EXPECT_EQ(status, c.status);
+        }
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+        if (!c.stops) {
+            EXPECT_TRUE(out.str().empty() && err.str().empty());
+        }
+    }
+}
+
+TEST(ProgramOptions, BinaryRefusesAnUnknownOptionAndRunsThePreciseDialogue) {
+    const testing::ProgramRun refused = testing::runBinary("", "--nonsense");
+    EXPECT_EQ(refused.status, kUsageStatus);
+    EXPECT_NE(refused.console.find("Usage: zantrix"), std::string::npos);
+    const testing::ProgramRun precise =
+        testing::runBinary(dipoleAnswers(20, "39.7", "60.3"), "--precise");
+    EXPECT_EQ(precise.status, 0);
+    EXPECT_NE(precise.console.find("Stop - Program terminated."), std::string::npos);
+    const Impedance z = impedanceOf(precise.report);
+    const Impedance zOrigin =
+        impedanceOf(run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Precise).report);
+    EXPECT_NEAR(z.re, zOrigin.re, 0.01);
+    EXPECT_NEAR(z.im, zOrigin.im, 0.01);
+}
+
+}  // namespace
+}  // namespace zantrix
