@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -143,17 +144,28 @@ std::string fixedFromDigits(const std::string& digits, int e, bool negative, int
     return rightAlign(out, w);
 }
 
-// The exact decimal expansion of |value| (finite, non-zero) of a double:
-// the C library prints every digit of a binary value exactly when asked for
-// enough of them (at most 767 significant digits for a double).
-void exactDecimal(double value, std::string& digits, int& exponent) {
+// The first `precision` + 1 significant digits of |value| (finite,
+// non-zero), correctly rounded as the C library's "%.*e" gives them, and the
+// exponent e of value = 0.d1d2... 10^e. The conversion of <charconv> is
+// used for its speed: it gives the same characters as "%.*e".
+void scientificDigits(double value, int precision, std::string& digits, int& exponent) {
     char buffer[1100];
-    std::snprintf(buffer, sizeof buffer, "%.800e", std::fabs(value));
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1,
+                                                 std::fabs(value),
+                                                 std::chars_format::scientific, precision);
+    *r.ptr = '\0';
     digits.clear();
     const char* c = buffer;
     for (; *c != '\0' && *c != 'e'; ++c)
         if (*c >= '0' && *c <= '9') digits += *c;
     exponent = std::atoi(c + 1) + 1;
+}
+
+// The exact decimal expansion of |value| (finite, non-zero) of a double:
+// every digit of a binary value is printed exactly when enough of them are
+// asked for (at most 767 significant digits for a double).
+void exactDecimal(double value, std::string& digits, int& exponent) {
+    scientificDigits(value, 800, digits, exponent);
     const size_t last = digits.find_last_not_of('0');
     digits.erase(last + 1);
 }
@@ -187,12 +199,7 @@ std::string formatF(double value, int w, int d) {
         // the value across the halfway point, and the exact expansion
         // decides. (A carry of that rounding into the kept digits gives the
         // field the exact value rounds to as well.)
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(value));
-        const char* c = buffer;
-        for (; *c != '\0' && *c != 'e'; ++c)
-            if (*c >= '0' && *c <= '9') digits += *c;
-        e = std::atoi(c + 1) + 1;
+        scientificDigits(value, 16, digits, e);
         int n = d + e;
         if (n > kSignificantDigits) n = kSignificantDigits;
         if (n >= 0 && n < static_cast<int>(digits.size())) {
