@@ -406,12 +406,13 @@ std::string formatShort(float value) {
     const int count = static_cast<int>(digits.size());
     if (exponent >= -2 && exponent <= 7) {
         if (exponent <= 0) {
-            text += "0." + std::string(static_cast<size_t>(-exponent), '0') + digits;
+            text.append("0.").append(static_cast<size_t>(-exponent), '0').append(digits);
         } else if (count <= exponent) {
-            text += digits + std::string(static_cast<size_t>(exponent - count), '0');
+            text.append(digits).append(static_cast<size_t>(exponent - count), '0');
         } else {
-            text += digits.substr(0, static_cast<size_t>(exponent)) + "." +
-                    digits.substr(static_cast<size_t>(exponent));
+            text.append(digits, 0, static_cast<size_t>(exponent))
+                .append(".")
+                .append(digits, static_cast<size_t>(exponent));
         }
         return text;
     }

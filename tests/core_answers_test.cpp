@@ -193,7 +193,9 @@ TEST(ListDirectedInput, NamesTheCauseOfLinesThatCannotBeAnswers) {
             EXPECT_EQ(e.errorNumber, c.errorNumber);
             EXPECT_EQ(e.line, 1);
             EXPECT_EQ(e.cause.rfind(c.cause, 0), 0u) << e.cause;
-            if (c.cause[0] == '\0') EXPECT_EQ(e.cause, "");
+            if (c.cause[0] == '\0') {
+                EXPECT_EQ(e.cause, "");
+            }
         }
     }
 }
