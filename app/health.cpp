@@ -61,7 +61,8 @@ HealthFinding judgeHealth(const ModelState& model, const PreciseModelState& shad
             const BasicComplex<double> ip = shadow.pulseCurrent(k);
             largestShadow = std::fmax(largestShadow, std::hypot(ip.re, ip.im));
             const double difference = distance(i.re, i.im, ip.re, ip.im);
-            if (!(difference <= largestDifference)) {
+            // A NaN difference, once taken, is kept: it is the worst of all.
+            if (!std::isnan(largestDifference) && !(difference <= largestDifference)) {
                 largestDifference = difference;
                 worst = k;
             }
@@ -117,20 +118,27 @@ std::vector<std::string> rangeWarnings(const BasicModelState<Real>& model) {
                                " precision; the currents and the field printed are not valid");
         return warnings;
     }
+    // Each source whose own voltage or current squared leaves the range is
+    // named; when none is but the currents or the summed power still leave
+    // it, the results as a whole are.
     for (int s = 1; s <= model.sourceCount; ++s) {
         const BasicComplex<Real> v = model.sourceVoltage(s);
         const BasicComplex<Real> i = model.pulseCurrent(model.sourcePulse(s));
         const Real v2 = S(W(v.re) * W(v.re) + W(v.im) * W(v.im));
         const Real i2 = S(W(i.re) * W(i.re) + W(i.im) * W(i.im));
-        if (currentsFinite && std::isfinite(v2) && std::isfinite(i2) &&
-            std::isfinite(model.inputPower))
-            continue;
+        if (std::isfinite(v2) && std::isfinite(i2)) continue;
         warnings.push_back("the source of " + scientific(model.sourceMagnitude(s)) +
                            " volts at pulse " + std::to_string(model.sourcePulse(s)) +
                            " drives results beyond the range of " + range +
                            " precision: the impedance, power and field printed are not valid; "
                            "scale the voltage down (the currents and fields scale with it)");
     }
+    if (warnings.empty() && (!currentsFinite || !std::isfinite(model.inputPower)))
+        warnings.push_back(std::string("the pulse currents or the input power lie beyond the "
+                                       "range of ") +
+                           range +
+                           " precision: the impedance, power and field printed are not valid; "
+                           "scale the voltages down (the currents and fields scale with them)");
     return warnings;
 }
 

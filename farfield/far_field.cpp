@@ -408,12 +408,12 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
             const bool ground = isGroundPulse(model, n);
             if (pass != 1 && ground) continue;
 
-            // Phase at the point the pulse is centred on (the signed larger
-            // half number), and the current turned by it.
+            // Phase at the point the pulse is centred on, and the current
+            // turned by it.
             const int h1 = model.pulseWire(n, 1);
             const int h2 = model.pulseWire(n, 2);
-            const int m = h1 > h2 ? h1 : h2;
-            const int j = 2 * m + n - 1;
+            const int m = pulseCentreWire(model, n);
+            const int j = pulseCentrePoint(model, n);
             const Real psi = S(((W(model.pointX(j)) * W(rx) + W(model.pointY(j)) * W(ry)) +
                                 (W(model.pointZ(j)) * W(g)) * W(rz)) *
                                W(k));

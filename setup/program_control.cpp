@@ -35,7 +35,7 @@ std::vector<std::string> wavelengthWarnings(const ModelState& model, float wavel
         if (fraction <= 0.1f && fraction >= 0.001f) continue;
         warnings.push_back("the segments of wire " + std::to_string(w) + " are " +
                            formatShort(fraction) + " wavelength long, " +
-                           (fraction > 0.1 ? "longer than 0.1: the pulses cannot follow the "
+                           (fraction > 0.1f ? "longer than 0.1: the pulses cannot follow the "
                                              "current; use more segments"
                                            : "shorter than 0.001: the kernel loses its "
                                              "accuracy; use fewer segments"));
@@ -61,6 +61,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     float wavelength = 0.0f;
     float waveNumber = 0.0f;
     float halfWaveNumberSquared = 0.0f;
+    float matrixScale = 0.0f;
     for (;;) {
         console.prompt(" Frequency (MHz): ");
         dialogue.answers.readList({frequency}, "Frequency (MHz):");
@@ -69,6 +70,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
             wavelength = q.wavelength;
             waveNumber = q.waveNumber;
             halfWaveNumberSquared = q.halfWaveNumberSquared;
+            matrixScale = q.matrixScale;
             if (std::isfinite(wavelength) && std::isfinite(halfWaveNumberSquared) &&
                 std::isfinite(q.matrixScale))
                 break;
@@ -91,7 +93,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
                       .f(wavelength, 8, 3)
                       .t(" meters"));
 
-    model.matrixScale = waveQuantities(model.pi, model.frequencyMhz).matrixScale;
+    model.matrixScale = matrixScale;
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
 
     // Derived wave quantities.

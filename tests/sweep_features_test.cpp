@@ -127,6 +127,26 @@ TEST(SweepFeatures, UnboundedStandingWaveRatiosAreNoMinimumAndNoBand) {
     EXPECT_EQ(f.resonances.size(), 1u);
 }
 
+// A frequency where the source carries no current has no impedance (NaN): a
+// band next to it ends at its matched neighbour, and the s1p has no line for
+// it rather than "nan nan".
+TEST(SweepFeatures, AFrequencyWithoutImpedanceBoundsTheBandAndHasNoTouchstoneLine) {
+    std::vector<ImpedanceSample> s = reactances({0, 0, 0});
+    s[0] = ImpedanceSample{10.0, NAN, NAN, standingWaveRatio(NAN, NAN, 50)};
+    const SweepFeatures f = findFeatures(s);
+    ASSERT_EQ(f.bands.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.bands[0].lowMhz, 11.0);
+    EXPECT_DOUBLE_EQ(f.bands[0].highMhz, 12.0);
+    EXPECT_FALSE(std::isnan(f.bands[0].lowMhz));
+
+    SweepPoint undefined;
+    undefined.frequencyMhz = 10.0f;
+    undefined.sources.push_back(SourcePoint{});
+    undefined.sources[0].resistance = NAN;
+    undefined.sources[0].reactance = NAN;
+    EXPECT_EQ(touchstoneRow(undefined, 50), "");
+}
+
 TEST(SweepSummary, NamesTheMinimumTheBandTheResonanceTheGainAndTheLoads) {
     const std::vector<ImpedanceSample> s = seriesCircuit(50, 14.07, 40, 12, 0.1, 41);
     SweepLayout layout;

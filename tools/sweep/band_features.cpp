@@ -14,8 +14,10 @@ bool inBand(const ImpedanceSample& s) { return s.swr <= kBandSwr; }
 // The frequency where the straight line through (fa, va) and (fb, vb)
 // takes the value v.
 double crossing(double fa, double va, double fb, double vb, double v) {
-    if (std::isinf(va)) return fb;
-    if (std::isinf(vb)) return fa;
+    // An end without a value (an infinite SWR, or none at all where the
+    // source carries no current) puts the crossing at the other end.
+    if (!std::isfinite(va)) return fb;
+    if (!std::isfinite(vb)) return fa;
     return fa + (v - va) / (vb - va) * (fb - fa);
 }
 
@@ -95,7 +97,8 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
             << " (Z = " << formatFixed(m.resistance, 4) << (m.reactance < 0 ? " - j" : " + j")
             << formatFixed(std::fabs(m.reactance), 4) << " ohms)\n";
     } else {
-        out << "Minimum SWR: none finite (no resistance above 0 ohms)\n";
+        out << "Minimum SWR: none finite (no resistance above 0 ohms, or no current at the "
+               "source)\n";
     }
 
     if (features.bands.empty()) {

@@ -156,6 +156,9 @@ std::string touchstoneHeader(const std::string& answersName, const SweepLayout& 
 
 std::string touchstoneRow(const SweepPoint& point, double z0) {
     const SourcePoint& s = point.sources.at(0);
+    // A frequency where the source carries no current has no impedance and
+    // so no S11; Touchstone has no way to write that, so it has no line.
+    if (!std::isfinite(s.resistance) || !std::isfinite(s.reactance)) return "";
     const std::complex<double> g = reflection(s.resistance, s.reactance, z0);
     return formatReal(point.frequencyMhz) + " " + formatReal(g.real()) + " " +
            formatReal(g.imag()) + "\n";

@@ -9,9 +9,9 @@
 
 namespace zantrix::sweep {
 
-// A real with 9 significant digits, the shortest form that carries them
-// ("81.4566574", "1.5e-05"), so a single-precision value read back is the
-// same float; "nan", "inf" and "-inf" for the values that have no digits.
+// A real with 9 significant digits, trailing zeros dropped ("81.4566574",
+// "1.5e-05"): enough that a single-precision value read back is the same
+// float, though a typed 14.35 stored as a float shows as 14.3500004; "nan", "inf" and "-inf" for the values that have no digits.
 // Independent of the locale.
 std::string formatReal(double value);
 
@@ -41,7 +41,8 @@ std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0
 
 // Touchstone 1.0, one port: whether the sweep has one (an antenna with a
 // single source), the option line and comments, and one line per frequency
-// with S11 of the first source as real and imaginary parts.
+// with S11 of the first source as real and imaginary parts (none for a
+// frequency where the source carries no current and has no impedance).
 bool hasTouchstone(const SweepLayout& layout);
 std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0);
 std::string touchstoneRow(const SweepPoint& point, double z0);
