@@ -155,9 +155,10 @@ double totalLevel(double vertical, double horizontal) {
     return h ? horizontal : kLevelFloor;
 }
 
+// The Source Data values, taken where the program prints them: before the
+// current table settles the zero real parts of the currents.
 template <typename Real>
-void collectResults(const BasicModelState<Real>& model, const AnalysisInput& input,
-                    AnalysisResult& r) {
+void collectSourceResults(const BasicModelState<Real>& model, AnalysisResult& r) {
     if (model.problemKind != 'S') {
         Real power = Real(0);
         for (int s = 1; s <= model.sourceCount; ++s) {
@@ -169,6 +170,13 @@ void collectResults(const BasicModelState<Real>& model, const AnalysisInput& inp
         }
     }
     r.inputPower = model.inputPower;
+}
+
+// The pulse currents and the pattern, as the current table and the pattern
+// see them: after the currents are settled.
+template <typename Real>
+void collectCurrentsAndPattern(const BasicModelState<Real>& model, const AnalysisInput& input,
+                               AnalysisResult& r) {
     for (int k = 1; k <= model.pulseCount; ++k)
         r.pulseCurrents.emplace_back(model.pulseCurrent(k).re, model.pulseCurrent(k).im);
     r.radarCrossSection = model.problemKind == 'S';
@@ -238,11 +246,14 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     solveCurrents(model, state);
     const HealthFinding finding = checkSolution(model, state);
     result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
-    settlePrintedCurrents(model, state);
     if (arithmetic == Arithmetic::Precise) {
-        collectResults(*state.precise, input, result);
+        collectSourceResults(*state.precise, result);
+        settlePrintedCurrents(model, state);
+        collectCurrentsAndPattern(*state.precise, input, result);
     } else {
-        collectResults(model, input, result);
+        collectSourceResults(model, result);
+        settlePrintedCurrents(model, state);
+        collectCurrentsAndPattern(model, input, result);
     }
     return result;
 }

@@ -105,8 +105,10 @@ struct PatternRow {
 // moves by more than max(1 ohm, 2 %) or, for a scatterer, a pulse current by
 // more than 2 % of the largest. Results beyond the range of the arithmetic's
 // reals are unsound in either arithmetic (checked true). message holds the
-// warnings the program prints for the pass, without "Warning: ", joined by
-// "; "; empty when sound.
+// warnings of the check that the program prints after the Source Data,
+// without "Warning: ", joined by "; "; empty when sound. (The warnings about
+// the geometry and the segment lengths that the dialogue prints are not
+// carried here.)
 struct HealthResult {
     bool checked = false;
     bool sound = true;
@@ -115,8 +117,8 @@ struct HealthResult {
 
 struct AnalysisResult {
     // False when the input was refused (error holds the refusal text, for
-    // example a pulse outside the structure) or the arithmetic is not
-    // available. A singular matrix is a result, not an error.
+    // example a pulse outside the structure). A singular matrix is a result,
+    // not an error.
     bool ok = false;
     std::string error;
     // The loaded matrix has no inverse: nothing below is filled.

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/driver.h"
+
 namespace zantrix {
 
 ProgramOptions parseOptions(int argc, const char* const* argv) {
@@ -31,7 +33,7 @@ std::string usageText() {
            "  --precise  evaluate the same method with every real in double precision\n"
            "             (no warning of the health check; use it for thin wires, many\n"
            "             segments or structures far from the origin)\n"
-           "  --help     print this usage and stop\n"
+           "  --help, -h print this usage and stop\n"
            "  --version  print the version and stop\n";
 }
 
@@ -42,14 +44,15 @@ bool answerStoppingOptions(const ProgramOptions& options, std::ostream& out, std
         status = kUsageStatus;
         return true;
     }
-    if (options.help) {
-        out << usageText();
-        status = 0;
-        return true;
-    }
-    if (options.version) {
-        out << "zantrix " << kVersion << "\n";
-        status = 0;
+    if (options.help || options.version) {
+        if (options.help) {
+            out << usageText();
+        } else {
+            out << "zantrix " << kVersion << "\n";
+        }
+        // A usage or version that could not be written is not an answer.
+        out.flush();
+        status = out ? 0 : kConsoleLostStatus;
         return true;
     }
     return false;

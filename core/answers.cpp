@@ -181,17 +181,19 @@ std::string dataFormatCause(std::string_view line, long lineNumber, int errorNum
 
 const std::string& AnswerReader::nextLine(std::string_view request) {
     std::streambuf* in = in_->rdbuf();
-    // Reading blocks only when no answer characters are at hand (none in the
-    // stream's buffer, none the system reports ready): the kept records go
-    // out then, so that OUTPUT is complete while the program waits, and a
-    // script read from a file costs no write per answer.
-    if (report_ != nullptr && (in == nullptr || in->in_avail() <= 0)) report_->flush();
     line_.clear();
     using Traits = std::streambuf::traits_type;
     // A line of the greatest legal length with its CR is kMaxAnswerLength + 1
     // characters; one more shows the line is too long, whatever follows.
     bool lineEnd = false;
     while (!ended_ && line_.size() <= kMaxAnswerLength + 1) {
+        // Reading blocks only when no answer characters are at hand (none in
+        // the stream's buffer, none the system reports ready), at the start
+        // of a line or within one: the kept records go out then, so that
+        // OUTPUT is complete while the program waits, and a script read from
+        // a file costs no write per answer. The buffer is checked first, so
+        // a character at hand costs no call to the system.
+        if (report_ != nullptr && (in == nullptr || in->in_avail() <= 0)) report_->flush();
         const Traits::int_type c = in == nullptr ? Traits::eof() : in->sbumpc();
         if (Traits::eq_int_type(c, Traits::eof())) {
             ended_ = true;

@@ -84,9 +84,16 @@ bool meetAtJunction(const ModelState& model, int i, int j, Vec& where) {
         for (int ej = 1; ej <= 2; ++ej) {
             const Vec pi = wireEnd(model, i, ei);
             const Vec pj = wireEnd(model, j, ej);
-            const double tolerance =
-                kJunctionTolerance * std::min(model.segmentLength(i), model.segmentLength(j));
-            const bool joined = model.wireEndConnection(i, ei) != 0 || model.wireEndConnection(j, ej) != 0;
+            const int ci = model.wireEndConnection(i, ei);
+            const int cj = model.wireEndConnection(j, ej);
+            const bool joined = ci != 0 || cj != 0;
+            // The wire input accepts a joined end within kJunctionTolerance of
+            // a segment of the wire it names; two ends joined to one end of a
+            // third may lie twice that apart. Every wire involved counts.
+            double segment = std::max(model.segmentLength(i), model.segmentLength(j));
+            for (int c : {ci, cj})
+                if (c != 0) segment = std::max(segment, double{model.segmentLength(std::abs(c))});
+            const double tolerance = 2.0 * kJunctionTolerance * segment;
             if (joined && norm(pi - pj) <= tolerance) {
                 where = pi;
                 return true;

@@ -28,9 +28,9 @@ struct PulseLine {
 };
 
 // The count, starting from `last` (a null answer keeps it). Refused on the
-// console and asked again, with nothing written to OUTPUT: more than the
-// capacity, and a count above 0 on a structure without pulses. A count below
-// 1 means none. Writes a blank record and the count line to OUTPUT.
+// console and asked again, with nothing written to OUTPUT: a count below 0
+// or above the capacity, and a count above 0 on a structure without pulses.
+// A count of 0 means none. Writes a blank record and the count line to OUTPUT.
 int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
                           const PulseLineQuestions& questions, int16_t last);
 

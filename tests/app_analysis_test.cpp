@@ -296,6 +296,24 @@ TEST(Analysis, StandInForZeroRealPartsOnlyWhenTheTableIsPrinted) {
     }
 }
 
+// The Source Data values are those printed before the current table puts
+// 1.0E-10 in place of a zero real part: a source of 0 volts carries no
+// current and has no impedance, as the program reports, while the pulse
+// currents are those of the table.
+TEST(Analysis, SourceValuesAreTakenBeforeTheCurrentsAreSettled) {
+    AnalysisInput in = dipoleInput();
+    in.sources[0].magnitude = 0.0f;
+    for (Arithmetic arithmetic : {Arithmetic::Default, Arithmetic::Precise}) {
+        const AnalysisResult r = analyse(in, arithmetic);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.sources.size(), 1u);
+        EXPECT_FALSE(r.sources[0].impedanceDefined);
+        EXPECT_EQ(r.sources[0].currentRe, 0.0);
+        ASSERT_EQ(r.pulseCurrents.size(), 9u);
+        EXPECT_EQ(static_cast<float>(r.pulseCurrents[4].first), 1.0E-10f);
+    }
+}
+
 // The dipole along z has no E-phi field: the total is the vertical level.
 // Where both components have a field the total is their power sum.
 TEST(Analysis, TotalLevelIsThePowerSumOfTheComponents) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver.h"
 #include "app/options.h"
 #include "tests/program_runs.h"
 
@@ -226,6 +227,21 @@ TEST(ProgramOptions, ChooseTheArithmeticOrStop) {
         if (!c.stops) {
             EXPECT_TRUE(out.str().empty() && err.str().empty());
         }
+    }
+}
+
+// A usage or version that cannot be written ends with the status of a lost
+// console, not with success.
+TEST(ProgramOptions, AStoppingAnswerThatCannotBeWrittenFails) {
+    for (const char* arg : {"--help", "--version"}) {
+        SCOPED_TRACE(arg);
+        const char* argv[] = {"zantrix", arg};
+        const ProgramOptions options = parseOptions(2, argv);
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit);
+        int status = -1;
+        EXPECT_TRUE(answerStoppingOptions(options, out, err, status));
+        EXPECT_EQ(status, kConsoleLostStatus);
     }
 }
 

@@ -315,6 +315,27 @@ TEST(HostileSituations, SignalsAtAPromptLeaveTheRecordsFormedSoFar) {
     }
 }
 
+// Answers that arrive together with the start of the next line, whose end
+// is still to come: the program waits within a line, and OUTPUT holds every
+// record formed so far then too, not only while it waits at a line start.
+TEST(HostileSituations, OutputIsCompleteWhileTheProgramWaitsWithinALine) {
+    const std::string lastEcho = "      End Two Connection :            0\r\n";
+    const std::string folder = testing::makeWorkFolder();
+    ChildSetup setup;
+    setup.answersFrom = AnswersFrom::Pipe;
+    Child child(folder, setup);
+    child.type("1\n10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.00");
+    ASSERT_TRUE(child.consoleShows("Radius : "));
+    bool complete = false;
+    for (int i = 0; i < 500 && !complete; ++i) {
+        const std::string report = testing::readWholeFile(folder + "/OUTPUT");
+        complete = report.size() >= lastEcho.size() &&
+                   report.compare(report.size() - lastEcho.size(), lastEcho.size(), lastEcho) == 0;
+        if (!complete) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(complete) << testing::readWholeFile(folder + "/OUTPUT");
+}
+
 // A line of 64 MiB costs no more memory than a short one.
 TEST(HostileSituations, AnOversizedLineIsNotStored) {
     const std::string folder = testing::makeWorkFolder();
