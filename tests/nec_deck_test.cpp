@@ -74,6 +74,10 @@ TEST(NecDeck, PerfectGroundNeedsGnOne) {
     const std::string rest = "FR 0 1 0 0 299.8\nEX 0 1 1 0 1 0\nEN\n";
     EXPECT_TRUE(readDeck(wire + "GE 1\nGN 1\n" + rest).deck.ground);
     EXPECT_FALSE(readDeck(wire + "GE 0\n" + rest).deck.ground);
+    // GN 1 gives the ground whatever GE says; GE 0 leaves ends on it free.
+    const DeckReading free = readDeck(wire + "GE 0\nGN 1\n" + rest);
+    EXPECT_TRUE(free.deck.ground);
+    EXPECT_FALSE(free.deck.groundJoinsEnds);
     EXPECT_FALSE(readDeck(wire + "GE 1\nGN -1\n" + rest).deck.ground);
     // NEC-2 computes GE 1 without a GN card in free space: refused, not guessed.
     EXPECT_EQ(readDeck(wire + "GE 1\n" + rest).refusal.substr(0, 2), "GE");
@@ -190,6 +194,8 @@ TEST(NecDeck, SeriesAndParallelLoadsBecomeResistanceAndReactance) {
         {"LD 0 1 5 5 10 1e-7 0\n", 10.0, 188.370},
         // 100 ohms parallel with 10 pF: Y = 0.01 + j0.0188370.
         {"LD 1 1 5 5 100 0 1e-11\n", 21.986, -41.415},
+        // 100 ohms parallel with 100 nH: Y = 0.01 - j0.0053087.
+        {"LD 1 1 5 5 100 1e-7 0\n", 78.014, 41.415},
         {"LD 4 1 5 5 50 -25\n", 50.0, -25.0},
     };
     for (const Case& c : cases) {

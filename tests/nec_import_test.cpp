@@ -84,6 +84,12 @@ TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
     const Import apart = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.0002525 0 0 2 0 0 0.001\n",
                                     "EX 0 1 2 0 1 0\n");
     EXPECT_EQ(apart.answers.wires[1].connectionOne, 0);
+    // Ends meet by the sum of their coordinate differences, as NEC-2 takes
+    // it: 1.7E-4 along x and along y is 2.4E-4 apart but does not meet.
+    const Import diagonal =
+        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.00017 0.00017 0 2 0 0 0.001\n",
+                   "EX 0 1 2 0 1 0\n");
+    EXPECT_EQ(diagonal.answers.wires[1].connectionOne, 0);
 }
 
 TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
@@ -143,6 +149,14 @@ TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
     for (const std::string& n : inside.notes)
         if (n.find("lies inside a segment") != std::string::npos) noted = true;
     EXPECT_TRUE(noted);
+
+    // Beside an end of the other wire, near its line but not meeting the
+    // end: no split into a part without segments (which never ended).
+    const Import beside = importText(
+        "GW 1 10 0 0 0 1 0 0 0.001\nGW 2 10 0.00008 0.00008 0 0.00008 1 0 0.001\n",
+        "EX 0 1 5 0 1 0\n");
+    EXPECT_EQ(beside.answers.wires.size(), 2u);
+    EXPECT_EQ(beside.answers.wires[1].connectionOne, 0);
 }
 
 // The chooser on an off-centre feed, with and without room for the exact count.

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 example=${1:-examples/dipole.in}
-tools/install-deps.sh
+tools/install-deps.sh --required
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)" --target zantrix
 mkdir -p build/demo

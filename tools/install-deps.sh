@@ -5,9 +5,12 @@
 # validate their pictures and the report page, and the peer program nec2c
 # lets zantrix-nec's tests compare against it (those tests say so and skip
 # without them), so failing to install them is not fatal.
+# Usage: tools/install-deps.sh [--required]   (--required: the build only,
+#        none of the optional packages)
 set -euo pipefail
 required=(cmake g++ make libgtest-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
+[ "${1:-}" = "--required" ] && optional=()
 
 missing() {
   for pkg in "$@"; do
@@ -27,9 +30,9 @@ if [ -n "$need" ]; then
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need
 fi
-if [ -n "$want" ]; then
-  echo "Installing (optional): $want"
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $want || \
-    echo "install-deps: optional packages not installed; their tests will skip"
-fi
+# One at a time, so that one that cannot be had does not keep the others out.
+for pkg in $want; do
+  echo "Installing (optional): $pkg"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$pkg" || \
+    echo "install-deps: optional package $pkg not installed; the tests that need it will skip"
+done

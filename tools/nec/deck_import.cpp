@@ -29,6 +29,13 @@ int pulsesOf(int segments, int c1, int c2) {
 
 double segmentLength(const DeckWire& w) { return distance(w.a, w.b) / w.segments; }
 
+// Whether two wire ends meet, as NEC-2 decides it: the sum of the absolute
+// differences of their coordinates within the tolerance. This is never less
+// than their distance, so ends that meet also pass the program's own check.
+bool endsMeet(const Vec3& p, const Vec3& q, double tolerance) {
+    return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) <= tolerance;
+}
+
 std::string wireName(const Deck& deck, size_t w) {
     const DeckWire& wire = deck.wires[w];
     std::string name = "wire " + std::to_string(w + 1);
@@ -74,7 +81,7 @@ void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
                                        std::min(segmentLength(deck.wires[w]), segmentLength(other));
                     double at = 0.0;
                     if (distanceToLine(p, other.a, other.b, at) > tol ||
-                        distance(p, other.a) <= tol || distance(p, other.b) <= tol)
+                        endsMeet(p, other.a, tol) || endsMeet(p, other.b, tol))
                         continue;
                     const double point = at * other.segments;
                     const long split = std::lround(point);
@@ -90,6 +97,9 @@ void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
                         continue;
                     }
                     const int j = static_cast<int>(split);
+                    // Near an end of the other wire but not meeting it: a
+                    // split there would leave a part without segments.
+                    if (j <= 0 || j >= other.segments) continue;
                     const Vec3 joint = along(other.a, other.b, double(j) / other.segments);
                     notes.push_back(wireName(deck, k) + " split in two at its segment point " +
                                     std::to_string(j) + ", where " + where + " meets it");
@@ -141,10 +151,10 @@ Junctions findJunctions(Deck& deck) {
                 // Wire k arrives at end one of w with its end two (+k), or
                 // leaves from it with its end one (-k); at end two of w the
                 // signs are the other way round.
-                if (distance(p, other.b) <= tol) {
+                if (endsMeet(p, other.b, tol)) {
                     connection = end == 1 ? static_cast<int>(k + 1) : -static_cast<int>(k + 1);
                     p = other.b;
-                } else if (distance(p, other.a) <= tol) {
+                } else if (endsMeet(p, other.a, tol)) {
                     connection = end == 1 ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
                     p = other.a;
                 }

@@ -144,7 +144,9 @@ public:
         if (geFlag_ != 0 && groundType_ == kNoGround)
             refuse("GE", "GE " + std::to_string(geFlag_) +
                              " without GN 1: give GN 1 for perfect ground, or GE 0 for free space");
-        deck.ground = geFlag_ != 0 && groundType_ == 1;
+        // GN 1 alone gives the ground; GE only says whether wire ends on it
+        // join their images.
+        deck.ground = groundType_ == 1;
         deck.groundJoinsEnds = geFlag_ == 1;
         if (!haveFrequency_) {
             deck.frequencyMhz = 299.8;
@@ -425,7 +427,7 @@ private:
         deck.zenith = zenith;
         deck.azimuth = azimuth;
         if (c.real(4, 4) != 0.0)
-            note("RP gives a range for near-field distance: the far field is used");
+            note("RP gives a range for the far field, which scales only the field strength: the gain the program reports does not depend on it");
     }
 
     // Segment `segment` of tag `tag` (tag 0: the segment number counted over
@@ -473,10 +475,7 @@ private:
     void addLoads(const PendingLoad& l) {
         const std::string card = "LD " + std::to_string(l.type);
         int from = l.from, to = l.to;
-        if (l.tag == 0 && from == 0 && to == 0) {
-            from = 1;
-            to = segmentsOfTag(0);
-        } else if (from == 0 && to == 0) {
+        if (from == 0 && to == 0) {  // tag 0 counts the whole structure
             from = 1;
             to = segmentsOfTag(l.tag);
         } else if (to == 0) {
