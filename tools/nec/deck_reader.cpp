@@ -427,7 +427,8 @@ private:
         deck.zenith = zenith;
         deck.azimuth = azimuth;
         if (c.real(4, 4) != 0.0)
-            note("RP gives a range for the far field, which scales only the field strength: the gain the program reports does not depend on it");
+            note("RP gives a range for the far field, which scales only the field "
+                 "strength: the gain the program reports does not depend on it");
     }
 
     // Segment `segment` of tag `tag` (tag 0: the segment number counted over
