@@ -2,6 +2,7 @@
 // quantities against the reference impedance, the CSV columns, the
 // Touchstone lines, and the gain and front-to-back of a pattern.
 
+#include "tools/plot/pattern_cuts.h"
 #include "tools/sweep/sweep_table.h"
 
 #include <gtest/gtest.h>
@@ -293,13 +294,25 @@ TEST(SweepGain, TheBackOfALiftedMaximumDependsOnTheGround) {
     EXPECT_FALSE(p.hasFrontToBack);
 }
 
-TEST(SweepGain, AnglesMatchAcrossTheCircleAndTheirRounding) {
-    EXPECT_TRUE(sameAzimuth(-90, 270));
-    EXPECT_TRUE(sameAzimuth(359.9999f, 0));
-    EXPECT_TRUE(sameAzimuth(540, 180));
-    EXPECT_FALSE(sameAzimuth(10, 10.01f));
-    EXPECT_TRUE(sameZenith(0.1f + 0.1f + 0.1f, 0.3f));
-    EXPECT_FALSE(sameZenith(90, -90));
+// The back direction is matched round the circle and through the rounding
+// of accumulated angles, to a thousandth of a degree.
+TEST(SweepGain, TheBackIsMatchedAcrossTheCircleAndTheirRounding) {
+    const struct {
+        double frontZenith, frontAzimuth, zenith, azimuth;
+        bool back;
+    } cases[] = {
+        {90, 90, 90, -90, true},           // 270 is -90
+        {90, 180, 90, 359.9999f, true},    // 0 is 359.9999 to the tolerance
+        {90, 0, 90, 540, true},            // whole turns apart
+        {90, 0, 90, 180.01f, false},       // a hundredth is too far
+        {90, 0, 0.1f + 0.1f + 0.1f, 180, false},
+        {60, 0, 0.1f + 0.1f + 0.1f + 119.7f, 180, true},  // 120, accumulated
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.zenith << " " << c.azimuth);
+        EXPECT_EQ(plot::isBackOf(c.frontZenith, c.frontAzimuth, c.zenith, c.azimuth, 1, 1e-3),
+                  c.back);
+    }
 }
 
 }  // namespace

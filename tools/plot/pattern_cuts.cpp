@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
+
+#include "tools/plot/svg_text.h"
 
 namespace zantrix::plot {
 
@@ -27,13 +28,6 @@ double turnDelta(double a, double b) {
     if (d > 180) d -= 360;
     if (d <= -180) d += 360;
     return d;
-}
-
-std::string fixed(double v, int decimals) {
-    if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
 }
 
 Cut singleCut(CutKind kind, double fixedAngle, std::vector<PatternRow> rows) {
@@ -172,6 +166,18 @@ PatternLayout arrangeCuts(const std::vector<PatternRow>& rows) {
     return layout;
 }
 
+bool isBackOf(double frontZenith, double frontAzimuth, double zenith, double azimuth,
+              int environment, double tolerance) {
+    auto same = [tolerance](double a, double b) { return std::fabs(a - b) < tolerance; };
+    const bool overGround = environment == 2;
+    const bool onTheAxis = same(frontZenith, 0) || same(frontZenith, 180);
+    if (overGround && onTheAxis) return false;  // straight up has no back above the ground
+    if (!same(zenith, overGround ? frontZenith : 180.0 - frontZenith)) return false;
+    if (onTheAxis) return true;  // on the axis every azimuth names the same direction
+    const double d = std::fmod(std::fabs(azimuth - (frontAzimuth + 180.0)), 360.0);
+    return d < tolerance || 360.0 - d < tolerance;
+}
+
 PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayout& layout,
                          int environment) {
     PatternSummary s;
@@ -182,13 +188,8 @@ PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayou
 
     // Front-to-back.
     const PatternRow& m = s.maximum;
-    const double backZenith = environment == 2 ? m.zenith : 180.0 - m.zenith;
-    const bool onTheAxis = sameAngle(m.zenith, 0) || sameAngle(m.zenith, 180);
-    if (!(environment == 2 && onTheAxis)) {
-        for (const PatternRow& r : rows) {
-            if (!sameAngle(r.zenith, backZenith)) continue;
-            // On the axis every azimuth names the same direction.
-            if (!onTheAxis && !sameAzimuth(r.azimuth, m.azimuth + 180)) continue;
+    for (const PatternRow& r : rows) {
+        if (isBackOf(m.zenith, m.azimuth, r.zenith, r.azimuth, environment, angleTolerance)) {
             s.back = r;
             break;
         }
@@ -214,17 +215,17 @@ PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayou
 
 std::string summaryLine(const PatternSummary& s, const std::string& what, const std::string& unit) {
     if (!s.anyField) return "no field in any direction (every level is -999)";
-    std::string line = "maximum " + what + " " + fixed(s.maximumTotal, 3) + " " + unit +
-                       " at zenith " + fixed(s.maximum.zenith, 1) + ", azimuth " +
-                       fixed(s.maximum.azimuth, 1) + " deg";
+    std::string line = "maximum " + what + " " + decimal(s.maximumTotal, 3) + " " + unit +
+                       " at zenith " + decimal(s.maximum.zenith, 1) + ", azimuth " +
+                       decimal(s.maximum.azimuth, 1) + " deg";
     if (s.frontToBackDb) {
-        line += "; front-to-back " + fixed(*s.frontToBackDb, 1) + " dB";
+        line += "; front-to-back " + decimal(*s.frontToBackDb, 1) + " dB";
     } else if (s.back) {
         line += "; front-to-back: no field behind";
     }
     for (size_t i = 0; i < s.beamwidths.size(); ++i) {
         line += i == 0 ? "; half-power beamwidth " : ", ";
-        line += fixed(s.beamwidths[i].degrees, 1) + " deg in " +
+        line += decimal(s.beamwidths[i].degrees, 1) + " deg in " +
                 (s.beamwidths[i].kind == CutKind::elevation ? "elevation" : "azimuth");
     }
     return line;

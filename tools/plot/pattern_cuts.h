@@ -84,6 +84,15 @@ struct PatternSummary {
 PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayout& layout,
                          int environment);
 
+// Whether a direction of a pattern grid is the back of the front direction,
+// for the front-to-back ratio of the pictures and of the sweep: in free space
+// (environment 1) the opposite direction (zenith 180 - z, azimuth phi + 180,
+// any azimuth on the axis); over perfect ground (environment 2) the direction
+// behind at the same elevation, and none for a front straight up. Angles in
+// degrees agree within `tolerance`; azimuths also whole turns apart.
+bool isBackOf(double frontZenith, double frontAzimuth, double zenith, double azimuth,
+              int environment, double tolerance);
+
 // The summary in one line, for stdout and the picture: "maximum gain 7.300
 // dB at zenith 90.0, azimuth .0 deg; front-to-back 18.7 dB; half-power
 // beamwidth 64.3 deg in azimuth". unit is "dB" or "dBsm", what "gain" or

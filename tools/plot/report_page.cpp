@@ -35,8 +35,6 @@ th { background: #f3f3f3; }
 }
 )";
 
-std::string esc(const std::string& s) { return xmlEscaped(s); }
-
 std::string sourcesSignature(const PassContext& c) {
     std::string s = c.structure + "|" + c.frequencyMhz + "|" + std::to_string(c.environment) + "|" +
                     c.incidenceTheta + "|" + c.incidencePhi + "|" + c.polarisation;
@@ -76,8 +74,8 @@ std::string inlineSvg(const std::string& svg, const std::string& prefix) {
 ReportPage::ReportPage(std::ostream& out, const std::string& reportName) : out_(out) {
     out_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
          << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-         << "<title>ZANTRIX report " << esc(reportName) << "</title>\n<style>" << style
-         << "</style>\n</head>\n<body>\n<h1>ZANTRIX report: " << esc(reportName) << "</h1>\n"
+         << "<title>ZANTRIX report " << xmlEscaped(reportName) << "</title>\n<style>" << style
+         << "</style>\n</head>\n<body>\n<h1>ZANTRIX report: " << xmlEscaped(reportName) << "</h1>\n"
          << "<p class=\"note\">Drawn by zantrix-plot from the report text alone.</p>\n";
 }
 
@@ -89,8 +87,8 @@ void ReportPage::passContext(const PassContext& c) {
          << (c.structure == "scatterer" ? "Scatterer"
              : c.structure == "antenna" ? "Antenna"
                                         : "Run");
-    if (!c.frequencyMhz.empty()) out_ << ", " << esc(c.frequencyMhz) << " MHz";
-    if (!c.wavelengthM.empty()) out_ << " (wavelength " << esc(c.wavelengthM) << " m)";
+    if (!c.frequencyMhz.empty()) out_ << ", " << xmlEscaped(c.frequencyMhz) << " MHz";
+    if (!c.wavelengthM.empty()) out_ << " (wavelength " << xmlEscaped(c.wavelengthM) << " m)";
     out_ << (c.environment == 2   ? ", over perfect ground"
              : c.environment == 1 ? ", in free space"
                                   : "")
@@ -100,17 +98,17 @@ void ReportPage::passContext(const PassContext& c) {
                 "<th>Voltage (V)</th><th>Current (A)</th><th>Impedance (ohms)</th>"
                 "<th>Power (W)</th></tr>\n";
         auto complex = [](const std::string& re, const std::string& im) {
-            return esc(re) + " +j " + esc(im);
+            return xmlEscaped(re) + " +j " + xmlEscaped(im);
         };
         for (const SourceData& s : c.sources)
             out_ << "<tr><td>" << s.pulse << "</td><td>" << complex(s.voltageReal, s.voltageImag)
                  << "</td><td>" << complex(s.currentReal, s.currentImag) << "</td><td>"
-                 << complex(s.impedanceReal, s.impedanceImag) << "</td><td>" << esc(s.power)
+                 << complex(s.impedanceReal, s.impedanceImag) << "</td><td>" << xmlEscaped(s.power)
                  << "</td></tr>\n";
         out_ << "</table></div>\n";
     } else if (c.structure == "scatterer") {
-        out_ << "<p>Unit plane wave from theta " << esc(c.incidenceTheta) << ", phi "
-             << esc(c.incidencePhi) << " deg; polarisation " << esc(c.polarisation)
+        out_ << "<p>Unit plane wave from theta " << xmlEscaped(c.incidenceTheta) << ", phi "
+             << xmlEscaped(c.incidencePhi) << " deg; polarisation " << xmlEscaped(c.polarisation)
              << " deg from vertical.</p>\n";
     }
     if (!c.loads.empty()) {
@@ -118,7 +116,7 @@ void ReportPage::passContext(const PassContext& c) {
                 "<th>Resistance (ohms)</th><th>Reactance (ohms)</th></tr>\n";
         for (const LoadLine& l : c.loads)
             out_ << "<tr><td>" << l.number << "</td><td>" << l.pulse << "</td><td>"
-                 << esc(l.resistance) << "</td><td>" << esc(l.reactance) << "</td></tr>\n";
+                 << xmlEscaped(l.resistance) << "</td><td>" << xmlEscaped(l.reactance) << "</td></tr>\n";
         out_ << "</table></div>\n";
     }
     out_ << "</section>\n";
@@ -127,8 +125,8 @@ void ReportPage::passContext(const PassContext& c) {
 void ReportPage::picture(const std::string& svg, const std::string& heading,
                          const std::string& caption) {
     ++pictures_;
-    out_ << "<h3>" << esc(heading) << "</h3>\n<figure class=\"picture\">\n"
-         << inlineSvg(svg, "p" + std::to_string(pictures_) + "-") << "<figcaption>" << esc(caption)
+    out_ << "<h3>" << xmlEscaped(heading) << "</h3>\n<figure class=\"picture\">\n"
+         << inlineSvg(svg, "p" + std::to_string(pictures_) + "-") << "<figcaption>" << xmlEscaped(caption)
          << "</figcaption>\n</figure>\n";
 }
 
@@ -144,12 +142,12 @@ void ReportPage::currentTable(const CurrentTable& t) {
 }
 
 void ReportPage::problem(const std::string& heading, const std::string& text) {
-    out_ << "<h3>" << esc(heading) << "</h3>\n<p class=\"problem\">" << esc(text) << "</p>\n";
+    out_ << "<h3>" << xmlEscaped(heading) << "</h3>\n<p class=\"problem\">" << xmlEscaped(text) << "</p>\n";
 }
 
 void ReportPage::finish(const std::string& fault) {
     if (!fault.empty())
-        out_ << "<p class=\"problem\">The report could not be read to its end: " << esc(fault)
+        out_ << "<p class=\"problem\">The report could not be read to its end: " << xmlEscaped(fault)
              << "</p>\n";
     out_ << "</body>\n</html>\n";
 }

@@ -7,17 +7,13 @@
 
 namespace zantrix::sweep {
 
-// The angles of two directions agree to a thousandth of a degree, azimuths
-// taken round the circle.
-bool sameZenith(float a, float b);
-bool sameAzimuth(float a, float b);
-
 // The maximum total level over the directions (the first of equal maxima)
 // and the front-to-back ratio, when the grid holds the back direction: in
 // free space (environment 1) the maximum against the opposite direction
 // (zenith 180 - theta, azimuth phi + 180); over perfect ground (environment
 // 2), where that direction looks into the ground, against the direction
-// behind at the same zenith angle (azimuth phi + 180).
+// behind at the same zenith angle (azimuth phi + 180). Angles agree to a
+// thousandth of a degree, azimuths taken round the circle.
 // Directions with no field (-999) do not count as a maximum.
 void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
                 int environment, SweepPoint& point);
