@@ -136,6 +136,22 @@ TEST(SweepRunner, ReportsTheLowestFailureWhateverTheJobs) {
     }
 }
 
+// A delivery that throws (a file that cannot be written) reaches the caller
+// with every worker joined, whatever the jobs, instead of ending the process.
+TEST(SweepRunner, ADeliveryThatThrowsReachesTheCaller) {
+    const std::vector<float> f = grid(40);
+    for (unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_THROW(runSweep(
+                         f, jobs, circuit,
+                         [](size_t i, SweepPoint&&) {
+                             if (i == 5) throw std::runtime_error("disk full");
+                         },
+                         nullptr),
+                     std::runtime_error);
+    }
+}
+
 TEST(SweepRunner, StartsNoFrequencyAfterAFailure) {
     // The first frequency fails at once while the others take a while: each
     // thread has taken at most one of them by then, and none takes another.

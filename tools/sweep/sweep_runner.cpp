@@ -38,6 +38,9 @@ SweepRun runSweep(const std::vector<float>& frequenciesMhz, unsigned jobs,
             } catch (const std::exception& e) {
                 outcome.ok = false;
                 outcome.error = e.what();
+            } catch (...) {
+                outcome.ok = false;
+                outcome.error = "the analysis failed";
             }
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -49,6 +52,23 @@ SweepRun runSweep(const std::vector<float>& frequenciesMhz, unsigned jobs,
     };
 
     std::vector<std::thread> threads;
+    // However the delivery ends (a file that cannot be written throws), the
+    // workers are stopped and joined before the run returns.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        std::mutex& mutex;
+        bool& stop;
+        std::condition_variable& taken;
+        ~Joiner() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            taken.notify_all();
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{threads, mutex, stop, taken};
     threads.reserve(jobs);
     for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
 
@@ -81,7 +101,6 @@ SweepRun runSweep(const std::vector<float>& frequenciesMhz, unsigned jobs,
         taken.notify_all();
         if (progress) progress(delivered, total);
     }
-    for (std::thread& t : threads) t.join();
     return run;
 }
 
