@@ -233,6 +233,7 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers);
+    pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
     result.error = pass.ask(givenAnswerError);
     if (!result.error.empty()) return result;
 

@@ -58,6 +58,7 @@ int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
     Console& console = dialogue.console;
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
+    dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
     try {
         runGeometryStage(model, dialogue);
         ArithmeticState state(arithmetic);

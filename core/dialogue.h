@@ -56,6 +56,11 @@ struct Dialogue {
     // of asking the question again: for answers handed over by a program,
     // which has no second answer to give.
     bool refusalEndsDialogue = false;
+    // True when the run's points are held in single precision (the default
+    // arithmetic). The precise arithmetic segments every wire again in double
+    // precision from its typed ends, so the warning about coordinates too
+    // large for single precision does not apply to it.
+    bool pointsInSinglePrecision = true;
 };
 
 // A refused answer, thrown by refuse when the dialogue's refusalEndsDialogue

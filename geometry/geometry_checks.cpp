@@ -162,7 +162,7 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
            ", must lie on or above the ground";
 }
 
-std::vector<std::string> geometryWarnings(const ModelState& model) {
+std::vector<std::string> geometryWarnings(const ModelState& model, bool pointsInSinglePrecision) {
     std::vector<std::string> warnings;
     const int wires = model.wireCount;
 
@@ -197,6 +197,7 @@ std::vector<std::string> geometryWarnings(const ModelState& model) {
 
     // Coordinates too large for the radius: single precision holds a point
     // only to the spacing of the floats at its coordinates.
+    if (!pointsInSinglePrecision) return warnings;
     float worstSpacing = 0.0f, worstCoordinate = 0.0f, worstRadius = 0.0f;
     int worstWire = 0;
     for (int w = 1; w <= wires; ++w) {

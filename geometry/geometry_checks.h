@@ -43,7 +43,10 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
 // - two wires with points closer than the larger radius, other than where
 //   they meet at a joined end;
 // - coordinates so large that the spacing of single precision there exceeds
-//   a hundredth of the smallest radius of the wires that reach them.
-std::vector<std::string> geometryWarnings(const ModelState& model);
+//   a hundredth of the smallest radius of the wires that reach them (only
+//   when pointsInSinglePrecision: the run keeps its points in single
+//   precision).
+std::vector<std::string> geometryWarnings(const ModelState& model,
+                                          bool pointsInSinglePrecision = true);
 
 }  // namespace zantrix

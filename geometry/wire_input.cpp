@@ -326,7 +326,8 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
         }
     }
 
-    for (const std::string& warning : geometryWarnings(model)) warn(dialogue, warning);
+    for (const std::string& warning : geometryWarnings(model, dialogue.pointsInSinglePrecision))
+        warn(dialogue, warning);
 }
 
 }  // namespace zantrix

@@ -78,6 +78,21 @@ TEST(GeometryWarnings, NameWhatTheMethodModelsPoorlyAndSpareSoundStructures) {
     }
 }
 
+TEST(GeometryWarnings, PointsHeldInDoublePrecisionHaveNoCoordinateWarning) {
+    // The precise arithmetic segments again in double precision: the dipole
+    // 10 km up keeps only its other warnings (here none), and a structure
+    // with another fault keeps that one.
+    auto far = testing::freshModel();
+    testing::buildGeometry(*far, {wire(10, {0, 0, 10000.0f}, {0, 0, 10000.5f}, 0.001f)});
+    EXPECT_EQ(geometryWarnings(*far, true).size(), 1u);
+    EXPECT_TRUE(geometryWarnings(*far, false).empty());
+    auto thick = testing::freshModel();
+    testing::buildGeometry(*thick, {wire(10, {0, 0, 10000.0f}, {0, 0, 10000.5f}, 0.03f)});
+    const std::vector<std::string> warnings = geometryWarnings(*thick, false);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("the segments of wire 1", 0), 0u) << warnings[0];
+}
+
 // The wire dialogue writes them as warnings, on the console and in OUTPUT,
 // once the last wire is typed.
 TEST(GeometryWarnings, TheWireDialogueWritesThemAfterTheLastWire) {
