@@ -15,6 +15,10 @@
 // answers handed over exactly to the bit and its console and report silent,
 // so every value is the one the program would print for the same answers:
 // formatted with the report's fixed-point fields it gives the report's digits.
+// By default a pass computes the precise arithmetic, as `zantrix --precise`
+// prints it; analyse(input, Arithmetic::Written) gives the written
+// arithmetic's values, as `zantrix` prints them, with the health check of
+// that arithmetic against the precise one.
 // Each call builds a model of its own; calls on different threads run
 // independently.
 
@@ -139,6 +143,6 @@ struct AnalysisResult {
     HealthResult health;
 };
 
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Default);
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 }  // namespace zantrix

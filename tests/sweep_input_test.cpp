@@ -101,20 +101,21 @@ TEST(SweepFrequencyGrid, RefusesEachFaultyRange) {
 
 TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     const ParsedCommandLine all =
-        parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--precise",
+        parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--written",
                           "--jobs", "3", "-o", "out/d"});
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.options.answersPath, "models/dipole.in");
     EXPECT_EQ(all.options.frequenciesMhz, (std::vector<float>{280, 290, 300}));
     EXPECT_EQ(all.options.z0, 75.0);
-    EXPECT_TRUE(all.options.precise);
+    EXPECT_FALSE(all.options.precise);
     EXPECT_EQ(all.options.jobs, 3u);
     EXPECT_EQ(all.options.prefix, "out/d");
 
     const ParsedCommandLine plain = parseCommandLine({"--mhz", "1:1:1", "models/dipole.in"});
     ASSERT_TRUE(plain.ok) << plain.error;
     EXPECT_EQ(plain.options.z0, 50.0);
-    EXPECT_FALSE(plain.options.precise);
+    EXPECT_TRUE(plain.options.precise);  // the precise arithmetic unless --written
+    EXPECT_TRUE(parseCommandLine({"a.in", "--mhz", "1:1:1", "--precise"}).options.precise);
     EXPECT_EQ(plain.options.jobs, 0u);          // the processors, decided by the caller
     EXPECT_EQ(plain.options.prefix, "dipole");  // in the current folder
 
@@ -138,6 +139,8 @@ TEST(SweepCommandLine, RefusesEachFaultyCommandLine) {
         {{"a.in", "--mhz"}, "--mhz needs a value"},
         {{"a.in", "--mhz", "1:2"}, "START:STOP:STEP"},
         {{"a.in", "--mhz", "1:2:1", "--mhz", "1:2:1"}, "twice"},
+        {{"a.in", "--mhz", "1:2:1", "--written", "--precise"}, "both given"},
+        {{"a.in", "--mhz", "1:2:1", "--precise", "--written"}, "both given"},
         {{"a.in", "b.in", "--mhz", "1:2:1"}, "more than one answer file"},
         {{"a.in", "--mhz", "1:2:1", "--frequency"}, "unknown option --frequency"},
         {{"a.in", "--mhz", "1:2:1", "--z0", "0"}, "--z0"},

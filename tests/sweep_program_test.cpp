@@ -68,6 +68,10 @@ struct Csv {
     float real(size_t row, const std::string& name) const {
         return std::strtof(at(row, name).c_str(), nullptr);
     }
+    // A value of the precise arithmetic, printed to 9 digits.
+    double number(size_t row, const std::string& name) const {
+        return std::strtod(at(row, name).c_str(), nullptr);
+    }
 };
 
 Csv readCsv(const std::string& text) {
@@ -145,38 +149,66 @@ std::pair<std::string, std::string> reportedImpedance(const std::string& report)
 constexpr size_t kDipoleFrequencyLine = 9;  // of examples/dipole.in
 
 TEST(SweepProgram, EachPointIsTheImpedanceTheProgramPrints) {
+    // By default the precise arithmetic, as zantrix --precise prints it;
+    // with --written the written one, as zantrix prints it.
+    struct Mode {
+        const char* sweepOption;
+        const char* programOption;
+    };
     const std::string answers = exampleAnswers("loaded_dipole.in");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 250:350:50 --jobs 2");
+    for (const Mode mode : {Mode{"", "--precise"}, Mode{" --written", ""}}) {
+        SCOPED_TRACE(mode.sweepOption);
+        const SweepRun sweep =
+            runSweep(answers, std::string("model.in --mhz 250:350:50 --jobs 2") + mode.sweepOption);
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        const Csv csv = readCsv(sweep.file("model.csv"));
+        ASSERT_EQ(csv.rows.size(), 3u);
+        for (size_t i = 0; i < csv.rows.size(); ++i) {
+            const std::string frequency = csv.at(i, "frequency_mhz");
+            SCOPED_TRACE(frequency);
+            // The program itself, at the frequency the row names.
+            const zantrix::testing::ProgramRun program =
+                runBinary(withLine(answers, kDipoleFrequencyLine, frequency), mode.programOption);
+            ASSERT_EQ(program.status, 0) << program.console;
+            const auto [r, x] = reportedImpedance(program.report);
+            EXPECT_EQ(formatF(csv.number(i, "r_ohm"), 11, 4), r);
+            EXPECT_EQ(formatF(csv.number(i, "x_ohm"), 11, 4), x);
+            EXPECT_NE(program.report.find("Frequency   = " +
+                                          formatF(csv.real(i, "frequency_mhz"), 9, 4)),
+                      std::string::npos);
+            // The largest V gain of the table (columns 54 to 61; H, in
+            // columns 27 to 34, has no field on a straight wire along z), as
+            // the table prints it.
+            double best = -1000;
+            for (const std::string& l : lines(program.report)) {
+                if (l.size() == 73 && l.substr(26, 8) == "-999.000")
+                    best = std::max(best, std::strtod(l.substr(53, 8).c_str(), nullptr));
+            }
+            ASSERT_GT(best, -1000) << program.report;
+            EXPECT_EQ(formatF(csv.number(i, "max_gain_db"), 8, 3), formatF(best, 8, 3));
+        }
+        EXPECT_NE(sweep.out.find("Loads: the answer file's R + jX, the same at every frequency"),
+                  std::string::npos)
+            << sweep.out;
+        removeFolder(sweep.folder);
+    }
+}
+
+TEST(SweepProgram, ThinDipoleIsThePreciseArithmeticsAnswer) {
+    // The 20 m dipole of 0.1 mm wire, where the written arithmetic is off by
+    // some 27 ohms: the sweep gives what zantrix --precise prints.
+    const std::string answers =
+        "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n0.0001\nN\n14.15\n1\nA\n1\n10 1 0\nN\nN\n0\nN\nN\nN\n";
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 14.15:14.15:1");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     const Csv csv = readCsv(sweep.file("model.csv"));
-    ASSERT_EQ(csv.rows.size(), 3u);
-    for (size_t i = 0; i < csv.rows.size(); ++i) {
-        const std::string frequency = csv.at(i, "frequency_mhz");
-        SCOPED_TRACE(frequency);
-        // The program itself, at the frequency the row names.
-        const zantrix::testing::ProgramRun program =
-            runBinary(withLine(answers, kDipoleFrequencyLine, frequency));
-        ASSERT_EQ(program.status, 0) << program.console;
-        const auto [r, x] = reportedImpedance(program.report);
-        EXPECT_EQ(formatF(csv.real(i, "r_ohm"), 11, 4), r);
-        EXPECT_EQ(formatF(csv.real(i, "x_ohm"), 11, 4), x);
-        EXPECT_NE(
-            program.report.find("Frequency   = " + formatF(csv.real(i, "frequency_mhz"), 9, 4)),
-            std::string::npos);
-        // The largest V gain of the table (columns 54 to 61; H, in columns
-        // 27 to 34, has no field on a straight wire along z), as the table
-        // prints it.
-        float best = -1000;
-        for (const std::string& l : lines(program.report)) {
-            if (l.size() == 73 && l.substr(26, 8) == "-999.000")
-                best = std::max(best, std::strtof(l.substr(53, 8).c_str(), nullptr));
-        }
-        ASSERT_GT(best, -1000) << program.report;
-        EXPECT_EQ(formatF(csv.real(i, "max_gain_db"), 8, 3), formatF(best, 8, 3));
-    }
-    EXPECT_NE(sweep.out.find("Loads: the answer file's R + jX, the same at every frequency"),
-              std::string::npos)
-        << sweep.out;
+    ASSERT_EQ(csv.rows.size(), 1u);
+    const zantrix::testing::ProgramRun program = runBinary(answers, "--precise");
+    ASSERT_EQ(program.status, 0) << program.console;
+    const auto [r, x] = reportedImpedance(program.report);
+    EXPECT_EQ(formatF(csv.number(0, "r_ohm"), 11, 4), r);
+    EXPECT_EQ(formatF(csv.number(0, "x_ohm"), 11, 4), x);
+    EXPECT_NEAR(csv.number(0, "x_ohm"), -52.99, 0.01);
     removeFolder(sweep.folder);
 }
 
@@ -257,7 +289,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
     std::string answers = exampleAnswers("dipole.in");
     answers = withLine(answers, 12, "2");
     answers = withLine(answers, 13, "5 1 0\n4 1 0");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10 --written");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
     EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
@@ -268,7 +300,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
     for (size_t i = 0; i < csv.rows.size(); ++i) {
         AnalysisInput at = input.input;
         at.frequencyMhz = csv.real(i, "frequency_mhz");
-        const AnalysisResult result = analyse(at);
+        const AnalysisResult result = analyse(at, Arithmetic::Written);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.sources.size(), 2u);
         EXPECT_EQ(csv.real(i, "r_ohm"), float(result.sources[0].impedanceRe));
@@ -295,7 +327,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
 
 TEST(SweepProgram, AScattererGivesTheCrossSectionsThePatternPrints) {
     const std::string answers = exampleAnswers("scatterer.in");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1 --written");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
     EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;

@@ -25,13 +25,15 @@ bool readWhole(const std::string& text, T& value) {
 }  // namespace
 
 std::string usageText() {
-    return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]\n"
+    return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]\n"
            "                     [--jobs N] [-o PREFIX]\n"
            "  Runs the first pass of the answer file ANSWERS at every frequency of the\n"
            "  range and writes PREFIX.csv, PREFIX.s1p and PREFIX.svg (default prefix: the\n"
            "  answer file's name without its extension, in the current folder).\n"
            "  --z0 OHMS   reference impedance of the SWR and the s1p (default 50)\n"
-           "  --precise   the program's precise arithmetic\n"
+           "  --written   the written arithmetic (single precision), as zantrix prints it;\n"
+           "              by default the precise one, as zantrix --precise prints it\n"
+           "  --precise   the precise arithmetic (the default)\n"
            "  --jobs N    frequencies computed on N threads (default: the processors)\n";
 }
 
@@ -48,6 +50,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     SweepOptions& o = parsed.options;
     bool haveRange = false;
     bool havePrefix = false;
+    bool preciseGiven = false, writtenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o";
@@ -79,7 +82,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (o.prefix.empty()) return failed("the prefix is empty");
             havePrefix = true;
         } else if (arg == "--precise") {
+            if (writtenGiven) return failed("--precise and --written both given");
             o.precise = true;
+            preciseGiven = true;
+        } else if (arg == "--written") {
+            if (preciseGiven) return failed("--precise and --written both given");
+            o.precise = false;
+            writtenGiven = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return failed("unknown option " + arg);
         } else if (!o.answersPath.empty()) {

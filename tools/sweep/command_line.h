@@ -1,7 +1,7 @@
 #pragma once
 // The command line of zantrix-sweep:
 //
-//   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]
+//   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]
 //                 [--jobs N] [-o PREFIX]
 
 #include <string>
@@ -13,7 +13,7 @@ struct SweepOptions {
     std::string answersPath;
     std::vector<float> frequenciesMhz;  // the grid of --mhz
     double z0 = 50.0;                   // reference impedance of the s1p, ohms
-    bool precise = false;
+    bool precise = true;  // false with --written: the written arithmetic
     unsigned jobs = 0;   // threads; 0 until resolved to the processors available
     std::string prefix;  // PREFIX.csv, PREFIX.s1p, PREFIX.svg
 };

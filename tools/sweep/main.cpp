@@ -1,4 +1,4 @@
-// zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]
+// zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]
 //               [--jobs N] [-o PREFIX]
 //
 // The first pass of an answer file at every frequency of a range: PREFIX.csv,
