@@ -234,7 +234,9 @@ void writeMethodBand(const AnswerSet& answers, const std::string& program, const
     const std::string deck =
         referenceDeck(answers.frequencyMhz, fed.radius, segmentLength, segments);
     const Import imported = importDeck(readDeck(deck).deck);
-    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers));
+    // The methods' own difference, in the precise arithmetic whatever the
+    // check itself computes: single precision's error is not the method's.
+    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers), "--precise");
     const PeerRun theirs = runPeer(peer, deck);
     const ProgramOutput a = readProgramOutput(ours.output);
     const PeerOutput b = readPeerOutput(theirs.output);
@@ -272,7 +274,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
         return kFileFault;
     }
-    const PeerRun ours = runProgramOn(program, text);
+    const std::string arithmetic = settings.written ? "" : "--precise";
+    const PeerRun ours = runProgramOn(program, text, arithmetic);
     if (!ours.ran) {
         notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
               << ours.console;
@@ -286,7 +289,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
-        out << "The program (" << program << "):\n";
+        out << "The program (" << program << (settings.written ? "" : " --precise") << "):\n";
         for (size_t k = 0; k < mine.sources.size(); ++k) {
             const ProgramSource& s = mine.sources[k];
             out << "  source " << k + 1 << ", pulse " << s.pulse << ": "
@@ -311,7 +314,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     }
     const PeerOutput theirs = readPeerOutput(theirsRun.output);
 
-    out << "The program: " << program << " (pulse basis, pulses centred on segment points)\n"
+    out << "The program: " << program << (settings.written ? "" : " --precise")
+        << " (pulse basis, pulses centred on segment points)\n"
         << "NEC-2:       " << peer << " on the exported deck (segment centres)\n\n";
     if (!answers.scatterer) writeSourceTable(mine, theirs, exported, out);
     if (answers.pattern) {

@@ -15,6 +15,9 @@ struct CommandSettings {
     std::string selfPath;
     // The peer program; empty looks for nec2c on the PATH.
     std::string necProgram;
+    // check: the program in its written arithmetic (--written), as zantrix
+    // prints by default; else in the precise arithmetic (zantrix --precise).
+    bool written = false;
 };
 
 constexpr int kDone = 0;

@@ -3,7 +3,7 @@
 //
 //     zantrix-nec import DECK [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
-//     zantrix-nec check ANSWERS
+//     zantrix-nec check ANSWERS [--written]
 //
 // Exit status: 0 when done; 1 when the input is refused (nothing is
 // written); 2 for a wrong command line or a file that cannot be read or
@@ -25,8 +25,10 @@ void printUsage(std::ostream& out) {
     out << "usage: " << program << " import DECK [-o ANSWERS]   a NEC-2 deck to an answer file\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
         << "       " << program
-        << " check ANSWERS              the program and nec2c side by side\n"
-        << "  Without -o the result goes to standard output; notes go to standard error.\n";
+        << " check ANSWERS [--written]  the program and nec2c side by side\n"
+        << "  Without -o the result goes to standard output; notes go to standard error.\n"
+        << "  check runs the program's precise arithmetic (zantrix --precise); --written\n"
+        << "  runs the written one (zantrix alone).\n";
 }
 
 int usage(const std::string& problem) {
@@ -46,14 +48,21 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return usage("a command and a file are needed");
     const std::string command = args[0], input = args[1];
     std::string outputPath;
+    zantrix::nec::CommandSettings settings;
+    bool arithmeticGiven = false;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && command != "check") {
             outputPath = args[++i];
+        } else if (command == "check" && (args[i] == "--written" || args[i] == "--precise")) {
+            const bool written = args[i] == "--written";
+            if (arithmeticGiven && written != settings.written)
+                return usage("--written and --precise both given");
+            settings.written = written;
+            arithmeticGiven = true;
         } else {
             return usage("unexpected argument \"" + args[i] + "\"");
         }
     }
-    zantrix::nec::CommandSettings settings;
     settings.inputPath = input;
     settings.outputPath = outputPath;
     settings.selfPath = argv[0];

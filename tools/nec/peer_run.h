@@ -24,8 +24,10 @@ PeerRun runPeer(const std::string& peer, const std::string& deck);
 // started by), else zantrix on the PATH; empty when there is none.
 std::string findProgram(const std::string& self);
 
-// The program on the answers as its standard input: `output` is its OUTPUT,
-// `console` what it wrote to the terminal, `ran` true for status 0.
-PeerRun runProgramOn(const std::string& program, const std::string& answers);
+// The program on the answers as its standard input, with `option` (empty,
+// or one option such as --precise): `output` is its OUTPUT, `console` what
+// it wrote to the terminal, `ran` true for status 0.
+PeerRun runProgramOn(const std::string& program, const std::string& answers,
+                     const std::string& option = "");
 
 }  // namespace zantrix::nec
