@@ -30,9 +30,10 @@ std::string usageText() {
            "  structure, frequency, excitation, loads and pattern ranges are answered at\n"
            "  the prompts (or piped from an answer file); the report goes to OUTPUT in\n"
            "  the current folder.\n"
-           "  --precise  evaluate the same method with every real in double precision\n"
-           "             (no warning of the health check; use it for thin wires, many\n"
-           "             segments or structures far from the origin)\n"
+           "  --precise  the sound evaluation: every real in double precision and the\n"
+           "             static part of close intervals integrated exactly (use it for\n"
+           "             thin or close wires, many segments or structures far from the\n"
+           "             origin; the default's health check warns with its value)\n"
            "  --help, -h print this usage and stop\n"
            "  --version  print the version and stop\n";
 }

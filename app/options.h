@@ -2,7 +2,8 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise   the same method and report, every real double precision
+//     --precise   the same report, every real double precision and the
+//                 static part of close intervals integrated exactly
 //     --help      the usage, then stop
 //     --version   the version, then stop
 //
