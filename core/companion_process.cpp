@@ -43,6 +43,8 @@ void removeAll(bool folders) {
 extern "C" void endCompanion(int sig) {
     const pid_t child = runningChild.load();
     if (child > 0) {
+        // The child leads a process group of its own: all of it is ended.
+        kill(-child, SIGKILL);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }

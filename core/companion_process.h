@@ -27,8 +27,9 @@ int registerTemporaryPath(const std::string& path, bool folder = false);
 // removed); -1 is ignored.
 void forgetTemporaryPath(int slot);
 
-// The child process the signal path ends (with SIGKILL, and waits for)
-// before it removes the temporary paths; 0 for none.
+// The child process the signal path ends (with SIGKILL, with the process
+// group it leads, and waits for) before it removes the temporary paths; 0 for
+// none.
 void setRunningChild(pid_t child);
 
 // Holds SIGINT, SIGTERM and SIGHUP in the calling thread while it lives:

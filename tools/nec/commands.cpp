@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/staged_file.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
@@ -20,30 +21,32 @@ namespace zantrix::nec {
 
 namespace {
 
+// Decks and answer files are read whole, up to this size: far beyond any
+// structure the program holds, and a bound on the memory of any input.
+constexpr size_t kMostInputBytes = 16u << 20;
+
 bool readFile(const std::string& path, std::string& text, std::ostream& notes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        notes << "zantrix-nec: cannot read " << path << "\n";
+    BoundedRead read = readBoundedFile(path, kMostInputBytes);
+    if (!read.ok) {
+        notes << "zantrix-nec: " << read.error << "\n";
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    text = std::move(read.text);
     return true;
 }
 
-// Writes the text to the output path, or to `out` when there is none.
+// Writes the text to the output path (under a temporary name renamed into
+// place when complete), or to `out` when there is none.
 bool writeResult(const CommandSettings& settings, const std::string& text, std::ostream& out,
                  std::ostream& notes) {
     if (settings.outputPath.empty()) {
         out << text;
         return true;
     }
-    std::ofstream file(settings.outputPath, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) {
-        notes << "zantrix-nec: cannot write " << settings.outputPath << "\n";
+    StagedFile file(settings.outputPath);
+    file.write(text);
+    if (!file.ok() || !file.close() || !file.publish()) {
+        notes << "zantrix-nec: " << file.error() << "\n";
         return false;
     }
     return true;
@@ -224,7 +227,7 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
 void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
-                     std::ostream& out) {
+                     double timeoutSeconds, std::ostream& out) {
     const std::vector<PulseSite> sites = pulseSites(answers.wires);
     const int pulse = answers.sources.front().pulse;
     const AnswerWire& fed = answers.wires[static_cast<size_t>(
@@ -234,8 +237,8 @@ void writeMethodBand(const AnswerSet& answers, const std::string& program, const
     const std::string deck =
         referenceDeck(answers.frequencyMhz, fed.radius, segmentLength, segments);
     const Import imported = importDeck(readDeck(deck).deck);
-    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers));
-    const PeerRun theirs = runPeer(peer, deck);
+    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers), timeoutSeconds);
+    const PeerRun theirs = runPeer(peer, deck, timeoutSeconds);
     const ProgramOutput a = readProgramOutput(ours.output);
     const PeerOutput b = readPeerOutput(theirs.output);
     if (!ours.ran || !theirs.ran || a.sources.empty() || !a.sources[0].defined || b.sources.empty())
@@ -272,7 +275,12 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
         return kFileFault;
     }
-    const PeerRun ours = runProgramOn(program, text);
+    const PeerRun ours = runProgramOn(program, text, settings.timeoutSeconds);
+    if (ours.timedOut) {
+        notes << "zantrix-nec: the program did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds and was stopped (--timeout SECONDS gives it longer)\n";
+        return kRefused;
+    }
     if (!ours.ran) {
         notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
               << ours.console;
@@ -302,7 +310,13 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
 
     // The peer's side, on the exported deck.
     const Export exported = exportDeck(answers);
-    const PeerRun theirsRun = runPeer(peer, exported.deck);
+    const PeerRun theirsRun = runPeer(peer, exported.deck, settings.timeoutSeconds);
+    if (theirsRun.timedOut) {
+        notes << "zantrix-nec: nec2c did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds on the exported deck and was stopped (--timeout SECONDS gives it "
+                 "longer)\n";
+        return kRefused;
+    }
     if (!theirsRun.ran) {
         notes << "zantrix-nec: nec2c ended with status " << theirsRun.status
               << " on the exported deck:\n"
@@ -327,7 +341,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         out << "No pattern is asked for, so no far field is compared.\n\n";
     }
     if (!answers.scatterer && !answers.sources.empty())
-        writeMethodBand(answers, program, peer, out);
+        writeMethodBand(answers, program, peer, settings.timeoutSeconds, out);
     if (!exported.notes.empty()) {
         out << "\nThe exported deck:\n";
         for (const std::string& n : exported.notes) out << "  " << n << "\n";

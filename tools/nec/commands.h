@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "tools/nec/peer_run.h"
+
 namespace zantrix::nec {
 
 struct CommandSettings {
@@ -15,6 +17,8 @@ struct CommandSettings {
     std::string selfPath;
     // The peer program; empty looks for nec2c on the PATH.
     std::string necProgram;
+    // check: how long each run of nec2c or the program may take.
+    double timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
 constexpr int kDone = 0;
