@@ -130,16 +130,9 @@ std::string relative(double dr, double dx, double r, double x) {
 
 // The text in lines of at most `width` characters, broken at blanks.
 std::string wrap(const std::string& text, size_t width) {
-    std::istringstream words(text);
-    std::string word, line, out;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return line.empty() ? out : out + line + "\n";
+    std::string out;
+    for (const std::string& line : wrapWords(text, width)) out += line + "\n";
+    return out;
 }
 
 struct Maximum {
