@@ -60,7 +60,7 @@ std::string absolutePath(const std::string& path) {
     return getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + path : path;
 }
 
-// Runs the program `argv` in a fresh folder holding `input` as the file
+// Runs the program `argv` in a fresh folder (in $TMPDIR, else /tmp) holding `input` as the file
 // `inputName` (its standard input too when `inputIsStdin`), and collects
 // `outputName` and the console. The child is stopped after `timeoutSeconds`
 // and, through the signal path, when this process is ended; the folder is
@@ -69,7 +69,9 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
                     const std::vector<std::string>& argv, bool inputIsStdin,
                     const std::string& outputName, double timeoutSeconds) {
     PeerRun run;
-    std::string pattern = "/tmp/zantrix-nec-XXXXXX";
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+                          "/zantrix-nec-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         run.console = std::string("cannot make a temporary folder: ") + std::strerror(errno) + "\n";
         return run;
@@ -96,8 +98,7 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            signal(SIGPIPE, SIG_DFL);
-            signal(SIGXFSZ, SIG_DFL);
+            for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
             // A process group of its own, so that stopping it stops what it
             // started as well.
             setpgid(0, 0);
