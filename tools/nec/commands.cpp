@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/staged_file.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
@@ -20,30 +21,32 @@ namespace zantrix::nec {
 
 namespace {
 
+// Decks and answer files are read whole, up to this size: far beyond any
+// structure the program holds, and a bound on the memory of any input.
+constexpr size_t kMostInputBytes = 16u << 20;
+
 bool readFile(const std::string& path, std::string& text, std::ostream& notes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        notes << "zantrix-nec: cannot read " << path << "\n";
+    BoundedRead read = readBoundedFile(path, kMostInputBytes);
+    if (!read.ok) {
+        notes << "zantrix-nec: " << read.error << "\n";
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    text = std::move(read.text);
     return true;
 }
 
-// Writes the text to the output path, or to `out` when there is none.
+// Writes the text to the output path (under a temporary name renamed into
+// place when complete), or to `out` when there is none.
 bool writeResult(const CommandSettings& settings, const std::string& text, std::ostream& out,
                  std::ostream& notes) {
     if (settings.outputPath.empty()) {
         out << text;
         return true;
     }
-    std::ofstream file(settings.outputPath, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) {
-        notes << "zantrix-nec: cannot write " << settings.outputPath << "\n";
+    StagedFile file(settings.outputPath);
+    file.write(text);
+    if (!file.ok() || !file.close() || !file.publish()) {
+        notes << "zantrix-nec: " << file.error() << "\n";
         return false;
     }
     return true;
@@ -127,16 +130,9 @@ std::string relative(double dr, double dx, double r, double x) {
 
 // The text in lines of at most `width` characters, broken at blanks.
 std::string wrap(const std::string& text, size_t width) {
-    std::istringstream words(text);
-    std::string word, line, out;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return line.empty() ? out : out + line + "\n";
+    std::string out;
+    for (const std::string& line : wrapWords(text, width)) out += line + "\n";
+    return out;
 }
 
 struct Maximum {
@@ -224,7 +220,7 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
 void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
-                     std::ostream& out) {
+                     double timeoutSeconds, std::ostream& out) {
     const std::vector<PulseSite> sites = pulseSites(answers.wires);
     const int pulse = answers.sources.front().pulse;
     const AnswerWire& fed = answers.wires[static_cast<size_t>(
@@ -236,8 +232,9 @@ void writeMethodBand(const AnswerSet& answers, const std::string& program, const
     const Import imported = importDeck(readDeck(deck).deck);
     // The methods' own difference, in the precise arithmetic whatever the
     // check itself computes: single precision's error is not the method's.
-    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers), "--precise");
-    const PeerRun theirs = runPeer(peer, deck);
+    const PeerRun ours =
+        runProgramOn(program, writeAnswers(imported.answers), "--precise", timeoutSeconds);
+    const PeerRun theirs = runPeer(peer, deck, timeoutSeconds);
     const ProgramOutput a = readProgramOutput(ours.output);
     const PeerOutput b = readPeerOutput(theirs.output);
     if (!ours.ran || !theirs.ran || a.sources.empty() || !a.sources[0].defined || b.sources.empty())
@@ -275,7 +272,12 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         return kFileFault;
     }
     const std::string arithmetic = settings.written ? "" : "--precise";
-    const PeerRun ours = runProgramOn(program, text, arithmetic);
+    const PeerRun ours = runProgramOn(program, text, arithmetic, settings.timeoutSeconds);
+    if (ours.timedOut) {
+        notes << "zantrix-nec: the program did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds and was stopped (--timeout SECONDS gives it longer)\n";
+        return kRefused;
+    }
     if (!ours.ran) {
         notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
               << ours.console;
@@ -305,7 +307,13 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
 
     // The peer's side, on the exported deck.
     const Export exported = exportDeck(answers);
-    const PeerRun theirsRun = runPeer(peer, exported.deck);
+    const PeerRun theirsRun = runPeer(peer, exported.deck, settings.timeoutSeconds);
+    if (theirsRun.timedOut) {
+        notes << "zantrix-nec: nec2c did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds on the exported deck and was stopped (--timeout SECONDS gives it "
+                 "longer)\n";
+        return kRefused;
+    }
     if (!theirsRun.ran) {
         notes << "zantrix-nec: nec2c ended with status " << theirsRun.status
               << " on the exported deck:\n"
@@ -331,7 +339,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         out << "No pattern is asked for, so no far field is compared.\n\n";
     }
     if (!answers.scatterer && !answers.sources.empty())
-        writeMethodBand(answers, program, peer, out);
+        writeMethodBand(answers, program, peer, settings.timeoutSeconds, out);
     if (!exported.notes.empty()) {
         out << "\nThe exported deck:\n";
         for (const std::string& n : exported.notes) out << "  " << n << "\n";

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "tools/nec/peer_run.h"
+
 namespace zantrix::nec {
 
 struct CommandSettings {
@@ -18,6 +20,8 @@ struct CommandSettings {
     // check: the program in its written arithmetic (--written), as zantrix
     // prints by default; else in the precise arithmetic (zantrix --precise).
     bool written = false;
+    // check: how long each run of nec2c or the program may take.
+    double timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
 constexpr int kDone = 0;

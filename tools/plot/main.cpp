@@ -7,7 +7,11 @@
 // Exit status: 0 when everything in the report was drawn; 1 when the report
 // cannot be used (missing, not text, cut short, nothing to draw) or when
 // some table could not be read (the readable ones are still drawn); 2 for a
-// wrong command line or a file that could not be written.
+// wrong command line, a file that could not be written, or standard output
+// that could not be written. Every file is written under a temporary name
+// and renamed into place with the others once all are complete; a failure
+// replaces none of the older files. SIGINT, SIGTERM and SIGHUP remove the
+// unfinished files and end it by the same signal.
 
 #include <sys/stat.h>
 
@@ -18,8 +22,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/companion_process.h"
+#include "core/staged_file.h"
 #include "tools/plot/current_plot.h"
 #include "tools/plot/pattern_cuts.h"
 #include "tools/plot/report_page.h"
@@ -116,8 +124,8 @@ public:
                  : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
              "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
         if (!pictures_)
-            std::cout << "section " << s.number << " (" << describe(s, layout) << "):\n";
-        std::cout << "  " << line << '\n';
+            summary_ << "section " << s.number << " (" << describe(s, layout) << "):\n";
+        summary_ << "  " << line << '\n';
     }
 
     void bareGeometry(const PassContext& c) override {
@@ -138,6 +146,12 @@ public:
     }
 
     bool writeFailed() const { return writeFailed_; }
+    std::vector<zantrix::StagedFile*> pictures() const {
+        std::vector<zantrix::StagedFile*> list;
+        for (const auto& f : staged_) list.push_back(f.get());
+        return list;
+    }
+    std::string summary() const { return summary_.str(); }
     int skipped() const { return skipped_; }
     bool drewAnything() const { return drawn_ > 0; }
     int sections() const { return sections_; }
@@ -180,21 +194,23 @@ private:
         ++drawn_;
         if (page_) page_->picture(svg, heading, caption);
         if (!pictures_ || writeFailed_) return;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << svg;
-        out.close();
-        if (!out) {
-            std::cerr << program << ": cannot write " << file << ": " << std::strerror(errno)
-                      << '\n';
-            std::remove(file.c_str());
+        auto staged = std::make_unique<zantrix::StagedFile>(file);
+        staged->write(svg);
+        if (!staged->ok() || !staged->close()) {
+            std::cerr << program << ": " << staged->error() << '\n';
             writeFailed_ = true;
             return;
         }
-        std::cout << file << ": " << what << '\n';
+        staged_.push_back(std::move(staged));
+        summary_ << file << ": " << what << '\n';
     }
 
     std::string reportPath_;
     std::string prefix_;
+    // The finished pictures, published together once the report is read,
+    // and what standard output then says.
+    std::vector<std::unique_ptr<zantrix::StagedFile>> staged_;
+    std::ostringstream summary_;
     bool pictures_;
     std::unique_ptr<ReportPage> page_;
     const Geometry* geometryReported_ = nullptr;
@@ -210,6 +226,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zantrix::prepareCompanionProcess();
     std::string reportPath = "OUTPUT";
     std::string prefix;
     std::string htmlPath;
@@ -250,30 +267,38 @@ int main(int argc, char** argv) {
                   << std::strerror(errno) << '\n';
         return 1;
     }
-    std::ofstream page;
+    std::unique_ptr<zantrix::StagedFile> pageFile;
+    std::unique_ptr<zantrix::StagedFileStream> page;
     if (!htmlPath.empty()) {
-        page.open(htmlPath, std::ios::binary | std::ios::trunc);
-        if (!page) {
-            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
-                      << '\n';
+        pageFile = std::make_unique<zantrix::StagedFile>(htmlPath);
+        if (!pageFile->ok()) {
+            std::cerr << program << ": " << pageFile->error() << '\n';
             return 2;
         }
+        page = std::make_unique<zantrix::StagedFileStream>(*pageFile);
     }
-    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix,
-                    htmlPath.empty() ? nullptr : &page);
+    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix, page.get());
     const std::string fault = scanReport(in, plotter);
     plotter.finish(fault);
-    if (!htmlPath.empty()) {
-        page.close();
-        if (!page) {
-            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
-                      << '\n';
-            std::remove(htmlPath.c_str());
+    if (plotter.writeFailed()) return 2;
+    // The pictures and the page replace older ones together, or not at all.
+    std::vector<zantrix::StagedFile*> outputs = plotter.pictures();
+    if (pageFile) {
+        page->flush();
+        if (!pageFile->close()) {
+            std::cerr << program << ": " << pageFile->error() << '\n';
             return 2;
         }
-        std::cout << htmlPath << ": the report page\n";
+        outputs.push_back(pageFile.get());
     }
-    if (plotter.writeFailed()) return 2;
+    std::string error;
+    if (!zantrix::publishTogether(outputs, error)) {
+        std::cerr << program << ": " << error << '\n';
+        return 2;
+    }
+    std::cout << plotter.summary();
+    if (pageFile) std::cout << htmlPath << ": the report page\n";
+    if (!zantrix::standardOutputWritten(program)) return 2;
     if (!fault.empty()) {
         std::cerr << program << ": " << reportPath << ": " << fault << '\n';
         return 1;

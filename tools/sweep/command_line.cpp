@@ -10,6 +10,11 @@ namespace zantrix::sweep {
 
 namespace {
 
+// The reference impedances taken: beyond them the SWR and S11 of any
+// antenna are 1 or -1 to every printed digit.
+constexpr double kLeastZ0 = 1e-3;
+constexpr double kMostZ0 = 1e6;
+
 ParsedCommandLine failed(std::string message) {
     ParsedCommandLine parsed;
     parsed.error = std::move(message);
@@ -70,6 +75,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             double z0 = 0;
             if (!readWhole(text, z0) || !std::isfinite(z0) || !(z0 > 0))
                 return failed("--z0 \"" + text + "\" is not an impedance above 0 ohms");
+            if (z0 < kLeastZ0 || z0 > kMostZ0)
+                return failed("--z0 " + text +
+                              " lies outside the reference impedances taken, 0.001 to 1000000 "
+                              "ohms");
             o.z0 = z0;
         } else if (arg == "--jobs") {
             const std::string& text = args[++i];

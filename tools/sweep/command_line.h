@@ -26,7 +26,7 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments (without the program name). --mhz and one answer file
-// are required; --z0 takes a finite value above 0, --jobs a whole number from
+// are required; --z0 takes a value from 0.001 to 1e6 ohms, --jobs a whole number from
 // 1 to 1024; the default prefix is the answer file's name without its folder
 // and extension, so the files land in the current folder.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);

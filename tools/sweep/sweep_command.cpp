@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "tools/sweep/band_features.h"
-#include "tools/sweep/staged_file.h"
+#include "core/staged_file.h"
 #include "tools/sweep/sweep_chart.h"
 #include "tools/sweep/sweep_table.h"
 
@@ -156,11 +156,10 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
             return kStatusCannotWrite;
         }
     }
-    for (StagedFile* f : {&csv, s1p.get(), &svg}) {
-        if (f != nullptr && !f->publish()) {
-            err << "zantrix-sweep: " << f->error() << '\n';
-            return kStatusCannotWrite;
-        }
+    std::string error;
+    if (!publishTogether({&csv, s1p.get(), &svg}, error)) {
+        err << "zantrix-sweep: " << error << '\n';
+        return kStatusCannotWrite;
     }
     out << summary;
     out << "Wrote " << csv.path() << (touchstone ? ", " + s1p->path() : std::string()) << ", "

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/visible_text.h"
+
 namespace zantrix::sweep {
 
 namespace {
@@ -147,7 +149,7 @@ bool hasTouchstone(const SweepLayout& layout) {
 
 std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0) {
     std::string h =
-        "! zantrix-sweep of " + answersName + ": S11 at the source on pulse " +
+        "! zantrix-sweep of " + visibleText(answersName) + ": S11 at the source on pulse " +
         (layout.sourcePulses.empty() ? std::string("?") : std::to_string(layout.sourcePulses[0])) +
         "\n";
     if (layout.loads) h += "! lumped loads: the answer file's R + jX at every frequency\n";
