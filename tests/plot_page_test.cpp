@@ -90,10 +90,26 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
             if (e.name == "td" && e.text == text) return true;
         return false;
     };
-    EXPECT_TRUE(cellWith("80.9421 +j 38.8121")) << "first pass";
-    EXPECT_TRUE(cellWith("42.7478 +j 22.5456")) << "after Change Excitation";
-    EXPECT_TRUE(cellWith("64.8596 +j -43.3992")) << "after Change Control";
-    EXPECT_TRUE(cellWith("-20.0000")) << "its load";
+    // Impedances as a user writes them, each source with its SWR at 50
+    // ohms: (1 + |G|) / (1 - |G|), G = (Z - 50) / (Z + 50).
+    EXPECT_TRUE(cellWith("80.94 + j38.81")) << "first pass";
+    EXPECT_TRUE(cellWith("2.14")) << "SWR of 80.9421 + j38.8121";
+    EXPECT_TRUE(cellWith("42.75 + j22.55")) << "after Change Excitation";
+    EXPECT_TRUE(cellWith("1.66")) << "SWR of 42.7478 + j22.5456";
+    EXPECT_TRUE(cellWith("64.86 - j43.40")) << "after Change Control";
+    EXPECT_TRUE(cellWith("2.19")) << "SWR of 64.8596 - j43.3992";
+    EXPECT_TRUE(cellWith("0.0100449 - j0.0048166")) << "the first current";
+    EXPECT_TRUE(cellWith("0.00 - j20.00")) << "its load";
+    EXPECT_EQ(p.page.find("+j"), std::string::npos) << "no \"+j -\" anywhere";
+    int swrCells = 0, sourceRows = 0;
+    for (const XmlElement& e : elements) {
+        swrCells += e.name == "td" && e.attributes.count("data-label") &&
+                    e.attributes.at("data-label") == "SWR (50 ohms)";
+        sourceRows += e.name == "td" && e.attributes.count("data-label") &&
+                      e.attributes.at("data-label") == "Pulse";
+    }
+    EXPECT_EQ(sourceRows, 4) << "one, two after Change Excitation, one after Change Control";
+    EXPECT_EQ(swrCells, sourceRows) << "every source";
     int currentRows = 0;
     bool inCurrents = false;
     for (const XmlElement& e : elements) {
@@ -108,6 +124,16 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
                   (e.name == "figcaption" &&
                    e.text.find("half-power beamwidth 72.7 deg in elevation") != std::string::npos);
     EXPECT_TRUE(summary);
+    // Each summary once: in the caption, not again in the picture above it.
+    for (const char* once : {"half-power beamwidth 72.7 deg in elevation",
+                             "Half-power beamwidth 72.7 deg in elevation", "Input impedance at"}) {
+        size_t n = 0;
+        for (size_t at = 0; (at = p.page.find(once, at)) != std::string::npos; ++at) ++n;
+        EXPECT_LE(n, 1u) << once;
+    }
+    // The report's date written without ambiguity.
+    EXPECT_NE(p.page.find("Run on 20"), std::string::npos);
+    EXPECT_EQ(p.page.find("Date ="), std::string::npos);
     // Phone, desktop and print.
     EXPECT_NE(p.page.find("name=\"viewport\" content=\"width=device-width"), std::string::npos);
     EXPECT_NE(p.page.find("@media print"), std::string::npos);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/standing_wave.h"
+
 namespace zantrix::sweep {
 
 namespace {
@@ -55,10 +57,7 @@ std::complex<double> reflection(float resistance, float reactance, double z0) {
 }
 
 double standingWaveRatio(float resistance, float reactance, double z0) {
-    const double magnitude = std::abs(reflection(resistance, reactance, z0));
-    if (std::isnan(magnitude)) return magnitude;
-    if (!(resistance > 0) || magnitude >= 1.0) return HUGE_VAL;
-    return (1.0 + magnitude) / (1.0 - magnitude);
+    return standingWaveRatioOf(resistance, reactance, z0);
 }
 
 double returnLossDb(std::complex<double> gamma) {
