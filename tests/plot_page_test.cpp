@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -263,6 +264,81 @@ std::string findBrowser() {
     for (const char* name : {"chromium", "chromium-browser"})
         if (onPath(name)) return name;
     return "";
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The layout of the page in headless Chromium at a viewport of `width` CSS
+// pixels: "width W; all inside" when no element of the page reaches past
+// the right edge and none has to scroll sideways within itself, else what
+// does. The page is measured inside a frame of that width, as the browser's
+// own window cannot be made as narrow as a phone.
+std::string measureLayout(const std::string& browser, const fs::path& dir,
+                          const std::string& page, int width) {
+    const std::string tag = std::to_string(width);
+    const std::string script = R"(<script>
+(function () {
+  var width = document.documentElement.clientWidth, out = [];
+  var all = document.querySelectorAll('body *');
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (e.tagName.toLowerCase() !== 'svg' && e.closest('svg')) continue;
+    var name = e.tagName + (e.className && e.className.baseVal === undefined && e.className ?
+                            '.' + e.className : '');
+    if (e.getBoundingClientRect().right > width + 0.5) out.push(name + ' past the edge');
+    if (e.scrollWidth > e.clientWidth + 1) out.push(name + ' scrolls');
+  }
+  window.parent.postMessage('width ' + width + '; ' + (out.length ? out.join(', ') : 'all inside'), '*');
+})();
+</script>
+)";
+    std::string measured = page;
+    measured.insert(measured.rfind("</body>"), script);
+    writeFile(dir / ("measured-" + tag + ".html"), measured);
+    writeFile(dir / ("frame-" + tag + ".html"),
+              "<!DOCTYPE html><html><body style=\"margin:0\"><pre id=\"measured\">none</pre>"
+              "<iframe src=\"measured-" + tag + ".html\" style=\"width:" + tag +
+                  "px;height:2000px;border:0\"></iframe><script>window.addEventListener("
+                  "'message', function (e) { document.getElementById('measured').textContent "
+                  "= e.data; });</script></body></html>\n");
+    const fs::path profile = dir / ("profile-measure-" + tag);
+    fs::create_directories(profile);
+    const fs::path dom = dir / ("frame-" + tag + ".dom");
+    const std::string cmd =
+        "timeout 120 " + browser +
+        " --headless --disable-gpu --hide-scrollbars --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--window-size=1400,2600 --virtual-time-budget=5000 --user-data-dir='" +
+        profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom 'file://" +
+        (dir / ("frame-" + tag + ".html")).string() + "' >'" + dom.string() + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return "the browser failed";
+    const std::string text = readFile(dom);
+    const std::string lead = "<pre id=\"measured\">";
+    const size_t at = text.find(lead);
+    if (at == std::string::npos) return "no measurement in " + text.substr(0, 200);
+    return text.substr(at + lead.size(), text.find('<', at + lead.size()) - at - lead.size());
+}
+
+TEST(PlotPage, FitsAPhonesWidthAndADesktopsWithoutScrollingSideways) {
+    const std::string browser = findBrowser();
+    if (browser.empty())
+        GTEST_SKIP()
+            << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
+               "installs it";
+    // Two passes of several sources, a load and a current table.
+    PageRun p("changes");
+    ASSERT_EQ(p.status, 0) << p.run.err;
+    for (int width : {390, 1280})
+        EXPECT_EQ(measureLayout(browser, p.run.dir(), p.page, width),
+                  "width " + std::to_string(width) + "; all inside");
+    // The measurement sees a page that does not fit: a table too wide.
+    std::string wide = p.page;
+    wide.insert(wide.rfind("</body>"),
+                "<table><tr><td>" + std::string(80, '8') + "</td></tr></table>\n");
+    EXPECT_NE(measureLayout(browser, p.run.dir(), wide, 390).find("past the edge"),
+              std::string::npos);
 }
 
 TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {

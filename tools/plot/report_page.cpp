@@ -14,7 +14,7 @@ h1 { font-size: 1.6em; margin: 0.8em 0 0.2em; }
 h2 { font-size: 1.25em; margin: 1.6em 0 0.4em; border-bottom: 1px solid #ccc; }
 h3 { font-size: 1.05em; margin: 1.2em 0 0.3em; }
 figure { margin: 0.6em 0 1.2em; }
-figure svg { display: block; width: 100%; height: auto; border: 1px solid #eee; }
+figure svg { display: block; box-sizing: border-box; width: 100%; height: auto; border: 1px solid #eee; }
 figcaption { font-size: 0.95em; margin-top: 0.3em; }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 0.4em 0 1em; }
