@@ -249,6 +249,11 @@ TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
     EXPECT_NE(svg.find("class=\"minimum-swr\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+    // The answers ask for a pattern: the gain has its panel; the grid of
+    // one azimuth holds no direction behind the broadside maximum.
+    EXPECT_NE(svg.find("<path class=\"gain\""), std::string::npos);
+    EXPECT_NE(svg.find("the pattern grid holds no direction behind the maximum"),
+              std::string::npos);
     removeFolder(sweep.folder);
 }
 
