@@ -26,13 +26,15 @@ bool readWhole(const std::string& text, T& value) {
 
 std::string usageText() {
     return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]\n"
-           "                     [--jobs N] [-o PREFIX]\n"
+           "                     [--jobs N] [-o PREFIX] [--title TEXT]\n"
            "  Runs the first pass of the answer file ANSWERS at every frequency of the\n"
            "  range and writes PREFIX.csv, PREFIX.s1p and PREFIX.svg (default prefix: the\n"
            "  answer file's name without its extension, in the current folder).\n"
            "  --z0 OHMS   reference impedance of the SWR and the s1p (default 50)\n"
            "  --precise   the program's precise arithmetic\n"
-           "  --jobs N    frequencies computed on N threads (default: the processors)\n";
+           "  --jobs N    frequencies computed on N threads (default: the processors)\n"
+           "  --title TEXT  names the model in the picture (default: the first line under\n"
+           "              \"About this structure\" after the last answer, else the file)\n";
 }
 
 std::string defaultPrefix(const std::string& answersPath) {
@@ -50,7 +52,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool havePrefix = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o";
+        const bool takesValue =
+            arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o" || arg == "--title";
         if (takesValue && i + 1 >= args.size()) return failed(arg + " needs a value");
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
@@ -78,6 +81,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.prefix = args[++i];
             if (o.prefix.empty()) return failed("the prefix is empty");
             havePrefix = true;
+        } else if (arg == "--title") {
+            o.title = args[++i];
         } else if (arg == "--precise") {
             o.precise = true;
         } else if (!arg.empty() && arg[0] == '-') {

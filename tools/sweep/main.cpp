@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/answers.h"
 #include "tools/sweep/analysis_points.h"
 #include "tools/sweep/command_line.h"
 #include "tools/sweep/sweep_command.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
         std::cerr << "zantrix-sweep: refused: cannot read the answer file " << options.answersPath
                   << '\n';
         return kStatusRefused;
+    }
+
+    if (options.title.empty()) {
+        const std::vector<std::string> description = zantrix::structureDescription(text.str());
+        if (!description.empty()) options.title = description.front();
     }
 
     const SweepModel model = readSweepModel(text.str());

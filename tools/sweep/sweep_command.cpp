@@ -131,7 +131,8 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     }
 
     std::string summary;
-    const std::string title = "zantrix-sweep: " + answersName + ", " +
+    const std::string title = "zantrix-sweep: " +
+                              (options.title.empty() ? answersName : options.title) + ", " +
                               formatReal(options.frequenciesMhz.front()) + " to " +
                               formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
