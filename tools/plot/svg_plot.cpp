@@ -218,7 +218,7 @@ private:
         } else {
             max = "No field in any direction (every level is -999)";
         }
-        text(24, 132, max, "id=\"maximum\" font-size=\"16\" font-weight=\"bold\"");
+        text(24, 132, max, "id=\"maximum\" font-size=\"14\" font-weight=\"bold\"");
         text(24, 156, frontToBackLine(), "id=\"front-to-back\" font-size=\"15\"");
         text(24, 178, beamwidthLine(), "id=\"beamwidth\" font-size=\"15\"");
     }
@@ -263,16 +263,19 @@ private:
         // cut is labelled by elevation, its zenith angle in grey beneath.
         for (int a = 0; a < 360; a += 30) {
             const Xy end = place(cut.kind, a, plotRadius);
-            const Xy label = place(cut.kind, a, plotRadius + 20);
+            // Two lines for an antenna's elevation cut, one otherwise; both
+            // kept clear of the outer ring's label at the top.
+            const bool twoLines = elevation && antenna_;
+            const Xy label = place(cut.kind, a, plotRadius + (twoLines ? 28 : 18));
             out_ << "<line x1=\"0\" y1=\"0\" x2=\"" << coord(end.x) << "\" y2=\"" << coord(end.y)
                  << "\" stroke=\"#cccccc\" stroke-width=\"1\"/>\n";
             // A joined cut shows zenith angles on both halves.
             const int zenith = cut.joined && a > 180 ? 360 - a : a;
-            if (elevation && antenna_) {
-                text(label.x, label.y, decimal(elevationAtPlotAngle(a), 0) + "\u00b0",
+            if (twoLines) {
+                text(label.x, label.y - 1, decimal(elevationAtPlotAngle(a), 0) + "\u00b0",
                      "class=\"elevation-label\" text-anchor=\"middle\" font-size=\"12\" "
                      "fill=\"#222222\"");
-                text(label.x, label.y + 12, "z " + std::to_string(zenith) + "\u00b0",
+                text(label.x, label.y + 11, "z " + std::to_string(zenith) + "\u00b0",
                      "class=\"zenith-label\" text-anchor=\"middle\" font-size=\"10\" "
                      "fill=\"#888888\"");
             } else {
@@ -323,9 +326,9 @@ private:
                                " deg (left)" + from + ground
                          : "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) + " deg" +
                                (antenna_ ? from : ": zenith angle clockwise from the top") + ground;
-        text(0, plotRadius + 50, caption, "text-anchor=\"middle\" font-size=\"13\"");
+        text(0, plotRadius + 56, caption, "text-anchor=\"middle\" font-size=\"13\"");
         if (points)
-            text(0, plotRadius + 70, pointsNote(cut, directions),
+            text(0, plotRadius + 75, pointsNote(cut, directions),
                  "class=\"points-note\" text-anchor=\"middle\" font-size=\"13\" fill=\"#a04000\"");
         out_ << "</g>\n";
     }
@@ -404,14 +407,13 @@ private:
         const std::string unit = unitOf(section_);
         const std::string scale =
             how_.scale == RingScale::logPeriodic
-                ? "Rings: ARRL-style log-periodic scale, 0, -3, -10, -20 and -30 dB below the "
-                  "maximum " +
+                ? "Rings: ARRL-style log-periodic scale, the maximum " +
                       decimal(scale_.maximum, 2) + " " + unit +
-                      " (the radius shrinks by 0.89 every 2 dB)"
+                      " outside, then -3, -10, -20 and -30 dB (radius x 0.89 for each 2 dB)"
                 : "Rings every " + decimal(ringStepDb, 0) + " dB; centre: floor " +
                       decimal(scale_.floor, 1) + " " + unit + ", " + decimal(plotRangeDb, 0) +
                       " dB below the maximum; lower levels sit at the centre";
-        text(24, y + 26, scale, "class=\"floor\" font-size=\"12\" fill=\"#444444\"");
+        text(24, y + 26, scale, "class=\"floor\" font-size=\"11\" fill=\"#444444\"");
     }
 
     const PatternSection& section_;
