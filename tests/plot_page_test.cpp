@@ -129,7 +129,7 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
     for (const char* once : {"half-power beamwidth 72.7 deg in elevation",
                              "Half-power beamwidth 72.7 deg in elevation", "Input impedance at"}) {
         size_t n = 0;
-        for (size_t at = 0; (at = p.page.find(once, at)) != std::string::npos; ++at) ++n;
+        for (size_t from = 0; (from = p.page.find(once, from)) != std::string::npos; ++from) ++n;
         EXPECT_LE(n, 1u) << once;
     }
     // The report's date written without ambiguity.
@@ -266,6 +266,30 @@ std::string findBrowser() {
     return "";
 }
 
+// The tests that open the page in headless Chromium; they skip without it.
+class PlotPageInChromium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        browser = findBrowser();
+        if (browser.empty())
+            GTEST_SKIP()
+                << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
+                   "installs it";
+    }
+    std::string browser;
+};
+
+// The start of a headless browser's command line, with a new, empty profile
+// of its own (the sandbox cannot run as root). A browser that hangs ends
+// the test instead of holding it.
+std::string browserCommand(const std::string& browser, const fs::path& profile) {
+    fs::create_directories(profile);
+    return "timeout 120 " + browser +
+           " --headless --disable-gpu --no-first-run --disable-background-networking"
+           " --disable-component-update --disable-sync --user-data-dir='" +
+           profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "");
+}
+
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -303,15 +327,11 @@ std::string measureLayout(const std::string& browser, const fs::path& dir,
                   "px;height:2000px;border:0\"></iframe><script>window.addEventListener("
                   "'message', function (e) { document.getElementById('measured').textContent "
                   "= e.data; });</script></body></html>\n");
-    const fs::path profile = dir / ("profile-measure-" + tag);
-    fs::create_directories(profile);
     const fs::path dom = dir / ("frame-" + tag + ".dom");
     const std::string cmd =
-        "timeout 120 " + browser +
-        " --headless --disable-gpu --hide-scrollbars --no-first-run "
-        "--disable-background-networking --disable-component-update --disable-sync "
-        "--window-size=1400,2600 --virtual-time-budget=5000 --user-data-dir='" +
-        profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom 'file://" +
+        browserCommand(browser, dir / ("profile-measure-" + tag)) +
+        " --hide-scrollbars --window-size=1400,2600 --virtual-time-budget=5000 --dump-dom "
+        "'file://" +
         (dir / ("frame-" + tag + ".html")).string() + "' >'" + dom.string() + "' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) return "the browser failed";
     const std::string text = readFile(dom);
@@ -321,12 +341,7 @@ std::string measureLayout(const std::string& browser, const fs::path& dir,
     return text.substr(at + lead.size(), text.find('<', at + lead.size()) - at - lead.size());
 }
 
-TEST(PlotPage, FitsAPhonesWidthAndADesktopsWithoutScrollingSideways) {
-    const std::string browser = findBrowser();
-    if (browser.empty())
-        GTEST_SKIP()
-            << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
-               "installs it";
+TEST_F(PlotPageInChromium, FitsAPhonesWidthAndADesktopsWithoutScrollingSideways) {
     // Two passes of several sources, a load and a current table.
     PageRun p("changes");
     ASSERT_EQ(p.status, 0) << p.run.err;
@@ -341,27 +356,15 @@ TEST(PlotPage, FitsAPhonesWidthAndADesktopsWithoutScrollingSideways) {
               std::string::npos);
 }
 
-TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
-    const std::string browser = findBrowser();
-    if (browser.empty())
-        GTEST_SKIP()
-            << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
-               "installs it";
+TEST_F(PlotPageInChromium, RendersOnADesktopAPhoneAndPaper) {
     PageRun p("loop");
     ASSERT_EQ(p.status, 0) << p.run.err;
     const fs::path page = p.run.dir() / "report.html";
-    // A new, empty profile each time; the sandbox cannot run as root.
     auto render = [&](const std::string& what, const std::string& output) {
-        const fs::path profile = p.run.dir() / ("profile-" + output);
-        fs::create_directories(profile);
-        // A browser that hangs ends the test instead of holding it.
-        const std::string cmd =
-            "timeout 120 " + browser +
-            " --headless --disable-gpu --no-first-run --disable-background-networking"
-            " --disable-component-update --disable-sync --user-data-dir='" +
-            profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what + "'" +
-            (p.run.dir() / output).string() + "' 'file://" + page.string() + "' >'" +
-            (p.run.dir() / (output + ".log")).string() + "' 2>&1";
+        const std::string cmd = browserCommand(browser, p.run.dir() / ("profile-" + output)) +
+                                " " + what + "'" + (p.run.dir() / output).string() +
+                                "' 'file://" + page.string() + "' >'" +
+                                (p.run.dir() / (output + ".log")).string() + "' 2>&1";
         return std::system(cmd.c_str());
     };
     ASSERT_EQ(render("--window-size=1280,2600 --screenshot=", "desktop.png"), 0)

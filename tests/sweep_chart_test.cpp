@@ -21,18 +21,27 @@
 namespace zantrix::sweep {
 namespace {
 
-// The screen y coordinates of the path of a class ("M80.00,12.00 L...").
-std::vector<double> pathYs(const std::string& svg, const std::string& cls) {
-    std::vector<double> ys;
+// The points of the path of a class, in screen coordinates.
+struct ScreenPoint {
+    double x, y;
+};
+std::vector<ScreenPoint> pathPoints(const std::string& svg, const std::string& cls) {
+    std::vector<ScreenPoint> points;
     const std::string key = "<path class=\"" + cls + "\" d=\"";
     const size_t at = svg.find(key);
-    if (at == std::string::npos) return ys;
+    if (at == std::string::npos) return points;
     const size_t end = svg.find('"', at + key.size());
     std::istringstream d(svg.substr(at + key.size(), end - at - key.size()));
-    for (std::string point; d >> point;) {
-        const size_t comma = point.find(',');
-        ys.push_back(std::strtod(point.c_str() + comma + 1, nullptr));
-    }
+    for (std::string point; d >> point;)
+        points.push_back({std::strtod(point.c_str() + 1, nullptr),
+                          std::strtod(point.c_str() + point.find(',') + 1, nullptr)});
+    return points;
+}
+
+// The screen y coordinates of the path of a class.
+std::vector<double> pathYs(const std::string& svg, const std::string& cls) {
+    std::vector<double> ys;
+    for (const ScreenPoint& p : pathPoints(svg, cls)) ys.push_back(p.y);
     return ys;
 }
 
@@ -65,23 +74,6 @@ TEST(SweepChart, MarksAndLabelsTheMinimumTheBandsAndTheResonances) {
     EXPECT_NE(svg.find("minimum SWR " + formatFixed(s[f.minimumSwrIndex].swr, 3) + " at " +
                        formatFixed(s[f.minimumSwrIndex].frequencyMhz, 3) + " MHz"),
               std::string::npos);
-}
-
-// The points of the path of a class, in screen coordinates.
-struct ScreenPoint {
-    double x, y;
-};
-std::vector<ScreenPoint> pathPoints(const std::string& svg, const std::string& cls) {
-    std::vector<ScreenPoint> points;
-    const std::string key = "<path class=\"" + cls + "\" d=\"";
-    const size_t at = svg.find(key);
-    if (at == std::string::npos) return points;
-    const size_t end = svg.find('"', at + key.size());
-    std::istringstream d(svg.substr(at + key.size(), end - at - key.size()));
-    for (std::string point; d >> point;)
-        points.push_back({std::strtod(point.c_str() + 1, nullptr),
-                          std::strtod(point.c_str() + point.find(',') + 1, nullptr)});
-    return points;
 }
 
 // A label of the picture: its text and its box, from the start of its
