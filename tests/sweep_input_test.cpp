@@ -102,7 +102,7 @@ TEST(SweepFrequencyGrid, RefusesEachFaultyRange) {
 TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     const ParsedCommandLine all =
         parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--written",
-                          "--jobs", "3", "-o", "out/d"});
+                          "--jobs", "3", "-o", "out/d", "--title", "20 m dipole"});
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.options.answersPath, "models/dipole.in");
     EXPECT_EQ(all.options.frequenciesMhz, (std::vector<float>{280, 290, 300}));
@@ -110,6 +110,7 @@ TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     EXPECT_FALSE(all.options.precise);
     EXPECT_EQ(all.options.jobs, 3u);
     EXPECT_EQ(all.options.prefix, "out/d");
+    EXPECT_EQ(all.options.title, "20 m dipole");
 
     const ParsedCommandLine plain = parseCommandLine({"--mhz", "1:1:1", "models/dipole.in"});
     ASSERT_TRUE(plain.ok) << plain.error;
@@ -118,6 +119,7 @@ TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     EXPECT_TRUE(parseCommandLine({"a.in", "--mhz", "1:1:1", "--precise"}).options.precise);
     EXPECT_EQ(plain.options.jobs, 0u);          // the processors, decided by the caller
     EXPECT_EQ(plain.options.prefix, "dipole");  // in the current folder
+    EXPECT_EQ(plain.options.title, "");  // the answer file's description, else its name
 
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
 }

@@ -281,7 +281,34 @@ TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
     EXPECT_NE(svg.find("class=\"minimum-swr\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+    // The answers ask for a pattern: the gain has its panel; the grid of
+    // one azimuth holds no direction behind the broadside maximum.
+    EXPECT_NE(svg.find("<path class=\"gain\""), std::string::npos);
+    EXPECT_NE(svg.find("the pattern grid holds no direction behind the maximum"),
+              std::string::npos);
     removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, ThePictureNamesTheModelByTitleOrByTheAnswersDescription) {
+    const std::string answers = exampleAnswers("dipole.in");
+    const std::string described =
+        answers + "\nAbout this structure (after the last answer, not read by the program):\n"
+                  "  Half-wave dipole for 300 MHz & <more>\n  second line\n";
+    struct Case {
+        std::string answers, args, title;
+    } cases[] = {
+        {answers, "", "zantrix-sweep: model.in, 290 to 300 MHz"},
+        {described, "", "zantrix-sweep: Half-wave dipole for 300 MHz &amp; &lt;more&gt;, 290 to"},
+        {described, " --title 'My dipole'", "zantrix-sweep: My dipole, 290 to 300 MHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SweepRun sweep = runSweep(c.answers, "model.in --mhz 290:300:10" + c.args);
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        EXPECT_NE(sweep.file("model.svg").find(c.title), std::string::npos)
+            << sweep.file("model.svg").substr(0, 600);
+        removeFolder(sweep.folder);
+    }
 }
 
 TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {

@@ -1,4 +1,5 @@
-// zantrix-plot [OUTPUT] [-o PREFIX] [--html FILE]: pictures of a ZANTRIX
+// zantrix-plot [OUTPUT] [-o PREFIX] [--html FILE] [--title TEXT] [--scale
+// log|linear]: pictures of a ZANTRIX
 // report. For every far-field section a polar plot; for every current
 // table a picture of the structure coloured by current and the currents
 // along each wire (the bare structure when the report has no current
@@ -42,14 +43,19 @@ using namespace zantrix::plot;
 constexpr const char* program = "zantrix-plot";
 
 void printUsage(std::ostream& out) {
-    out << "usage: " << program << " [OUTPUT] [-o PREFIX] [--html FILE]\n"
+    out << "usage: " << program
+        << " [OUTPUT] [-o PREFIX] [--html FILE] [--title TEXT] [--scale log|linear]\n"
         << "  Reads the report OUTPUT (default: OUTPUT in the current folder) and writes\n"
         << "  one picture per far-field section (pattern-1.svg, ...), and per current\n"
         << "  table the structure (structure-1.svg, ...) and the currents along the\n"
         << "  wires (currents-1.svg, ...); structure.svg when the report has no current\n"
         << "  table. -o PREFIX names them PREFIX-1.svg, PREFIX-structure-1.svg,\n"
         << "  PREFIX-currents-1.svg. --html FILE writes one self-contained page instead\n"
-        << "  (with -o as well, the pictures too).\n";
+        << "  (with -o as well, the pictures too).\n"
+        << "  --title TEXT names the model in every title (default: the report's name).\n"
+        << "  --scale log|linear: the rings of the patterns on the ARRL-style log-periodic\n"
+        << "  scale (log, the default: the main lobe spread out, side lobes and nulls\n"
+        << "  down to -30 dB still seen) or linear in dB, 10 dB apart, 40 dB deep.\n";
 }
 
 int usage(const std::string& problem) {
@@ -71,9 +77,14 @@ std::string describe(const PatternSection& s, const PatternLayout& layout) {
 // Draws each table as the reader hands it over.
 class Plotter : public ReportSink {
 public:
-    Plotter(std::string reportPath, std::string prefix, bool pictures, std::ostream* page)
-        : reportPath_(std::move(reportPath)), prefix_(std::move(prefix)), pictures_(pictures) {
-        if (page) page_ = std::make_unique<ReportPage>(*page, reportPath_);
+    Plotter(std::string reportPath, std::string prefix, bool pictures, std::ostream* page,
+            std::string model, RingScale scale)
+        : reportPath_(std::move(reportPath)),
+          prefix_(std::move(prefix)),
+          pictures_(pictures),
+          model_(std::move(model)),
+          scale_(scale) {
+        if (page) page_ = std::make_unique<ReportPage>(*page, reportPath_, model_);
     }
 
     void currentTable(const CurrentTable& t) override {
@@ -86,7 +97,7 @@ public:
         }
         if (page_) page_->passContext(t.context);
         if (geometryReadable(t.context)) {
-            const std::string title = "Structure and currents - " + reportPath_ + ", " + where;
+            const std::string title = "Structure and currents - " + named() + ", " + where;
             emit(fileName("structure-" + std::to_string(t.number)),
                  renderStructureSvg(t.context, &t, title),
                  "Structure, current table " + std::to_string(t.number),
@@ -94,7 +105,7 @@ public:
                  where + ", the structure");
         }
         emit(fileName("currents-" + std::to_string(t.number)),
-             renderCurrentsSvg(t, "Currents along the wires - " + reportPath_ + ", " + where),
+             renderCurrentsSvg(t, "Currents along the wires - " + named() + ", " + where),
              "Currents along the wires, table " + std::to_string(t.number),
              "Amplitude and phase of each pulse against its position along its wire.",
              where + ", along the wires");
@@ -113,16 +124,23 @@ public:
         const PatternLayout layout = arrangeCuts(s.rows);
         const PatternSummary summary = summarise(s.rows, layout, s.context.environment);
         const bool antenna = s.kind == SectionKind::antennaPattern;
-        const std::string line =
-            summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
+        const std::string line = summaryLine(summary, s.kind);
         const std::string file = patternFileName(s.number);
-        emit(file, renderPatternSvg(s, reportPath_),
-             (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
-                 std::to_string(s.number) + " (" + describe(s, layout) + ")",
-             line.empty()
-                 ? ""
-                 : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
-             "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
+        PatternPicture how{reportPath_, model_, scale_, true};
+        const std::string heading =
+            (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
+            std::to_string(s.number) + " (" + describe(s, layout) + ")";
+        const std::string caption =
+            std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".";
+        // The page states the summary once, as its own text under a picture
+        // without the header that would repeat it.
+        if (page_) {
+            how.header = false;
+            page_->picture(renderPatternSvg(s, how), heading, caption);
+            how.header = true;
+        }
+        write(file, pictures_ ? renderPatternSvg(s, how) : std::string(),
+              "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
         if (!pictures_)
             summary_ << "section " << s.number << " (" << describe(s, layout) << "):\n";
         summary_ << "  " << line << '\n';
@@ -132,7 +150,7 @@ public:
         bare_ = true;
         if (!geometryReadable(c)) return;
         if (page_) page_->passContext(c);
-        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
+        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + named()),
              "Structure", "Pulse numbers, sources and loads (the report holds no current table).",
              "the structure (no current table)");
     }
@@ -160,6 +178,9 @@ public:
     bool anyTable() const { return tables_ > 0 || sections_ > 0 || bare_; }
 
 private:
+    // What the titles call the model.
+    const std::string& named() const { return model_.empty() ? reportPath_ : model_; }
+
     // structure-1.svg, or PREFIX-structure-1.svg with a prefix.
     std::string fileName(const std::string& what) const {
         return (prefix_.empty() ? "" : prefix_ + "-") + what + ".svg";
@@ -191,8 +212,14 @@ private:
 
     void emit(const std::string& file, const std::string& svg, const std::string& heading,
               const std::string& caption, const std::string& what) {
-        ++drawn_;
         if (page_) page_->picture(svg, heading, caption);
+        write(file, svg, what);
+    }
+
+    // Counts the picture drawn and writes it to its file, when pictures are
+    // written.
+    void write(const std::string& file, const std::string& svg, const std::string& what) {
+        ++drawn_;
         if (!pictures_ || writeFailed_) return;
         auto staged = std::make_unique<zantrix::StagedFile>(file);
         staged->write(svg);
@@ -212,6 +239,8 @@ private:
     std::vector<std::unique_ptr<zantrix::StagedFile>> staged_;
     std::ostringstream summary_;
     bool pictures_;
+    std::string model_;
+    RingScale scale_;
     std::unique_ptr<ReportPage> page_;
     const Geometry* geometryReported_ = nullptr;
     bool writeFailed_ = false;
@@ -230,6 +259,8 @@ int main(int argc, char** argv) {
     std::string reportPath = "OUTPUT";
     std::string prefix;
     std::string htmlPath;
+    std::string model;
+    RingScale scale = RingScale::logPeriodic;
     bool havePath = false, havePrefix = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -246,6 +277,19 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return usage("--html needs a file name");
             htmlPath = argv[++i];
             if (htmlPath.empty()) return usage("the page's file name is empty");
+        } else if (arg == "--title") {
+            if (i + 1 >= argc) return usage("--title needs a text");
+            model = argv[++i];
+        } else if (arg == "--scale") {
+            if (i + 1 >= argc) return usage("--scale needs log or linear");
+            const std::string name = argv[++i];
+            if (name == "log") {
+                scale = RingScale::logPeriodic;
+            } else if (name == "linear") {
+                scale = RingScale::linear;
+            } else {
+                return usage("--scale " + name + ": log or linear");
+            }
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (havePath) {
@@ -277,7 +321,7 @@ int main(int argc, char** argv) {
         }
         page = std::make_unique<zantrix::StagedFileStream>(*pageFile);
     }
-    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix, page.get());
+    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix, page.get(), model, scale);
     const std::string fault = scanReport(in, plotter);
     plotter.finish(fault);
     if (plotter.writeFailed()) return 2;

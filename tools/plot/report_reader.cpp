@@ -416,6 +416,8 @@ private:
         } else if (inSource_ && startsWith(record, powerLead)) {
             context_.sources.back().power = trimmedColumns(record, powerLead.size(), 11);
             inSource_ = false;
+        } else if (startsWith(t, "Date =")) {
+            context_.date = trimmed(t.substr(6));
         } else if (startsWith(t, "End Time =")) {
             sink_.passEnded(context_);
         } else if (startsWith(record, incidenceLead)) {

@@ -31,7 +31,7 @@ bool readWhole(const std::string& text, T& value) {
 
 std::string usageText() {
     return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]\n"
-           "                     [--jobs N] [-o PREFIX]\n"
+           "                     [--jobs N] [-o PREFIX] [--title TEXT]\n"
            "  Runs the first pass of the answer file ANSWERS at every frequency of the\n"
            "  range and writes PREFIX.csv, PREFIX.s1p and PREFIX.svg (default prefix: the\n"
            "  answer file's name without its extension, in the current folder).\n"
@@ -39,7 +39,9 @@ std::string usageText() {
            "  --written   the written arithmetic (single precision), as zantrix prints it;\n"
            "              by default the precise one, as zantrix --precise prints it\n"
            "  --precise   the precise arithmetic (the default)\n"
-           "  --jobs N    frequencies computed on N threads (default: the processors)\n";
+           "  --jobs N    frequencies computed on N threads (default: the processors)\n"
+           "  --title TEXT  names the model in the picture (default: the first line under\n"
+           "              \"About this structure\" after the last answer, else the file)\n";
 }
 
 std::string defaultPrefix(const std::string& answersPath) {
@@ -58,7 +60,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool preciseGiven = false, writtenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o";
+        const bool takesValue =
+            arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o" || arg == "--title";
         if (takesValue && i + 1 >= args.size()) return failed(arg + " needs a value");
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
@@ -90,6 +93,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.prefix = args[++i];
             if (o.prefix.empty()) return failed("the prefix is empty");
             havePrefix = true;
+        } else if (arg == "--title") {
+            o.title = args[++i];
         } else if (arg == "--precise") {
             if (writtenGiven) return failed("--precise and --written both given");
             o.precise = true;

@@ -2,7 +2,7 @@
 // The command line of zantrix-sweep:
 //
 //   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]
-//                 [--jobs N] [-o PREFIX]
+//                 [--jobs N] [-o PREFIX] [--title TEXT]
 
 #include <string>
 #include <vector>
@@ -16,6 +16,9 @@ struct SweepOptions {
     bool precise = true;  // false with --written: the written arithmetic
     unsigned jobs = 0;   // threads; 0 until resolved to the processors available
     std::string prefix;  // PREFIX.csv, PREFIX.s1p, PREFIX.svg
+    // Names the model in the picture's title; empty: the first line of the
+    // answer file's description, else the answer file's name.
+    std::string title;
 };
 
 struct ParsedCommandLine {

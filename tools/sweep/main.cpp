@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/companion_process.h"
 #include "core/staged_file.h"
 #include "tools/sweep/analysis_points.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
     if (!answers.ok) {
         std::cerr << "zantrix-sweep: refused: " << answers.error << '\n';
         return kStatusRefused;
+    }
+
+    if (options.title.empty()) {
+        const std::vector<std::string> description = zantrix::structureDescription(answers.text);
+        if (!description.empty()) options.title = description.front();
     }
 
     const SweepModel model = readSweepModel(answers.text);

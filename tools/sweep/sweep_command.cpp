@@ -80,6 +80,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     // whatever the size of the pattern.
     std::vector<ImpedanceSample> samples;
     std::vector<double> frequencies;
+    std::vector<PatternSample> patternSamples;
     std::vector<std::vector<double>> crossSections;
     GainPeak peak;
     size_t flagged = 0;
@@ -102,6 +103,10 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                 samples.push_back({point.frequencyMhz, s.resistance, s.reactance,
                                    standingWaveRatio(s.resistance, s.reactance, options.z0)});
             }
+            if (layout.pattern && !layout.scatterer)
+                patternSamples.push_back(
+                    {point.frequencyMhz, point.hasMaxGain ? point.maxGainDb : NAN,
+                     point.hasFrontToBack ? point.frontToBackDb : NAN});
             for (size_t d = 0; d < crossSections.size(); ++d)
                 crossSections[d].push_back(
                     d < point.crossSections.size() ? point.crossSections[d].total : -999.0);
@@ -126,7 +131,8 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     }
 
     std::string summary;
-    const std::string title = "zantrix-sweep: " + answersName + ", " +
+    const std::string title = "zantrix-sweep: " +
+                              (options.title.empty() ? answersName : options.title) + ", " +
                               formatReal(options.frequenciesMhz.front()) + " to " +
                               formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
@@ -140,7 +146,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     } else {
         const SweepFeatures features = findFeatures(samples);
         svg.write(antennaChartSvg(title + ", z0 = " + formatReal(options.z0) + " ohms", samples,
-                                  features, options.z0));
+                                  features, options.z0, patternSamples));
         summary = antennaSummary(samples, features, peak, layout, options.z0);
     }
     if (checked)

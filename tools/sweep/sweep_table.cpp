@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/standing_wave.h"
 #include "core/visible_text.h"
 
 namespace zantrix::sweep {
@@ -57,10 +58,7 @@ std::complex<double> reflection(float resistance, float reactance, double z0) {
 }
 
 double standingWaveRatio(float resistance, float reactance, double z0) {
-    const double magnitude = std::abs(reflection(resistance, reactance, z0));
-    if (std::isnan(magnitude)) return magnitude;
-    if (!(resistance > 0) || magnitude >= 1.0) return HUGE_VAL;
-    return (1.0 + magnitude) / (1.0 - magnitude);
+    return standingWaveRatioOf(resistance, reactance, z0);
 }
 
 double returnLossDb(std::complex<double> gamma) {
