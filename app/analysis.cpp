@@ -144,17 +144,6 @@ std::string givenAnswerError(const RunError& error) {
     return joinLines(runErrorReport(error));
 }
 
-double totalLevel(double vertical, double horizontal) {
-    const bool v = vertical > kLevelFloor;
-    const bool h = horizontal > kLevelFloor;
-    if (v && h) {
-        return 10.0 * std::log10(std::pow(10.0, double(vertical) / 10.0) +
-                                 std::pow(10.0, double(horizontal) / 10.0));
-    }
-    if (v) return vertical;
-    return h ? horizontal : kLevelFloor;
-}
-
 // The Source Data values, taken where the program prints them: before the
 // current table settles the zero real parts of the currents.
 template <typename Real>
@@ -183,7 +172,7 @@ void collectCurrentsAndPattern(const BasicModelState<Real>& model, const Analysi
     if (!input.pattern) return;
     r.gainUndefined = !forEachPatternPoint(model, [&r](const BasicPatternPoint<Real>& p) {
         r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical.level, p.horizontal.level,
-                                       totalLevel(p.vertical.level, p.horizontal.level),
+                                       totalLevelDb(p.vertical.level, p.horizontal.level),
                                        p.vertical.phase, p.horizontal.phase});
     });
 }

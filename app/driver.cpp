@@ -8,9 +8,11 @@
 #include <istream>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <ostream>
 
 #include "app/process_setup.h"
+#include "app/result_summary.h"
 #include "farfield/output_options.h"
 #include "setup/time_stamps.h"
 #include "solution/source_report.h"
@@ -24,17 +26,30 @@ bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request
     return dialogue.answers.readA1(request) == 'Y';
 }
 
-// One analysis pass from the given entry point.
-void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state) {
+// The summary of a solved pass on the console, in the run's arithmetic.
+void showSummary(const ModelState& model, const ArithmeticState& state, Dialogue& dialogue,
+                 bool withPattern) {
+    const std::vector<std::string> lines =
+        state.arithmetic == Arithmetic::Precise ? resultSummary(*state.precise, withPattern)
+                                                : resultSummary(model, withPattern);
+    for (const std::string& line : lines) dialogue.console.plainLine(line);
+}
+
+// One analysis pass from the given entry point, with its summary on the
+// console when `summary` is set.
+void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state,
+             bool summary) {
     if (entry == PassEntry::PatternRanges) {
         askPatternRanges(model, dialogue);
         reportPattern(model, state, dialogue);  // a pass entered at R always writes the pattern
+        if (summary) showSummary(model, state, dialogue, true);
         return;
     }
     askPassInput(model, dialogue, entry);
     if (model.matrixSolved == 0 && !solveMatrix(model, state, dialogue)) return;
     solveCurrents(model, state);
     reportSolution(model, state, dialogue);
+    if (summary) showSummary(model, state, dialogue, model.patternAnswer != 'N');
 }
 
 std::string systemReason(int error) {
@@ -54,16 +69,16 @@ void sayLast(Console& console, const std::string& text) {
 // The dialogue from the banner to the end of the run; returns 0 after "Stop"
 // or kRunErrorStatus after the error report. The report is flushed before
 // the last words on the console.
-int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
+int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settings) {
     Console& console = dialogue.console;
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
     try {
         runGeometryStage(model, dialogue);
-        ArithmeticState state(arithmetic);
+        ArithmeticState state(settings.arithmetic);
         PassEntry entry = PassEntry::ProgramControl;
         while (entry != PassEntry::EndOfRun) {
-            runPass(model, dialogue, entry, state);
+            runPass(model, dialogue, entry, state, settings.consoleSummary);
             entry = finishPass(model, dialogue);
         }
     } catch (const RunError& error) {
@@ -121,7 +136,7 @@ int runProgram(const RunSettings& settings) {
         Dialogue dialogue{console, report, answers, settings.clock};
         try {
             try {
-                status = runDialogue(*model, dialogue, settings.arithmetic);
+                status = runDialogue(*model, dialogue, settings);
             } catch (const ConsoleLost&) {
                 report.flush();
                 status = kConsoleLostStatus;

@@ -33,6 +33,9 @@ struct RunSettings {
     Clock clock = systemLocalTime;
     // The arithmetic of the method (option --precise).
     Arithmetic arithmetic = Arithmetic::Default;
+    // True when the console is a terminal: each analysis is followed by a
+    // short summary of its results on the console (app/result_summary.h).
+    bool consoleSummary = false;
     // True in the program itself: SIGINT, SIGTERM and SIGHUP then save the
     // records formed so far before they end the process (ReportSignalGuard).
     bool saveReportOnSignals = false;

@@ -2,9 +2,10 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise   the same method and report, every real double precision
-//     --help      the usage, then stop
-//     --version   the version, then stop
+//     --precise      the same method and report, every real double precision
+//     --output FILE  the report file (default OUTPUT in the current folder)
+//     --help         the usage, then stop
+//     --version      the version, then stop
 //
 // Anything else is refused with the usage and a non-zero exit status.
 
@@ -25,7 +26,9 @@ struct ProgramOptions {
     Arithmetic arithmetic = Arithmetic::Default;
     bool help = false;
     bool version = false;
-    std::string refused;  // the first option not understood, when there is one
+    std::string reportPath = "OUTPUT";
+    // The first option not understood, or "--output" without its file name.
+    std::string refused;
 };
 
 // Reads the arguments after the program name.

@@ -39,16 +39,6 @@ std::string formatReal(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string formatFixed(double value, int decimals) {
-    if (!std::isfinite(value)) return formatReal(value);
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, result.ptr);
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
-}
-
 std::complex<double> reflection(float resistance, float reactance, double z0) {
     const std::complex<double> z(resistance, reactance);
     return (z - z0) / (z + z0);

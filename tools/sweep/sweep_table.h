@@ -5,6 +5,7 @@
 #include <complex>
 #include <string>
 
+#include "core/records.h"
 #include "tools/sweep/sweep_point.h"
 
 namespace zantrix::sweep {
@@ -15,9 +16,7 @@ namespace zantrix::sweep {
 // Independent of the locale.
 std::string formatReal(double value);
 
-// A real with a fixed number of decimals ("14.2500"), "-" only before a
-// digit that is not zero; independent of the locale.
-std::string formatFixed(double value, int decimals);
+// formatFixed, the fixed-decimals formatter, is core/records.h's.
 
 // The reflection coefficient (Z - z0) / (Z + z0) of an impedance, the
 // standing-wave ratio (1 + |G|) / (1 - |G|) (infinite for a resistance of
