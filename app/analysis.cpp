@@ -194,6 +194,7 @@ InputOrError readAnswerFile(std::string_view answers) {
     SilentPass pass(in);
     TypedInput typed;
     pass.dialogue.typed = &typed;
+    pass.dialogue.warningCodes = &out.warningCodes;
     out.error = pass.ask([](const RunError& error) { return joinLines(runErrorReport(error)); });
     if (!out.error.empty()) return out;
 
@@ -222,6 +223,7 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers);
+    pass.dialogue.warningCodes = &result.warningCodes;
     result.error = pass.ask(givenAnswerError);
     if (!result.error.empty()) return result;
 
@@ -235,6 +237,7 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     solveCurrents(model, state);
     const HealthFinding finding = checkSolution(model, state);
     result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
+    result.warningCodes.insert(result.warningCodes.end(), finding.warnings.size(), finding.code);
     if (arithmetic == Arithmetic::Precise) {
         collectSourceResults(*state.precise, result);
         settlePrintedCurrents(model, state);

@@ -70,6 +70,11 @@ struct InputOrError {
     bool ok = false;
     AnalysisInput input;
     std::string error;
+    // The short code (core/warning_codes.h) of every warning the reading
+    // gave, in order: those of the typed forms (a radius without a decimal
+    // point, a lower-case yes or no), which values handed to analyse cannot
+    // show, and those of the geometry and the file's frequency.
+    std::vector<std::string> warningCodes;
 };
 InputOrError readAnswerFile(std::string_view answers);
 
@@ -137,6 +142,11 @@ struct AnalysisResult {
     // dialogue; memory runs out long before that).
     std::vector<PatternRow> pattern;
     HealthResult health;
+    // The short code (core/warning_codes.h) of every warning the pass gave,
+    // in order: the geometry, the segments against the wavelength, a
+    // structure too long for the frequency, and the checks of the solution
+    // (one code for each of health.message's warnings).
+    std::vector<std::string> warningCodes;
 };
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Default);

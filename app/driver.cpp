@@ -23,7 +23,7 @@ namespace {
 
 bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request) {
     dialogue.console.prompt(promptRecord);
-    return dialogue.answers.readA1(request) == 'Y';
+    return askYesNo(dialogue, request, 'Y') == 'Y';
 }
 
 // The summary of a solved pass on the console, in the run's arithmetic.
@@ -86,6 +86,16 @@ int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settin
         for (const std::string& line : runErrorReport(error)) console.plainLine(line);
         console.flush();
         return kRunErrorStatus;
+    } catch (const Refusal& refusal) {
+        dialogue.report.flush();
+        console.plainLine("  Refused: " + refusal.message);
+        console.plainLine("? Error: Refused answer in file USER (input line " +
+                          std::to_string(dialogue.answers.linesRead()) +
+                          "): " + refusal.message);
+        console.plainLine("  The run ends here: the answers after it were written for the "
+                          "questions that follow, not for this one again.");
+        console.flush();
+        return kRunErrorStatus;
     }
     dialogue.report.flush();
     console.plainLine("Stop - Program terminated.");
@@ -134,6 +144,7 @@ int runProgram(const RunSettings& settings) {
         if (settings.saveReportOnSignals) guard.emplace(report);
         AnswerReader answers(settings.answers, console, &report);
         Dialogue dialogue{console, report, answers, settings.clock};
+        dialogue.refusalEndsDialogue = settings.refusalEndsRun;
         try {
             try {
                 status = runDialogue(*model, dialogue, settings);

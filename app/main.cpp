@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     settings.arithmetic = options.arithmetic;
     settings.reportPath = options.reportPath;
     settings.consoleSummary = isatty(STDOUT_FILENO) != 0;
+    settings.refusalEndsRun = isatty(STDIN_FILENO) == 0;
     return zantrix::runProgram(settings);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "geometry/segmentation.h"
 
 namespace zantrix {
@@ -44,6 +45,6 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
 //   they meet at a joined end;
 // - coordinates so large that the spacing of single precision there exceeds
 //   a hundredth of the smallest radius of the wires that reach them.
-std::vector<std::string> geometryWarnings(const ModelState& model);
+std::vector<CodedWarning> geometryWarnings(const ModelState& model);
 
 }  // namespace zantrix

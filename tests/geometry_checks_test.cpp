@@ -71,7 +71,8 @@ TEST(GeometryWarnings, NameWhatTheMethodModelsPoorlyAndSpareSoundStructures) {
         SCOPED_TRACE(c.name);
         auto model = testing::freshModel();
         testing::buildGeometry(*model, c.wires);
-        const std::vector<std::string> warnings = geometryWarnings(*model);
+        std::vector<std::string> warnings;
+        for (const CodedWarning& w : geometryWarnings(*model)) warnings.push_back(w.message);
         ASSERT_EQ(warnings.size(), c.warnings.size());
         for (size_t k = 0; k < warnings.size(); ++k)
             EXPECT_EQ(warnings[k].rfind(c.warnings[k], 0), 0u) << warnings[k];
