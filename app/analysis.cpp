@@ -215,6 +215,10 @@ InputOrError readAnswerFile(std::string_view answers) {
         input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
     }
     input.loads = typed.loads;
+    for (int s = 1; s <= m.sourceCount && m.problemKind != 'S'; ++s) {
+        const int centre = pulseCentrePoint(m, m.sourcePulse(s));
+        out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
+    }
     out.ok = true;
     return out;
 }

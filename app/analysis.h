@@ -18,6 +18,7 @@
 // Each call builds a model of its own; calls on different threads run
 // independently.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ struct InputOrError {
     // point, a lower-case yes or no), which values handed to analyse cannot
     // show, and those of the geometry and the file's frequency.
     std::vector<std::string> warningCodes;
+    // The point of each source's pulse (x, y, z in metres, as the geometry
+    // table prints it), in the order of input.sources.
+    std::vector<std::array<float, 3>> sourcePoints;
 };
 InputOrError readAnswerFile(std::string_view answers);
 

@@ -6,6 +6,7 @@
 // The README lists them with their meaning.
 
 #include <string>
+#include <vector>
 
 namespace zantrix {
 
@@ -35,5 +36,25 @@ constexpr const char* kYesNo = "yes-no?";
 // The solution (app/health.h).
 constexpr const char* kHealth = "health";  // the double-precision shadow disagrees
 constexpr const char* kRange = "range";    // results beyond the range of the reals
+
+// The codes as one table cell: each code once, in the order first given,
+// separated by blanks ("khz? seg-long"); empty for none.
+inline std::string joinWarningCodes(const std::vector<std::string>& codes) {
+    std::string cell;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        bool repeated = false;
+        for (size_t j = 0; j < k && !repeated; ++j) repeated = codes[j] == codes[k];
+        if (repeated) continue;
+        if (!cell.empty()) cell += ' ';
+        cell += codes[k];
+    }
+    return cell;
+}
+
+// True for the codes of warnings about the form an answer was typed in,
+// which an answer handed over as a value never draws.
+inline bool isTypedFormCode(const std::string& code) {
+    return code == kRadiusNoPoint || code == kYesNo;
+}
 
 }  // namespace zantrix::warning_code

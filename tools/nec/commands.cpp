@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/analysis.h"
+#include "core/warning_codes.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
@@ -221,6 +223,20 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
     out << "\n";
 }
 
+// The short codes of the warnings the program gives on the answer file's
+// first pass: those of its reading (the typed forms, the geometry, the
+// frequency) and of its solution in the arithmetic the program runs;
+// "none" when there are none.
+std::string programWarningCodes(const std::string& answers) {
+    const InputOrError read = readAnswerFile(answers);
+    if (!read.ok) return "none";
+    std::vector<std::string> codes = read.warningCodes;
+    const AnalysisResult result = analyse(read.input, Arithmetic::Default);
+    codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
+    const std::string cell = warning_code::joinWarningCodes(codes);
+    return cell.empty() ? "none" : cell;
+}
+
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
 void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
@@ -284,6 +300,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
+    out << "Warnings of the program: " << programWarningCodes(text)
+        << " (codes: see the README; the program's console has each whole line)\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
         out << "The program (" << program << "):\n";

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
     return runSweepFiles(
         options, model.layout,
-        [&](float frequencyMhz) { return analysePoint(model.input, frequencyMhz, arithmetic); },
+        [&](float frequencyMhz) {
+            return analysePoint(model.input, frequencyMhz, arithmetic, model.context);
+        },
         std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
