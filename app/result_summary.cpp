@@ -1,21 +1,13 @@
 #include "app/result_summary.h"
 
 #include <cmath>
-#include <complex>
 
 #include "core/records.h"
+#include "core/standing_wave.h"
 #include "farfield/pattern.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
-
-double standingWaveRatio(double resistance, double reactance, double z0) {
-    if (!(resistance > 0.0)) return HUGE_VAL;
-    const std::complex<double> z(resistance, reactance);
-    const double g = std::abs((z - z0) / (z + z0));
-    if (!(g < 1.0)) return HUGE_VAL;
-    return (1.0 + g) / (1.0 - g);
-}
 
 namespace {
 

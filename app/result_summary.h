@@ -16,11 +16,6 @@ namespace zantrix {
 // The reference impedance of the summary's SWR.
 constexpr double kSummaryReferenceOhms = 50.0;
 
-// The standing-wave ratio (1 + |G|) / (1 - |G|) of Z = R + jX against a real
-// reference z0, G = (Z - z0) / (Z + z0); infinite for a resistance of zero
-// or below.
-double standingWaveRatio(double resistance, double reactance, double z0);
-
 // The lines of the summary (without line ends) for a solved model in the
 // run's arithmetic, after its Source Data and, when withPattern is true,
 // its pattern were written. An antenna gives one line per source ("source

@@ -10,6 +10,7 @@
 #include "app/driver.h"
 #include "app/options.h"
 #include "app/result_summary.h"
+#include "core/standing_wave.h"
 #include "tests/program_runs.h"
 
 namespace zantrix {

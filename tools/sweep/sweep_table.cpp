@@ -59,13 +59,6 @@ std::complex<double> reflection(float resistance, float reactance, double z0) {
     return (z - z0) / (z + z0);
 }
 
-double standingWaveRatio(float resistance, float reactance, double z0) {
-    const double magnitude = std::abs(reflection(resistance, reactance, z0));
-    if (std::isnan(magnitude)) return magnitude;
-    if (!(resistance > 0) || magnitude >= 1.0) return HUGE_VAL;
-    return (1.0 + magnitude) / (1.0 - magnitude);
-}
-
 double returnLossDb(std::complex<double> gamma) {
     const double magnitude = std::abs(gamma);
     if (magnitude == 0.0) return HUGE_VAL;
@@ -157,12 +150,7 @@ std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0
 }
 
 double feedStandingWaveRatio(const SweepPoint& point, double z0) {
-    const double magnitude =
-        std::abs((std::complex<double>(point.feedResistance, point.feedReactance) - z0) /
-                 (std::complex<double>(point.feedResistance, point.feedReactance) + z0));
-    if (std::isnan(magnitude)) return magnitude;
-    if (!(point.feedResistance > 0) || magnitude >= 1.0) return HUGE_VAL;
-    return (1.0 + magnitude) / (1.0 - magnitude);
+    return standingWaveRatio(point.feedResistance, point.feedReactance, z0);
 }
 
 bool hasTouchstone(const SweepLayout& layout) {

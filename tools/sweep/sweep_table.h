@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/records.h"
+#include "core/standing_wave.h"
 #include "tools/sweep/sweep_point.h"
 
 namespace zantrix::sweep {
@@ -18,12 +19,10 @@ std::string formatReal(double value);
 
 // formatFixed, the fixed-decimals formatter, is core/records.h's.
 
-// The reflection coefficient (Z - z0) / (Z + z0) of an impedance, the
-// standing-wave ratio (1 + |G|) / (1 - |G|) (infinite for a resistance of
-// zero or below, where |G| >= 1) and the return loss -20 log10 |G| in dB
-// (infinite for a perfect match).
+// The reflection coefficient (Z - z0) / (Z + z0) of an impedance and the
+// return loss -20 log10 |G| in dB (infinite for a perfect match). The
+// standing-wave ratio is core/standing_wave.h's.
 std::complex<double> reflection(float resistance, float reactance, double z0);
-double standingWaveRatio(float resistance, float reactance, double z0);
 double returnLossDb(std::complex<double> gamma);
 // The standing-wave ratio of a point's parallel feed (SweepPoint::hasFeed).
 double feedStandingWaveRatio(const SweepPoint& point, double z0);
