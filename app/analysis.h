@@ -22,6 +22,7 @@
 // Each call builds a model of its own; calls on different threads run
 // independently.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +75,14 @@ struct InputOrError {
     bool ok = false;
     AnalysisInput input;
     std::string error;
+    // The short code (core/warning_codes.h) of every warning the reading
+    // gave, in order: those of the typed forms (a radius without a decimal
+    // point, a lower-case yes or no), which values handed to analyse cannot
+    // show, and those of the geometry and the file's frequency.
+    std::vector<std::string> warningCodes;
+    // The point of each source's pulse (x, y, z in metres, as the geometry
+    // table prints it), in the order of input.sources.
+    std::vector<std::array<float, 3>> sourcePoints;
 };
 InputOrError readAnswerFile(std::string_view answers);
 
@@ -141,6 +150,11 @@ struct AnalysisResult {
     // dialogue; memory runs out long before that).
     std::vector<PatternRow> pattern;
     HealthResult health;
+    // The short code (core/warning_codes.h) of every warning the pass gave,
+    // in order: the geometry, the segments against the wavelength, a
+    // structure too long for the frequency, and the checks of the solution
+    // (one code for each of health.message's warnings).
+    std::vector<std::string> warningCodes;
 };
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);

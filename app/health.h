@@ -36,6 +36,8 @@ struct HealthFinding {
     // One warning line (without "Warning: ") for each source or, for a
     // scatterer, for the currents, judged apart.
     std::vector<std::string> warnings;
+    // The short code of those warnings (core/warning_codes.h).
+    std::string code = "health";
 };
 
 // Compares the solution of `model` (default arithmetic, currents computed,

@@ -13,6 +13,12 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg == "--precise") {
             options.arithmetic = Arithmetic::Precise;
+        } else if (arg == "--output" || arg == "-o") {
+            if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '\0') {
+                options.reportPath = argv[++i];
+            } else if (options.refused.empty()) {
+                options.refused = std::string(arg) + " without a file name";
+            }
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -25,15 +31,18 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "Usage: zantrix [--precise] [--help] [--version]\n"
+    return "Usage: zantrix [--precise] [--output FILE] [--help] [--version]\n"
            "  Analyses a structure of thin straight wires by the method of moments. The\n"
            "  structure, frequency, excitation, loads and pattern ranges are answered at\n"
            "  the prompts (or piped from an answer file); the report goes to OUTPUT in\n"
-           "  the current folder.\n"
+           "  the current folder. On a terminal, a short summary of each analysis\n"
+           "  (impedance, SWR at 50 ohms, maximum gain) follows it on the screen.\n"
            "  --precise  the sound evaluation: every real in double precision and the\n"
            "             static part of close intervals integrated exactly (use it for\n"
            "             thin or close wires, many segments or structures far from the\n"
            "             origin; the default's health check warns with its value)\n"
+           "  --output FILE, -o FILE\n"
+           "             write the report to FILE instead of OUTPUT\n"
            "  --help, -h print this usage and stop\n"
            "  --version  print the version and stop\n";
 }

@@ -2,10 +2,11 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise   the same report, every real double precision and the
-//                 static part of close intervals integrated exactly
-//     --help      the usage, then stop
-//     --version   the version, then stop
+//     --precise      the same report, every real double precision and the
+//                    static part of close intervals integrated exactly
+//     --output FILE  the report file (default OUTPUT in the current folder)
+//     --help         the usage, then stop
+//     --version      the version, then stop
 //
 // Anything else is refused with the usage and a non-zero exit status.
 
@@ -26,7 +27,9 @@ struct ProgramOptions {
     Arithmetic arithmetic = Arithmetic::Default;
     bool help = false;
     bool version = false;
-    std::string refused;  // the first option not understood, when there is one
+    std::string reportPath = "OUTPUT";
+    // The first option not understood, or "--output" without its file name.
+    std::string refused;
 };
 
 // Reads the arguments after the program name.

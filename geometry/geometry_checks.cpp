@@ -162,8 +162,8 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
            ", must lie on or above the ground";
 }
 
-std::vector<std::string> geometryWarnings(const ModelState& model, bool pointsInSinglePrecision) {
-    std::vector<std::string> warnings;
+std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsInSinglePrecision) {
+    std::vector<CodedWarning> warnings;
     const int wires = model.wireCount;
 
     // Segments shorter than the wire is thick.
@@ -171,9 +171,10 @@ std::vector<std::string> geometryWarnings(const ModelState& model, bool pointsIn
         const float segment = model.segmentLength(w);
         const float radius = model.wireRadius(w);
         if (static_cast<double>(segment) < 2.0 * radius)
-            warnings.push_back("the segments of wire " + str(w) + " (" + formatShort(segment) +
+            warnings.push_back({warning_code::kThickWire,
+                                "the segments of wire " + str(w) + " (" + formatShort(segment) +
                                " m) are shorter than twice its radius (" + formatShort(radius) +
-                               " m): the thin-wire model does not hold; use fewer segments");
+                               " m): the thin-wire model does not hold; use fewer segments"});
     }
 
     // Wires lying on one another.
@@ -187,11 +188,12 @@ std::vector<std::string> geometryWarnings(const ModelState& model, bool pointsIn
                     : segmentToSegment(wireEnd(model, i, 1), wireEnd(model, i, 2),
                                        wireEnd(model, j, 1), wireEnd(model, j, 2));
             if (nearest < radius)
-                warnings.push_back("wires " + str(i) + " and " + str(j) + " come within " +
+                warnings.push_back({warning_code::kWiresOverlap,
+                                    "wires " + str(i) + " and " + str(j) + " come within " +
                                    metres(nearest) +
                                    " m of each other, closer than their radius (" +
                                    formatShort(static_cast<float>(radius)) +
-                                   " m), away from a junction: they lie on one another");
+                                   " m), away from a junction: they lie on one another"});
         }
     }
 
@@ -215,10 +217,11 @@ std::vector<std::string> geometryWarnings(const ModelState& model, bool pointsIn
         }
     }
     if (worstWire != 0)
-        warnings.push_back("wire " + str(worstWire) + " reaches a coordinate of " +
+        warnings.push_back({warning_code::kFarOut,
+                            "wire " + str(worstWire) + " reaches a coordinate of " +
                            formatShort(worstCoordinate) + " m, where single precision moves a point by up to " +
                            formatShort(worstSpacing) + " m, more than a hundredth of its radius (" +
-                           formatShort(worstRadius) + " m): move the structure toward the origin");
+                           formatShort(worstRadius) + " m): move the structure toward the origin"});
     return warnings;
 }
 

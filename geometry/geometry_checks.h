@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "geometry/segmentation.h"
 
 namespace zantrix {
@@ -46,7 +47,7 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
 //   a hundredth of the smallest radius of the wires that reach them (only
 //   when pointsInSinglePrecision: the run keeps its points in single
 //   precision).
-std::vector<std::string> geometryWarnings(const ModelState& model,
-                                          bool pointsInSinglePrecision = true);
+std::vector<CodedWarning> geometryWarnings(const ModelState& model,
+                                           bool pointsInSinglePrecision = true);
 
 }  // namespace zantrix

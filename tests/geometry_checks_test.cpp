@@ -71,7 +71,8 @@ TEST(GeometryWarnings, NameWhatTheMethodModelsPoorlyAndSpareSoundStructures) {
         SCOPED_TRACE(c.name);
         auto model = testing::freshModel();
         testing::buildGeometry(*model, c.wires);
-        const std::vector<std::string> warnings = geometryWarnings(*model);
+        std::vector<std::string> warnings;
+        for (const CodedWarning& w : geometryWarnings(*model)) warnings.push_back(w.message);
         ASSERT_EQ(warnings.size(), c.warnings.size());
         for (size_t k = 0; k < warnings.size(); ++k)
             EXPECT_EQ(warnings[k].rfind(c.warnings[k], 0), 0u) << warnings[k];
@@ -88,9 +89,9 @@ TEST(GeometryWarnings, PointsHeldInDoublePrecisionHaveNoCoordinateWarning) {
     EXPECT_TRUE(geometryWarnings(*far, false).empty());
     auto thick = testing::freshModel();
     testing::buildGeometry(*thick, {wire(10, {0, 0, 10000.0f}, {0, 0, 10000.5f}, 0.03f)});
-    const std::vector<std::string> warnings = geometryWarnings(*thick, false);
+    const std::vector<CodedWarning> warnings = geometryWarnings(*thick, false);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind("the segments of wire 1", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[0].message.rfind("the segments of wire 1", 0), 0u) << warnings[0].message;
 }
 
 // The wire dialogue writes them as warnings, on the console and in OUTPUT,

@@ -204,7 +204,25 @@ TEST(NecCommands, CheckWithoutThePeerShowsTheProgramAndHowToInstall) {
         EXPECT_EQ(o.out.find(" --precise):") != std::string::npos, !written) << o.out;
         EXPECT_NE(o.out.find("Debian package nec2c"), std::string::npos) << o.out;
         EXPECT_NE(o.out.find("2.15 at zenith 90.0, azimuth 0.0"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("Warnings of the program: none ("), std::string::npos) << o.out;
     }
+}
+
+// The program's warnings, as short codes: a dipole of 10.08 m at 14150 MHz
+// (the frequency typed in kHz) with its radius typed without a point.
+TEST(NecCommands, CheckCarriesTheProgramsWarningsAsShortCodes) {
+    const std::string folder = makeWorkFolder();
+    CommandSettings s;
+    s.inputPath = writeTemp(folder, "khz.in",
+                            "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n100\nN\n14150\n1\nA\n1\n10 1 0\nN\n"
+                            "Y\n90 0 1\n0 0 1\n0\nN\nN\nN\n");
+    s.necProgram = "/nonexistent/nec2c";
+    const Outcome o = run(runCheck, s);
+    EXPECT_EQ(o.status, kDone) << o.notes;
+    EXPECT_NE(o.out.find("Warnings of the program: radius-point? khz? seg-long ("),
+              std::string::npos)
+        << o.out;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {

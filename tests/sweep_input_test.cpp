@@ -9,6 +9,7 @@
 #include "core/answers.h"
 #include "tools/sweep/command_line.h"
 #include "tools/sweep/frequency_grid.h"
+#include "tools/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -164,6 +165,46 @@ TEST(SweepCommandLine, RefusesEachFaultyCommandLine) {
         EXPECT_FALSE(parsed.ok);
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
     }
+}
+
+
+// The frequency column prints the grid value as typed: the decimals of
+// START and STEP, not the float's nine digits.
+TEST(SweepFrequencyGrid, KnowsTheDecimalsItWasTypedWith) {
+    struct Case {
+        const char* text;
+        int decimals;
+    } const cases[] = {{"13", 0}, {"0.01", 2}, {"13.520", 3}, {"5e-3", 3}, {"1.5e2", 0},
+                       {"1.25E+1", 1}, {"+0.5", 1}};
+    for (const Case& c : cases) EXPECT_EQ(typedDecimals(c.text), c.decimals) << c.text;
+
+    const FrequencyGrid grid = makeFrequencyGrid("13:14:0.01");
+    ASSERT_TRUE(grid.ok);
+    EXPECT_EQ(grid.decimals, 2);
+    ASSERT_EQ(grid.frequenciesMhz.size(), 101u);
+    EXPECT_EQ(makeFrequencyGrid("280:320:2").decimals, 0);
+    EXPECT_EQ(makeFrequencyGrid("7.0:7.3:0.025").decimals, 3);
+}
+
+TEST(SweepFrequencyGrid, PrintsEveryGridValueAsTyped) {
+    const FrequencyGrid grid = makeFrequencyGrid("13:14:0.01");
+    ASSERT_TRUE(grid.ok);
+    for (size_t i = 0; i < grid.frequenciesMhz.size(); ++i) {
+        // 13, 13.01, ..., 13.1, ..., 14 written out by hand.
+        const int hundredths = 1300 + static_cast<int>(i);
+        std::string expected = std::to_string(hundredths / 100);
+        const int rest = hundredths % 100;
+        if (rest != 0) {
+            expected += "." + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
+            if (expected.back() == '0') expected.pop_back();
+        }
+        EXPECT_EQ(gridFrequencyText(grid.frequenciesMhz[i], grid.decimals), expected) << i;
+    }
+    // The float 13.5200005 of the issue.
+    EXPECT_EQ(gridFrequencyText(13.52f, 2), "13.52");
+    EXPECT_EQ(gridFrequencyText(13.52f, -1), "13.5200005");
+    // Decimals finer than the float resolves there print the float's digits.
+    EXPECT_EQ(gridFrequencyText(14000.125f, 9), formatReal(14000.125f));
 }
 
 }  // namespace

@@ -441,5 +441,99 @@ TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
     removeFolder(run.folder);
 }
 
+
+// Three wires meeting at the origin: a vertical of 0.25 m and two sloping
+// wires of 5 segments, each joined to the vertical's lower end. Pulses 5
+// and 10 both lie at the junction; `sources` feeds them.
+std::string junctionAnswers(const std::string& sources) {
+    return "3\n5\n0 0 0\n0\n0 0 0.25\n0\n0.001\n5\n0 0 0\n-1\n0.25 0 -0.1\n0\n0.001\n"
+           "5\n0 0 0\n-1\n-0.25 0 -0.1\n0\n0.001\nN\n299.8\n1\nA\n" +
+           sources + "N\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
+}
+
+// Sources on pulses at one point with one voltage are fed in parallel: the
+// feed's impedance is V over the sum of their currents, that is the
+// parallel combination of the impedances each source shows.
+TEST(SweepSeveralSources, InParallelAtOnePointGiveTheFeedsSwrAndS1p) {
+    const SweepRun run = runSweep(junctionAnswers("2\n5 1 0\n10 1 0\n"), "model.in --mhz 280:320:10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("at the feed of the 2 sources (pulses 5 10), fed in parallel at one point"),
+              std::string::npos)
+        << run.out;
+    const Csv csv = readCsv(run.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 5u);
+    const std::vector<std::string> s1p = lines(run.file("model.s1p"));
+    ASSERT_EQ(s1p.size(), 2u + 5u);  // the comment and option lines, a row per frequency
+    EXPECT_NE(s1p[0].find("the feed of the sources on pulses 5 10"), std::string::npos) << s1p[0];
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        SCOPED_TRACE(csv.at(i, "frequency_mhz"));
+        const std::complex<double> z1(csv.real(i, "r_ohm"), csv.real(i, "x_ohm"));
+        const std::complex<double> z2(csv.real(i, "source2_pulse10_r_ohm"),
+                                      csv.real(i, "source2_pulse10_x_ohm"));
+        const std::complex<double> parallel = 1.0 / (1.0 / z1 + 1.0 / z2);
+        const std::complex<double> feed(std::strtod(csv.at(i, "feed_r_ohm").c_str(), nullptr),
+                                        std::strtod(csv.at(i, "feed_x_ohm").c_str(), nullptr));
+        EXPECT_NEAR(feed.real(), parallel.real(), 1e-3 * std::abs(parallel));
+        EXPECT_NEAR(feed.imag(), parallel.imag(), 1e-3 * std::abs(parallel));
+        const double g = std::abs((feed - 50.0) / (feed + 50.0));
+        EXPECT_NEAR(std::strtod(csv.at(i, "feed_swr").c_str(), nullptr), (1 + g) / (1 - g), 1e-6);
+        // The s1p's S11 is the feed's.
+        std::istringstream row(s1p[2 + i]);
+        std::string f;
+        double re = 0, im = 0;
+        row >> f >> re >> im;
+        EXPECT_EQ(f, csv.at(i, "frequency_mhz"));
+        const std::complex<double> s11 = (feed - 50.0) / (feed + 50.0);
+        EXPECT_NEAR(re, s11.real(), 1e-6);
+        EXPECT_NEAR(im, s11.imag(), 1e-6);
+    }
+    removeFolder(run.folder);
+}
+
+TEST(SweepSeveralSources, ApartOrWithDifferentVoltagesKeepAnSwrEach) {
+    for (const char* sources : {"2\n5 1 0\n2 1 0\n", "2\n5 1 0\n10 1 90\n"}) {
+        SCOPED_TRACE(sources);
+        const SweepRun run = runSweep(junctionAnswers(sources), "model.in --mhz 290:310:10");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("the SWR above is source 1's alone"), std::string::npos) << run.out;
+        const Csv csv = readCsv(run.file("model.csv"));
+        EXPECT_EQ(std::find(csv.header.begin(), csv.header.end(), "feed_swr"), csv.header.end());
+        EXPECT_EQ(std::count(run.files.begin(), run.files.end(), "model.s1p"), 0);
+        removeFolder(run.folder);
+    }
+}
+
+// The health column carries short codes, never a sentence.
+TEST(SweepHealthColumn, CarriesTheShortCodeOfEachWarning) {
+    struct Case {
+        const char* radius;
+        const char* range;
+        const char* health;
+    } const cases[] = {
+        // In the precise arithmetic there is no shadow to judge by: the cell
+        // is empty unless another warning is given.
+        {"0.001", "14:14.3:0.1", ""},
+        // 14150 typed for 14.15 MHz: every row says so.
+        {"0.001", "14000:14300:100", "khz? seg-long"},
+        // The radius typed without a decimal point holds at every frequency.
+        {"100", "14:14.3:0.1", "radius-point?"},
+        // The written arithmetic's health check: 1 cm wire is sound, 1 mm
+        // wire thin for its quadrature.
+        {"0.01", "14:14.3:0.1 --written", "sound"},
+        {"0.001", "14:14.3:0.1 --written", "health"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.radius) + " " + c.range);
+        const std::string answers = "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n" + std::string(c.radius) +
+                                    "\nN\n14.15\n1\nA\n1\n10 1 0\nN\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
+        const SweepRun run = runSweep(answers, std::string("model.in --mhz ") + c.range);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Csv csv = readCsv(run.file("model.csv"));
+        ASSERT_EQ(csv.rows.size(), 4u);
+        for (size_t i = 0; i < csv.rows.size(); ++i) EXPECT_EQ(csv.at(i, "health"), c.health);
+        removeFolder(run.folder);
+    }
+}
+
 }  // namespace
 }  // namespace zantrix::sweep

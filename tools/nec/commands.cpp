@@ -7,7 +7,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/analysis.h"
 #include "core/staged_file.h"
+#include "core/warning_codes.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
@@ -217,6 +219,25 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
     out << "\n";
 }
 
+// The short codes of the warnings the program gives on the answer file's
+// first pass: those of its reading (the typed forms, the geometry, the
+// frequency) and of its solution in the arithmetic the program runs;
+// "none" when there are none.
+std::string programWarningCodes(const std::string& answers, Arithmetic arithmetic) {
+    const InputOrError read = readAnswerFile(answers);
+    if (!read.ok) return "none";
+    // The typed forms from the reading; the rest from the pass itself, which
+    // gives them as the arithmetic does (no coordinate warning where the
+    // points are held in double precision).
+    std::vector<std::string> codes;
+    for (const std::string& code : read.warningCodes)
+        if (warning_code::isTypedFormCode(code)) codes.push_back(code);
+    const AnalysisResult result = analyse(read.input, arithmetic);
+    codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
+    const std::string cell = warning_code::joinWarningCodes(codes);
+    return cell.empty() ? "none" : cell;
+}
+
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
 void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
@@ -289,6 +310,9 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
+    out << "Warnings of the program: "
+        << programWarningCodes(text, settings.written ? Arithmetic::Written : Arithmetic::Precise)
+        << " (codes: see the README; the program's console has each whole line)\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
         out << "The program (" << program << (settings.written ? "" : " --precise") << "):\n";

@@ -129,7 +129,7 @@ std::optional<double> printedNumber(const std::string& field) {
 std::string swrText(const std::string& re, const std::string& im, double z0) {
     const std::optional<double> r = printedNumber(re), x = printedNumber(im);
     if (!r || !x) return "";
-    const double swr = standingWaveRatioOf(*r, *x, z0);
+    const double swr = standingWaveRatio(*r, *x, z0);
     return std::isfinite(swr) ? decimal(swr, 2) : "infinite";
 }
 

@@ -5,28 +5,51 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/analysis.h"
 #include "tools/sweep/sweep_runner.h"
 
 namespace zantrix::sweep {
 
+// What a point needs to know of the answer file besides its input.
+struct PointContext {
+    // The codes of the warnings about how the file's answers were typed (a
+    // radius without a decimal point, a lower-case yes or no): true at
+    // every frequency, and not seen again by the analysis of a point.
+    std::vector<std::string> typedCodes;
+    // The sources are fed in parallel at one point (SweepLayout::parallelFeed).
+    bool parallelFeed = false;
+};
+
 struct SweepModel {
     bool ok = false;
     std::string error;  // the program's error report or refusal text
     AnalysisInput input;
     SweepLayout layout;
+    PointContext context;
 };
 
-// Reads the first pass of an answer file with the program's readers.
+// Reads the first pass of an answer file with the program's readers. Two
+// or more sources are fed in parallel when their pulses lie at one point
+// (the same coordinates in the geometry table, as the pulses of wires
+// joined at one junction do) and their voltages are equal.
 SweepModel readSweepModel(std::string_view answers);
 
 // Runs the pass at one frequency (the answer file's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current
 // flows at the source), the input power, the maximum gain and the
 // front-to-back ratio, or for a scatterer the cross section of every
-// direction, and the health check's finding. A refusal of the program and a
-// singular matrix fail the point.
-PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic);
+// direction, and the health cell: the short code of every warning of the
+// point (typedCodes first, then the pass's, each code once, separated by
+// blanks, "khz? seg-long"), "sound" when there is none and the health check
+// compared the arithmetics, empty when there is none and no check ran.
+// With a parallel feed, the feed's impedance too. A refusal of the program
+// and a singular matrix fail the point.
+PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic,
+                          const PointContext& context = {});
+
+// The health cell of a point, as analysePoint describes it.
+std::string healthCell(const std::vector<std::string>& codes, bool checked);
 
 }  // namespace zantrix::sweep

@@ -72,6 +72,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             const FrequencyGrid grid = makeFrequencyGrid(args[++i]);
             if (!grid.ok) return failed(grid.error);
             o.frequenciesMhz = grid.frequenciesMhz;
+            o.frequencyDecimals = grid.decimals;
             haveRange = true;
         } else if (arg == "--z0") {
             const std::string& text = args[++i];

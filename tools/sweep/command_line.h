@@ -12,6 +12,7 @@ namespace zantrix::sweep {
 struct SweepOptions {
     std::string answersPath;
     std::vector<float> frequenciesMhz;  // the grid of --mhz
+    int frequencyDecimals = -1;         // the grid's decimals as typed (-1: not known)
     double z0 = 50.0;                   // reference impedance of the s1p, ohms
     bool precise = true;  // false with --written: the written arithmetic
     unsigned jobs = 0;   // threads; 0 until resolved to the processors available

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
         options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
     const int status = runSweepFiles(
         options, model.layout,
-        [&](float frequencyMhz) { return analysePoint(model.input, frequencyMhz, arithmetic); },
+        [&](float frequencyMhz) {
+            return analysePoint(model.input, frequencyMhz, arithmetic, model.context);
+        },
         std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     if (!zantrix::standardOutputWritten("zantrix-sweep")) return kStatusCannotWrite;
     return status;

@@ -61,6 +61,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                   const EvaluatePoint& evaluate, std::ostream& out, std::ostream& err,
                   bool progress) {
     SweepLayout layout = givenLayout;
+    layout.frequencyDecimals = options.frequencyDecimals;
     const std::string answersName = fileName(options.answersPath);
     const bool touchstone = hasTouchstone(layout);
 
@@ -96,9 +97,13 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                 crossSections.resize(std::min(layout.directions.size(), kChartedDirections));
             }
             csv.write(csvRow(layout, point, options.z0));
-            if (touchstone) s1p->write(touchstoneRow(point, options.z0));
+            if (touchstone)
+                s1p->write(touchstoneRow(point, options.z0, layout.frequencyDecimals));
             frequencies.push_back(point.frequencyMhz);
-            if (!point.sources.empty()) {
+            if (point.hasFeed) {
+                samples.push_back({point.frequencyMhz, point.feedResistance, point.feedReactance,
+                                   feedStandingWaveRatio(point, options.z0)});
+            } else if (!point.sources.empty()) {
                 const SourcePoint& s = point.sources[0];
                 samples.push_back({point.frequencyMhz, s.resistance, s.reactance,
                                    standingWaveRatio(s.resistance, s.reactance, options.z0)});
