@@ -103,6 +103,8 @@ int runProgram(const RunSettings& settings) {
     // The model is large (the 72 x 72 matrix); keep it off the stack.
     auto model = std::make_unique<ModelState>();
     setStartUpConstants(*model);
+    if (settings.arithmetic == Arithmetic::Precise) applyPreciseCapacity(*model, settings.threads,
+                                                                         settings.memoryBytes);
 
     Console console(settings.console, settings.answersEchoLineEnd);
     const int fd = open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -33,6 +33,10 @@ struct RunSettings {
     Clock clock = systemLocalTime;
     // The arithmetic of the method (option --precise).
     Arithmetic arithmetic = Arithmetic::Default;
+    // The precise arithmetic's threads (0: every processor) and the memory
+    // its matrix may take, in bytes (0: the memory available).
+    int threads = 0;
+    double memoryBytes = 0;
     // True in the program itself: SIGINT, SIGTERM and SIGHUP then save the
     // records formed so far before they end the process (ReportSignalGuard).
     bool saveReportOnSignals = false;

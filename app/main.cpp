@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
     settings.saveReportOnSignals = true;
     settings.arithmetic = options.arithmetic;
+    settings.threads = options.threads;
+    settings.memoryBytes = options.memoryMiB * 1024.0 * 1024.0;
     return zantrix::runProgram(settings);
 }

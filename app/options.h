@@ -2,7 +2,11 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise   the same method and report, every real double precision
+//     --precise   the same method and report, every real double precision,
+//                 without the written capacities
+//     --threads N the precise arithmetic's threads (default: every processor)
+//     --memory M  the memory, in MiB, the precise arithmetic may take for its
+//                 matrix (default: the memory available)
 //     --help      the usage, then stop
 //     --version   the version, then stop
 //
@@ -23,6 +27,8 @@ constexpr int kUsageStatus = 64;
 
 struct ProgramOptions {
     Arithmetic arithmetic = Arithmetic::Default;
+    int threads = 0;          // 0: every processor
+    double memoryMiB = 0;     // 0: the memory available
     bool help = false;
     bool version = false;
     std::string refused;  // the first option not understood, when there is one

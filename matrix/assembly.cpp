@@ -1,6 +1,8 @@
 #include "matrix/assembly.h"
 
 #include <cstdlib>
+#include <type_traits>
+#include <vector>
 
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
@@ -37,8 +39,19 @@ struct CellIntegral {
     Real observation = Real(-1);
     BasicPotential<Real> value;
 };
+// One per pass, source pulse and half, as large as the structure.
 template <typename Real>
-using CellIntegrals = CellIntegral<Real>[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
+class CellIntegrals {
+public:
+    explicit CellIntegrals(int pulses) : cells_(4 * (static_cast<size_t>(pulses) + 1)) {}
+    CellIntegral<Real>& at(int pass, int n, int half) {
+        return cells_[(static_cast<size_t>(n) * 2 + static_cast<size_t>(pass - 1)) * 2 +
+                      static_cast<size_t>(half - 1)];
+    }
+
+private:
+    std::vector<CellIntegral<Real>> cells_;
+};
 
 // Where the integrals of an assembly come from: the memo of integrals
 // already evaluated, which returns their bits.
@@ -97,7 +110,7 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     // interval, wire, column and pass are those of this entry.
     auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real from, Real to,
                             int16_t wire, int16_t half) {
-        CellIntegral<Real>& last = cells[pass - 1][n][half - 1];
+        CellIntegral<Real>& last = cells.at(pass, n, half);
         if (last.observation == at.position) {
             if (tally) ++tally->at(pass, m, n);
             return last.value;
@@ -186,14 +199,18 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
-    // Clearing.
-    for (int m = 1; m <= count; ++m)
-        for (int n = 1; n <= count; ++n) {
-            z.re(m, n) = Real(0);
-            z.im(m, n) = Real(0);
-        }
+    // Clearing (the precise matrix is made as large as the structure).
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resize(count);
+    } else {
+        for (int m = 1; m <= count; ++m)
+            for (int n = 1; n <= count; ++n) {
+                z.re(m, n) = Real(0);
+                z.im(m, n) = Real(0);
+            }
+    }
 
-    CellIntegrals<Real> cells;
+    CellIntegrals<Real> cells(count);
     IntegralSource<Real> integrals(model);
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.

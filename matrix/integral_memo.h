@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <type_traits>
 
 #include "matrix/potential_integral.h"
@@ -64,7 +65,7 @@ private:
     };
     static constexpr int kPairs = static_cast<int>(sizeof(Key) / sizeof(uint64_t));
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 22).
+    // highest bit in use is bit 22, in the precise arithmetic bit 38).
     static constexpr Word kEmpty = ~Word{0};
     struct Slot {
         Key key;
@@ -79,7 +80,7 @@ private:
 
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
-    uint8_t wireClass_[kMaxWires + 1] = {};
+    std::vector<uint32_t> wireClass_;  // by wire number, from 1
 };
 
 using IntegralMemo = BasicIntegralMemo<float>;

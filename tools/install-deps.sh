@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing: the
-# compiler, CMake and GoogleTest are required; the SVG renderer, the XML
+# compiler, CMake, GoogleTest and OpenBLAS with LAPACKE (the precise
+# arithmetic's factorisation) are required; the SVG renderer, the XML
 # checker, the browser and zlib only let the plotter's tests render and
 # validate their pictures and the report page, and the peer program nec2c
 # lets zantrix-nec's tests compare against it (those tests say so and skip
@@ -8,7 +9,7 @@
 # Usage: tools/install-deps.sh [--required]   (--required: the build only,
 #        none of the optional packages)
 set -euo pipefail
-required=(cmake g++ make libgtest-dev)
+required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
 [ "${1:-}" = "--required" ] && optional=()
 
