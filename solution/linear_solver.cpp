@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -28,9 +29,14 @@ struct Factorisation {
     void (*setThreads)(int) = nullptr;
 };
 
-const Factorisation& factorisation() {
-    static const Factorisation loaded = [] {
+// Loaded on the first call, with the library's thread pool made for
+// `threads` threads: a pool larger than the run uses would spin on the
+// processors other work needs.
+const Factorisation& factorisation(int threads) {
+    static const Factorisation loaded = [threads] {
         Factorisation f;
+        const std::string count = std::to_string(threads < 1 ? 1 : threads);
+        setenv("OPENBLAS_NUM_THREADS", count.c_str(), 1);
         void* blas = dlopen(ZANTRIX_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
         void* lapacke = dlopen(ZANTRIX_LAPACKE_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
         if (blas == nullptr || lapacke == nullptr) {
@@ -74,12 +80,14 @@ bool factorMatrix(PreciseModelState& model) {
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
     static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
     const lapack_int info =
-        factorisation().zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
+        factorisation(model.threadCount).zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
                        z.leadingDimension(), z.pivotRows());
     return info == 0;
 }
 
-void setFactorisationThreads(int threads) { factorisation().setThreads(threads < 1 ? 1 : threads); }
+void setFactorisationThreads(int threads) {
+    factorisation(threads).setThreads(threads < 1 ? 1 : threads);
+}
 
 namespace {
 
@@ -98,7 +106,7 @@ void currentsFromFactors(PreciseModelState& model) {
     }
     setFactorisationThreads(model.threadCount);
     const BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    factorisation().zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
+    factorisation(model.threadCount).zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
                    reinterpret_cast<const lapack_complex_double*>(z.pairs()), z.leadingDimension(),
                    z.pivotRows(), reinterpret_cast<lapack_complex_double*>(v.data()), n);
     // I = -j Y v / matrixScale.
