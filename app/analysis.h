@@ -71,7 +71,9 @@ struct InputOrError {
     AnalysisInput input;
     std::string error;
 };
-InputOrError readAnswerFile(std::string_view answers);
+// In the precise arithmetic the file is read without the written
+// capacities, as `zantrix --precise` reads it.
+InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Default);
 
 // One Source Data block.
 struct SourceResult {
@@ -140,5 +142,14 @@ struct AnalysisResult {
 };
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Default);
+
+// The same pass with the resources of the precise arithmetic given: its
+// threads for the fill and the factorisation (0: every processor) and the
+// memory its matrix may take, in bytes (0: the memory available). A
+// structure whose matrix needs more memory is refused (ok false, the
+// refusal in error). The default arithmetic runs on one thread within the
+// written capacities whatever is given.
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
+                       double memoryBytes = 0);
 
 }  // namespace zantrix

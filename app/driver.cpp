@@ -56,6 +56,7 @@ void sayLast(Console& console, const std::string& text) {
 // the last words on the console.
 int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
     Console& console = dialogue.console;
+    const WideIntegerFields wide(arithmetic == Arithmetic::Precise);
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
     try {

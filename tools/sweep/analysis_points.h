@@ -18,8 +18,29 @@ struct SweepModel {
     SweepLayout layout;
 };
 
-// Reads the first pass of an answer file with the program's readers.
-SweepModel readSweepModel(std::string_view answers);
+// Reads the first pass of an answer file with the program's readers (in the
+// precise arithmetic without the written capacities).
+SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic = Arithmetic::Default);
+
+// How a sweep shares the machine: `jobs` frequencies at once, each analysis
+// on `threads` threads with `memoryBytes` for its matrix. jobs x threads
+// never exceeds the processors.
+struct MachineSplit {
+    unsigned jobs = 1;
+    int threads = 1;
+    double memoryBytes = 0;  // 0: the memory available
+};
+
+// The split for a structure of `pulses` pulses over `frequencies`
+// frequencies on `processors` processors with `memoryBytes` of memory (0:
+// unknown). Frequencies in parallel cost nothing in efficiency, threads
+// within one analysis do (its factorisation scales less well than its
+// fill), so as many jobs run as there are frequencies, processors and
+// matrices that fit in memory, and the processors left over go to each
+// job's threads. `jobsAsked` (0: not asked) fixes the jobs. The default
+// arithmetic runs one thread a job.
+MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
+                          double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic);
 
 // Runs the pass at one frequency (the answer file's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current
@@ -27,6 +48,7 @@ SweepModel readSweepModel(std::string_view answers);
 // front-to-back ratio, or for a scatterer the cross section of every
 // direction, and the health check's finding. A refusal of the program and a
 // singular matrix fail the point.
-PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic);
+PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic,
+                          const MachineSplit& split = {});
 
 }  // namespace zantrix::sweep

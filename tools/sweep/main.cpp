@@ -8,7 +8,6 @@
 // be computed); 2 a wrong command line; 3 an output file that cannot be
 // written.
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,27 +16,16 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/sweep/analysis_points.h"
 #include "tools/sweep/command_line.h"
+#include "core/machine.h"
 #include "tools/sweep/sweep_command.h"
 
 namespace {
 
 using namespace zantrix::sweep;
-
-// The processors this process may run on.
-unsigned processorsAvailable() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    const unsigned reported = std::thread::hardware_concurrency();
-    return reported > 0 ? reported : 1;
-}
 
 }  // namespace
 
@@ -68,21 +56,26 @@ int main(int argc, char** argv) {
         return kStatusRefused;
     }
 
-    const SweepModel model = readSweepModel(text.str());
+    const zantrix::Arithmetic arithmetic =
+        options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
+    const SweepModel model = readSweepModel(text.str(), arithmetic);
     if (!model.ok) {
         std::cerr << "zantrix-sweep: refused: " << options.answersPath
                   << " holds no first pass the program takes: " << model.error << '\n';
         return kStatusRefused;
     }
 
-    if (options.jobs == 0) options.jobs = processorsAvailable();
-    if (options.jobs > options.frequenciesMhz.size())
-        options.jobs = static_cast<unsigned>(options.frequenciesMhz.size());
-
-    const zantrix::Arithmetic arithmetic =
-        options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
+    // Jobs times each job's threads within the processors, by the
+    // structure's size and the memory there is.
+    const MachineSplit split = splitMachine(
+        static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(),
+        zantrix::pulsesOfStructure(model.input.wires), zantrix::availableMemoryBytes(),
+        options.jobs, arithmetic);
+    options.jobs = split.jobs;
     return runSweepFiles(
         options, model.layout,
-        [&](float frequencyMhz) { return analysePoint(model.input, frequencyMhz, arithmetic); },
+        [&](float frequencyMhz) {
+            return analysePoint(model.input, frequencyMhz, arithmetic, split);
+        },
         std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
