@@ -63,7 +63,7 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
         notes << "zantrix-nec: refused: " << reading.refusal << "\n";
         return kRefused;
     }
-    const Import imported = importDeck(reading.deck);
+    const Import imported = importDeck(reading.deck, settings.written);
     if (!imported.refusal.empty()) {
         notes << "zantrix-nec: refused: " << imported.refusal << "\n";
         return kRefused;
@@ -77,6 +77,9 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
               << "\n";
         return kRefused;
     }
+    if (needsPrecise(check.answers))
+        notes << "Note: the structure exceeds the written capacities (26 wires, 72 pulses): run "
+                 "the answers with zantrix --precise\n";
     for (std::string n : imported.notes) {
         // The sweep command names the answer file when it is written to one.
         const size_t at = n.find("ANSWERS");
@@ -272,7 +275,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
         return kFileFault;
     }
-    const PeerRun ours = runProgramOn(program, text);
+    // Answers beyond the written capacities run in the precise arithmetic.
+    const PeerRun ours = runProgramOn(program, text, needsPrecise(answers) ? "--precise" : "");
     if (!ours.ran) {
         notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
               << ours.console;

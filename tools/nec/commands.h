@@ -15,6 +15,8 @@ struct CommandSettings {
     std::string selfPath;
     // The peer program; empty looks for nec2c on the PATH.
     std::string necProgram;
+    // Import: the written capacities (26 wires, 72 pulses) apply.
+    bool written = false;
 };
 
 constexpr int kDone = 0;

@@ -1,7 +1,7 @@
 // zantrix-nec: NEC-2 card decks to answer files and back, and both programs
 // on one structure side by side.
 //
-//     zantrix-nec import DECK [-o ANSWERS]
+//     zantrix-nec import DECK [--written] [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
 //     zantrix-nec check ANSWERS
 //
@@ -22,7 +22,9 @@ namespace {
 constexpr const char* program = "zantrix-nec";
 
 void printUsage(std::ostream& out) {
-    out << "usage: " << program << " import DECK [-o ANSWERS]   a NEC-2 deck to an answer file\n"
+    out << "usage: " << program << " import DECK [--written] [-o ANSWERS]\n"
+        << "                                       a NEC-2 deck to an answer file; --written\n"
+        << "                                       fits it to the written capacities\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
         << "       " << program
         << " check ANSWERS              the program and nec2c side by side\n"
@@ -46,9 +48,12 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return usage("a command and a file are needed");
     const std::string command = args[0], input = args[1];
     std::string outputPath;
+    bool written = false;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && command != "check") {
             outputPath = args[++i];
+        } else if (args[i] == "--written" && command == "import") {
+            written = true;
         } else {
             return usage("unexpected argument \"" + args[i] + "\"");
         }
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
     settings.inputPath = input;
     settings.outputPath = outputPath;
     settings.selfPath = argv[0];
+    settings.written = written;
     if (command == "import") return zantrix::nec::runImport(settings, std::cout, std::cerr);
     if (command == "export") return zantrix::nec::runExport(settings, std::cout, std::cerr);
     if (command == "check") return zantrix::nec::runCheck(settings, std::cout, std::cerr);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/model_state.h"
+
 namespace zantrix::nec {
 
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -53,6 +55,13 @@ std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires) {
         for (int p = first; p <= last; ++p) sites.push_back({static_cast<int>(w), p});
     }
     return sites;
+}
+
+bool needsPrecise(const AnswerSet& a) {
+    return a.wires.size() > static_cast<size_t>(kMaxWires) ||
+           pulseSites(a.wires).size() > static_cast<size_t>(kMaxPulses) ||
+           a.sources.size() > static_cast<size_t>(kMaxSources) ||
+           a.loads.size() > static_cast<size_t>(kMaxLoads);
 }
 
 }  // namespace zantrix::nec

@@ -88,13 +88,16 @@ std::string findProgram(const std::string& self) {
     return findOnPath("zantrix");
 }
 
-PeerRun runProgramOn(const std::string& program, const std::string& answers) {
+PeerRun runProgramOn(const std::string& program, const std::string& answers,
+                     const std::string& options) {
     std::string absolute = program;
     if (!absolute.empty() && absolute[0] != '/') {
         char here[4096];
         if (getcwd(here, sizeof here) != nullptr) absolute = std::string(here) + "/" + absolute;
     }
-    return runInFolder("answers.in", answers, quoted(absolute) + " < answers.in", "OUTPUT");
+    return runInFolder("answers.in", answers,
+                       quoted(absolute) + (options.empty() ? "" : " " + options) + " < answers.in",
+                       "OUTPUT");
 }
 
 }  // namespace zantrix::nec

@@ -26,6 +26,8 @@ std::string findProgram(const std::string& self);
 
 // The program on the answers as its standard input: `output` is its OUTPUT,
 // `console` what it wrote to the terminal, `ran` true for status 0.
-PeerRun runProgramOn(const std::string& program, const std::string& answers);
+// `options` go on the program's command line (such as "--precise").
+PeerRun runProgramOn(const std::string& program, const std::string& answers,
+                     const std::string& options = "");
 
 }  // namespace zantrix::nec
