@@ -160,6 +160,8 @@ private:
         if (!model_.gaps.empty())
             counts +=
                 "; " + counted(model_.gaps.size(), "junction") + " between ends that do not meet";
+        if (labelEvery() > 1)
+            counts += "; pulses numbered in steps of " + std::to_string(labelEvery());
         text(24, 82, counts, "font-size=\"15\"");
         if (context_.structure == "scatterer" && !context_.incidenceTheta.empty())
             text(24, 126,
@@ -288,6 +290,15 @@ private:
         return {8, -8};
     }
 
+    // The step of the numbered pulses: the least of 1, 2, 5, 10, 20, 50, ...
+    // that numbers at most 100 of them.
+    int labelEvery() const {
+        const size_t n = model_.pulses.size();
+        for (int step = 1;; step *= 10)
+            for (int k : {1, 2, 5})
+                if (n <= static_cast<size_t>(100 * step * k)) return step * k;
+    }
+
     void pulseMark(const View& v, const PulsePoint& p) {
         const Xy at = v(pointOf(p));
         const Xy off = labelOffset(v, p);
@@ -308,9 +319,13 @@ private:
         out_ << "<circle cx=\"" << coord(at.x) << "\" cy=\"" << coord(at.y)
              << "\" r=\"2.5\" fill=\"black\"/>\n";
         const bool centre = off.x * off.x > off.y * off.y;
-        text(at.x + off.x, at.y + off.y + 4, std::to_string(p.pulse),
-             std::string("font-size=\"10\" fill=\"#222222\" text-anchor=\"") +
-                 (centre ? (off.x > 0 ? "start" : "end") : "middle") + "\"");
+        // Thousands of numbers would hide the structure: past 100 pulses
+        // only every 2nd, 5th, 10th, 20th... is numbered, and the pulses of
+        // sources and loads.
+        if (p.pulse % labelEvery() == 0 || sourcePulses_.count(p.pulse) || loadsOn_.count(p.pulse))
+            text(at.x + off.x, at.y + off.y + 4, std::to_string(p.pulse),
+                 std::string("font-size=\"10\" fill=\"#222222\" text-anchor=\"") +
+                     (centre ? (off.x > 0 ? "start" : "end") : "middle") + "\"");
         out_ << "</g>\n";
         if (sourcePulses_.count(p.pulse)) {
             out_ << "<g id=\"source-" << p.pulse << "\" class=\"source\">\n"
