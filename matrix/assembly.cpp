@@ -57,16 +57,30 @@ private:
 };
 
 // Where the integrals of an assembly come from: the memo of integrals
-// already evaluated, which returns their bits.
+// already evaluated, which returns their bits. A structure without
+// repeated parts asks for few integrals twice, and a lookup then only adds
+// its cost to the evaluation: in the precise arithmetic, whose structures
+// may be large, the memo is left out once fewer than a quarter of its
+// first 4,096 lookups have found their integral (the bits are the same
+// either way).
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
         : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
+        if constexpr (std::is_same_v<Real, double>) {
+            if (!useMemo) {
+                BasicIntegralPlan<Real> plan = finishPlan(model, at);
+                return integratePlan(model, plan);
+            }
+            if (memo.lookups() == kTrialLookups) useMemo = 4 * memo.hits() >= kTrialLookups;
+        }
         return memo.integrate(model, at);
     }
+    static constexpr long kTrialLookups = 4096;
     BasicIntegralMemo<Real> memo;
+    bool useMemo = true;
 };
 
 // The three points of observation pulse m: its centre and the ends of its

@@ -93,6 +93,7 @@ template <typename Real>
 template <typename Real>
 BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
     Key key;
+    ++lookups_;
     if (!keyOf(at, key)) {
         BasicIntegralPlan<Real> plan = finishPlan(model, at);
         return integratePlan(model, plan);
@@ -114,7 +115,10 @@ BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, cons
         std::memcpy(held, slot.key.word, sizeof held);
         bool same = true;
         for (int i = 0; i < kPairs; ++i) same = same && held[i] == pairs[i];
-        if (same) return slot.value;
+        if (same) {
+            ++hits_;
+            return slot.value;
+        }
     }
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.

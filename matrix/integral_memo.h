@@ -45,6 +45,11 @@ public:
 
     static constexpr int kDefaultCapacityLog2 = 13;
 
+    // How many integrals were asked for, and how many of them were handed
+    // back from the memo.
+    long lookups() const { return lookups_; }
+    long hits() const { return hits_; }
+
     // The capacity worth having for an assembly of the model as it is now:
     // room for twice the integrals it can ask for (six per entry and pass),
     // at least 2^4 and at most the default, so that a small structure does
@@ -78,6 +83,8 @@ private:
     // evaluated without the memo.
     bool keyOf(const Placement& at, Key& key) const;
 
+    long lookups_ = 0;
+    long hits_ = 0;
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
     std::vector<uint32_t> wireClass_;  // by wire number, from 1

@@ -57,6 +57,16 @@ const Factorisation& factorisation(int threads) {
     return loaded;
 }
 
+// The threads worth giving the library for a matrix of order n out of the
+// run's `threads`: one for every 500 unknowns. Its threads wait for work
+// by spinning, and on a machine shared with other work more threads than
+// the matrix can keep busy made the factorisation slower, not faster (300
+// unknowns on 15 threads: 0.8 to 1.7 s against 0.01 s on one).
+int factorisationThreads(int threads, int n) {
+    const int useful = n / 500 > 1 ? n / 500 : 1;
+    return threads < useful ? (threads < 1 ? 1 : threads) : useful;
+}
+
 }  // namespace
 
 template <typename Real>
@@ -76,11 +86,12 @@ bool invertMatrix(ModelState& model) { return invertMatrixWith(model, widestKern
 bool factorMatrix(PreciseModelState& model) {
     const int n = model.pulseCount;
     if (n < 1) return true;
-    setFactorisationThreads(model.threadCount);
+    const int threads = factorisationThreads(model.threadCount, n);
+    setFactorisationThreads(threads);
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
     static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
     const lapack_int info =
-        factorisation(model.threadCount).zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
+        factorisation(threads).zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
                        z.leadingDimension(), z.pivotRows());
     return info == 0;
 }
@@ -104,9 +115,10 @@ void currentsFromFactors(PreciseModelState& model) {
         v[static_cast<size_t>(p - 1)] +=
             std::complex<double>(m * model.sourceVoltage(s).re, m * model.sourceVoltage(s).im);
     }
-    setFactorisationThreads(model.threadCount);
+    // One right-hand side: O(n^2) work, one thread.
+    setFactorisationThreads(1);
     const BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    factorisation(model.threadCount).zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
+    factorisation(1).zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
                    reinterpret_cast<const lapack_complex_double*>(z.pairs()), z.leadingDimension(),
                    z.pivotRows(), reinterpret_cast<lapack_complex_double*>(v.data()), n);
     // I = -j Y v / matrixScale.
