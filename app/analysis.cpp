@@ -24,11 +24,12 @@ namespace {
 class SilentPass {
 public:
     template <class Answers>
-    explicit SilentPass(Answers& answers)
+    SilentPass(Answers& answers, Arithmetic arithmetic, int threads, double memoryBytes)
         : model(std::make_unique<ModelState>()),
           reader_(answers, console_),
           dialogue(Dialogue{console_, report_, reader_, [] { return LocalTime{}; }}) {
         setStartUpConstants(*model);
+        if (arithmetic == Arithmetic::Precise) applyPreciseCapacity(*model, threads, memoryBytes);
         dialogue.refusalEndsDialogue = true;
     }
 
@@ -188,10 +189,11 @@ std::string joinedWarnings(const std::vector<std::string>& warnings) {
 
 }  // namespace
 
-InputOrError readAnswerFile(std::string_view answers) {
+InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
     InputOrError out;
     std::istringstream in{std::string(answers)};
-    SilentPass pass(in);
+    SilentPass pass(in, arithmetic, 1, 0);
+    pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
     TypedInput typed;
     pass.dialogue.typed = &typed;
     pass.dialogue.warningCodes = &out.warningCodes;
@@ -224,9 +226,14 @@ InputOrError readAnswerFile(std::string_view answers) {
 }
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
+    return analyse(input, arithmetic, 0, 0);
+}
+
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
+                       double memoryBytes) {
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
-    SilentPass pass(answers);
+    SilentPass pass(answers, arithmetic, threads, memoryBytes);
     pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
     pass.dialogue.warningCodes = &result.warningCodes;
     result.error = pass.ask(givenAnswerError);

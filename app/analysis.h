@@ -84,7 +84,11 @@ struct InputOrError {
     // table prints it), in the order of input.sources.
     std::vector<std::array<float, 3>> sourcePoints;
 };
-InputOrError readAnswerFile(std::string_view answers);
+// In the precise arithmetic, the default, the file is read without the
+// written capacities, as `zantrix --precise` reads it (and without the
+// warning about coordinates too large for single precision); with
+// Arithmetic::Written as `zantrix` reads it.
+InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
 
 // One Source Data block.
 struct SourceResult {
@@ -158,5 +162,14 @@ struct AnalysisResult {
 };
 
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
+
+// The same pass with the resources of the precise arithmetic given: its
+// threads for the fill and the factorisation (0: every processor) and the
+// memory its matrix may take, in bytes (0: the memory available). A
+// structure whose matrix needs more memory is refused (ok false, the
+// refusal in error). The default arithmetic runs on one thread within the
+// written capacities whatever is given.
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
+                       double memoryBytes = 0);
 
 }  // namespace zantrix

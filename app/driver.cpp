@@ -71,6 +71,7 @@ void sayLast(Console& console, const std::string& text) {
 // the last words on the console.
 int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settings) {
     Console& console = dialogue.console;
+    const WideIntegerFields wide(settings.arithmetic == Arithmetic::Precise);
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
     dialogue.pointsInSinglePrecision = settings.arithmetic == Arithmetic::Default;
@@ -129,6 +130,8 @@ int runProgram(const RunSettings& settings) {
     // The model is large (the 72 x 72 matrix); keep it off the stack.
     auto model = std::make_unique<ModelState>();
     setStartUpConstants(*model);
+    if (settings.arithmetic == Arithmetic::Precise) applyPreciseCapacity(*model, settings.threads,
+                                                                         settings.memoryBytes);
 
     Console console(settings.console, settings.answersEchoLineEnd);
     const int fd = open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -41,6 +41,10 @@ struct RunSettings {
     // True when the console is a terminal: each analysis is followed by a
     // short summary of its results on the console (app/result_summary.h).
     bool consoleSummary = false;
+    // The precise arithmetic's threads (0: every processor) and the memory
+    // its matrix may take, in bytes (0: the memory available).
+    int threads = 0;
+    double memoryBytes = 0;
     // True in the program itself: SIGINT, SIGTERM and SIGHUP then save the
     // records formed so far before they end the process (ReportSignalGuard).
     bool saveReportOnSignals = false;

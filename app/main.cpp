@@ -25,5 +25,7 @@ int main(int argc, char** argv) {
     settings.reportPath = options.reportPath;
     settings.consoleSummary = isatty(STDOUT_FILENO) != 0;
     settings.refusalEndsRun = isatty(STDIN_FILENO) == 0;
+    settings.threads = options.threads;
+    settings.memoryBytes = options.memoryMiB * 1024.0 * 1024.0;
     return zantrix::runProgram(settings);
 }

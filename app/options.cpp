@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdlib>
 #include <ostream>
 #include <string_view>
 
@@ -19,6 +20,25 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
             } else if (options.refused.empty()) {
                 options.refused = std::string(arg) + " without a file name";
             }
+        } else if (arg == "--threads" || arg == "--memory") {
+            // A positive whole number follows.
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            char* end = nullptr;
+            const long n = value != nullptr ? std::strtol(value, &end, 10) : 0;
+            const bool good = value != nullptr && end != value && *end == '\0' && n >= 1 &&
+                              n <= (arg == "--threads" ? 4096L : (1L << 40));
+            if (!good) {
+                if (options.refused.empty())
+                    options.refused = std::string(arg) + (value ? " " + std::string(value) : "");
+                if (value != nullptr) ++i;
+                continue;
+            }
+            ++i;
+            if (arg == "--threads") {
+                options.threads = static_cast<int>(n);
+            } else {
+                options.memoryMiB = static_cast<double>(n);
+            }
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -31,7 +51,8 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "Usage: zantrix [--precise] [--output FILE] [--help] [--version]\n"
+    return "Usage: zantrix [--precise [--threads N] [--memory MIB]] [--output FILE] [--help]\n"
+           "              [--version]\n"
            "  Analyses a structure of thin straight wires by the method of moments. The\n"
            "  structure, frequency, excitation, loads and pattern ranges are answered at\n"
            "  the prompts (or piped from an answer file); the report goes to OUTPUT in\n"
@@ -40,7 +61,13 @@ std::string usageText() {
            "  --precise  the sound evaluation: every real in double precision and the\n"
            "             static part of close intervals integrated exactly (use it for\n"
            "             thin or close wires, many segments or structures far from the\n"
-           "             origin; the default's health check warns with its value)\n"
+           "             origin; the default's health check warns with its value); no\n"
+           "             fixed capacity: wires, pulses, sources and loads are limited by\n"
+           "             memory alone\n"
+           "  --threads N  the threads of the precise arithmetic (default: every\n"
+           "             processor); 1 is one thread throughout\n"
+           "  --memory MIB the memory the precise arithmetic may fill (default: the\n"
+           "             memory available); a structure whose matrix needs more is refused\n"
            "  --output FILE, -o FILE\n"
            "             write the report to FILE instead of OUTPUT\n"
            "  --help, -h print this usage and stop\n"

@@ -2,8 +2,12 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise      the same report, every real double precision and the
-//                    static part of close intervals integrated exactly
+//     --precise      the same report, every real double precision, the static
+//                    part of close intervals integrated exactly and no written
+//                    capacity
+//     --threads N    the precise arithmetic's threads (default: every processor)
+//     --memory M     the memory, in MiB, the precise arithmetic may take for its
+//                    matrix (default: the memory available)
 //     --output FILE  the report file (default OUTPUT in the current folder)
 //     --help         the usage, then stop
 //     --version      the version, then stop
@@ -25,6 +29,8 @@ constexpr int kUsageStatus = 64;
 
 struct ProgramOptions {
     Arithmetic arithmetic = Arithmetic::Default;
+    int threads = 0;          // 0: every processor
+    double memoryMiB = 0;     // 0: the memory available
     bool help = false;
     bool version = false;
     std::string reportPath = "OUTPUT";

@@ -1,6 +1,7 @@
 #include "app/passes.h"
 
 #include "app/precise_model.h"
+#include "core/machine.h"
 #include "core/warning_codes.h"
 #include "farfield/output_options.h"
 #include "farfield/pattern.h"
@@ -25,7 +26,7 @@ bool assembleAndInvert(BasicModelState<Real>& model) {
     assembleMatrix(model);
     model.matrixSolved = 1;
     addLoads(model);
-    if (invertMatrix(model)) return true;
+    if (prepareSolution(model)) return true;
     model.matrixSolved = 0;
     return false;
 }
@@ -52,6 +53,15 @@ void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding
 }
 
 }  // namespace
+
+void applyPreciseCapacity(ModelState& model, int threads, double memoryBytes) {
+    double memory = memoryBytes > 0 ? memoryBytes : availableMemoryBytes();
+    // A machine that does not say how much it has is taken to have a matrix
+    // of the largest pulse numbers' worth.
+    if (!(memory > 0)) memory = preciseMatrixBytes(32767);
+    model.capacity = memoryCapacities(memory);
+    model.threadCount = threadCountFor(threads);
+}
 
 void runGeometryStage(ModelState& model, Dialogue& dialogue) {
     for (;;) {

@@ -36,6 +36,11 @@ struct ArithmeticState {
     bool preciseSolved = false;
 };
 
+// The precise arithmetic's room on the dialogue's model: no written
+// capacity, a matrix within memoryBytes (0: the memory available now) and
+// `threads` threads for the fill and the factorisation (0: every processor).
+void applyPreciseCapacity(ModelState& model, int threads, double memoryBytes);
+
 // The wire dialogue, the geometry table and the completion of the pulse
 // table, again from the start while "Change geometry (Y/N)?" is answered "Y".
 void runGeometryStage(ModelState& model, Dialogue& dialogue);

@@ -15,6 +15,8 @@ BasicPoint3<double> widened(const Point3& p) { return BasicPoint3<double>{p.x, p
 
 void makePreciseStructure(const ModelState& typed, PreciseModelState& precise) {
     setStartUpConstants(precise);
+    precise.capacity = typed.capacity;
+    precise.threadCount = typed.threadCount;
 
     // Geometry: every wire segmented again from its typed ends, in order,
     // then the pulse table as the geometry report completed it.
@@ -40,6 +42,7 @@ void makePreciseStructure(const ModelState& typed, PreciseModelState& precise) {
 
     // Loads, as applied (over ground already scaled on a ground pulse).
     precise.loadCount = typed.loadCount;
+    precise.growLoadTables(precise.loadCount);
     for (int k = 1; k <= typed.loadCount; ++k) {
         precise.loadPulse(k) = typed.loadPulse(k);
         const BasicComplex<double> ohms{typed.loadOhms(k).re, typed.loadOhms(k).im};
@@ -57,6 +60,7 @@ void makePreciseExcitation(const ModelState& typed, PreciseModelState& precise) 
         computePlaneWaveRightHandSide(precise);
     } else {
         precise.sourceCount = typed.sourceCount;
+        precise.growSourceTables(precise.sourceCount);
         for (int s = 1; s <= typed.sourceCount; ++s) {
             precise.sourcePulse(s) = typed.sourcePulse(s);
             precise.sourceMagnitude(s) = typed.sourceMagnitude(s);

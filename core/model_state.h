@@ -12,12 +12,16 @@
 // precision, for the precise arithmetic and the health check's shadow
 // (app/precise_model.h). Steps written once on the real type take either.
 //
-// Capacities: 26 wires, 125 points, 72 pulses (the impedance matrix is
-// 72 x 72), 72 sources, 72 loads. The dialogue refuses input that would
-// exceed them; the tables check every index in checked builds.
+// Capacities of the default arithmetic: 26 wires, 125 points, 72 pulses
+// (the impedance matrix is 72 x 72), 72 sources, 72 loads. The dialogue
+// refuses input that would exceed them; the tables check every index in
+// checked builds. The precise arithmetic has no fixed capacity: its tables
+// grow with the structure and its matrix is as large as the structure
+// (Capacities).
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/table.h"
 
@@ -29,6 +33,31 @@ constexpr int kMaxPulses = 72;
 constexpr int kMaxSources = 72;
 constexpr int kMaxLoads = 72;
 constexpr int kGaussTableSize = 14;
+
+// What a structure may hold. The default arithmetic has the written
+// capacities above and refuses input beyond them. The precise arithmetic is
+// limited by memory alone: its counts are 16-bit numbers, and a structure of
+// N pulses is refused when its matrix, 16 N^2 bytes, would not fit in
+// memoryBytes.
+struct Capacities {
+    int wires = kMaxWires;
+    int pulses = kMaxPulses;
+    int sources = kMaxSources;
+    int loads = kMaxLoads;
+    double memoryBytes = 0;  // the memory there is; 0: no memory limit (the written capacities)
+
+    bool written() const { return memoryBytes == 0; }
+};
+
+// The written capacities, and those of the precise arithmetic on a machine
+// with memoryBytes of memory.
+inline Capacities writtenCapacities() { return Capacities{}; }
+inline Capacities memoryCapacities(double memoryBytes) {
+    return Capacities{32767, 32767, 32767, 32767, memoryBytes};
+}
+
+// The bytes the stored matrix of n pulses takes in the precise arithmetic.
+inline double preciseMatrixBytes(long n) { return 16.0 * double(n) * double(n); }
 constexpr int kEllipticTerms = 5;
 
 // A complex value as a (real, imaginary) pair of the arithmetic's reals.
@@ -48,10 +77,10 @@ struct BasicPoint3 {
 };
 using Point3 = BasicPoint3<float>;
 
-// The stored impedance matrix: two tables of reals, the real parts and the
-// imaginary parts, each in column order with leading dimension 72, so that
-// entry (r, c) is element (r - 1) + 72 (c - 1) of each table. Row r is the
-// observation pulse, column c the source pulse.
+// The stored impedance matrix of the default arithmetic: two tables of
+// reals, the real parts and the imaginary parts, each in column order with
+// leading dimension 72, so that entry (r, c) is element (r - 1) + 72 (c - 1)
+// of each table. Row r is the observation pulse, column c the source pulse.
 template <typename Real>
 class BasicImpedanceMatrix {
 public:
@@ -66,6 +95,9 @@ public:
     const Real* realParts() const { return realParts_.data(); }
     const Real* imagParts() const { return imagParts_.data(); }
 
+    // The order the matrix holds: always the written 72.
+    int order() const { return kMaxPulses; }
+
 private:
     static size_t index(int r, int c) {
 #ifdef ZANTRIX_TABLE_CHECKS
@@ -77,6 +109,51 @@ private:
     std::array<Real, static_cast<size_t>(kMaxPulses) * kMaxPulses> realParts_{};
     std::array<Real, static_cast<size_t>(kMaxPulses) * kMaxPulses> imagParts_{};
 };
+
+// The stored impedance matrix of the precise arithmetic: as large as the
+// structure (resize), one table of complex entries in column order with the
+// real part of each entry before its imaginary part and leading dimension
+// the order, so that entry (r, c) is the pair at 2 ((r - 1) + n (c - 1)).
+// That is the layout of a complex double matrix for the library
+// factorisation, which works on it in place.
+template <>
+class BasicImpedanceMatrix<double> {
+public:
+    double& re(int r, int c) { return parts_[2 * index(r, c)]; }
+    double& im(int r, int c) { return parts_[2 * index(r, c) + 1]; }
+    double re(int r, int c) const { return parts_[2 * index(r, c)]; }
+    double im(int r, int c) const { return parts_[2 * index(r, c) + 1]; }
+
+    // n x n entries, every one zero.
+    void resize(int n) {
+        order_ = n;
+        parts_.assign(2 * static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+        pivots_.assign(static_cast<size_t>(n), 0);
+    }
+    int order() const { return order_; }
+    int leadingDimension() const { return order_; }
+
+    // The pairs, entry (r, c) at 2 ((r - 1) + n (c - 1)).
+    double* pairs() { return parts_.data(); }
+    const double* pairs() const { return parts_.data(); }
+
+    // The row exchanges of the LU factors the matrix holds once factored:
+    // row r was exchanged with row pivotRows()[r - 1] (1-based), in order.
+    int* pivotRows() { return pivots_.data(); }
+    const int* pivotRows() const { return pivots_.data(); }
+
+private:
+    size_t index(int r, int c) const {
+#ifdef ZANTRIX_TABLE_CHECKS
+        if (r < 1 || r > order_) tableIndexFault("matrix row", r, order_);
+        if (c < 1 || c > order_) tableIndexFault("matrix column", c, order_);
+#endif
+        return static_cast<size_t>(r - 1) + static_cast<size_t>(order_) * static_cast<size_t>(c - 1);
+    }
+    int order_ = 0;
+    std::vector<double> parts_;
+    std::vector<int> pivots_;
+};
 using ImpedanceMatrix = BasicImpedanceMatrix<float>;
 
 using Text10 = std::array<char, 10>;
@@ -84,6 +161,45 @@ using Text10 = std::array<char, 10>;
 template <typename Real>
 struct BasicModelState {
     using RealType = Real;
+
+    // What the structure may hold; the written capacities unless the run
+    // says otherwise.
+    Capacities capacity;
+
+    // The tables grown to hold `wires` wires and `pulses` pulses (with their
+    // points), `sources` sources and `loads` loads; a table never shrinks,
+    // so the written capacities stay in place.
+    void growStructureTables(int wires, int pulses) {
+        auto grow = [](auto& table, int n) {
+            if (n > table.size()) table.resize(n);
+        };
+        auto growRows = [](auto& table, int n) {
+            if (n > table.rowCount()) table.resizeRows(n);
+        };
+        for (auto* t : {&segmentLength, &wireRadius, &wireDirX, &wireDirY, &wireDirZ}) grow(*t, wires);
+        for (auto* t : {&wireEndX, &wireEndY, &wireEndZ}) growRows(*t, wires);
+        growRows(wireEndConnection, wires);
+        grow(wireEndOne, wires);
+        grow(wireEndTwo, wires);
+        for (auto* t : {&wireSegments, &wireEndOneConnection, &wireEndTwoConnection}) grow(*t, wires);
+        const int points = pulses + 2 * wires + 1;
+        for (auto* t : {&pointX, &pointY, &pointZ}) grow(*t, points);
+        growRows(pulseWire, pulses);
+        grow(pulseCurrent, pulses);
+    }
+    void growSourceTables(int sources) {
+        if (sources <= sourcePulse.size()) return;
+        sourcePulse.resize(sources);
+        sourceVoltage.resize(sources);
+        sourceMagnitude.resize(sources);
+        sourcePhase.resize(sources);
+    }
+    void growLoadTables(int loads) {
+        if (loads <= loadPulse.size()) return;
+        loadPulse.resize(loads);
+        loadValue.resize(loads);
+        loadOhms.resize(loads);
+    }
 
     // Constants, set once at start-up.
     Real pi = Real(0);             // 4 atan(1), bits 0x40490FDB
@@ -128,7 +244,10 @@ struct BasicModelState {
     Real halfWaveNumberSquared = Real(0);  // waveNumber^2 / 2
     Real matrixScale = Real(0);            // wavelength x 4.7778335
     int16_t environment = 0;             // 1 free space, 2 perfect ground
-    int16_t matrixSolved = 0;            // 1 while impedanceMatrix holds the loaded inverse
+    int16_t matrixSolved = 0;            // 1 while impedanceMatrix holds the loaded inverse (factors)
+    // Threads the precise arithmetic fills and factors its matrix on; the
+    // default arithmetic runs on one.
+    int threadCount = 1;
 
     // Excitation.
     char problemKind = ' ';  // 'A' antenna, 'S' scatterer

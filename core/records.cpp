@@ -369,6 +369,15 @@ std::string formatF(float value, int w, int d) {
     return field;
 }
 
+namespace {
+thread_local bool wideIntegerFields = false;
+}  // namespace
+
+WideIntegerFields::WideIntegerFields(bool on) : before_(wideIntegerFields) {
+    wideIntegerFields = on;
+}
+WideIntegerFields::~WideIntegerFields() { wideIntegerFields = before_; }
+
 void appendI(std::string& out, long value, int w) {
     // The magnitude as unsigned, so that the most negative long has one too.
     unsigned long magnitude = static_cast<unsigned long>(value);
@@ -382,6 +391,10 @@ void appendI(std::string& out, long value, int w) {
         magnitude /= 10u;
     } while (magnitude != 0);
     if (value < 0) *--text = '-';
+    if (wideIntegerFields && w > 0 && end - text > w) {
+        out.append(text, end);
+        return;
+    }
     appendField(out, text, end, w);
 }
 

@@ -44,8 +44,25 @@ std::string formatF(double value, int w, int d);
 std::string formatFExpanded(double value, int w, int d);
 
 // Iw: the integer right-aligned in w columns, a minus sign when negative; w
-// asterisks when it does not fit.
+// asterisks when it does not fit, or, while wide integer fields are on, the
+// integer in as many columns as it needs.
 std::string formatI(long value, int w);
+
+// Wide integer fields on the calling thread while an object of this class
+// lives: the reports of the precise arithmetic, whose counts and pulse
+// numbers are not bounded by the written capacities, print an integer that
+// its field cannot hold in as many columns as it needs instead of
+// asterisks. Fields that hold their value are unchanged.
+class WideIntegerFields {
+public:
+    explicit WideIntegerFields(bool on);
+    ~WideIntegerFields();
+    WideIntegerFields(const WideIntegerFields&) = delete;
+    WideIntegerFields& operator=(const WideIntegerFields&) = delete;
+
+private:
+    bool before_;
+};
 
 // A real for the text of a message: at most 6 significant digits (rounded
 // half up on the exact decimal expansion), no trailing zeros, in fixed

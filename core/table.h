@@ -1,13 +1,19 @@
 #pragma once
-// 1-based tables of fixed capacity, as the model's tables are numbered.
+// 1-based tables, as the model's tables are numbered.
+//
+// A table starts with room for its written capacity, every entry a zero
+// value, which is all the default arithmetic ever uses. The precise
+// arithmetic has no fixed capacity: its tables are sized to the structure
+// (resize), so that they grow with it instead of being laid out for the
+// largest case.
 //
 // With ZANTRIX_TABLE_CHECKS defined (the default build), every access outside
-// 1..capacity stops the program at once with a message: reading or writing
+// 1..size stops the program at once with a message: reading or writing
 // outside a table is a programming error, never a result.
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace zantrix {
 
@@ -20,6 +26,7 @@ namespace zantrix {
 template <typename T, int Capacity>
 class Table {
 public:
+    // The written capacity, the size a table starts with.
     static constexpr int capacity = Capacity;
 
     T& operator()(int i) {
@@ -30,18 +37,23 @@ public:
         check(i);
         return items_[static_cast<size_t>(i - 1)];
     }
-    void fill(const T& v) { items_.fill(v); }
+    void fill(const T& v) { items_.assign(items_.size(), v); }
+
+    // Entries 1..size; new ones are zero values, the others keep theirs.
+    int size() const { return static_cast<int>(items_.size()); }
+    void resize(int n) { items_.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
 
 private:
-    static void check([[maybe_unused]] int i) {
+    void check([[maybe_unused]] int i) const {
 #ifdef ZANTRIX_TABLE_CHECKS
-        if (i < 1 || i > Capacity) tableIndexFault("table", i, Capacity);
+        if (i < 1 || i > size()) tableIndexFault("table", i, size());
 #endif
     }
-    std::array<T, Capacity> items_{};
+    std::vector<T> items_ = std::vector<T>(static_cast<size_t>(Capacity));
 };
 
-// A table of Rows x Cols entries addressed as (row, column), both from 1.
+// A table of rows x Cols entries addressed as (row, column), both from 1;
+// Rows is the written number of rows, the one it starts with.
 template <typename T, int Rows, int Cols>
 class Table2 {
 public:
@@ -50,22 +62,26 @@ public:
 
     T& operator()(int r, int c) {
         check(r, c);
-        return items_[static_cast<size_t>((r - 1) * Cols + (c - 1))];
+        return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }
     const T& operator()(int r, int c) const {
         check(r, c);
-        return items_[static_cast<size_t>((r - 1) * Cols + (c - 1))];
+        return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }
-    void fill(const T& v) { items_.fill(v); }
+    void fill(const T& v) { items_.assign(items_.size(), v); }
+
+    // Rows 1..rowCount; new rows hold zero values, the others keep theirs.
+    int rowCount() const { return static_cast<int>(items_.size() / Cols); }
+    void resizeRows(int n) { items_.resize(static_cast<size_t>(n < 0 ? 0 : n) * Cols); }
 
 private:
-    static void check([[maybe_unused]] int r, [[maybe_unused]] int c) {
+    void check([[maybe_unused]] int r, [[maybe_unused]] int c) const {
 #ifdef ZANTRIX_TABLE_CHECKS
-        if (r < 1 || r > Rows) tableIndexFault("row", r, Rows);
+        if (r < 1 || r > rowCount()) tableIndexFault("row", r, rowCount());
         if (c < 1 || c > Cols) tableIndexFault("column", c, Cols);
 #endif
     }
-    std::array<T, static_cast<size_t>(Rows) * Cols> items_{};
+    std::vector<T> items_ = std::vector<T>(static_cast<size_t>(Rows) * Cols);
 };
 
 }  // namespace zantrix

@@ -33,6 +33,20 @@ struct LoadSpec {
     float reactance = 0.0f;
 };
 
+// The pulses a wire carries: one per segment point, plus one per connected
+// end (S + 1 less one per free end).
+inline long pulsesOfWire(const WireSpec& w) {
+    return long{w.segments} + 1 - (w.endOneConnection == 0 ? 1 : 0) -
+           (w.endTwoConnection == 0 ? 1 : 0);
+}
+
+// The pulses of a structure: the sum over its wires.
+inline long pulsesOfStructure(const std::vector<WireSpec>& wires) {
+    long n = 0;
+    for (const WireSpec& w : wires) n += pulsesOfWire(w);
+    return n;
+}
+
 // What the dialogue steps accepted, in order. The geometry dialogue clears
 // the wires when it starts, the antenna dialogue the sources and the load
 // dialogue the loads, so each list holds the answers of the latest reading.

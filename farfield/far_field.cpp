@@ -1,6 +1,7 @@
 #include "farfield/far_field.h"
 
 #include <cmath>
+#include <vector>
 
 #include "farfield/phase_sincos.h"
 #include "core/arithmetic.h"
@@ -402,8 +403,9 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
     BasicComplex<Real> ax, ay, az;
     for (int pass = 1; pass <= model.environment; ++pass) {
         const Real g = pass == 1 ? Real(1) : Real(-1);
-        Real factorOf[kMaxWires + 1][3];
-        bool known[kMaxWires + 1][3] = {};
+        // By wire and slot, 3 v + slot: as many wires as the structure has.
+        std::vector<Real> factorOf(3 * (static_cast<size_t>(model.wireCount) + 1));
+        std::vector<char> known(factorOf.size(), 0);
         for (int n = 1; n <= model.pulseCount; ++n) {
             const bool ground = isGroundPulse(model, n);
             if (pass != 1 && ground) continue;
@@ -436,14 +438,15 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
                 }
                 const Real dx = model.wireDirX(v), dy = model.wireDirY(v), dz = model.wireDirZ(v);
                 const int slot = ground ? 2 : (w > Real(0) ? 1 : 0);
-                if (!known[v][slot]) {
+                const size_t at = 3 * static_cast<size_t>(v) + static_cast<size_t>(slot);
+                if (!known[at]) {
                     const Real u =
                         S(-(((W(dx) * W(rx) + W(dy) * W(ry)) + (W(dz) * W(g)) * W(rz)) * W(w)));
                     const Real a = S((W(model.segmentLength(v)) * W(k)) / W(ZK(2.0)));
-                    factorOf[v][slot] = elementFactor(u, a);
-                    known[v][slot] = true;
+                    factorOf[at] = elementFactor(u, a);
+                    known[at] = 1;
                 }
-                const W f(factorOf[v][slot]);
+                const W f(factorOf[at]);
                 const Real tre = S(turnedRe * f);
                 const Real tim = S(turnedIm * f);
                 if (!ground) {

@@ -15,6 +15,12 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
     const int16_t c1 = endOneConnection;
     const int16_t c2 = endTwoConnection;
 
+    // The tables grown to the wire and its pulses (a no-op within the
+    // written capacities, which the tables start with).
+    model.growStructureTables(
+        w > model.wireCount ? w : model.wireCount,
+        model.pulseCount + segmentCount + 1 - (c1 == 0 ? 1 : 0) - (c2 == 0 ? 1 : 0));
+
     // The wire as typed.
     model.wireEndOne(w) = endOne;
     model.wireEndTwo(w) = endTwo;

@@ -1,6 +1,7 @@
 #include "geometry/wire_input.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,12 +16,29 @@ namespace {
 
 // Every wire that passes the checks below carries at least two pulses, so
 // 26 wires of at most 72 pulses in all end at point 2 x 26 + 72 = 124: the
-// pulse limit keeps the point table within its bounds as well.
+// pulse limit keeps the point table within its bounds as well. Without the
+// written capacities the tables grow with the structure instead.
 constexpr int kMinPulsesPerWire = 2;
 static_assert(2 * kMaxWires + kMaxPulses <= kMaxPoints,
               "the pulse limit must also bound the point table");
 
 std::string str(long n) { return std::to_string(n); }
+
+// Memory in the refusal messages: mebibytes, three significant digits.
+std::string mebibytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g MiB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+// The most pulses the structure may hold: the written 72, or as many as
+// the memory takes a matrix of (and the 16-bit pulse numbers reach).
+int pulseLimit(const ModelState& model) {
+    const Capacities& cap = model.capacity;
+    if (cap.written()) return cap.pulses;
+    const double fit = std::floor(std::sqrt(cap.memoryBytes / preciseMatrixBytes(1)));
+    return fit < cap.pulses ? static_cast<int>(fit) : cap.pulses;
+}
 
 // Number of pulses a wire of `segments` segments adds: one per segment point
 // plus one per connected end, that is S + 1 less one per free end.
@@ -32,12 +50,19 @@ int pulsesOfWire(int segments, int c1, int c2) {
 // to come, so that the later wires can always be typed: the total then fits
 // exactly when every wire fits at its turn.
 int pulsesLeftFor(const ModelState& model, int wire) {
-    return kMaxPulses - model.pulseCount - kMinPulsesPerWire * (model.wireCount - wire);
+    return pulseLimit(model) - model.pulseCount - kMinPulsesPerWire * (model.wireCount - wire);
 }
 
-// The limit of pulsesLeftFor, in words, for the refusal messages.
-std::string pulseLimitText(const ModelState& model, int wire) {
-    std::string text = "the structure holds at most " + str(kMaxPulses) + " pulses";
+// The limit of pulsesLeftFor, in words, for the refusal messages; without
+// the written capacities the memory the matrix would need (`pulses` in all)
+// and the memory there is.
+std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
+    std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
+    if (!model.capacity.written()) {
+        text += " (the matrix of " + str(pulses) + " pulses needs " +
+                mebibytes(preciseMatrixBytes(pulses)) + ", the memory is " +
+                mebibytes(model.capacity.memoryBytes) + ")";
+    }
     if (model.wireCount > wire) text += ", 2 kept for each later wire";
     return text;
 }
@@ -98,9 +123,10 @@ int16_t askWireCount(ModelState& model, Dialogue& dialogue) {
         int16_t count = model.wireCount;
         dialogue.console.prompt(" Number of wires ? ");
         dialogue.answers.readList({count}, "Number of wires ?");
-        if (count >= 0 && count <= kMaxWires) return count;
-        refuse(dialogue, "from 0 to " + str(kMaxWires) + " wires: the tables hold " +
-                             str(kMaxWires) + " wires");
+        const int most = model.capacity.wires;
+        if (count >= 0 && count <= most) return count;
+        refuse(dialogue, "from 0 to " + str(most) + " wires: the tables hold " + str(most) +
+                             " wires");
     }
 }
 
@@ -115,8 +141,10 @@ int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
         if (segments < 1) {
             refuse(dialogue, "a wire needs at least 1 segment");
         } else if (segments > mostSegments) {
+            const long wanted = model.pulseCount + long{segments} - 1 +
+                                kMinPulsesPerWire * (model.wireCount - wire);
             refuse(dialogue, "wire " + str(wire) + " may have at most " + str(mostSegments) +
-                                 " segments: " + pulseLimitText(model, wire));
+                                 " segments: " + pulseLimitText(model, wire, wanted));
         } else {
             dialogue.remembered.segmentCount = segments;
             return segments;
@@ -173,7 +201,10 @@ std::string combinationFault(const ModelState& model, int wire, int segments, in
     const int left = pulsesLeftFor(model, wire);
     if (pulses > left) {
         return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
-               str(left) + " are left (" + pulseLimitText(model, wire) +
+               str(left) + " are left (" +
+               pulseLimitText(model, wire,
+                              model.pulseCount + pulses +
+                                  kMinPulsesPerWire * (model.wireCount - wire)) +
                "): give it at most " + str(left - 1 + freeEnds) + " segments";
     }
     return "";
@@ -219,6 +250,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     console.record(listBlankRecord());
     report.record(listBlankRecord());
     model.wireCount = askWireCount(model, dialogue);
+    model.growStructureTables(model.wireCount, 0);
     report.records(
         ListWrite().text("              Number of Wires: ").integer(model.wireCount).records());
 

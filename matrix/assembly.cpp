@@ -1,6 +1,11 @@
 #include "matrix/assembly.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
@@ -37,20 +42,45 @@ struct CellIntegral {
     Real observation = Real(-1);
     BasicPotential<Real> value;
 };
+// One per pass, source pulse and half, as large as the structure.
 template <typename Real>
-using CellIntegrals = CellIntegral<Real>[2][kMaxPulses + 1][2];  // [pass - 1][n][half - 1]
+class CellIntegrals {
+public:
+    explicit CellIntegrals(int pulses) : cells_(4 * (static_cast<size_t>(pulses) + 1)) {}
+    CellIntegral<Real>& at(int pass, int n, int half) {
+        return cells_[(static_cast<size_t>(n) * 2 + static_cast<size_t>(pass - 1)) * 2 +
+                      static_cast<size_t>(half - 1)];
+    }
+
+private:
+    std::vector<CellIntegral<Real>> cells_;
+};
 
 // Where the integrals of an assembly come from: the memo of integrals
-// already evaluated, which returns their bits.
+// already evaluated, which returns their bits. A structure without
+// repeated parts asks for few integrals twice, and a lookup then only adds
+// its cost to the evaluation: in the precise arithmetic, whose structures
+// may be large, the memo is left out once fewer than a quarter of its
+// first 4,096 lookups have found their integral (the bits are the same
+// either way).
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
         : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
+        if constexpr (std::is_same_v<Real, double>) {
+            if (!useMemo) {
+                BasicIntegralPlan<Real> plan = finishPlan(model, at);
+                return integratePlan(model, plan);
+            }
+            if (memo.lookups() == kTrialLookups) useMemo = 4 * memo.hits() >= kTrialLookups;
+        }
         return memo.integrate(model, at);
     }
+    static constexpr long kTrialLookups = 4096;
     BasicIntegralMemo<Real> memo;
+    bool useMemo = true;
 };
 
 // The three points of observation pulse m: its centre and the ends of its
@@ -97,7 +127,7 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     // interval, wire, column and pass are those of this entry.
     auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real from, Real to,
                             int16_t wire, int16_t half) {
-        CellIntegral<Real>& last = cells[pass - 1][n][half - 1];
+        CellIntegral<Real>& last = cells.at(pass, n, half);
         if (last.observation == at.position) {
             if (tally) ++tally->at(pass, m, n);
             return last.value;
@@ -177,7 +207,11 @@ BasicTestingVector<Real> testingVector(const BasicModelState<Real>& model, int p
 
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model) {
-    assembleMatrix(model, nullptr);
+    if constexpr (std::is_same_v<Real, double>) {
+        assembleMatrixOnThreads(model, model.threadCount);
+    } else {
+        assembleMatrix(model, nullptr);
+    }
 }
 
 template <typename Real>
@@ -186,14 +220,18 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
-    // Clearing.
-    for (int m = 1; m <= count; ++m)
-        for (int n = 1; n <= count; ++n) {
-            z.re(m, n) = Real(0);
-            z.im(m, n) = Real(0);
-        }
+    // Clearing (the precise matrix is made as large as the structure).
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resize(count);
+    } else {
+        for (int m = 1; m <= count; ++m)
+            for (int n = 1; n <= count; ++n) {
+                z.re(m, n) = Real(0);
+                z.im(m, n) = Real(0);
+            }
+    }
 
-    CellIntegrals<Real> cells;
+    CellIntegrals<Real> cells(count);
     IntegralSource<Real> integrals(model);
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
@@ -245,11 +283,200 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     }
 }
 
+
+namespace {
+
+// The copy rules of the assembly, by structure alone: which entries of pass
+// 1 are filled by a copy before their turn comes, in the order in which the
+// assembly meets them, one bit per entry.
+class CopiedEntries {
+public:
+    explicit CopiedEntries(int n)
+        : n_(static_cast<size_t>(n)), bits_((n_ * n_ + 63) / 64, 0) {}
+    bool operator()(int m, int n) const {
+        const size_t i = index(m, n);
+        return (bits_[i / 64] >> (i % 64)) & 1u;
+    }
+    void set(int m, int n) {
+        const size_t i = index(m, n);
+        bits_[i / 64] |= uint64_t{1} << (i % 64);
+    }
+
+private:
+    size_t index(int m, int n) const {
+        return static_cast<size_t>(m - 1) + n_ * static_cast<size_t>(n - 1);
+    }
+    size_t n_;
+    std::vector<uint64_t> bits_;
+};
+
+// The pulses the copy rules read: the wire a pulse lies on wholly (0 when
+// its halves lie on different wires), and whether the next pulse's second
+// half lies on the same wire.
+struct CopyRulePulses {
+    std::vector<int> wholeWire;
+    std::vector<char> nextOnSameWire;
+};
+
+template <typename Real>
+CopyRulePulses copyRulePulses(const BasicModelState<Real>& model) {
+    const int count = model.pulseCount;
+    CopyRulePulses p;
+    p.wholeWire.assign(static_cast<size_t>(count) + 2, 0);
+    p.nextOnSameWire.assign(static_cast<size_t>(count) + 2, 0);
+    for (int n = 1; n <= count; ++n) {
+        if (model.pulseWire(n, 1) == model.pulseWire(n, 2))
+            p.wholeWire[static_cast<size_t>(n)] = std::abs(model.pulseWire(n, 1));
+        p.nextOnSameWire[static_cast<size_t>(n)] =
+            n + 1 <= count && model.pulseWire(n + 1, 2) == model.pulseWire(n, 2);
+    }
+    return p;
+}
+
+// The copies of entry (m, n) in pass 1, as the written order makes them:
+// across the diagonal, and along it to (m + 1, n + 1). `copy` is called with
+// the target of each.
+template <typename Copy>
+void forEachCopy(const CopyRulePulses& p, int count, int m, int n, Copy&& copy) {
+    const int wn = p.wholeWire[static_cast<size_t>(n)];
+    if (n < m || wn == 0 || wn != p.wholeWire[static_cast<size_t>(m)]) return;
+    if (n != m) copy(n, m);
+    if (p.nextOnSameWire[static_cast<size_t>(n)] && m + 1 <= count) copy(m + 1, n + 1);
+}
+
+// What one thread needs to evaluate entries: its own memo and charge-cell
+// integrals (both hand back the bits an evaluation gives).
+template <typename Real>
+struct EntryWorker {
+    explicit EntryWorker(const BasicModelState<Real>& model)
+        : cells(model.pulseCount), integrals(model) {}
+    CellIntegrals<Real> cells;
+    IntegralSource<Real> integrals;
+};
+
+// The rows' fixed parts, once for the whole matrix.
+template <typename Real>
+struct RowParts {
+    std::vector<BasicTestingVector<Real>> tv;
+    std::vector<RowObservation<Real>> obs;
+};
+
+// Pass `pass` of entry (m, n) added to it as the written assembly adds it.
+template <typename Real>
+void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, int n, int pass,
+             EntryWorker<Real>& worker) {
+    using W = Wide<Real>;
+    SourcePulse<Real> sp;
+    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
+    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
+    sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
+    sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
+    if (isGroundPulse(model, n)) {
+        sp.q1 = sp.g1;
+        sp.q2 = sp.g2;
+    }
+    const Real sigma = static_cast<Real>(3 - 2 * pass);
+    const EntryPart<Real> part =
+        passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
+                         rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                         worker.cells, worker.integrals);
+    BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
+    z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
+    z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
+}
+
+// Runs work(worker, n) for every column n, the columns handed out in small
+// blocks to `threads` threads, each with its own worker; column n is done
+// by one thread, its rows in order.
+template <typename Real, typename Work>
+void forEachColumn(const BasicModelState<Real>& model, int threads, Work&& work) {
+    const int count = model.pulseCount;
+    constexpr int kBlock = 4;
+    std::atomic<int> next{1};
+    auto run = [&] {
+        EntryWorker<Real> worker(model);
+        for (;;) {
+            const int first = next.fetch_add(kBlock);
+            if (first > count) return;
+            const int last = first + kBlock - 1 < count ? first + kBlock - 1 : count;
+            for (int n = first; n <= last; ++n) work(worker, n);
+        }
+    };
+    const int extra = threads - 1 < (count - 1) / kBlock ? threads - 1 : (count - 1) / kBlock;
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(extra > 0 ? extra : 0));
+    for (int t = 0; t < extra; ++t) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+template <typename Real>
+void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
+    const int count = model.pulseCount;
+    BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resize(count);
+    } else {
+        for (int m = 1; m <= count; ++m)
+            for (int n = 1; n <= count; ++n) {
+                z.re(m, n) = Real(0);
+                z.im(m, n) = Real(0);
+            }
+    }
+    if (count < 1) return;
+
+    RowParts<Real> rows;
+    rows.tv.resize(static_cast<size_t>(count) + 1);
+    rows.obs.resize(static_cast<size_t>(count) + 1);
+    for (int m = 1; m <= count; ++m) {
+        rows.tv[static_cast<size_t>(m)] = testingVector(model, m);
+        rows.obs[static_cast<size_t>(m)] = rowObservation(model, m);
+    }
+
+    // 1. Which entries the written order fills by a copy before their turn.
+    const CopyRulePulses pulses = copyRulePulses(model);
+    CopiedEntries copied(count);
+    for (int m = 1; m <= count; ++m)
+        for (int n = 1; n <= count; ++n)
+            forEachCopy(pulses, count, m, n, [&](int r, int c) { copied.set(r, c); });
+
+    // 2. Pass 1 of every other entry, column by column on the threads.
+    forEachColumn(model, threads, [&](EntryWorker<Real>& worker, int n) {
+        for (int m = 1; m <= count; ++m)
+            if (!copied(m, n)) addPass(model, rows, m, n, 1, worker);
+    });
+
+    // 3. The copies in the written order; an entry whose copied real part is
+    // zero is evaluated at its turn, as the written order evaluates it.
+    EntryWorker<Real> worker(model);
+    for (int m = 1; m <= count; ++m)
+        for (int n = 1; n <= count; ++n) {
+            if (copied(m, n) && z.re(m, n) == Real(0)) addPass(model, rows, m, n, 1, worker);
+            forEachCopy(pulses, count, m, n, [&](int r, int c) {
+                z.re(r, c) = z.re(m, n);
+                z.im(r, c) = z.im(m, n);
+            });
+        }
+
+    // 4. Over ground, the image pass of every entry whose source pulse is
+    // not a ground pulse, added last as it is in the written order.
+    if (model.environment == 2) {
+        forEachColumn(model, threads, [&](EntryWorker<Real>& w, int n) {
+            if (isGroundPulse(model, n)) return;
+            for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
+        });
+    }
+}
+
 template BasicTestingVector<float> testingVector(const BasicModelState<float>&, int);
 template BasicTestingVector<double> testingVector(const BasicModelState<double>&, int);
 template void assembleMatrix(BasicModelState<float>&);
 template void assembleMatrix(BasicModelState<double>&);
 template void assembleMatrix(BasicModelState<float>&, IntegralTally*);
 template void assembleMatrix(BasicModelState<double>&, IntegralTally*);
+template void assembleMatrixOnThreads(BasicModelState<float>&, int);
+template void assembleMatrixOnThreads(BasicModelState<double>&, int);
 
 }  // namespace zantrix

@@ -49,10 +49,23 @@ struct IntegralTally {
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model);
 
-// The same, counting into `tally` (when not null) every potential integral
-// each entry takes, by pass, row and column (a charge-cell integral reused
-// from the row above counts as taken).
+// In the precise arithmetic assembleMatrix is assembleMatrixOnThreads on
+// model.threadCount threads.
+
+// The same, in the written order on one thread, counting into `tally` (when
+// not null) every potential integral each entry takes, by pass, row and
+// column (a charge-cell integral reused from the row above counts as taken).
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally);
+
+// The same matrix, every entry to the bit, on `threads` threads: first the
+// entries of the first pass that the written order evaluates (the copy
+// rules decide which, from the structure alone), column by column on the
+// threads; then the copies in the written order; then the image pass of
+// every entry, column by column on the threads. Each thread evaluates with
+// its own memo and charge-cell integrals, which return the bits an
+// evaluation returns, so the entries do not depend on the thread count.
+template <typename Real>
+void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads);
 
 }  // namespace zantrix

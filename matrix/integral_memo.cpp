@@ -20,7 +20,8 @@ Word bitsOf(Real r) {
 template <typename Real>
 BasicIntegralMemo<Real>::BasicIntegralMemo(const Model& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
-      slots_(new Slot[size_t{1} << capacityLog2]) {
+      slots_(new Slot[size_t{1} << capacityLog2]),
+      wireClass_(static_cast<size_t>(model.wireCount) + 1, 0u) {
     for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[7] = kEmpty;
     auto same = [&](const auto& table, int v, int w) {
         return bitsOf<Word>(table(v)) == bitsOf<Word>(table(w));
@@ -35,7 +36,7 @@ BasicIntegralMemo<Real>::BasicIntegralMemo(const Model& model, int capacityLog2)
                 break;
             }
         }
-        wireClass_[w] = static_cast<uint8_t>(first);
+        wireClass_[static_cast<size_t>(w)] = static_cast<uint32_t>(first);
     }
 }
 
@@ -60,7 +61,7 @@ template <typename Real>
     const Word half = bitsOf<Word>(at.halfDirection);
     if ((image & kMagnitude) != bitsOf<Word>(Real(1)) ||
         (half & kMagnitude) != bitsOf<Word>(Real(2)) ||
-        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire > kMaxWires ||
+        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire >= static_cast<int>(wireClass_.size()) ||
         at.scaleExponent < -1023 || at.scaleExponent > 1024)
         return false;
     // The plan reads the positions only through their difference, taken in
@@ -77,7 +78,12 @@ template <typename Real>
     key.word[4] = bitsOf<Word>(at.by);
     key.word[5] = bitsOf<Word>(at.bz);
     key.word[6] = bitsOf<Word>(segmentsStored);
-    key.word[7] = static_cast<Word>(wireClass_[at.wire]) | (image >> kSignBit) << 8 |
+    // The wire class: the low 8 bits, and in the precise arithmetic's wider
+    // word the rest from bit 23 on (the written capacity needs no more).
+    const Word wireClass = static_cast<Word>(wireClass_[static_cast<size_t>(at.wire)]);
+    Word classBits = wireClass & Word{0xFF};
+    if constexpr (sizeof(Word) == 8) classBits |= (wireClass >> 8) << 23;
+    key.word[7] = classBits | (image >> kSignBit) << 8 |
                   (half >> kSignBit) << 9 | static_cast<Word>(at.groundSign < 0) << 10 |
                   static_cast<Word>(at.observationFraction > Real(0)) << 11 |
                   static_cast<Word>(at.scaleExponent + 1023) << 12;
@@ -87,6 +93,7 @@ template <typename Real>
 template <typename Real>
 BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
     Key key;
+    ++lookups_;
     if (!keyOf(at, key)) {
         BasicIntegralPlan<Real> plan = finishPlan(model, at);
         return integratePlan(model, plan);
@@ -108,7 +115,10 @@ BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, cons
         std::memcpy(held, slot.key.word, sizeof held);
         bool same = true;
         for (int i = 0; i < kPairs; ++i) same = same && held[i] == pairs[i];
-        if (same) return slot.value;
+        if (same) {
+            ++hits_;
+            return slot.value;
+        }
     }
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <type_traits>
 
 #include "matrix/potential_integral.h"
@@ -44,6 +45,11 @@ public:
 
     static constexpr int kDefaultCapacityLog2 = 13;
 
+    // How many integrals were asked for, and how many of them were handed
+    // back from the memo.
+    long lookups() const { return lookups_; }
+    long hits() const { return hits_; }
+
     // The capacity worth having for an assembly of the model as it is now:
     // room for twice the integrals it can ask for (six per entry and pass),
     // at least 2^4 and at most the default, so that a small structure does
@@ -64,7 +70,7 @@ private:
     };
     static constexpr int kPairs = static_cast<int>(sizeof(Key) / sizeof(uint64_t));
     // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 22).
+    // highest bit in use is bit 22, in the precise arithmetic bit 38).
     static constexpr Word kEmpty = ~Word{0};
     struct Slot {
         Key key;
@@ -77,9 +83,11 @@ private:
     // evaluated without the memo.
     bool keyOf(const Placement& at, Key& key) const;
 
+    long lookups_ = 0;
+    long hits_ = 0;
     uint32_t mask_;
     std::unique_ptr<Slot[]> slots_;
-    uint8_t wireClass_[kMaxWires + 1] = {};
+    std::vector<uint32_t> wireClass_;  // by wire number, from 1
 };
 
 using IntegralMemo = BasicIntegralMemo<float>;

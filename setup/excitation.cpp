@@ -90,10 +90,11 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
     static constexpr PulseLineQuestions kQuestions{
         " Number of excitations? ", "Number of excitations?", " Number of excitations: ",
         "excitations", "excite", " Pulse number, voltage, phase (degrees): ",
-        "Pulse number, voltage, phase (degrees):", kMaxSources};
+        "Pulse number, voltage, phase (degrees):", &Capacities::sources};
 
     // Step 1: the number of sources; a null answer keeps the last one.
     model.sourceCount = askPulseLineCount(model, dialogue, kQuestions, model.sourceCount);
+    model.growSourceTables(model.sourceCount);
     if (dialogue.typed != nullptr) dialogue.typed->sources.clear();
 
     // Step 2: every source; its line is asked again until its pulse exists.
@@ -128,6 +129,7 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     model.sourceCount = model.pulseCount;
+    model.growSourceTables(model.sourceCount);
 
     // Step 1: direction of incidence; the questions are whole records and the
     // answer is typed on the next line.
@@ -173,6 +175,7 @@ template <typename Real>
 void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
     using W = Wide<Real>;
     model.sourceCount = model.pulseCount;
+    model.growSourceTables(model.sourceCount);
     const IncidentWave<Real> wave = incidentWave(model);
 
     // Every pulse is a source, starting from nothing.

@@ -10,10 +10,11 @@ namespace zantrix {
 void readLoads(ModelState& model, Dialogue& dialogue) {
     static constexpr PulseLineQuestions kQuestions{
         " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
-        " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", kMaxLoads};
+        " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
 
     // Step 1: the number of loads; a null answer keeps the last one.
     model.loadCount = askPulseLineCount(model, dialogue, kQuestions, model.loadCount);
+    model.growLoadTables(model.loadCount);
     if (dialogue.typed != nullptr) dialogue.typed->loads.clear();
 
     // Step 2: every load; its line is asked again until its pulse exists.

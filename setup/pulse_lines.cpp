@@ -7,12 +7,12 @@ namespace zantrix {
 int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
                           const PulseLineQuestions& questions, int16_t last) {
     int16_t count = last;
+    const int capacity = model.capacity.*questions.capacity;
     for (;;) {
         dialogue.console.prompt(questions.countPrompt);
         dialogue.answers.readList({count}, questions.countRequest);
-        if (count < 0 || count > questions.capacity) {
-            refuse(dialogue,
-                   "from 0 to " + std::to_string(questions.capacity) + " " + questions.items);
+        if (count < 0 || count > capacity) {
+            refuse(dialogue, "from 0 to " + std::to_string(capacity) + " " + questions.items);
         } else if (count > 0 && model.pulseCount < 1) {
             refuse(dialogue, std::string("the structure has no pulses to ") + questions.verb);
         } else {

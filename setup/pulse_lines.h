@@ -18,7 +18,7 @@ struct PulseLineQuestions {
     const char* verb;          // "excite", in the refusal on a structure without pulses
     const char* linePrompt;    // one line's prompt and request
     const char* lineRequest;
-    int capacity;
+    int Capacities::*capacity;  // the model's capacity for the items
 };
 
 struct PulseLine {

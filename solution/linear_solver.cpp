@@ -1,11 +1,73 @@
 #include "solution/linear_solver.h"
 
+#include <dlfcn.h>
+
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <type_traits>
+#include <vector>
+
+// The library's complex type is std::complex<double>, the pairs of the matrix.
+#define LAPACK_COMPLEX_CPP
+#include <lapacke.h>
 
 #include "core/arithmetic.h"
 #include "solution/inversion_kernels.h"
 
 namespace zantrix {
+
+namespace {
+
+// The library factorisation, loaded when a precise run first needs it: the
+// default arithmetic never loads it, so that its runs neither pay for the
+// library's start-up (its thread pool) nor depend on it.
+struct Factorisation {
+    decltype(&LAPACKE_zgetrf) zgetrf = nullptr;
+    decltype(&LAPACKE_zgetrs) zgetrs = nullptr;
+    void (*setThreads)(int) = nullptr;
+};
+
+// Loaded on the first call, with the library's thread pool made for
+// `threads` threads: a pool larger than the run uses would spin on the
+// processors other work needs.
+const Factorisation& factorisation(int threads) {
+    static const Factorisation loaded = [threads] {
+        Factorisation f;
+        const std::string count = std::to_string(threads < 1 ? 1 : threads);
+        setenv("OPENBLAS_NUM_THREADS", count.c_str(), 1);
+        void* blas = dlopen(ZANTRIX_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+        void* lapacke = dlopen(ZANTRIX_LAPACKE_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+        if (blas == nullptr || lapacke == nullptr) {
+            const char* why = dlerror();
+            std::fprintf(stderr, "zantrix: the precise arithmetic needs LAPACKE and OpenBLAS: %s\n",
+                         why ? why : "not found");
+            std::exit(70);
+        }
+        f.zgetrf = reinterpret_cast<decltype(&LAPACKE_zgetrf)>(dlsym(lapacke, "LAPACKE_zgetrf"));
+        f.zgetrs = reinterpret_cast<decltype(&LAPACKE_zgetrs)>(dlsym(lapacke, "LAPACKE_zgetrs"));
+        f.setThreads = reinterpret_cast<void (*)(int)>(dlsym(blas, "openblas_set_num_threads"));
+        if (f.zgetrf == nullptr || f.zgetrs == nullptr || f.setThreads == nullptr) {
+            std::fprintf(stderr, "zantrix: LAPACKE or OpenBLAS lacks a function it should have\n");
+            std::exit(70);
+        }
+        return f;
+    }();
+    return loaded;
+}
+
+// The threads worth giving the library for a matrix of order n out of the
+// run's `threads`: one for every 500 unknowns. Its threads wait for work
+// by spinning, and on a machine shared with other work more threads than
+// the matrix can keep busy made the factorisation slower, not faster (300
+// unknowns on 15 threads: 0.8 to 1.7 s against 0.01 s on one).
+int factorisationThreads(int threads, int n) {
+    const int useful = n / 500 > 1 ? n / 500 : 1;
+    return threads < useful ? (threads < 1 ? 1 : threads) : useful;
+}
+
+}  // namespace
 
 template <typename Real>
 void addLoads(BasicModelState<Real>& model) {
@@ -19,18 +81,62 @@ void addLoads(BasicModelState<Real>& model) {
     }
 }
 
-template <typename Real>
-bool invertMatrix(BasicModelState<Real>& model) {
-    if constexpr (std::is_same_v<Real, float>) {
-        return invertMatrixWith(model, widestKernel());
-    } else {
-        WrittenSteps<Real> steps;
-        return invertInPlace(model.impedanceMatrix, model.pulseCount, steps);
+bool invertMatrix(ModelState& model) { return invertMatrixWith(model, widestKernel()); }
+
+bool factorMatrix(PreciseModelState& model) {
+    const int n = model.pulseCount;
+    if (n < 1) return true;
+    const int threads = factorisationThreads(model.threadCount, n);
+    setFactorisationThreads(threads);
+    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
+    const lapack_int info =
+        factorisation(threads).zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
+                       z.leadingDimension(), z.pivotRows());
+    return info == 0;
+}
+
+void setFactorisationThreads(int threads) {
+    factorisation(threads).setThreads(threads < 1 ? 1 : threads);
+}
+
+namespace {
+
+void currentsFromFactors(PreciseModelState& model) {
+    const int n = model.pulseCount;
+    for (int k = 1; k <= n; ++k) model.pulseCurrent(k) = BasicComplex<double>{};
+    if (n < 1) return;
+    // The right-hand side: each source's voltage on its pulse, twice on a
+    // ground pulse; sources on one pulse add up.
+    std::vector<std::complex<double>> v(static_cast<size_t>(n));
+    for (int s = 1; s <= model.sourceCount; ++s) {
+        const int p = model.sourcePulse(s);
+        const double m = isGroundPulse(model, p) ? 2.0 : 1.0;
+        v[static_cast<size_t>(p - 1)] +=
+            std::complex<double>(m * model.sourceVoltage(s).re, m * model.sourceVoltage(s).im);
+    }
+    // One right-hand side: O(n^2) work, one thread.
+    setFactorisationThreads(1);
+    const BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    factorisation(1).zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
+                   reinterpret_cast<const lapack_complex_double*>(z.pairs()), z.leadingDimension(),
+                   z.pivotRows(), reinterpret_cast<lapack_complex_double*>(v.data()), n);
+    // I = -j Y v / matrixScale.
+    for (int k = 1; k <= n; ++k) {
+        const std::complex<double> x = v[static_cast<size_t>(k - 1)];
+        model.pulseCurrent(k) =
+            BasicComplex<double>{x.imag() / model.matrixScale, -x.real() / model.matrixScale};
     }
 }
 
+}  // namespace
+
 template <typename Real>
 void computeCurrents(BasicModelState<Real>& model) {
+    if constexpr (std::is_same_v<Real, double>) {
+        currentsFromFactors(model);
+        return;
+    }
     using W = Wide<Real>;
     const BasicImpedanceMatrix<Real>& y = model.impedanceMatrix;
     const int n = model.pulseCount;
@@ -55,8 +161,6 @@ void computeCurrents(BasicModelState<Real>& model) {
 
 template void addLoads(BasicModelState<float>&);
 template void addLoads(BasicModelState<double>&);
-template bool invertMatrix(BasicModelState<float>&);
-template bool invertMatrix(BasicModelState<double>&);
 template void computeCurrents(BasicModelState<float>&);
 template void computeCurrents(BasicModelState<double>&);
 

@@ -1,12 +1,13 @@
 #pragma once
 // The solution of the loaded system: loads onto the diagonal, the in-place
-// inverse of the stored matrix, and the pulse currents from the inverse and
-// the sources. Each is written once for both arithmetics.
+// inverse of the stored matrix (the default arithmetic) or its LU factors
+// (the precise one), and the pulse currents from them and the sources.
 //
 // The stored matrix is the impedance matrix in ohms divided by j matrixScale.
 // The run driver calls, right after the assembly: matrixSolved := 1,
-// addLoads, invertMatrix, computeCurrents; on a pass that keeps the inverse
-// ("Change Excitation") computeCurrents alone. None of these writes text.
+// addLoads, prepareSolution, computeCurrents; on a pass that keeps the
+// inverse or the factors ("Change Excitation") computeCurrents alone. None
+// of these writes text.
 
 #include "core/model_state.h"
 
@@ -28,14 +29,32 @@ void addLoads(BasicModelState<Real>& model);
 // no use to anyone; the caller must not treat it as an inverse. The default
 // arithmetic evaluates the steps with vector kernels that return exactly
 // the written formulas' values (solution/inversion_kernels.h).
-template <typename Real>
-bool invertMatrix(BasicModelState<Real>& model);
+bool invertMatrix(ModelState& model);
+
+// Replaces rows and columns 1..pulseCount of the precise model's matrix by
+// its LU factors with partial pivoting (the library's zgetrf, on
+// model.threadCount threads), in place, the row exchanges kept with them.
+// Returns false when a pivot is exactly zero: the matrix is singular and
+// holds no usable factors.
+bool factorMatrix(PreciseModelState& model);
+
+// The loaded matrix made ready for computeCurrents: the written inverse in
+// the default arithmetic, the LU factors in the precise one.
+inline bool prepareSolution(ModelState& model) { return invertMatrix(model); }
+inline bool prepareSolution(PreciseModelState& model) { return factorMatrix(model); }
+
+// The number of threads the library factorisation and solution use from now
+// on (at least 1).
+void setFactorisationThreads(int threads);
 
 // Reads the inverse in impedanceMatrix, sourceCount, sourcePulse,
 // sourceVoltage, pulseWire and matrixScale; writes pulseCurrent(1..pulseCount)
 // in amperes: the sum over the sources, in order, of -j m Y(n,p) V /
 // matrixScale, with m = 2 for a source on a ground pulse and 1 otherwise.
-// The matrix is not changed, so it may be called again for a new excitation.
+// In the precise arithmetic Y v is solved from the LU factors instead, v the
+// sum of the sources' m V on their pulses, and the currents are -j Y v /
+// matrixScale. The matrix is not changed, so it may be called again for a
+// new excitation.
 template <typename Real>
 void computeCurrents(BasicModelState<Real>& model);
 

@@ -151,7 +151,7 @@ TEST(InputTraps, TheAnalysisKeepsTheShortCodeOfEveryWarning) {
     struct Case {
         const char* radius;
         float frequency;
-        std::vector<std::string> readCodes;      // at the file's 14.15 MHz
+        std::vector<std::string> readCodes;      // at the file's 14.15 MHz, read as --precise reads
         std::vector<std::string> analysedCodes;  // at `frequency`, the values handed over
         std::vector<std::string> writtenCodes;   // the same in the written arithmetic
     } const cases[] = {
@@ -160,8 +160,8 @@ TEST(InputTraps, TheAnalysisKeepsTheShortCodeOfEveryWarning) {
         // hundredth of a 10 micrometre radius, and only there.
         {"0.001", 14.15f, {}, {}, {"health"}},
         {"0.01", 14.15f, {}, {}, {}},
-        {"1", 14.15f, {"radius-point?", "far-out"}, {}, {"far-out", "health"}},
-        {"1.0E-7", 14.15f, {"thin", "far-out"}, {"thin"}, {"thin", "far-out", "health"}},
+        {"1", 14.15f, {"radius-point?"}, {}, {"far-out", "health"}},
+        {"1.0E-7", 14.15f, {"thin"}, {"thin"}, {"thin", "far-out", "health"}},
         {"0.001", 14150.0f, {}, {"khz?", "seg-long"}, {"khz?", "seg-long", "health"}},
         {"0.001", 0.1f, {}, {"seg-short"}, {"seg-short", "health"}},
     };

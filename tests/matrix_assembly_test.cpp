@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <complex>
 #include <memory>
 #include <vector>
 
+#include "app/precise_model.h"
 #include "matrix/assembly.h"
 #include "tests/test_support.h"
 
@@ -233,6 +236,75 @@ TEST(AssemblyJunction, JunctionPulseIsNeverTheSourceOfACopy) {
     // The wire-2 block is still a shifted copy within itself.
     EXPECT_EQ(floatBits(model->impedanceMatrix.re(8, 10)),
               floatBits(model->impedanceMatrix.re(7, 9)));
+}
+
+// Structures whose copy rules, junctions and ground pulses the threaded
+// assembly has to follow: a straight wire (nearly every entry a copy), a
+// bent wire joined at a corner, a closed square loop, three parallel wires,
+// and a monopole and a bent wire over ground.
+struct ThreadedCase {
+    const char* name;
+    std::vector<TypedWire> wires;
+    int16_t environment;
+};
+
+std::vector<ThreadedCase> threadedCases() {
+    const TypedWire a{6, {0, 0, 0}, {0.3f, 0, 0}, 0.001f, 0, 0};
+    const TypedWire b{5, {0.3f, 0, 0}, {0.3f, 0.25f, 0.1f}, 0.001f, 1, 0};
+    const float h = 0.2f;
+    return {
+        {"straight wire", {kSlantedWire}, 1},
+        {"bent wire", {a, b}, 1},
+        {"square loop",
+         {{4, {-h, -h, 0}, {h, -h, 0}, 0.001f, 0, 0},
+          {4, {h, -h, 0}, {h, h, 0}, 0.001f, 1, 0},
+          {4, {h, h, 0}, {-h, h, 0}, 0.001f, 2, 0},
+          {4, {-h, h, 0}, {-h, -h, 0}, 0.001f, 3, 1}},
+         1},
+        {"parallel wires",
+         {testing::dipoleAlongZ(8, 0.25f, 0.001f),
+          {8, {0.2f, 0, -0.24f}, {0.2f, 0, 0.24f}, 0.001f, 0, 0},
+          {8, {0.4f, 0, -0.23f}, {0.4f, 0, 0.23f}, 0.001f, 0, 0}},
+         1},
+        {"monopole over ground", {testing::monopoleOnGround(9, 0.25f, 0.001f)}, 2},
+        {"bent wire over ground",
+         {{6, {0, 0, 0.1f}, {0.3f, 0, 0.1f}, 0.001f, 0, 0},
+          {5, {0.3f, 0, 0.1f}, {0.3f, 0.25f, 0.3f}, 0.001f, 1, 0}},
+         2},
+    };
+}
+
+template <typename Real>
+std::string firstDifferentEntry(const BasicModelState<Real>& a, const BasicModelState<Real>& b) {
+    for (int r = 1; r <= a.pulseCount; ++r)
+        for (int c = 1; c <= a.pulseCount; ++c) {
+            const Real parts[4] = {a.impedanceMatrix.re(r, c), a.impedanceMatrix.im(r, c),
+                                   b.impedanceMatrix.re(r, c), b.impedanceMatrix.im(r, c)};
+            const bool same = std::memcmp(&parts[0], &parts[2], 2 * sizeof(Real)) == 0;
+            if (!same) return "entry (" + std::to_string(r) + ", " + std::to_string(c) + ")";
+        }
+    return "";
+}
+
+TEST(AssemblyOnThreads, EveryEntryHasTheBitsOfTheWrittenOrderForAnyThreadCount) {
+    for (const ThreadedCase& c : threadedCases()) {
+        SCOPED_TRACE(c.name);
+        auto written = assembled(c.wires, c.environment);
+        auto precise = std::make_unique<PreciseModelState>();
+        makePreciseStructure(*written, *precise);
+        auto preciseWritten = std::make_unique<PreciseModelState>(*precise);
+        assembleMatrix(*preciseWritten, nullptr);
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(threads);
+            auto single = testing::freshModel();
+            *single = *written;
+            assembleMatrixOnThreads(*single, threads);
+            EXPECT_EQ(firstDifferentEntry(*single, *written), "");
+            auto onThreads = std::make_unique<PreciseModelState>(*precise);
+            assembleMatrixOnThreads(*onThreads, threads);
+            EXPECT_EQ(firstDifferentEntry(*onThreads, *preciseWritten), "");
+        }
+    }
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
 
 // Arcs and helices become one chord per segment; beyond 26 wires as chords
 // they are refused, by the card that made the chords.
-TEST(NecDeck, ArcsAndHelicesWithinTheCapacityOnly) {
+TEST(NecDeck, ArcsAndHelicesBeyondTheWrittenCapacityOnlyWithoutIt) {
     const DeckReading arc = readDeck(deckOf("GA 1 8 0.3 0 180 0.001\n"));
     ASSERT_EQ(arc.refusal, "");
     ASSERT_EQ(arc.deck.wires.size(), 8u);
@@ -175,9 +175,12 @@ TEST(NecDeck, ArcsAndHelicesWithinTheCapacityOnly) {
                                     std::string("GH 1 40 0.1 0.4 0.05 0.05 0.05 0.05 0.001\n")}) {
         const DeckReading r = readDeck(deckOf(card));
         ASSERT_EQ(r.refusal, "");
-        const Import i = importDeck(r.deck);
+        const Import i = importDeck(r.deck, true);
         EXPECT_EQ(i.refusal.substr(0, 3), card.substr(0, 2) + ":") << i.refusal;
         EXPECT_NE(i.refusal.find("at most 26"), std::string::npos) << i.refusal;
+        const Import lifted = importDeck(r.deck);
+        EXPECT_EQ(lifted.refusal, "");
+        EXPECT_GT(lifted.answers.wires.size(), 26u);
     }
 }
 

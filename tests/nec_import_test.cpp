@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/answers.h"
+#include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
 #include "tools/nec/deck_reader.h"
@@ -19,11 +20,11 @@ namespace zantrix::nec {
 namespace {
 
 Import importText(const std::string& geometry, const std::string& program,
-                  const std::string& ground = "GE 0\n") {
+                  const std::string& ground = "GE 0\n", bool written = false) {
     const DeckReading r =
         readDeck("CE\n" + geometry + ground + "FR 0 1 0 0 299.8 0\n" + program + "EN\n");
     EXPECT_EQ(r.refusal, "");
-    return importDeck(r.deck);
+    return importDeck(r.deck, written);
 }
 
 // Wire 2 meets wire 1 = (0,0,0)-(1,0,0) at one of its ends in each of the
@@ -199,8 +200,8 @@ TEST(NecImport, OffCentreFeedLandsOnItsPulseAndAShiftIsReported) {
     // 66 pulses are taken by a second wire, 6 are left: no count of at most
     // 7 segments is exact, so the fed wire keeps its 7 and the feed, half
     // way between points 1 and 2, takes point 2 (pulse 2).
-    const Import tight =
-        importText("GW 1 7 0 0 0 0 0 1 0.001\nGW 2 67 1 0 0 1 0 1 0.001\n", "EX 0 1 2 0 1 0\n");
+    const Import tight = importText("GW 1 7 0 0 0 0 0 1 0.001\nGW 2 67 1 0 0 1 0 1 0.001\n",
+                                    "EX 0 1 2 0 1 0\n", "GE 0\n", true);
     ASSERT_EQ(tight.refusal, "");
     EXPECT_EQ(tight.answers.wires[0].segments, 7);
     EXPECT_EQ(tight.answers.sources[0].pulse, 2);
@@ -210,16 +211,42 @@ TEST(NecImport, OffCentreFeedLandsOnItsPulseAndAShiftIsReported) {
     EXPECT_TRUE(reported);
 }
 
-TEST(NecImport, BeyondTheCapacityIsRefusedWithWhatWouldFit) {
-    const Import pulses = importText("GW 1 80 0 0 0 0 0 1 0.001\n", "EX 0 1 40 0 1 0\n");
-    EXPECT_NE(pulses.refusal.find("needs 79 pulses"), std::string::npos) << pulses.refusal;
-    EXPECT_NE(pulses.refusal.find("about 72 segments"), std::string::npos) << pulses.refusal;
+TEST(NecImport, BeyondTheWrittenCapacityIsRefusedOnlyWhenItIsAskedFor) {
     std::string many;
     for (int w = 1; w <= 27; ++w)
         many += "GW " + std::to_string(w) + " 3 " + std::to_string(w) + " 0 0 " +
                 std::to_string(w) + " 0 1 0.001\n";
-    const Import wires = importText(many, "EX 0 1 2 0 1 0\n");
+    const std::string longWire = "GW 1 80 0 0 0 0 0 1 0.001\n";
+
+    // With the written capacities: refused, with what would fit.
+    const Import pulses = importText(longWire, "EX 0 1 40 0 1 0\n", "GE 0\n", true);
+    EXPECT_NE(pulses.refusal.find("needs 79 pulses"), std::string::npos) << pulses.refusal;
+    EXPECT_NE(pulses.refusal.find("about 72 segments"), std::string::npos) << pulses.refusal;
+    const Import wires = importText(many, "EX 0 1 2 0 1 0\n", "GE 0\n", true);
     EXPECT_NE(wires.refusal.find("27 wires; at most 26 fit"), std::string::npos) << wires.refusal;
+
+    // Without: segmented as written, the feed of segment 40 of 80 (centre
+    // 0.49375 m) on pulse point 79 of 160, and the answers say they need
+    // the precise arithmetic, which takes them.
+    const Import lifted = importText(longWire, "EX 0 1 40 0 1 0\n");
+    ASSERT_EQ(lifted.refusal, "");
+    ASSERT_EQ(lifted.answers.wires.size(), 1u);
+    EXPECT_EQ(lifted.answers.wires[0].segments, 160);
+    EXPECT_EQ(lifted.answers.sources[0].pulse, 79);
+    EXPECT_TRUE(needsPrecise(lifted.answers));
+    const std::string text = writeAnswers(lifted.answers);
+    EXPECT_NE(text.find("run it with zantrix --precise"), std::string::npos);
+    EXPECT_EQ(readAnswerSet(text).error, "");
+
+    const Import manyWires = importText(many, "EX 0 1 2 0 1 0\n");
+    ASSERT_EQ(manyWires.refusal, "");
+    EXPECT_EQ(manyWires.answers.wires.size(), 27u);
+    EXPECT_TRUE(needsPrecise(manyWires.answers));
+
+    // A deck within the capacities needs nothing more.
+    const Import small = importText("GW 1 11 0 0 -0.25 0 0 0.25 0.001\n", "EX 0 1 6 0 1 0\n");
+    EXPECT_FALSE(needsPrecise(small.answers));
+    EXPECT_EQ(writeAnswers(small.answers).find("--precise"), std::string::npos);
 }
 
 TEST(NecImport, SeveralFrequenciesGiveTheSweepCommand) {

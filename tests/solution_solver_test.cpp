@@ -415,10 +415,12 @@ TEST(ComputeCurrents, NewExcitationOnTheStoredInverseEqualsAFreshSolution) {
     }
 }
 
-TEST(PreciseSolver, InverseOfAnAssembledStructureIsExactToDoublePrecision) {
+TEST(PreciseSolver, FactorsOfAnAssembledStructureSolveItToDoublePrecision) {
     // The loaded matrix of a monopole over ground (a ground pulse, a load on
-    // it) in double precision: the product with its inverse is the identity
-    // to a few units of double rounding times the matrix's condition.
+    // it) in double precision, factored: the currents of a unit source on
+    // each pulse in turn, turned back into the solution x = j scale I / m,
+    // satisfy Z x = e to a few units of double rounding times the matrix's
+    // condition. A second excitation reuses the same factors.
     auto typed = testing::freshModel();
     testing::buildGeometry(*typed, {testing::monopoleOnGround(8, 0.25f, 0.001f)});
     testing::setControl(*typed, 299.8f, 2);
@@ -442,18 +444,40 @@ TEST(PreciseSolver, InverseOfAnAssembledStructureIsExactToDoublePrecision) {
     const int n = precise->pulseCount;
     ASSERT_EQ(n, 8);
     const BasicImpedanceMatrix<double> loaded = precise->impedanceMatrix;
-    ASSERT_TRUE(invertMatrix(*precise));
-    const BasicImpedanceMatrix<double>& y = precise->impedanceMatrix;
+    ASSERT_TRUE(factorMatrix(*precise));
     double worst = 0.0;
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) {
+    precise->sourceCount = 1;
+    for (int c = 1; c <= n; ++c) {
+        precise->sourcePulse(1) = static_cast<int16_t>(c);
+        precise->sourceVoltage(1) = BasicComplex<double>{1.0, 0.0};
+        computeCurrents(*precise);
+        const double m = isGroundPulse(*precise, c) ? 2.0 : 1.0;
+        for (int r = 1; r <= n; ++r) {
             std::complex<double> sum = 0.0;
-            for (int k = 1; k <= n; ++k)
-                sum += std::complex<double>(loaded.re(r, k), loaded.im(r, k)) *
-                       std::complex<double>(y.re(k, c), y.im(k, c));
+            for (int k = 1; k <= n; ++k) {
+                const BasicComplex<double> i = precise->pulseCurrent(k);
+                const std::complex<double> x =
+                    std::complex<double>(0.0, q.matrixScale) * std::complex<double>(i.re, i.im) / m;
+                sum += std::complex<double>(loaded.re(r, k), loaded.im(r, k)) * x;
+            }
             worst = std::fmax(worst, std::abs(sum - (r == c ? 1.0 : 0.0)));
         }
+    }
     EXPECT_LT(worst, 1e-11);
+}
+
+TEST(PreciseSolver, SingularMatrixIsReportedBeforeAnyFactorIsUsed) {
+    // A matrix with a zero column cannot be factored: factorMatrix says so.
+    auto precise = std::make_unique<PreciseModelState>();
+    precise->pulseCount = 3;
+    precise->impedanceMatrix.resize(3);
+    for (int r = 1; r <= 3; ++r) {
+        precise->impedanceMatrix.re(r, 1) = r;
+        precise->impedanceMatrix.im(r, 3) = 2.0 * r + 1.0;
+    }
+    EXPECT_FALSE(factorMatrix(*precise));
+    precise->impedanceMatrix.re(2, 2) = 1.0;
+    EXPECT_TRUE(factorMatrix(*precise));
 }
 
 }  // namespace

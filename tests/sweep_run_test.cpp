@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/program_runs.h"
+#include "tools/sweep/analysis_points.h"
 #include "tools/sweep/sweep_command.h"
 #include "tools/sweep/sweep_table.h"
 
@@ -379,6 +380,48 @@ TEST(SweepFiles, AScattererHasNoS1pAndChartsItsDirections) {
     EXPECT_EQ(curves, 8u);
     EXPECT_NE(s.svg.find("the first 8 of 10 directions"), std::string::npos);
     std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST(SweepSplit, JobsTimesThreadsStayWithinTheProcessorsAndTheMatricesWithinMemory) {
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    struct Case {
+        const char* name;
+        unsigned processors;
+        size_t frequencies;
+        long pulses;
+        double memory;
+        unsigned jobsAsked;
+        Arithmetic arithmetic;
+        unsigned jobs;
+        int threads;
+    };
+    const Case cases[] = {
+        {"default: one thread a job", 15, 40, 72, 8 * kGiB, 0, Arithmetic::Default, 15, 1},
+        {"default: no more jobs than frequencies", 15, 4, 72, 8 * kGiB, 0, Arithmetic::Default, 4,
+         1},
+        {"precise, many frequencies: one thread a job", 15, 40, 300, 8 * kGiB, 0,
+         Arithmetic::Precise, 15, 1},
+        {"precise, few frequencies: the rest as threads", 15, 4, 300, 8 * kGiB, 0,
+         Arithmetic::Precise, 4, 3},
+        {"precise, one frequency: every processor", 15, 1, 2000, 8 * kGiB, 0,
+         Arithmetic::Precise, 1, 15},
+        // 4,000 pulses: 256 MB a matrix, 1 GiB holds three with their tenth.
+        {"precise, large: as many jobs as matrices fit", 15, 40, 4000, 1 * kGiB, 0,
+         Arithmetic::Precise, 3, 5},
+        {"precise, jobs asked", 15, 40, 4000, 1 * kGiB, 2, Arithmetic::Precise, 2, 7},
+        {"precise, memory unknown", 8, 40, 4000, 0, 0, Arithmetic::Precise, 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MachineSplit s =
+            splitMachine(c.processors, c.frequencies, c.pulses, c.memory, c.jobsAsked, c.arithmetic);
+        EXPECT_EQ(s.jobs, c.jobs);
+        EXPECT_EQ(s.threads, c.threads);
+        EXPECT_LE(s.jobs * static_cast<unsigned>(s.threads), c.processors);
+        if (c.arithmetic == Arithmetic::Precise && c.memory > 0) {
+            EXPECT_DOUBLE_EQ(s.memoryBytes * s.jobs, c.memory);
+        }
+    }
 }
 
 }  // namespace

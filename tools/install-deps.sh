@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing: the
-# compiler, CMake and GoogleTest are required; the SVG renderer, the XML
+# compiler, CMake, GoogleTest and OpenBLAS with LAPACKE (the precise
+# arithmetic's factorisation) are required; the SVG renderer, the XML
 # checker, the browser and zlib only let the plotter's tests render and
 # validate their pictures and the report page, and the peer program nec2c
 # lets zantrix-nec's tests compare against it (those tests say so and skip
@@ -9,7 +10,7 @@
 #        only, none of the optional packages; --bench: the build and what the
 #        comparison benchmarks in bench/ run: nec2c, hyperfine and GNU time)
 set -euo pipefail
-required=(cmake g++ make libgtest-dev)
+required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
 case "${1:-}" in
   --required) optional=() ;;

@@ -67,15 +67,15 @@ inline std::unique_ptr<RefModel> fromProgram(const zantrix::ModelState& m) {
 // The reference's copy of all 72 x 72 entries of a stored matrix.
 inline Matrix matrixOf(const zantrix::ImpedanceMatrix& a) {
     Matrix z(kPulses + 1);
-    for (int r = 1; r <= kPulses; ++r)
-        for (int c = 1; c <= kPulses; ++c) z[r][c] = Cx{a.re(r, c), a.im(r, c)};
+    for (int r = 1; r <= zantrix::kMaxPulses; ++r)
+        for (int c = 1; c <= zantrix::kMaxPulses; ++c) z[r][c] = Cx{a.re(r, c), a.im(r, c)};
     return z;
 }
 
 // All 72 x 72 entries of the reference's matrix, stored back.
 inline void storeMatrix(const Matrix& z, zantrix::ImpedanceMatrix& a) {
-    for (int r = 1; r <= kPulses; ++r)
-        for (int c = 1; c <= kPulses; ++c) {
+    for (int r = 1; r <= zantrix::kMaxPulses; ++r)
+        for (int c = 1; c <= zantrix::kMaxPulses; ++c) {
             a.re(r, c) = z[r][c].re;
             a.im(r, c) = z[r][c].im;
         }

@@ -20,9 +20,12 @@ namespace crossref {
 
 using Ext = long double;
 
-constexpr int kWires = 26;
-constexpr int kPoints = 125;
-constexpr int kPulses = 72;
+// The program's written capacities (26 wires, 125 points, 72 pulses) raised,
+// so that the reference also evaluates the larger structures the precise
+// arithmetic takes; the program's default arithmetic never reaches them.
+constexpr int kWires = 40;
+constexpr int kPulses = 200;
+constexpr int kPoints = 2 * kWires + kPulses + 1;
 
 struct Cx {
     float re = 0.0f;

@@ -13,7 +13,9 @@ Vec3 vec(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
 
 AnswerReading readAnswerSet(const std::string& text) {
     AnswerReading reading;
-    const InputOrError read = readAnswerFile(text);
+    // Read as `zantrix --precise` reads it, without the written capacities:
+    // needsPrecise tells whether the default arithmetic would take it too.
+    const InputOrError read = readAnswerFile(text, Arithmetic::Precise);
     if (!read.ok) {
         reading.error = read.error;
         return reading;

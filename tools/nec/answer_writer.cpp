@@ -108,7 +108,10 @@ std::string radiusField(double radius) {
 std::string writeAnswers(const AnswerSet& a) {
     Lines out;
     const int wireCount = static_cast<int>(a.wires.size());
-    out.add(std::to_string(wireCount), "Number of wires");
+    out.add(std::to_string(wireCount),
+            needsPrecise(a) ? "Number of wires; beyond the written capacities (26 wires, 72 "
+                              "pulses): run it with zantrix --precise"
+                            : "Number of wires");
     for (int w = 1; w <= wireCount; ++w) {
         const AnswerWire& wire = a.wires[w - 1];
         const std::string name = "Wire " + std::to_string(w);

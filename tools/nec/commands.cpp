@@ -68,7 +68,7 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
         notes << "zantrix-nec: refused: " << reading.refusal << "\n";
         return kRefused;
     }
-    const Import imported = importDeck(reading.deck);
+    const Import imported = importDeck(reading.deck, settings.written);
     if (!imported.refusal.empty()) {
         notes << "zantrix-nec: refused: " << imported.refusal << "\n";
         return kRefused;
@@ -82,6 +82,9 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
               << "\n";
         return kRefused;
     }
+    if (needsPrecise(check.answers))
+        notes << "Note: the structure exceeds the written capacities (26 wires, 72 pulses): run "
+                 "the answers with zantrix --precise\n";
     for (std::string n : imported.notes) {
         // The sweep command names the answer file when it is written to one.
         const size_t at = n.find("ANSWERS");
@@ -292,8 +295,16 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
         return kFileFault;
     }
-    const std::string arithmetic = settings.written ? "" : "--precise";
-    const PeerRun ours = runProgramOn(program, text, arithmetic, settings.timeoutSeconds);
+    // The precise arithmetic unless --written asks for the written one; answers
+    // beyond the written capacities run in the precise arithmetic whatever
+    // is asked, since the written program refuses them.
+    const bool beyondWritten = needsPrecise(answers);
+    if (settings.written && beyondWritten)
+        notes << "zantrix-nec: the answers exceed the written capacities (26 wires, 72 pulses), "
+                 "so the program runs in the precise arithmetic\n";
+    const bool written = settings.written && !beyondWritten;
+    const PeerRun ours =
+        runProgramOn(program, text, written ? "" : "--precise", settings.timeoutSeconds);
     if (ours.timedOut) {
         notes << "zantrix-nec: the program did not finish within " << shortReal(settings.timeoutSeconds)
               << " seconds and was stopped (--timeout SECONDS gives it longer)\n";

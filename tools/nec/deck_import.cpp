@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/model_state.h"
 #include "tools/sweep/frequency_grid.h"
 
 namespace zantrix::nec {
 
 namespace {
 
-constexpr int kMaxWires = 26;
-constexpr int kMaxPulses = 72;
-constexpr int kMaxSources = 72;
-constexpr int kMaxLoads = 72;
 constexpr double kPi = 3.14159265358979323846;
 
 std::string str(double v) {
@@ -262,7 +259,7 @@ std::string frequencyRangeNote(const Deck& deck) {
 
 }  // namespace
 
-Import importDeck(const Deck& original) {
+Import importDeck(const Deck& original, bool writtenCapacity) {
     Import result;
     Deck deck = original;
     result.notes = deck.notes;
@@ -271,7 +268,7 @@ Import importDeck(const Deck& original) {
 
     // Capacity in wires.
     const int wires = static_cast<int>(deck.wires.size());
-    if (wires > kMaxWires) {
+    if (writtenCapacity && wires > kMaxWires) {
         int chords = 0;
         std::string card = "GW";
         for (const DeckWire& w : deck.wires)
@@ -287,7 +284,7 @@ Import importDeck(const Deck& original) {
     }
 
     splitAtInnerJunctions(deck, result.notes);
-    if (deck.wires.size() > static_cast<size_t>(kMaxWires)) {
+    if (writtenCapacity && deck.wires.size() > static_cast<size_t>(kMaxWires)) {
         result.refusal = "GW: the structure has " + std::to_string(deck.wires.size()) +
                          " wires once split where wires meet inside others; at most " +
                          std::to_string(kMaxWires) + " fit";
@@ -303,8 +300,8 @@ Import importDeck(const Deck& original) {
     std::vector<std::vector<int>> feeds(deck.wires.size());
     for (const DeckSource& s : deck.sources) feeds[s.wire].push_back(s.segment);
     for (const DeckLoad& l : deck.loads) feeds[l.wire].push_back(l.segment);
-    if (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
-        deck.loads.size() > static_cast<size_t>(kMaxLoads)) {
+    if (writtenCapacity && (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
+                            deck.loads.size() > static_cast<size_t>(kMaxLoads))) {
         result.refusal = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
                          std::to_string(kMaxSources) + " sources or loads";
         return result;
@@ -321,7 +318,7 @@ Import importDeck(const Deck& original) {
         segments[w] = std::max(deck.wires[w].segments, fewest[w]);
         total += pulsesOf(segments[w], j.one[w], j.two[w]);
     }
-    if (total > kMaxPulses) {
+    if (writtenCapacity && total > kMaxPulses) {
         int necTotal = 0;
         for (const DeckWire& w : deck.wires) necTotal += w.segments;
         result.refusal = "GW: the structure needs " + std::to_string(total) + " pulses (" +
@@ -334,9 +331,9 @@ Import importDeck(const Deck& original) {
     for (size_t w = 0; w < deck.wires.size(); ++w) {
         if (feeds[w].empty()) continue;
         const int before = pulsesOf(segments[w], j.one[w], j.two[w]);
-        const int room = kMaxPulses - (total - before);
-        const int most = room - 1 + (j.one[w] == 0 ? 1 : 0) + (j.two[w] == 0 ? 1 : 0);
         const int n = deck.wires[w].segments;
+        const int room = writtenCapacity ? kMaxPulses - (total - before) : 4 * n + 2;
+        const int most = room - 1 + (j.one[w] == 0 ? 1 : 0) + (j.two[w] == 0 ? 1 : 0);
         const SegmentChoice c =
             chooseSegments(n, feeds[w], fewest[w], std::min(most, std::max(4 * n, fewest[w])),
                            j.one[w] != 0, j.two[w] != 0);

@@ -11,7 +11,10 @@
 //   centred on a segment point, so each wire's segment count is chosen to put
 //   every source and load centre exactly on a pulse point where that fits in
 //   the tables, and otherwise the nearest pulse is taken and the shift noted;
-// - capacity: 26 wires and 72 pulses; a larger structure is refused.
+// - capacity: none by default, the deck segmented as written (the answers
+//   then say when they need `zantrix --precise`); with the written
+//   capacities asked for, 26 wires and 72 pulses, and a larger structure is
+//   refused.
 
 #include <string>
 #include <vector>
@@ -28,7 +31,9 @@ struct Import {
     std::string refusal;
 };
 
-Import importDeck(const Deck& deck);
+// writtenCapacity: refuse a deck beyond the written capacities, and cut the
+// segment counts the feeds ask for to fit them.
+Import importDeck(const Deck& deck, bool writtenCapacity = false);
 
 // The plane wave of EX 1 (theta, phi, eta) as the program's incoming wave,
 // and back. The program's wave arriving from (theta, phi) is NEC-2's wave at

@@ -1,7 +1,7 @@
 // zantrix-nec: NEC-2 card decks to answer files and back, and both programs
 // on one structure side by side.
 //
-//     zantrix-nec import DECK [-o ANSWERS]
+//     zantrix-nec import DECK [--written] [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
 //     zantrix-nec check ANSWERS [--written] [--timeout SECONDS]
 //
@@ -26,7 +26,9 @@ namespace {
 constexpr const char* program = "zantrix-nec";
 
 void printUsage(std::ostream& out) {
-    out << "usage: " << program << " import DECK [-o ANSWERS]   a NEC-2 deck to an answer file\n"
+    out << "usage: " << program << " import DECK [--written] [-o ANSWERS]\n"
+        << "                                       a NEC-2 deck to an answer file; --written\n"
+        << "                                       fits it to the written capacities\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
         << "       " << program
         << " check ANSWERS [--written] [--timeout SECONDS]\n"
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && command != "check") {
             outputPath = args[++i];
-        } else if (command == "check" && (args[i] == "--written" || args[i] == "--precise")) {
+        } else if ((command == "check" && args[i] == "--precise") ||
+                   ((command == "check" || command == "import") && args[i] == "--written")) {
             const bool written = args[i] == "--written";
             if (arithmeticGiven && written != settings.written)
                 return usage("--written and --precise both given");

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/model_state.h"
+
 namespace zantrix::nec {
 
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -75,6 +77,13 @@ std::vector<std::string> wrapWords(const std::string& text, size_t width) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+bool needsPrecise(const AnswerSet& a) {
+    return a.wires.size() > static_cast<size_t>(kMaxWires) ||
+           pulseSites(a.wires).size() > static_cast<size_t>(kMaxPulses) ||
+           a.sources.size() > static_cast<size_t>(kMaxSources) ||
+           a.loads.size() > static_cast<size_t>(kMaxLoads);
 }
 
 }  // namespace zantrix::nec

@@ -157,4 +157,8 @@ int laterWireJoining(const std::vector<AnswerWire>& wires, int wire, int end);
 // one per free end, the pulse at a connected end lying on that end.
 std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires);
 
+// True when the answers exceed the written capacities (26 wires, 72 pulses,
+// 72 sources, 72 loads): only `zantrix --precise` takes them.
+bool needsPrecise(const AnswerSet& answers);
+
 }  // namespace zantrix::nec

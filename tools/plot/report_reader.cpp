@@ -47,6 +47,18 @@ constexpr size_t rowWidth = 73;
 constexpr size_t currentRowWidth = 77;
 // A geometry row: (3F9.4,6X,F6.4,6X,I4,3X,I4,5X,I3).
 constexpr size_t geometryRowWidth = 64;
+// The precise arithmetic prints a pulse number its field cannot hold in as
+// many columns as it needs: the pulse number of a geometry row then runs to
+// the end of the record, and the fields of a current row after the pulse
+// number move right by the columns it took beyond its own.
+
+// The columns a current row's pulse number takes beyond its four: the
+// digits (and sign) that run on from column 7.
+size_t widePulseColumns(const std::string& r) {
+    size_t extra = 0;
+    while (6 + extra < r.size() && r[6 + extra] != ' ') ++extra;
+    return extra;
+}
 
 bool startsWith(const std::string& s, const std::string& lead) {
     return s.compare(0, lead.size(), lead) == 0;
@@ -100,8 +112,9 @@ std::optional<std::array<double, 3>> readEnd(const std::string& record, std::str
 }
 
 bool readGeometryRow(const std::string& r, PulsePoint& p, std::string& problem) {
-    if (r.size() < geometryRowWidth ||
-        !blankColumns(r, geometryRowWidth, r.size() - geometryRowWidth)) {
+    size_t width = geometryRowWidth;  // more when the pulse number runs on
+    while (width < r.size() && r[width] != ' ') ++width;
+    if (r.size() < geometryRowWidth || !blankColumns(r, width, r.size() - width)) {
         problem = "not a row of " + std::to_string(geometryRowWidth) + " characters";
         return false;
     }
@@ -118,7 +131,7 @@ bool readGeometryRow(const std::string& r, PulsePoint& p, std::string& problem) 
     p.radius = radius.value ? *radius.value : 0;  // an overflowed radius does not matter here
     const auto e1 = readIntegerText(trimmedColumns(r, 39, 10));
     const auto e2 = readIntegerText(trimmedColumns(r, 49, 7));
-    const auto n = readIntegerText(trimmedColumns(r, 56, 8));
+    const auto n = readIntegerText(trimmedColumns(r, 56, width - 56));
     if (!e1 || !e2 || !n || !blankColumns(r, 39, 6) || !blankColumns(r, 49, 3) ||
         !blankColumns(r, 56, 5)) {
         problem = "the End1, End2 or pulse columns do not hold whole numbers";
@@ -131,13 +144,15 @@ bool readGeometryRow(const std::string& r, PulsePoint& p, std::string& problem) 
 }
 
 bool readCurrentRow(const std::string& r, CurrentRow& c, std::string& problem) {
-    if (r.size() < currentRowWidth ||
-        !blankColumns(r, currentRowWidth, r.size() - currentRowWidth) || !blankColumns(r, 0, 2)) {
+    const size_t extra = widePulseColumns(r);
+    const size_t width = currentRowWidth + extra;
+    if (r.size() < width || !blankColumns(r, width, r.size() - width) ||
+        !blankColumns(r, 0, 2)) {
         problem = "not a row of " + std::to_string(currentRowWidth) + " characters";
         return false;
     }
-    const auto n = readIntegerText(trimmedColumns(r, 2, 4));
-    if (!n || !blankColumns(r, 6, 10)) {
+    const auto n = readIntegerText(trimmedColumns(r, 2, 4 + extra));
+    if (!n || !blankColumns(r, 6 + extra, 10)) {
         problem = "no pulse number in columns 3-6";
         return false;
     }
@@ -152,7 +167,7 @@ bool readCurrentRow(const std::string& r, CurrentRow& c, std::string& problem) {
                   {50, 7, &c.amplitude, "amplitude"},
                   {67, 5, &c.phase, "phase"}};
     for (const Field& f : fields) {
-        const FieldResult v = readFixedField(r, f.first - 7, 17, f.decimals);
+        const FieldResult v = readFixedField(r, f.first + extra - 7, 17, f.decimals);
         if (!v.value) {
             problem = std::string(f.name) + ": " + v.problem;
             return false;

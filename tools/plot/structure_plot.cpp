@@ -165,6 +165,8 @@ private:
         if (!model_.gaps.empty())
             counts +=
                 "; " + counted(model_.gaps.size(), "junction") + " between ends that do not meet";
+        if (labelEvery() > 1)
+            counts += "; pulses numbered in steps of " + std::to_string(labelEvery());
         text(24, 82, counts, "font-size=\"15\"");
         if (context_.structure == "scatterer" && !context_.incidenceTheta.empty())
             text(24, 126,
@@ -311,13 +313,14 @@ private:
             if (lines.size() > 1) order.push_back(i);
         }
         for (size_t i = 0; i < model_.pulses.size(); ++i)
-            if (labelLines(model_.pulses[i]).size() == 1) order.push_back(i);
+            if (labelLines(model_.pulses[i]).size() == 1 && labelled(model_.pulses[i]))
+                order.push_back(i);
         std::vector<LabelBox> ordered;
         ordered.reserve(order.size());
         for (size_t i : order) ordered.push_back(labels_[i]);
         spreadLabels(ordered);
         for (size_t k = 0; k < order.size(); ++k) labels_[order[k]] = ordered[k];
-        for (const LabelBox& l : labels_) omittedLabels_ += !l.placed;
+        for (size_t i : order) omittedLabels_ += !labels_[i].placed;
     }
 
     // The screen direction across the wire at a pulse, for its label.
@@ -339,6 +342,23 @@ private:
             }
         }
         return {8, -8};
+    }
+
+    // The step of the numbered pulses: the least of 1, 2, 5, 10, 20, 50, ...
+    // that numbers at most 100 of them.
+    int labelEvery() const {
+        const size_t n = model_.pulses.size();
+        for (int step = 1;; step *= 10)
+            for (int k : {1, 2, 5})
+                if (n <= static_cast<size_t>(100 * step * k)) return step * k;
+    }
+
+    // Thousands of numbers would hide the structure: past 100 pulses only
+    // every 2nd, 5th, 10th, 20th... is numbered, and the pulses of sources
+    // and loads.
+    bool labelled(const PulsePoint& p) const {
+        return p.pulse % labelEvery() == 0 || sourcePulses_.count(p.pulse) ||
+               loadsOn_.count(p.pulse);
     }
 
     void pulseMark(const View& v, const PulsePoint& p, const LabelBox& label) {

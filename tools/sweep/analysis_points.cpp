@@ -1,16 +1,18 @@
 #include "tools/sweep/analysis_points.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "core/model_state.h"
 #include "core/warning_codes.h"
 #include "tools/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
 
-SweepModel readSweepModel(std::string_view answers) {
+SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic) {
     SweepModel model;
-    InputOrError read = readAnswerFile(answers);
+    InputOrError read = readAnswerFile(answers, arithmetic);
     if (!read.ok) {
         model.error = read.error;
         return model;
@@ -42,13 +44,34 @@ std::string healthCell(const std::vector<std::string>& codes, bool checked) {
     return cell;
 }
 
+MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
+                          double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic) {
+    MachineSplit split;
+    const unsigned p = std::max(1u, processors);
+    const size_t f = std::max<size_t>(1, frequencies);
+    unsigned jobs = jobsAsked > 0 ? jobsAsked : p;
+    if (arithmetic == Arithmetic::Precise && jobsAsked == 0 && memoryBytes > 0) {
+        // A matrix and a tenth more for each job at once.
+        const double each = 1.1 * preciseMatrixBytes(pulses);
+        const double fit = std::floor(memoryBytes / std::max(each, 1.0));
+        jobs = static_cast<unsigned>(std::max(1.0, std::min(fit, double(jobs))));
+    }
+    split.jobs = static_cast<unsigned>(std::min<size_t>(jobs, f));
+    if (arithmetic == Arithmetic::Precise) {
+        split.threads = static_cast<int>(std::max(1u, p / split.jobs));
+        if (memoryBytes > 0) split.memoryBytes = memoryBytes / split.jobs;
+    }
+    return split;
+}
+
 PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithmetic arithmetic,
-                          const PointContext& context) {
+                          const PointContext& context, const MachineSplit& split) {
     AnalysisInput input = given;
     input.frequencyMhz = frequencyMhz;
     // The current table changes no value the sweep reports but the pattern
     // of a current with a zero real part, so it stays as the file asks.
-    const AnalysisResult result = analyse(input, arithmetic);
+    const AnalysisResult result =
+        analyse(input, arithmetic, split.threads, split.memoryBytes);
 
     PointOutcome outcome;
     if (!result.ok) {

@@ -30,11 +30,32 @@ struct SweepModel {
     PointContext context;
 };
 
-// Reads the first pass of an answer file with the program's readers. Two
-// or more sources are fed in parallel when their pulses lie at one point
-// (the same coordinates in the geometry table, as the pulses of wires
-// joined at one junction do) and their voltages are equal.
-SweepModel readSweepModel(std::string_view answers);
+// Reads the first pass of an answer file with the program's readers (in the
+// precise arithmetic without the written capacities). Two or more sources
+// are fed in parallel when their pulses lie at one point (the same
+// coordinates in the geometry table, as the pulses of wires joined at one
+// junction do) and their voltages are equal.
+SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
+
+// How a sweep shares the machine: `jobs` frequencies at once, each analysis
+// on `threads` threads with `memoryBytes` for its matrix. jobs x threads
+// never exceeds the processors.
+struct MachineSplit {
+    unsigned jobs = 1;
+    int threads = 1;
+    double memoryBytes = 0;  // 0: the memory available
+};
+
+// The split for a structure of `pulses` pulses over `frequencies`
+// frequencies on `processors` processors with `memoryBytes` of memory (0:
+// unknown). Frequencies in parallel cost nothing in efficiency, threads
+// within one analysis do (its factorisation scales less well than its
+// fill), so as many jobs run as there are frequencies, processors and
+// matrices that fit in memory, and the processors left over go to each
+// job's threads. `jobsAsked` (0: not asked) fixes the jobs. The default
+// arithmetic runs one thread a job.
+MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
+                          double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic);
 
 // Runs the pass at one frequency (the answer file's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current
@@ -44,10 +65,11 @@ SweepModel readSweepModel(std::string_view answers);
 // point (typedCodes first, then the pass's, each code once, separated by
 // blanks, "khz? seg-long"), "sound" when there is none and the health check
 // compared the arithmetics, empty when there is none and no check ran.
-// With a parallel feed, the feed's impedance too. A refusal of the program
-// and a singular matrix fail the point.
+// With a parallel feed, the feed's impedance too. The analysis runs with
+// the split's threads and memory. A refusal of the program and a singular
+// matrix fail the point.
 PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic,
-                          const PointContext& context = {});
+                          const PointContext& context = {}, const MachineSplit& split = {});
 
 // The health cell of a point, as analysePoint describes it.
 std::string healthCell(const std::vector<std::string>& codes, bool checked);

@@ -9,12 +9,10 @@
 // standard output that cannot be written. SIGINT, SIGTERM and SIGHUP remove
 // the unfinished files and end it by the same signal.
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/answers.h"
@@ -22,22 +20,12 @@
 #include "core/staged_file.h"
 #include "tools/sweep/analysis_points.h"
 #include "tools/sweep/command_line.h"
+#include "core/machine.h"
 #include "tools/sweep/sweep_command.h"
 
 namespace {
 
 using namespace zantrix::sweep;
-
-// The processors this process may run on.
-unsigned processorsAvailable() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    const unsigned reported = std::thread::hardware_concurrency();
-    return reported > 0 ? reported : 1;
-}
 
 // The answer file is read whole, up to this size (an answer file of the
 // program's largest structure is a few kilobytes).
@@ -71,23 +59,26 @@ int main(int argc, char** argv) {
         if (!description.empty()) options.title = description.front();
     }
 
-    const SweepModel model = readSweepModel(answers.text);
+    const zantrix::Arithmetic arithmetic =
+        options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
+    const SweepModel model = readSweepModel(answers.text, arithmetic);
     if (!model.ok) {
         std::cerr << "zantrix-sweep: refused: " << options.answersPath
                   << " holds no first pass the program takes: " << model.error << '\n';
         return kStatusRefused;
     }
 
-    if (options.jobs == 0) options.jobs = processorsAvailable();
-    if (options.jobs > options.frequenciesMhz.size())
-        options.jobs = static_cast<unsigned>(options.frequenciesMhz.size());
-
-    const zantrix::Arithmetic arithmetic =
-        options.precise ? zantrix::Arithmetic::Precise : zantrix::Arithmetic::Default;
+    // Jobs times each job's threads within the processors, by the
+    // structure's size and the memory there is.
+    const MachineSplit split = splitMachine(
+        static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(),
+        zantrix::pulsesOfStructure(model.input.wires), zantrix::availableMemoryBytes(),
+        options.jobs, arithmetic);
+    options.jobs = split.jobs;
     const int status = runSweepFiles(
         options, model.layout,
         [&](float frequencyMhz) {
-            return analysePoint(model.input, frequencyMhz, arithmetic, model.context);
+            return analysePoint(model.input, frequencyMhz, arithmetic, model.context, split);
         },
         std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
     if (!zantrix::standardOutputWritten("zantrix-sweep")) return kStatusCannotWrite;

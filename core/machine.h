@@ -1,0 +1,18 @@
+#pragma once
+// What the machine offers a run: its processors and its memory.
+
+namespace zantrix {
+
+// The processors this process may run on (at least 1).
+int processorCount();
+
+// The memory available to a new allocation now, in bytes: the system's
+// estimate of memory available without swapping, or 0 when it cannot be
+// read.
+double availableMemoryBytes();
+
+// The thread count of a request: `requested` when it is at least 1, else
+// every processor.
+int threadCountFor(int requested);
+
+}  // namespace zantrix
