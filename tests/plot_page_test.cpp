@@ -125,13 +125,18 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
                   (e.name == "figcaption" &&
                    e.text.find("half-power beamwidth 72.7 deg in elevation") != std::string::npos);
     EXPECT_TRUE(summary);
-    // Each summary once: in the caption, not again in the picture above it.
-    for (const char* once : {"half-power beamwidth 72.7 deg in elevation",
-                             "Half-power beamwidth 72.7 deg in elevation", "Input impedance at"}) {
+    // Each summary once: in the caption of each of the four patterns, not
+    // again in the picture above it (nor the impedance, which the source
+    // table gives).
+    auto occurrences = [&](const std::string& part) {
         size_t n = 0;
-        for (size_t from = 0; (from = p.page.find(once, from)) != std::string::npos; ++from) ++n;
-        EXPECT_LE(n, 1u) << once;
-    }
+        for (size_t from = 0; (from = p.page.find(part, from)) != std::string::npos; ++from) ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("beamwidth 72.7 deg in elevation"), 1u);
+    EXPECT_EQ(occurrences("Maximum gain "), 4u) << "each pattern's caption";
+    EXPECT_EQ(occurrences("Maximum total gain"), 0u) << "no picture's own summary";
+    EXPECT_EQ(occurrences("Input impedance at"), 0u);
     // The report's date written without ambiguity.
     EXPECT_NE(p.page.find("Run on 20"), std::string::npos);
     EXPECT_EQ(p.page.find("Date ="), std::string::npos);

@@ -408,6 +408,20 @@ TEST(PlotPicture, TheTitleNamesTheModelInEveryPictureAndOnThePage) {
     ASSERT_EQ(plain.run(), 0) << plain.err;
     EXPECT_TRUE(loadPicture(plain.dir() / "pattern-1.svg")
                     .hasText("Antenna pattern - OUTPUT, section 1 (line"));
+    // A title too long for the picture is squeezed into its width; one that
+    // fits is left as it is.
+    auto titleOf = [](const Picture& pic) {
+        for (const XmlElement& e : pic.elements)
+            if (e.name == "text" && e.text.rfind("Antenna pattern - ", 0) == 0) return e;
+        return XmlElement{};
+    };
+    EXPECT_FALSE(titleOf(loadPicture(plain.dir() / "pattern-1.svg")).attributes.count("textLength"));
+    PlotRun longer;
+    longer.writeReport(b.text());
+    ASSERT_EQ(longer.run("--title '" + std::string(120, 'W') + "'"), 0) << longer.err;
+    const XmlElement squeezed = titleOf(loadPicture(longer.dir() / "pattern-1.svg"));
+    ASSERT_TRUE(squeezed.attributes.count("textLength"));
+    EXPECT_DOUBLE_EQ(attribute(squeezed, "textLength"), 760 - 48);
 }
 
 // ---------------------------------------------------------------------------

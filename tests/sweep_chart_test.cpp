@@ -109,16 +109,18 @@ bool pathCrossesBox(const std::vector<ScreenPoint>& path, const LabelBox& b) {
 
 TEST(SweepChart, LabelsStayInsideThePlotAndOffTheResistanceCurve) {
     // R runs high across the top of its panel, and X passes through zero
-    // near the right edge, where a label of its resonance has no room to
-    // the right of its mark; a second resonance near the left edge.
+    // at 14.29 MHz, near the right edge, where a label of its resonance has
+    // no room to the right of its mark; a second one at 14.01 MHz, near the
+    // left edge.
     std::vector<ImpedanceSample> s;
     for (int i = 0; i <= 300; ++i) {
         const double f = 14 + 0.001 * i;
-        const double x = 60 * std::sin((f - 14.02) * 50) - 10 * (f - 14.02) * 50;
+        const double x = 5000 * (f - 14.01) * (f - 14.29);
         s.push_back({f, 150 - 20 * std::cos(i * 0.05), x, standingWaveRatio(150, float(x), 50)});
     }
     const SweepFeatures f = findFeatures(s);
-    ASSERT_GE(f.resonances.size(), 2u);
+    ASSERT_EQ(f.resonances.size(), 2u);
+    EXPECT_NEAR(f.resonances[1].frequencyMhz, 14.29, 1e-6);
     const std::string svg = antennaChartSvg("t", s, f, 50);
     const std::vector<ScreenPoint> r = pathPoints(svg, "resistance");
     ASSERT_FALSE(r.empty());

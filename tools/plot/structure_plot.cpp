@@ -148,7 +148,9 @@ private:
     }
 
     void header() {
-        text(24, 34, title_, "font-size=\"20\" font-weight=\"bold\"");
+        text(24, 34, title_,
+             "font-size=\"20\" font-weight=\"bold\"" +
+                 fittedTo(title_, 20, pictureWidth - 48, 0.68));
         std::string context = context_.structure.empty()        ? "Structure"
                               : context_.structure == "antenna" ? "Antenna"
                                                                 : "Scatterer";

@@ -206,7 +206,9 @@ private:
     }
 
     void header() {
-        text(24, 34, title(), "font-size=\"20\" font-weight=\"bold\"");
+        const double room = panelWidth * static_cast<double>(layout_.cuts.size()) - 48;
+        text(24, 34, title(),
+             "font-size=\"20\" font-weight=\"bold\"" + fittedTo(title(), 20, room, 0.68));
         text(24, 60, contextLine(), "font-size=\"15\"");
         text(24, 82, excitationLine(), "font-size=\"15\"");
         text(24, 104, layoutLine(), "font-size=\"15\"");

@@ -143,6 +143,14 @@ std::string isoDate(const std::string& monthDayYear) {
     return "20" + t.substr(6, 2) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2);
 }
 
+std::string fittedTo(const std::string& text, double fontSize, double maxWidth, double emWidth) {
+    // Characters, not bytes: a UTF-8 sequence is one glyph.
+    size_t glyphs = 0;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    if (emWidth * fontSize * static_cast<double>(glyphs) <= maxWidth) return "";
+    return " textLength=\"" + decimal(maxWidth, 2) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+}
+
 std::string amperes(double a) {
     if (a == 0) return "0 A";
     struct Unit {

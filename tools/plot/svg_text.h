@@ -39,6 +39,13 @@ std::string swrText(const std::string& re, const std::string& im, double z0);
 // empty when the text is not such a date.
 std::string isoDate(const std::string& monthDayYear);
 
+// The attributes that squeeze a line of text into maxWidth when it would
+// be wider, its glyphs taken as emWidth of the font size each:
+// ' textLength="..." lengthAdjust="spacingAndGlyphs"', or nothing when it
+// fits. A long model name in a title then stays inside its picture.
+std::string fittedTo(const std::string& text, double fontSize, double maxWidth,
+                     double emWidth = 0.62);
+
 // A page coordinate in an SVG attribute: two decimals.
 inline std::string coord(double v) { return decimal(v, 2); }
 

@@ -135,7 +135,7 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     } else if (!peak.found) {
         out << "Maximum gain: no field in any direction\n";
     } else {
-        out << "Maximum gain: " << formatFixed(peak.gainDb, 3) << " dB at "
+        out << "Maximum gain: " << formatFixed(peak.gainDb, 3) << " dBi at "
             << mhz(peak.frequencyMhz) << ", zenith " << formatReal(peak.direction.zenith)
             << ", azimuth " << formatReal(peak.direction.azimuth) << "\n";
     }

@@ -75,7 +75,9 @@ public:
              << "\" font-family=\"sans-serif\">\n"
              << "<rect x=\"0\" y=\"0\" width=\"" << kWidth << "\" height=\"" << height
              << "\" fill=\"white\"/>\n";
-        text(kWidth / 2, 24, title, "class=\"title\" font-size=\"16\" text-anchor=\"middle\"");
+        text(kWidth / 2, 24, title,
+             "class=\"title\" font-size=\"16\" text-anchor=\"middle\"" +
+                 plot::fittedTo(title, 16, kWidth - 40));
     }
 
     void text(double x, double y, const std::string& content, const std::string& attributes) {
