@@ -125,7 +125,7 @@ struct PatternRow {
 // warnings of the check that the program prints after the Source Data,
 // without "Warning: ", joined by "; "; empty when sound. (The warnings about
 // the geometry and the segment lengths that the dialogue prints are not
-// carried here.)
+// carried here; AnalysisResult::warningCodes has the codes of all of them.)
 struct HealthResult {
     bool checked = false;
     bool sound = true;

@@ -8,8 +8,8 @@
 #include <istream>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 #include "app/process_setup.h"
 #include "app/result_summary.h"

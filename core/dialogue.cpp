@@ -42,9 +42,19 @@ char askYesNo(Dialogue& dialogue, std::string_view request, char decisive) {
     // What the answer means to the dialogue, and to the user.
     const bool yesTaken = (answer == decisive) == (decisive == 'Y');
     const char* taken = yesTaken ? "yes" : "no";
-    std::string message = "the answer \"";
-    message += answer;
-    message += "\" to \"";
+    // A character that is not printable is named by its code, so that the
+    // warning stays a line of text in OUTPUT.
+    std::string message = "the answer ";
+    const unsigned char code = static_cast<unsigned char>(answer);
+    if (code > ' ' && code < 0x7F) {
+        message += '"';
+        message += answer;
+        message += '"';
+    } else {
+        const char* hex = "0123456789ABCDEF";
+        message += std::string("beginning with byte 0x") + hex[code >> 4] + hex[code & 15];
+    }
+    message += " to \"";
     message.append(request);
     message += "\" is taken as ";
     message += taken;

@@ -170,11 +170,20 @@ std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsI
     for (int w = 1; w <= wires; ++w) {
         const float segment = model.segmentLength(w);
         const float radius = model.wireRadius(w);
+        // A radius larger than the segment itself is most often one typed
+        // in millimetres: the warning names the radius that would mean.
+        const std::string millimetres =
+            static_cast<double>(segment) < radius
+                ? "; if " + formatShort(radius) + " mm was meant, type " +
+                      formatShort(static_cast<float>(radius / 1000.0))
+                : std::string();
         if (static_cast<double>(segment) < 2.0 * radius)
             warnings.push_back({warning_code::kThickWire,
                                 "the segments of wire " + str(w) + " (" + formatShort(segment) +
-                               " m) are shorter than twice its radius (" + formatShort(radius) +
-                               " m): the thin-wire model does not hold; use fewer segments"});
+                                    " m) are shorter than twice its radius (" +
+                                    formatShort(radius) +
+                                    " m): the thin-wire model does not hold; use fewer segments" +
+                                    millimetres});
     }
 
     // Wires lying on one another.

@@ -40,7 +40,9 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
 
 // Warnings of the geometry alone (the wires 1 to wireCount, segmented), one
 // message each, in this order:
-// - a wire whose segments are shorter than twice its radius;
+// - a wire whose segments are shorter than twice its radius (with, when the
+//   radius is larger than a segment, the value to type for that number of
+//   millimetres);
 // - two wires with points closer than the larger radius, other than where
 //   they meet at a joined end;
 // - coordinates so large that the spacing of single precision there exceeds

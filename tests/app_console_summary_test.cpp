@@ -2,8 +2,11 @@
 // --output.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -104,6 +107,28 @@ TEST(ConsoleSummary, ShowsThePreciseResultsInThePreciseArithmetic) {
     ASSERT_NE(at, std::string::npos);
     const double r = std::stod(run.report.substr(at + 11, 12));
     EXPECT_NE(console.find("Z = " + formatFixed(r, 2) + " + j"), std::string::npos) << console;
+}
+
+// The built program on a terminal: `script` gives it one for its console.
+TEST(ConsoleSummary, IsShownByTheProgramOnATerminal) {
+    if (std::system("command -v script > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script (Debian package util-linux) is not installed";
+    const std::string folder = testing::makeWorkFolder();
+    {
+        std::ofstream f(folder + "/dipole.in", std::ios::binary);
+        f << testing::exampleAnswers("dipole.in");
+    }
+    const std::string command = "cd '" + folder + "' && script -qec \"'" + ZANTRIX_BINARY +
+                                "' < dipole.in\" /dev/null > console.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    const std::string console = testing::readWholeFile(folder + "/console.txt");
+    const std::string report = testing::readWholeFile(folder + "/OUTPUT");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << console;
+    EXPECT_NE(console.find("Result: source 1, pulse 5: Z = 80.94 + j38.81 ohms, SWR 2.14"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(report.find("Result:"), std::string::npos);
 }
 
 TEST(ConsoleSummary, IsLeftOutWhenTheConsoleIsNoTerminal) {

@@ -47,6 +47,8 @@ TEST(YesNoAnswer, WarnsWhereTheAnswerIsTakenAsTheOppositeOfWhatItSays) {
         {"no", 'N', "is taken as yes: only an upper-case N means no here"},
         {"90 0 1", 'N', "the answer \"9\" to \"Change Pattern (Y/N)?\" is taken as yes: it is neither Y nor N, so the answers are probably out of step"},
         {"0", 'Y', "is taken as no: it is neither Y nor N"},
+        // A control character is named by its code: OUTPUT stays text.
+        {"\x07", 'Y', "the answer beginning with byte 0x07 to \"Change Pattern (Y/N)?\" is taken as no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.decisive);
@@ -62,7 +64,9 @@ TEST(YesNoAnswer, WarnsWhereTheAnswerIsTakenAsTheOppositeOfWhatItSays) {
             EXPECT_NE(h.consoleText().find("Warning: "), std::string::npos);
             EXPECT_NE(h.consoleText().find(c.warning), std::string::npos) << h.consoleText();
             ASSERT_EQ(h.reportRecords().size(), 1u);
-            EXPECT_EQ(h.reportRecords()[0].rfind(" Warning: the answer", 0), 0u);
+            const std::string record = h.reportRecords()[0];
+            EXPECT_EQ(record.rfind(" Warning: the answer", 0), 0u);
+            for (char ch : record) EXPECT_GE(static_cast<unsigned char>(ch), 0x20u) << record;
             EXPECT_EQ(codes, std::vector<std::string>{"yes-no?"});
         }
     }

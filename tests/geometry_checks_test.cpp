@@ -47,7 +47,12 @@ std::vector<Case> cases() {
          {}},
         {"a grounded monopole", {testing::monopoleOnGround(10, 0.25f, r)}, {}},
         {"segments shorter than twice the radius", {testing::dipoleAlongZ(10, 0.25f, 0.03f)},
-         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (0.03 m)"}},
+         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (0.03 m): the "
+          "thin-wire model does not hold; use fewer segments"}},
+        // 1 typed for 1 mm: a radius larger than the segment itself.
+        {"a radius larger than its segments", {testing::dipoleAlongZ(10, 0.25f, 1.0f)},
+         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (1 m): the thin-wire "
+          "model does not hold; use fewer segments; if 1 mm was meant, type 0.001"}},
         {"two parallel wires half a radius apart",
          {testing::dipoleAlongZ(10, 0.25f, r), wire(10, {0.0005f, 0, -0.25f}, {0.0005f, 0, 0.25f}, r)},
          {"wires 1 and 2 come within 5E-04 m of each other, closer than their radius (0.001 m)"}},
