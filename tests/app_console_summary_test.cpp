@@ -144,8 +144,12 @@ TEST(ReportFileOption, NamesTheReportAndRefusesAMissingName) {
     EXPECT_EQ(named.status, 0);
     const testing::ProgramRun plain = testing::runBinary(answers);
     EXPECT_FALSE(named.report.empty());
-    EXPECT_EQ(named.report.substr(named.report.find("Source Data")),
-              plain.report.substr(plain.report.find("Source Data")));
+    // The same report from its Source Data to its end time (the clock runs).
+    auto results = [](const std::string& report) {
+        const size_t from = report.find("Source Data");
+        return report.substr(from, report.find("End Time", from) - from);
+    };
+    EXPECT_EQ(results(named.report), results(plain.report));
     const testing::ProgramRun other = testing::runBinary(answers, "-o dipole.report");
     EXPECT_TRUE(other.report.empty()) << "OUTPUT was written although -o named another file";
 
