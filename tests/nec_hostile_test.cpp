@@ -58,6 +58,7 @@ std::vector<NecSituation> necSituations() {
         {"import to a full standard output", {"import", "deck.nec"}},
         {"export to a full standard output", {"export", "answers.in"}},
         {"check to a full standard output", {"check", "answers.in"}},
+        {"the help to a full standard output", {"--help"}},
     };
     for (const auto& [name, args] : toStdout) {
         NecSituation s{name, {}, true, 2,

@@ -56,6 +56,13 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
+        PlotSituation s{"the help on a full device", {}, nullptr, true, 2,
+                        {"cannot write to standard output"}};
+        s.setup.args = {"--help"};
+        s.setup.stdoutToFullDevice = true;
+        all.push_back(s);
+    }
+    {
         PlotSituation s{"a link planted at a picture's name", {}, nullptr, true, 0, {}, {"victim"}};
         s.setup.args = {"OUTPUT"};
         s.prepare = [](const std::string& folder) { plantLink(folder, "pattern-1.svg"); };

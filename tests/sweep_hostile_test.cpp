@@ -50,6 +50,13 @@ std::vector<SweepSituation> sweepSituations() {
         all.push_back(s);
     }
     {
+        SweepSituation s{"the help on a full device", "a.in", {}, nullptr, true, 3,
+                         {"cannot write to standard output"}};
+        s.setup.args = {"--help"};
+        s.setup.stdoutToFullDevice = true;
+        all.push_back(s);
+    }
+    {
         SweepSituation s{"a file-size limit", "a.in", {}, plantOlderFiles, true, 3,
                          {"cannot write p.", "File too large"}, {"p.csv", "p.s1p", "p.svg"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
