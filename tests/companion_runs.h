@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -143,6 +145,21 @@ inline std::vector<std::string> leftovers(const std::string& folder) {
         if (n.find(".partial-") != std::string::npos || n.find(".older-") != std::string::npos)
             found.push_back(n);
     return found;
+}
+
+// The checks of every hostile row: how the run ended, what stderr says,
+// that the older files hold `olderText` still and that no unfinished file
+// is left in the folder.
+inline void expectEnding(const CompanionRun& run, bool exits, int status,
+                         const std::vector<std::string>& errSays, const std::string& folder,
+                         const std::vector<std::string>& olderKept, const std::string& olderText) {
+    EXPECT_EQ(run.exited, exits) << run.err;
+    EXPECT_EQ(run.status, status) << run.err;
+    for (const std::string& text : errSays)
+        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    for (const std::string& n : olderKept)
+        EXPECT_EQ(readWholeFile(folder + "/" + n), olderText) << n << " was changed";
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
 }
 
 inline void writeTextFile(const std::string& path, const std::string& text) {

@@ -141,13 +141,7 @@ TEST(NecHostileSituations, EachEndsAsItShouldAndLeavesNothingBehind) {
                 };
         }
         const CompanionRun run = runCompanion(ZANTRIX_NEC_BINARY, folder, s.setup);
-        EXPECT_EQ(run.exited, s.exits) << run.err;
-        EXPECT_EQ(run.status, s.status) << run.err;
-        for (const std::string& text : s.errSays)
-            EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-        for (const std::string& n : s.olderKept)
-            EXPECT_EQ(readWholeFile(folder + "/" + n), kOlder) << n << " was changed";
-        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+        expectEnding(run, s.exits, s.status, s.errSays, folder, s.olderKept, kOlder);
         EXPECT_EQ(folderNames(temporary), std::set<std::string>{}) << "a temporary folder is left";
         if (s.hangingPeer) {
             const std::string grandchild = readWholeFile(folder + "/grandchild");

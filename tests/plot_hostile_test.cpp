@@ -146,13 +146,7 @@ TEST(PlotHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         const CompanionRun run = runCompanion(ZANTRIX_PLOT_BINARY, folder, s.setup);
         if (pipeWriter >= 0) close(pipeWriter);
         pipeWriter = -1;
-        EXPECT_EQ(run.exited, s.exits) << run.err;
-        EXPECT_EQ(run.status, s.status) << run.err;
-        for (const std::string& text : s.errSays)
-            EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-        for (const std::string& n : s.olderKept)
-            EXPECT_EQ(readWholeFile(folder + "/" + n), kOlder) << n << " was changed";
-        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+        expectEnding(run, s.exits, s.status, s.errSays, folder, s.olderKept, kOlder);
         if (s.check) s.check(folder);
         device.clear();
         removeTestFolder(folder);

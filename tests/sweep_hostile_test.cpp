@@ -145,17 +145,11 @@ TEST(SweepHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         if (s.setup.signal != 0)
             s.setup.whenToSignal = [&folder] { return !leftovers(folder).empty(); };
         const CompanionRun run = runCompanion(ZANTRIX_SWEEP_BINARY, folder, s.setup);
-        EXPECT_EQ(run.exited, s.exits) << run.err;
-        EXPECT_EQ(run.status, s.status) << run.err;
-        for (const std::string& text : s.errSays)
-            EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        expectEnding(run, s.exits, s.status, s.errSays, folder, s.olderKept, kOlder);
         // A file that cannot be written is said in one line on stderr.
         if (run.exited && run.status == 3) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         }
-        for (const std::string& n : s.olderKept)
-            EXPECT_EQ(readWholeFile(folder + "/" + n), kOlder) << n << " was changed";
-        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
         if (s.check) s.check(folder);
         removeTestFolder(folder);
     }
