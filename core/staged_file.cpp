@@ -45,13 +45,18 @@ StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
         created_ = direct_ = true;
         return;
     }
-    const int fd = createTemporary(path_, ".partial", temporary_);
+    int fd = -1;
+    {
+        // Made and registered with no ending signal between the two.
+        const EndingSignalsHeld held;
+        fd = createTemporary(path_, ".partial", temporary_);
+        if (fd >= 0) temporarySlot_ = registerTemporaryPath(temporary_);
+    }
     if (fd < 0) {
         fail("cannot create " + path_);
         return;
     }
     created_ = true;
-    temporarySlot_ = registerTemporaryPath(temporary_);
     // mkstemp makes the file private; the finished file gets the mode an
     // ordinary new file would have.
     const mode_t mask = umask(0);

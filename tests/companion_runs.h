@@ -44,6 +44,7 @@ constexpr bool kCanLimitMemory = true;
 struct CompanionSetup {
     std::vector<std::string> args;      // after the program's name
     bool stdoutToFullDevice = false;    // else the file out.txt of the folder
+    bool stdoutToClosedPipe = false;    // a pipe whose reader has gone
     rlim_t fileSizeLimit = RLIM_INFINITY;
     rlim_t memoryLimit = RLIM_INFINITY;  // address space, bytes
     std::string pathPrefix;             // put before PATH, when given
@@ -82,8 +83,13 @@ inline CompanionRun runCompanion(const std::string& binary, const std::string& f
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int in = open(setup.stdinPath.c_str(), O_RDONLY);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = setup.stdoutToFullDevice ? open("/dev/full", O_WRONLY)
-                                                 : open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = setup.stdoutToFullDevice ? open("/dev/full", O_WRONLY)
+                                           : open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int ends[2] = {-1, -1};
+        if (setup.stdoutToClosedPipe && pipe(ends) == 0) {
+            close(ends[0]);
+            out = ends[1];
+        }
         if (in < 0 || err < 0 || out < 0) _exit(121);
         dup2(in, 0);
         dup2(out, 1);

@@ -68,6 +68,13 @@ std::vector<NecSituation> necSituations() {
         all.push_back(s);
     }
     {
+        NecSituation s{"import to a pipe whose reader has gone", {}, true, 2,
+                       {"cannot write to standard output", "Broken pipe"}};
+        s.setup.args = {"import", "deck.nec"};
+        s.setup.stdoutToClosedPipe = true;
+        all.push_back(s);
+    }
+    {
         NecSituation s{"a file-size limit on the answer file", {}, true, 2,
                        {"cannot write y.in", "File too large"}, false, {"y.in"}};
         s.setup.args = {"import", "deck.nec", "-o", "y.in"};

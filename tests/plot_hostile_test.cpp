@@ -56,6 +56,13 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
+        PlotSituation s{"the summary to a pipe whose reader has gone", {}, nullptr, true, 2,
+                        {"cannot write to standard output", "Broken pipe"}};
+        s.setup.args = {"OUTPUT"};
+        s.setup.stdoutToClosedPipe = true;
+        all.push_back(s);
+    }
+    {
         PlotSituation s{"the help on a full device", {}, nullptr, true, 2,
                         {"cannot write to standard output"}};
         s.setup.args = {"--help"};

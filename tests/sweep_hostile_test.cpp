@@ -50,6 +50,13 @@ std::vector<SweepSituation> sweepSituations() {
         all.push_back(s);
     }
     {
+        SweepSituation s{"the summary to a pipe whose reader has gone", "a.in", {}, nullptr, true,
+                         3, {"cannot write to standard output", "Broken pipe"}};
+        s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
+        s.setup.stdoutToClosedPipe = true;
+        all.push_back(s);
+    }
+    {
         SweepSituation s{"the help on a full device", "a.in", {}, nullptr, true, 3,
                          {"cannot write to standard output"}};
         s.setup.args = {"--help"};

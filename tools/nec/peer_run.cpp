@@ -72,14 +72,21 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
                           "/zantrix-nec-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        run.console = std::string("cannot make a temporary folder: ") + std::strerror(errno) + "\n";
-        return run;
+    const std::vector<std::string> files{inputName, outputName, "console.txt"};
+    std::vector<int> slots;
+    {
+        // Made and registered with no ending signal between the two.
+        const EndingSignalsHeld held;
+        if (mkdtemp(pattern.data()) == nullptr) {
+            run.console =
+                std::string("cannot make a temporary folder: ") + std::strerror(errno) + "\n";
+            return run;
+        }
+        slots.push_back(registerTemporaryPath(pattern, true));
+        for (const std::string& name : files)
+            slots.push_back(registerTemporaryPath(pattern + "/" + name));
     }
     const std::string folder = pattern;
-    std::vector<int> slots{registerTemporaryPath(folder, true)};
-    const std::vector<std::string> files{inputName, outputName, "console.txt"};
-    for (const std::string& name : files) slots.push_back(registerTemporaryPath(folder + "/" + name));
     {
         std::ofstream f(folder + "/" + inputName, std::ios::binary);
         f << input;
