@@ -47,7 +47,7 @@ StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
     }
     int fd = -1;
     {
-        // Made and registered with no ending signal between the two.
+        // Created and registered for removal with no ending signal between.
         const EndingSignalsHeld held;
         fd = createTemporary(path_, ".partial", temporary_);
         if (fd >= 0) temporarySlot_ = registerTemporaryPath(temporary_);

@@ -75,7 +75,7 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
     const std::vector<std::string> files{inputName, outputName, "console.txt"};
     std::vector<int> slots;
     {
-        // Made and registered with no ending signal between the two.
+        // Made and registered for removal with no ending signal between.
         const EndingSignalsHeld held;
         if (mkdtemp(pattern.data()) == nullptr) {
             run.console =
