@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -203,7 +204,13 @@ inline void removeTestFolder(const std::string& folder) {
 // else /dev/full itself (which a companion without root cannot remove).
 inline std::string fullDevice(const std::string& folder) {
     const std::string copy = folder + "/full-device";
-    if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) return copy;
+    if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return "/dev/full";
+    // A folder on a file system mounted without devices cannot open it.
+    const int fd = open(copy.c_str(), O_WRONLY);
+    const bool full = fd >= 0 && write(fd, "x", 1) < 0 && errno == ENOSPC;
+    if (fd >= 0) close(fd);
+    if (full) return copy;
+    unlink(copy.c_str());
     return "/dev/full";
 }
 
