@@ -144,8 +144,14 @@ TEST(PlotHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         if (!device.empty() && s.setup.args.empty()) s.setup.args = {"OUTPUT", "--html", device};
         if (s.setup.args.at(0) == "report.fifo") {
             s.setup.whileRunning = [&] {
-                pipeWriter = open((folder + "/report.fifo").c_str(), O_WRONLY);
+                // Opened once the plot has opened it to read (a plot that
+                // never does leaves the row failing, not hanging).
+                for (int i = 0; i < 1000 && pipeWriter < 0; ++i) {
+                    pipeWriter = open((folder + "/report.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+                    if (pipeWriter < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
                 ASSERT_GE(pipeWriter, 0);
+                fcntl(pipeWriter, F_SETFL, 0);
                 ASSERT_EQ(write(pipeWriter, report.data(), cut), static_cast<ssize_t>(cut));
             };
             s.setup.whenToSignal = [&folder] { return !leftovers(folder).empty(); };
