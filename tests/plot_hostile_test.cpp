@@ -70,6 +70,17 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
+        // /dev/stdout is a link, but to where the output is meant to go:
+        // written through, never replaced.
+        PlotSituation s{"the page to /dev/stdout", {}, nullptr, true, 0, {}};
+        s.setup.args = {"OUTPUT", "--html", "/dev/stdout"};
+        s.check = [](const std::string& folder) {
+            EXPECT_EQ(readWholeFile(folder + "/out.txt").rfind("<!DOCTYPE html>", 0), 0u);
+            EXPECT_TRUE(isLink("/dev/stdout"));
+        };
+        all.push_back(s);
+    }
+    {
         PlotSituation s{"a link planted at a picture's name", {}, nullptr, true, 0, {}, {"victim"}};
         s.setup.args = {"OUTPUT"};
         s.prepare = [](const std::string& folder) { plantLink(folder, "pattern-1.svg"); };
