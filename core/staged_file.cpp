@@ -29,13 +29,36 @@ int createTemporary(const std::string& base, const char* suffix, std::string& na
 
 std::string reason(int error) { return std::strerror(error); }
 
+// The number of one of this process's own descriptors named by the path
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), else -1. Such a
+// name is a link to whatever the descriptor is open on, which is where the
+// output is meant to go.
+int ownDescriptor(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
+            path.size() > prefix.size() + 6)
+            continue;
+        int n = 0;
+        for (size_t k = prefix.size(); k < path.size(); ++k) {
+            if (path[k] < '0' || path[k] > '9') return -1;
+            n = n * 10 + (path[k] - '0');
+        }
+        return n;
+    }
+    return -1;
+}
+
 }  // namespace
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)) {
     struct stat info {};
-    if (lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) &&
-        !S_ISDIR(info.st_mode)) {
-        const int fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int own = ownDescriptor(path_);
+    if (own >= 0 || (lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+                     !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        const int fd = own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 3)
+                                : open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) file_ = fdopen(fd, "wb");
         if (file_ == nullptr) {
             if (fd >= 0) ::close(fd);

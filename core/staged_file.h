@@ -6,7 +6,8 @@
 // name untouched). A link planted at either name is never followed: the
 // temporary name is created new, and the rename replaces the link itself.
 // Only files these helpers created are ever removed. A final name that is a
-// device, a pipe or a socket (/dev/null, a named pipe) is written directly:
+// device, a pipe or a socket (/dev/null, a named pipe), or one of the
+// process's own descriptors (/dev/stdout, /dev/fd/N), is written directly:
 // it is never replaced.
 
 #include <cstddef>

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +45,7 @@ constexpr bool kCanLimitMemory = true;
 struct CompanionSetup {
     std::vector<std::string> args;      // after the program's name
     bool stdoutToFullDevice = false;    // else the file out.txt of the folder
+    bool stdoutToClosedPipe = false;    // a pipe whose reader has gone
     rlim_t fileSizeLimit = RLIM_INFINITY;
     rlim_t memoryLimit = RLIM_INFINITY;  // address space, bytes
     std::string pathPrefix;             // put before PATH, when given
@@ -80,8 +84,13 @@ inline CompanionRun runCompanion(const std::string& binary, const std::string& f
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int in = open(setup.stdinPath.c_str(), O_RDONLY);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = setup.stdoutToFullDevice ? open("/dev/full", O_WRONLY)
-                                                 : open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = setup.stdoutToFullDevice ? open("/dev/full", O_WRONLY)
+                                           : open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int ends[2] = {-1, -1};
+        if (setup.stdoutToClosedPipe && pipe(ends) == 0) {
+            close(ends[0]);
+            out = ends[1];
+        }
         if (in < 0 || err < 0 || out < 0) _exit(121);
         dup2(in, 0);
         dup2(out, 1);
@@ -145,6 +154,21 @@ inline std::vector<std::string> leftovers(const std::string& folder) {
     return found;
 }
 
+// The checks of every hostile row: how the run ended, what stderr says,
+// that the older files hold `olderText` still and that no unfinished file
+// is left in the folder.
+inline void expectEnding(const CompanionRun& run, bool exits, int status,
+                         const std::vector<std::string>& errSays, const std::string& folder,
+                         const std::vector<std::string>& olderKept, const std::string& olderText) {
+    EXPECT_EQ(run.exited, exits) << run.err;
+    EXPECT_EQ(run.status, status) << run.err;
+    for (const std::string& text : errSays)
+        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    for (const std::string& n : olderKept)
+        EXPECT_EQ(readWholeFile(folder + "/" + n), olderText) << n << " was changed";
+    EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+}
+
 inline void writeTextFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -180,7 +204,13 @@ inline void removeTestFolder(const std::string& folder) {
 // else /dev/full itself (which a companion without root cannot remove).
 inline std::string fullDevice(const std::string& folder) {
     const std::string copy = folder + "/full-device";
-    if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) return copy;
+    if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return "/dev/full";
+    // A folder on a file system mounted without devices cannot open it.
+    const int fd = open(copy.c_str(), O_WRONLY);
+    const bool full = fd >= 0 && write(fd, "x", 1) < 0 && errno == ENOSPC;
+    if (fd >= 0) close(fd);
+    if (full) return copy;
+    unlink(copy.c_str());
     return "/dev/full";
 }
 

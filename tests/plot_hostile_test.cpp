@@ -56,6 +56,31 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
+        PlotSituation s{"the summary to a pipe whose reader has gone", {}, nullptr, true, 2,
+                        {"cannot write to standard output", "Broken pipe"}};
+        s.setup.args = {"OUTPUT"};
+        s.setup.stdoutToClosedPipe = true;
+        all.push_back(s);
+    }
+    {
+        PlotSituation s{"the help on a full device", {}, nullptr, true, 2,
+                        {"cannot write to standard output"}};
+        s.setup.args = {"--help"};
+        s.setup.stdoutToFullDevice = true;
+        all.push_back(s);
+    }
+    {
+        // /dev/stdout is a link, but to where the output is meant to go:
+        // written through, never replaced.
+        PlotSituation s{"the page to /dev/stdout", {}, nullptr, true, 0, {}};
+        s.setup.args = {"OUTPUT", "--html", "/dev/stdout"};
+        s.check = [](const std::string& folder) {
+            EXPECT_EQ(readWholeFile(folder + "/out.txt").rfind("<!DOCTYPE html>", 0), 0u);
+            EXPECT_TRUE(isLink("/dev/stdout"));
+        };
+        all.push_back(s);
+    }
+    {
         PlotSituation s{"a link planted at a picture's name", {}, nullptr, true, 0, {}, {"victim"}};
         s.setup.args = {"OUTPUT"};
         s.prepare = [](const std::string& folder) { plantLink(folder, "pattern-1.svg"); };
@@ -130,8 +155,14 @@ TEST(PlotHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         if (!device.empty() && s.setup.args.empty()) s.setup.args = {"OUTPUT", "--html", device};
         if (s.setup.args.at(0) == "report.fifo") {
             s.setup.whileRunning = [&] {
-                pipeWriter = open((folder + "/report.fifo").c_str(), O_WRONLY);
+                // Opened once the plot has opened it to read (a plot that
+                // never does leaves the row failing, not hanging).
+                for (int i = 0; i < 1000 && pipeWriter < 0; ++i) {
+                    pipeWriter = open((folder + "/report.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+                    if (pipeWriter < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
                 ASSERT_GE(pipeWriter, 0);
+                fcntl(pipeWriter, F_SETFL, 0);
                 ASSERT_EQ(write(pipeWriter, report.data(), cut), static_cast<ssize_t>(cut));
             };
             s.setup.whenToSignal = [&folder] { return !leftovers(folder).empty(); };
@@ -139,13 +170,7 @@ TEST(PlotHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         const CompanionRun run = runCompanion(ZANTRIX_PLOT_BINARY, folder, s.setup);
         if (pipeWriter >= 0) close(pipeWriter);
         pipeWriter = -1;
-        EXPECT_EQ(run.exited, s.exits) << run.err;
-        EXPECT_EQ(run.status, s.status) << run.err;
-        for (const std::string& text : s.errSays)
-            EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-        for (const std::string& n : s.olderKept)
-            EXPECT_EQ(readWholeFile(folder + "/" + n), kOlder) << n << " was changed";
-        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+        expectEnding(run, s.exits, s.status, s.errSays, folder, s.olderKept, kOlder);
         if (s.check) s.check(folder);
         device.clear();
         removeTestFolder(folder);

@@ -50,6 +50,20 @@ std::vector<SweepSituation> sweepSituations() {
         all.push_back(s);
     }
     {
+        SweepSituation s{"the summary to a pipe whose reader has gone", "a.in", {}, nullptr, true,
+                         3, {"cannot write to standard output", "Broken pipe"}};
+        s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
+        s.setup.stdoutToClosedPipe = true;
+        all.push_back(s);
+    }
+    {
+        SweepSituation s{"the help on a full device", "a.in", {}, nullptr, true, 3,
+                         {"cannot write to standard output"}};
+        s.setup.args = {"--help"};
+        s.setup.stdoutToFullDevice = true;
+        all.push_back(s);
+    }
+    {
         SweepSituation s{"a file-size limit", "a.in", {}, plantOlderFiles, true, 3,
                          {"cannot write p.", "File too large"}, {"p.csv", "p.s1p", "p.svg"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
@@ -138,17 +152,11 @@ TEST(SweepHostileSituations, EachEndsAsItShouldAndLeavesNoUnfinishedFile) {
         if (s.setup.signal != 0)
             s.setup.whenToSignal = [&folder] { return !leftovers(folder).empty(); };
         const CompanionRun run = runCompanion(ZANTRIX_SWEEP_BINARY, folder, s.setup);
-        EXPECT_EQ(run.exited, s.exits) << run.err;
-        EXPECT_EQ(run.status, s.status) << run.err;
-        for (const std::string& text : s.errSays)
-            EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        expectEnding(run, s.exits, s.status, s.errSays, folder, s.olderKept, kOlder);
         // A file that cannot be written is said in one line on stderr.
         if (run.exited && run.status == 3) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         }
-        for (const std::string& n : s.olderKept)
-            EXPECT_EQ(readWholeFile(folder + "/" + n), kOlder) << n << " was changed";
-        EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
         if (s.check) s.check(folder);
         removeTestFolder(folder);
     }

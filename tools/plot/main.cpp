@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             printUsage(std::cout);
-            return 0;
+            return zantrix::standardOutputWritten(program) ? 0 : 2;
         }
         if (arg == "-o") {
             if (i + 1 >= argc) return usage("-o needs a prefix");

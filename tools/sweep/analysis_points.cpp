@@ -108,19 +108,18 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
             magnitude2 > 0 ? (v.voltageIm * sumRe - v.voltageRe * sumIm) / magnitude2 : NAN;
     }
 
-    std::vector<Direction> directions;
-    std::vector<DirectionLevel> levels;
-    directions.reserve(result.pattern.size());
-    levels.reserve(result.pattern.size());
-    for (const PatternRow& row : result.pattern) {
-        directions.push_back({static_cast<float>(row.zenith), static_cast<float>(row.azimuth)});
-        levels.push_back({row.total, row.vertical, row.horizontal});
-    }
     if (input.problemKind == 'S') {
-        p.directions = std::move(directions);
-        p.crossSections = std::move(levels);
+        // The CSV holds every direction's cross section.
+        p.directions.reserve(result.pattern.size());
+        p.crossSections.reserve(result.pattern.size());
+        for (const PatternRow& row : result.pattern) {
+            p.directions.push_back(
+                {static_cast<float>(row.zenith), static_cast<float>(row.azimuth)});
+            p.crossSections.push_back({row.total, row.vertical, row.horizontal});
+        }
     } else if (!result.gainUndefined) {
-        reduceGain(directions, levels, input.environment, p);
+        // An antenna keeps its maximum and front-to-back, not the pattern.
+        reduceGain(result.pattern, input.environment, p);
     }
 
     std::vector<std::string> codes = context.typedCodes;

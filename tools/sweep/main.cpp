@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
         std::cout << usageText();
-        return kStatusDone;
+        return zantrix::standardOutputWritten("zantrix-sweep") ? kStatusDone : kStatusCannotWrite;
     }
     if (!parsed.ok) {
         std::cerr << "zantrix-sweep: " << parsed.error << '\n' << usageText();

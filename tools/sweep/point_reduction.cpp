@@ -1,5 +1,6 @@
 #include "tools/sweep/point_reduction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/plot/pattern_cuts.h"
@@ -13,34 +14,59 @@ constexpr double kNoField = -999.0;
 
 }  // namespace
 
-void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
-                int environment, SweepPoint& point) {
+namespace {
+
+// The reduction over `count` directions, each given as the program
+// accumulates it (`direction(i)`) with its total level (`total(i)`).
+template <typename DirectionOf, typename TotalOf>
+void reduce(size_t count, const DirectionOf& direction, const TotalOf& total, int environment,
+            SweepPoint& point) {
     point.hasMaxGain = false;
     point.hasFrontToBack = false;
-    size_t best = levels.size();
-    for (size_t i = 0; i < levels.size() && i < directions.size(); ++i) {
-        const double level = levels[i].total;
+    size_t best = count;
+    for (size_t i = 0; i < count; ++i) {
+        const double level = total(i);
         if (!std::isfinite(level) || level <= kNoField) continue;
-        if (best == levels.size() || level > levels[best].total) best = i;
+        if (best == count || level > total(best)) best = i;
     }
-    if (best == levels.size()) return;
+    if (best == count) return;
     point.hasMaxGain = true;
-    point.maxGainDb = levels[best].total;
-    point.maxGainDirection = directions[best];
+    point.maxGainDb = total(best);
+    point.maxGainDirection = direction(best);
 
     // The back as the pattern pictures take it (plot::isBackOf).
-    const Direction front = directions[best];
-    for (size_t i = 0; i < levels.size() && i < directions.size(); ++i) {
-        if (plot::isBackOf(front.zenith, front.azimuth, directions[i].zenith,
-                           directions[i].azimuth, environment, kAngleTolerance)) {
+    const Direction front = direction(best);
+    for (size_t i = 0; i < count; ++i) {
+        const Direction d = direction(i);
+        if (plot::isBackOf(front.zenith, front.azimuth, d.zenith, d.azimuth, environment,
+                           kAngleTolerance)) {
             point.hasFrontToBack = true;
             // No field at the back: the ratio is unbounded.
-            const double back = levels[i].total;
+            const double back = total(i);
             point.frontToBackDb =
-                std::isfinite(back) && back > kNoField ? levels[best].total - back : HUGE_VAL;
+                std::isfinite(back) && back > kNoField ? total(best) - back : HUGE_VAL;
             return;
         }
     }
+}
+
+}  // namespace
+
+void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
+                int environment, SweepPoint& point) {
+    reduce(
+        std::min(directions.size(), levels.size()), [&](size_t i) { return directions[i]; },
+        [&](size_t i) { return levels[i].total; }, environment, point);
+}
+
+void reduceGain(const std::vector<PatternRow>& pattern, int environment, SweepPoint& point) {
+    reduce(
+        pattern.size(),
+        [&](size_t i) {
+            return Direction{static_cast<float>(pattern[i].zenith),
+                             static_cast<float>(pattern[i].azimuth)};
+        },
+        [&](size_t i) { return pattern[i].total; }, environment, point);
 }
 
 }  // namespace zantrix::sweep

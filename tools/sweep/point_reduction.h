@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/analysis.h"
 #include "tools/sweep/sweep_point.h"
 
 namespace zantrix::sweep {
@@ -17,5 +18,8 @@ namespace zantrix::sweep {
 // Directions with no field (-999) do not count as a maximum.
 void reduceGain(const std::vector<Direction>& directions, const std::vector<DirectionLevel>& levels,
                 int environment, SweepPoint& point);
+// The same on the analysis' own pattern rows, read in place: a point of a
+// large pattern keeps no copy of it.
+void reduceGain(const std::vector<PatternRow>& pattern, int environment, SweepPoint& point);
 
 }  // namespace zantrix::sweep
