@@ -1,5 +1,6 @@
 #include "matrix/assembly.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -386,15 +387,15 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
 }
 
 // Runs work(worker, n) for every column n, the columns handed out in small
-// blocks to `threads` threads, each with its own worker; column n is done
-// by one thread, its rows in order.
+// blocks to `threads` threads, each with its own worker (the calling
+// thread with `own`); column n is done by one thread, its rows in order.
 template <typename Real, typename Work>
-void forEachColumn(const BasicModelState<Real>& model, int threads, Work&& work) {
+void forEachColumn(const BasicModelState<Real>& model, int threads, EntryWorker<Real>& own,
+                   Work&& work) {
     const int count = model.pulseCount;
     constexpr int kBlock = 4;
     std::atomic<int> next{1};
-    auto run = [&] {
-        EntryWorker<Real> worker(model);
+    auto columns = [&](EntryWorker<Real>& worker) {
         for (;;) {
             const int first = next.fetch_add(kBlock);
             if (first > count) return;
@@ -402,11 +403,19 @@ void forEachColumn(const BasicModelState<Real>& model, int threads, Work&& work)
             for (int n = first; n <= last; ++n) work(worker, n);
         }
     };
-    const int extra = threads - 1 < (count - 1) / kBlock ? threads - 1 : (count - 1) / kBlock;
+    auto run = [&] {
+        EntryWorker<Real> worker(model);
+        columns(worker);
+    };
+    // A thread is worth starting for every 16,384 entries (a few
+    // milliseconds of evaluation): a small matrix stays on one.
+    const long worthwhile = 1 + static_cast<long>(count) * count / 16384;
+    long extra = std::min<long>({long{threads} - 1, (count - 1) / kBlock, worthwhile - 1});
     std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(extra > 0 ? extra : 0));
-    for (int t = 0; t < extra; ++t) pool.emplace_back(run);
-    run();
+    if (extra < 0) extra = 0;
+    pool.reserve(static_cast<size_t>(extra));
+    for (long t = 0; t < extra; ++t) pool.emplace_back(run);
+    columns(own);
     for (std::thread& t : pool) t.join();
 }
 
@@ -443,14 +452,14 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
             forEachCopy(pulses, count, m, n, [&](int r, int c) { copied.set(r, c); });
 
     // 2. Pass 1 of every other entry, column by column on the threads.
-    forEachColumn(model, threads, [&](EntryWorker<Real>& worker, int n) {
+    EntryWorker<Real> worker(model);
+    forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
         for (int m = 1; m <= count; ++m)
-            if (!copied(m, n)) addPass(model, rows, m, n, 1, worker);
+            if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
     });
 
     // 3. The copies in the written order; an entry whose copied real part is
     // zero is evaluated at its turn, as the written order evaluates it.
-    EntryWorker<Real> worker(model);
     for (int m = 1; m <= count; ++m)
         for (int n = 1; n <= count; ++n) {
             if (copied(m, n) && z.re(m, n) == Real(0)) addPass(model, rows, m, n, 1, worker);
@@ -463,7 +472,7 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     // 4. Over ground, the image pass of every entry whose source pulse is
     // not a ground pulse, added last as it is in the written order.
     if (model.environment == 2) {
-        forEachColumn(model, threads, [&](EntryWorker<Real>& w, int n) {
+        forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
             if (isGroundPulse(model, n)) return;
             for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
         });
