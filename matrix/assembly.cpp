@@ -84,6 +84,21 @@ struct IntegralSource {
     bool useMemo = true;
 };
 
+// Clearing rows and columns 1..count of the matrix; the precise matrix is
+// made as large as the structure, every entry zero.
+template <typename Real>
+void clearMatrix(BasicImpedanceMatrix<Real>& z, int count) {
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resize(count);
+    } else {
+        for (int m = 1; m <= count; ++m)
+            for (int n = 1; n <= count; ++n) {
+                z.re(m, n) = Real(0);
+                z.im(m, n) = Real(0);
+            }
+    }
+}
+
 // The three points of observation pulse m: its centre and the ends of its
 // charge cells (centre -+ 0.5), placed once for the whole row.
 template <typename Real>
@@ -221,16 +236,7 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
-    // Clearing (the precise matrix is made as large as the structure).
-    if constexpr (std::is_same_v<Real, double>) {
-        z.resize(count);
-    } else {
-        for (int m = 1; m <= count; ++m)
-            for (int n = 1; n <= count; ++n) {
-                z.re(m, n) = Real(0);
-                z.im(m, n) = Real(0);
-            }
-    }
+    clearMatrix(z, count);
 
     CellIntegrals<Real> cells(count);
     IntegralSource<Real> integrals(model);
@@ -425,15 +431,7 @@ template <typename Real>
 void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     const int count = model.pulseCount;
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
-    if constexpr (std::is_same_v<Real, double>) {
-        z.resize(count);
-    } else {
-        for (int m = 1; m <= count; ++m)
-            for (int n = 1; n <= count; ++n) {
-                z.re(m, n) = Real(0);
-                z.im(m, n) = Real(0);
-            }
-    }
+    clearMatrix(z, count);
     if (count < 1) return;
 
     RowParts<Real> rows;
