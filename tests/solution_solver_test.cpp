@@ -479,6 +479,16 @@ TEST(PreciseSolver, SingularMatrixIsReportedBeforeAnyFactorIsUsed) {
     EXPECT_FALSE(factorMatrix(*precise));
     precise->impedanceMatrix.re(2, 2) = 1.0;
     EXPECT_TRUE(factorMatrix(*precise));
+
+    // The same beyond the order the library factors: the identity but for
+    // one zero column.
+    const int n = kLibraryFactorisationOrder + 50;
+    precise->pulseCount = static_cast<int16_t>(n);
+    precise->impedanceMatrix.resize(n);
+    for (int r = 1; r <= n; ++r) precise->impedanceMatrix.re(r, r) = r == 7 ? 0.0 : 1.0;
+    EXPECT_FALSE(factorMatrix(*precise));
+    precise->impedanceMatrix.re(7, 7) = 1.0;
+    EXPECT_TRUE(factorMatrix(*precise));
 }
 
 TEST(PreciseSolver, LibraryAndInHouseFactorsAgreeFarBelowThePrintedDigitsOnAnyThreadCount) {
