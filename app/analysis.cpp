@@ -145,17 +145,6 @@ std::string givenAnswerError(const RunError& error) {
     return joinLines(runErrorReport(error));
 }
 
-double totalLevel(double vertical, double horizontal) {
-    const bool v = vertical > kLevelFloor;
-    const bool h = horizontal > kLevelFloor;
-    if (v && h) {
-        return 10.0 * std::log10(std::pow(10.0, double(vertical) / 10.0) +
-                                 std::pow(10.0, double(horizontal) / 10.0));
-    }
-    if (v) return vertical;
-    return h ? horizontal : kLevelFloor;
-}
-
 // The Source Data values, taken where the program prints them: before the
 // current table settles the zero real parts of the currents.
 template <typename Real>
@@ -184,7 +173,7 @@ void collectCurrentsAndPattern(const BasicModelState<Real>& model, const Analysi
     if (!input.pattern) return;
     r.gainUndefined = !forEachPatternPoint(model, [&r](const BasicPatternPoint<Real>& p) {
         r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical.level, p.horizontal.level,
-                                       totalLevel(p.vertical.level, p.horizontal.level),
+                                       totalLevelDb(p.vertical.level, p.horizontal.level),
                                        p.vertical.phase, p.horizontal.phase});
     });
 }
@@ -204,8 +193,10 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
     InputOrError out;
     std::istringstream in{std::string(answers)};
     SilentPass pass(in, arithmetic, 1, 0);
+    pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
     TypedInput typed;
     pass.dialogue.typed = &typed;
+    pass.dialogue.warningCodes = &out.warningCodes;
     out.error = pass.ask([](const RunError& error) { return joinLines(runErrorReport(error)); });
     if (!out.error.empty()) return out;
 
@@ -226,6 +217,10 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
         input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
     }
     input.loads = typed.loads;
+    for (int s = 1; s <= m.sourceCount && m.problemKind != 'S'; ++s) {
+        const int centre = pulseCentrePoint(m, m.sourcePulse(s));
+        out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
+    }
     out.ok = true;
     return out;
 }
@@ -239,6 +234,8 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers, arithmetic, threads, memoryBytes);
+    pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
+    pass.dialogue.warningCodes = &result.warningCodes;
     result.error = pass.ask(givenAnswerError);
     if (!result.error.empty()) return result;
 
@@ -252,6 +249,7 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
     solveCurrents(model, state);
     const HealthFinding finding = checkSolution(model, state);
     result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
+    result.warningCodes.insert(result.warningCodes.end(), finding.warnings.size(), finding.code);
     if (arithmetic == Arithmetic::Precise) {
         collectSourceResults(*state.precise, result);
         settlePrintedCurrents(model, state);

@@ -15,9 +15,14 @@
 // answers handed over exactly to the bit and its console and report silent,
 // so every value is the one the program would print for the same answers:
 // formatted with the report's fixed-point fields it gives the report's digits.
+// By default a pass computes the precise arithmetic, as `zantrix --precise`
+// prints it; analyse(input, Arithmetic::Written) gives the written
+// arithmetic's values, as `zantrix` prints them, with the health check of
+// that arithmetic against the precise one.
 // Each call builds a model of its own; calls on different threads run
 // independently.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,10 +75,20 @@ struct InputOrError {
     bool ok = false;
     AnalysisInput input;
     std::string error;
+    // The short code (core/warning_codes.h) of every warning the reading
+    // gave, in order: those of the typed forms (a radius without a decimal
+    // point, a lower-case yes or no), which values handed to analyse cannot
+    // show, and those of the geometry and the file's frequency.
+    std::vector<std::string> warningCodes;
+    // The point of each source's pulse (x, y, z in metres, as the geometry
+    // table prints it), in the order of input.sources.
+    std::vector<std::array<float, 3>> sourcePoints;
 };
-// In the precise arithmetic the file is read without the written
-// capacities, as `zantrix --precise` reads it.
-InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Default);
+// In the precise arithmetic, the default, the file is read without the
+// written capacities, as `zantrix --precise` reads it (and without the
+// warning about coordinates too large for single precision); with
+// Arithmetic::Written as `zantrix` reads it.
+InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
 
 // One Source Data block.
 struct SourceResult {
@@ -110,7 +125,7 @@ struct PatternRow {
 // warnings of the check that the program prints after the Source Data,
 // without "Warning: ", joined by "; "; empty when sound. (The warnings about
 // the geometry and the segment lengths that the dialogue prints are not
-// carried here.)
+// carried here; AnalysisResult::warningCodes has the codes of all of them.)
 struct HealthResult {
     bool checked = false;
     bool sound = true;
@@ -139,9 +154,14 @@ struct AnalysisResult {
     // dialogue; memory runs out long before that).
     std::vector<PatternRow> pattern;
     HealthResult health;
+    // The short code (core/warning_codes.h) of every warning the pass gave,
+    // in order: the geometry, the segments against the wavelength, a
+    // structure too long for the frequency, and the checks of the solution
+    // (one code for each of health.message's warnings).
+    std::vector<std::string> warningCodes;
 };
 
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Default);
+AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The same pass with the resources of the precise arithmetic given: its
 // threads for the fill and the factorisation (0: every processor) and the

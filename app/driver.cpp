@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "app/process_setup.h"
+#include "app/result_summary.h"
 #include "farfield/output_options.h"
 #include "setup/time_stamps.h"
 #include "solution/source_report.h"
@@ -21,20 +23,33 @@ namespace {
 
 bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request) {
     dialogue.console.prompt(promptRecord);
-    return dialogue.answers.readA1(request) == 'Y';
+    return askYesNo(dialogue, request, 'Y') == 'Y';
 }
 
-// One analysis pass from the given entry point.
-void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state) {
+// The summary of a solved pass on the console, in the run's arithmetic.
+void showSummary(const ModelState& model, const ArithmeticState& state, Dialogue& dialogue,
+                 bool withPattern) {
+    const std::vector<std::string> lines =
+        state.arithmetic == Arithmetic::Precise ? resultSummary(*state.precise, withPattern)
+                                                : resultSummary(model, withPattern);
+    for (const std::string& line : lines) dialogue.console.plainLine(line);
+}
+
+// One analysis pass from the given entry point, with its summary on the
+// console when `summary` is set.
+void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticState& state,
+             bool summary) {
     if (entry == PassEntry::PatternRanges) {
         askPatternRanges(model, dialogue);
         reportPattern(model, state, dialogue);  // a pass entered at R always writes the pattern
+        if (summary) showSummary(model, state, dialogue, true);
         return;
     }
     askPassInput(model, dialogue, entry);
     if (model.matrixSolved == 0 && !solveMatrix(model, state, dialogue)) return;
     solveCurrents(model, state);
     reportSolution(model, state, dialogue);
+    if (summary) showSummary(model, state, dialogue, model.patternAnswer != 'N');
 }
 
 std::string systemReason(int error) {
@@ -54,22 +69,33 @@ void sayLast(Console& console, const std::string& text) {
 // The dialogue from the banner to the end of the run; returns 0 after "Stop"
 // or kRunErrorStatus after the error report. The report is flushed before
 // the last words on the console.
-int runDialogue(ModelState& model, Dialogue& dialogue, Arithmetic arithmetic) {
+int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settings) {
     Console& console = dialogue.console;
-    const WideIntegerFields wide(arithmetic == Arithmetic::Precise);
+    const WideIntegerFields wide(settings.arithmetic == Arithmetic::Precise);
     const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
     both(console, dialogue.report, banner);
+    dialogue.pointsInSinglePrecision = settings.arithmetic == Arithmetic::Default;
     try {
         runGeometryStage(model, dialogue);
-        ArithmeticState state(arithmetic);
+        ArithmeticState state(settings.arithmetic);
         PassEntry entry = PassEntry::ProgramControl;
         while (entry != PassEntry::EndOfRun) {
-            runPass(model, dialogue, entry, state);
+            runPass(model, dialogue, entry, state, settings.consoleSummary);
             entry = finishPass(model, dialogue);
         }
     } catch (const RunError& error) {
         dialogue.report.flush();
         for (const std::string& line : runErrorReport(error)) console.plainLine(line);
+        console.flush();
+        return kRunErrorStatus;
+    } catch (const Refusal& refusal) {
+        dialogue.report.flush();
+        console.plainLine("  Refused: " + refusal.message);
+        console.plainLine("? Error: Refused answer in file USER (input line " +
+                          std::to_string(dialogue.answers.linesRead()) +
+                          "): " + refusal.message);
+        console.plainLine("  The run ends here: the answers after it were written for the "
+                          "questions that follow, not for this one again.");
         console.flush();
         return kRunErrorStatus;
     }
@@ -122,9 +148,10 @@ int runProgram(const RunSettings& settings) {
         if (settings.saveReportOnSignals) guard.emplace(report);
         AnswerReader answers(settings.answers, console, &report);
         Dialogue dialogue{console, report, answers, settings.clock};
+        dialogue.refusalEndsDialogue = settings.refusalEndsRun;
         try {
             try {
-                status = runDialogue(*model, dialogue, settings.arithmetic);
+                status = runDialogue(*model, dialogue, settings);
             } catch (const ConsoleLost&) {
                 report.flush();
                 status = kConsoleLostStatus;

@@ -33,6 +33,14 @@ struct RunSettings {
     Clock clock = systemLocalTime;
     // The arithmetic of the method (option --precise).
     Arithmetic arithmetic = Arithmetic::Default;
+    // True when the answers come from a file or a pipe: the first refused
+    // answer ends the run with the refusal as its message (status
+    // kRunErrorStatus), since the answers after it were written for the
+    // questions that follow, not for the one asked again.
+    bool refusalEndsRun = false;
+    // True when the console is a terminal: each analysis is followed by a
+    // short summary of its results on the console (app/result_summary.h).
+    bool consoleSummary = false;
     // The precise arithmetic's threads (0: every processor) and the memory
     // its matrix may take, in bytes (0: the memory available).
     int threads = 0;
@@ -43,7 +51,8 @@ struct RunSettings {
 };
 
 // Runs the whole program and returns its exit status: 0 after "Stop -
-// Program terminated.", kRunErrorStatus after the error report,
+// Program terminated.", kRunErrorStatus after the error report or a refusal
+// that ends the run (refusalEndsRun),
 // kReportFileStatus when OUTPUT cannot be created, kReportWriteStatus when a
 // write to it fails, kConsoleLostStatus when the console can no longer be
 // written. OUTPUT holds every whole record formed, whatever the status.

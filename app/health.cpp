@@ -28,8 +28,9 @@ std::string complexText(BasicComplex<Real> z, int w, int d) {
 double distance(double ar, double ai, double br, double bi) { return std::hypot(ar - br, ai - bi); }
 
 const char* const kAdvice =
-    "check the segment count against the wavelength, the wire radius and the placement (move the "
-    "structure toward the origin), or run with --precise";
+    "thin or close wires, many short segments or a structure far from the origin do this: run "
+    "with --precise, or check the segment count against the wavelength, the wire radius and the "
+    "placement (move the structure toward the origin)";
 
 // A magnitude in the form d.ddE+nn, from the report's own fixed-point field.
 std::string scientific(double value) {
@@ -70,8 +71,8 @@ HealthFinding judgeHealth(const ModelState& model, const PreciseModelState& shad
         if (worst != 0 && !(largestDifference <= kRelativeTolerance * largestShadow)) {
             finding.sound = false;
             finding.warnings.push_back(
-                "the pulse currents in single precision are off by up to " +
-                scientific(largestDifference) + " amps from the same method in double precision (at pulse " +
+                "the pulse currents in the default arithmetic are off by up to " +
+                scientific(largestDifference) + " amps from the precise arithmetic (at pulse " +
                 std::to_string(worst) + ": " + complexText(model.pulseCurrent(worst), 10, 7) +
                 " amps against " + complexText(shadow.pulseCurrent(worst), 10, 7) + " amps); " +
                 kAdvice);
@@ -96,8 +97,8 @@ HealthFinding judgeHealth(const ModelState& model, const PreciseModelState& shad
         const std::string preciseText =
             flowsPrecise ? complexText(zp, 11, 4) + " ohms" : std::string("undefined (no current)");
         finding.warnings.push_back("the input impedance at pulse " + std::to_string(p) + " is " +
-                                   singleText + " in single precision but " + preciseText +
-                                   " by the same method in double precision; " + kAdvice);
+                                   singleText + " in the default arithmetic but " + preciseText +
+                                   " in the precise arithmetic; " + kAdvice);
     }
     return finding;
 }

@@ -2,12 +2,15 @@
 // The health check of a solution in the default arithmetic, and the check
 // that results stayed within the range of the arithmetic's reals.
 //
-// After every solution in the default arithmetic the same method runs on the
-// same structure in double precision: the shadow, which is the precise
-// arithmetic's evaluation (app/precise_model.h). Where the two disagree by
-// more than the rounding of a sound structure can account for, single
-// precision has failed the structure (a self cell of a thin wire far from
-// the origin, many short segments) and the printed numbers would mislead.
+// After every solution in the default arithmetic the same structure is
+// solved in the precise arithmetic: the shadow (app/precise_model.h), double
+// precision with the static part of every close interval integrated
+// exactly. Where the two disagree by more than the rounding of a sound
+// structure can account for, the default arithmetic has failed the
+// structure and the printed numbers would mislead: single precision fails
+// a self cell of a thin wire far from the origin, or many short segments;
+// the written quadrature of the static part fails thin wires (segments of
+// some hundreds of radii or more) and wires closer than a segment.
 //
 // The rule, per voltage source: the input impedance of the default
 // arithmetic Z and that of the shadow Zp are judged apart when
@@ -17,8 +20,8 @@
 // or when a current flows at the source in one arithmetic only. A scatterer
 // has no input impedance, so its currents are judged: apart when the largest
 // difference of a pulse current, max |I - Ip|, exceeds 2 % of the largest
-// shadow current max |Ip|. Sound structures of the examples' kind stay far
-// inside either bound (their impedances agree to hundredths of an ohm).
+// shadow current max |Ip|. Sound structures of the examples' kind stay
+// inside either bound (their impedances agree to within an ohm).
 
 #include <string>
 #include <vector>
@@ -33,6 +36,8 @@ struct HealthFinding {
     // One warning line (without "Warning: ") for each source or, for a
     // scatterer, for the currents, judged apart.
     std::vector<std::string> warnings;
+    // The short code of those warnings (core/warning_codes.h).
+    std::string code = "health";
 };
 
 // Compares the solution of `model` (default arithmetic, currents computed,

@@ -1,6 +1,8 @@
 // ZANTRIX: the console program. The whole analysis is driven by the answers
-// typed at its prompts, and the report goes to OUTPUT in the current folder;
-// the options (app/options.h) choose the arithmetic or ask for the usage.
+// typed at its prompts, and the report goes to OUTPUT in the current folder
+// (or the file of --output); on a terminal a short summary of each analysis
+// follows on the screen. The options (app/options.h) choose the arithmetic,
+// the report file, or ask for the usage.
 
 #include <unistd.h>
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
     settings.saveReportOnSignals = true;
     settings.arithmetic = options.arithmetic;
+    settings.reportPath = options.reportPath;
+    settings.consoleSummary = isatty(STDOUT_FILENO) != 0;
+    settings.refusalEndsRun = isatty(STDIN_FILENO) == 0;
     settings.threads = options.threads;
     settings.memoryBytes = options.memoryMiB * 1024.0 * 1024.0;
     return zantrix::runProgram(settings);

@@ -14,6 +14,12 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg == "--precise") {
             options.arithmetic = Arithmetic::Precise;
+        } else if (arg == "--output" || arg == "-o") {
+            if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '\0') {
+                options.reportPath = argv[++i];
+            } else if (options.refused.empty()) {
+                options.refused = std::string(arg) + " without a file name";
+            }
         } else if (arg == "--threads" || arg == "--memory") {
             // A positive whole number follows.
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -45,19 +51,25 @@ ProgramOptions parseOptions(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "Usage: zantrix [--precise [--threads N] [--memory MIB]] [--help] [--version]\n"
+    return "Usage: zantrix [--precise [--threads N] [--memory MIB]] [--output FILE] [--help]\n"
+           "              [--version]\n"
            "  Analyses a structure of thin straight wires by the method of moments. The\n"
            "  structure, frequency, excitation, loads and pattern ranges are answered at\n"
            "  the prompts (or piped from an answer file); the report goes to OUTPUT in\n"
-           "  the current folder.\n"
-           "  --precise  evaluate the same method with every real in double precision\n"
-           "             (no warning of the health check; use it for thin wires, many\n"
-           "             segments or structures far from the origin); no fixed capacity:\n"
-           "             wires, pulses, sources and loads are limited by memory alone\n"
+           "  the current folder. On a terminal, a short summary of each analysis\n"
+           "  (impedance, SWR at 50 ohms, maximum gain) follows it on the screen.\n"
+           "  --precise  the sound evaluation: every real in double precision and the\n"
+           "             static part of close intervals integrated exactly (use it for\n"
+           "             thin or close wires, many segments or structures far from the\n"
+           "             origin; the default's health check warns with its value); no\n"
+           "             fixed capacity: wires, pulses, sources and loads are limited by\n"
+           "             memory alone\n"
            "  --threads N  the threads of the precise arithmetic (default: every\n"
            "             processor); 1 is one thread throughout\n"
            "  --memory MIB the memory the precise arithmetic may fill (default: the\n"
            "             memory available); a structure whose matrix needs more is refused\n"
+           "  --output FILE, -o FILE\n"
+           "             write the report to FILE instead of OUTPUT\n"
            "  --help, -h print this usage and stop\n"
            "  --version  print the version and stop\n";
 }

@@ -2,13 +2,15 @@
 // The command line of the program. Without options it runs the dialogue in
 // the default arithmetic, as it always has; the options are
 //
-//     --precise   the same method and report, every real double precision,
-//                 without the written capacities
-//     --threads N the precise arithmetic's threads (default: every processor)
-//     --memory M  the memory, in MiB, the precise arithmetic may take for its
-//                 matrix (default: the memory available)
-//     --help      the usage, then stop
-//     --version   the version, then stop
+//     --precise      the same report, every real double precision, the static
+//                    part of close intervals integrated exactly and no written
+//                    capacity
+//     --threads N    the precise arithmetic's threads (default: every processor)
+//     --memory M     the memory, in MiB, the precise arithmetic may take for its
+//                    matrix (default: the memory available)
+//     --output FILE  the report file (default OUTPUT in the current folder)
+//     --help         the usage, then stop
+//     --version      the version, then stop
 //
 // Anything else is refused with the usage and a non-zero exit status.
 
@@ -31,7 +33,9 @@ struct ProgramOptions {
     double memoryMiB = 0;     // 0: the memory available
     bool help = false;
     bool version = false;
-    std::string refused;  // the first option not understood, when there is one
+    std::string reportPath = "OUTPUT";
+    // The first option not understood, or "--output" without its file name.
+    std::string refused;
 };
 
 // Reads the arguments after the program name.

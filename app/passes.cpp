@@ -2,6 +2,7 @@
 
 #include "app/precise_model.h"
 #include "core/machine.h"
+#include "core/warning_codes.h"
 #include "farfield/output_options.h"
 #include "farfield/pattern.h"
 #include "geometry/geometry_report.h"
@@ -45,7 +46,7 @@ template <typename Real>
 void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding,
                       Dialogue& dialogue) {
     reportSourceData(model, dialogue);
-    for (const std::string& message : finding.warnings) warn(dialogue, message);
+    for (const std::string& message : finding.warnings) warn(dialogue, finding.code, message);
     reportCurrents(model, dialogue);
     settlePrintedCurrentsOf(model);
     if (model.patternAnswer != 'N') writePattern(model, dialogue);
@@ -69,7 +70,7 @@ void runGeometryStage(ModelState& model, Dialogue& dialogue) {
         completePulseTable(model);
         dialogue.console.records(ListWrite().records());
         dialogue.console.prompt(" Change geometry (Y/N)? ");
-        if (dialogue.answers.readA1("Change geometry (Y/N)?") != 'Y') return;
+        if (askYesNo(dialogue, "Change geometry (Y/N)?", 'Y') != 'Y') return;
     }
 }
 
@@ -116,6 +117,7 @@ HealthFinding checkSolution(const ModelState& model, const ArithmeticState& stat
     finding.warnings = state.arithmetic == Arithmetic::Precise ? rangeWarnings(*state.precise)
                                                                : rangeWarnings(model);
     if (!finding.warnings.empty()) {
+        finding.code = warning_code::kRange;
         finding.checked = true;
         finding.sound = false;
         return finding;

@@ -8,7 +8,8 @@
 #   bench/compare.sh build/zantrix --precise   measures the precise arithmetic
 # The goal printed is that of the arithmetic: the default run (with its
 # health check) at most 0.9 of the peer's time, --precise at most 0.4.
-# Needs: nec2c and hyperfine (apt-get install -y nec2c hyperfine), /usr/bin/time.
+# Needs nec2c, hyperfine and /usr/bin/time; installs them when missing
+# (tools/install-deps.sh --bench).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +18,7 @@ option=${2:-}
 answers=$here/ground72.in
 deck=$here/ground72.nec
 
+"$here/../tools/install-deps.sh" --bench >&2
 for tool in nec2c hyperfine /usr/bin/time; do
     command -v "$tool" >/dev/null 2>&1 || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <string>
 #include <vector>
 
 namespace zantrix {
@@ -330,6 +331,28 @@ char AnswerReader::readA1(std::string_view request) {
     }
     const std::string& line = nextLine(request);
     return line.empty() ? ' ' : line[0];
+}
+
+std::vector<std::string> structureDescription(std::string_view answerText) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    size_t at = 0;
+    while (at < answerText.size()) {
+        size_t end = answerText.find('\n', at);
+        if (end == std::string_view::npos) end = answerText.size();
+        std::string_view line = answerText.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!inside) {
+            inside = line.substr(0, 20) == "About this structure";
+            continue;
+        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        const size_t last = line.find_last_not_of(" \t");
+        lines.emplace_back(line.substr(first, last - first + 1));
+    }
+    return lines;
 }
 
 }  // namespace zantrix

@@ -142,4 +142,10 @@ F85Field f85Field(std::string_view line);
 // at RunError; empty when none can be named.
 std::string dataFormatCause(std::string_view line, long lineNumber, int errorNumber);
 
+// The description an answer file may carry after its last answer, where the
+// program reads no further line: the lines under a heading that begins
+// "About this structure", blanks trimmed, empty lines left out, in order;
+// none without that heading. The companions name a model by its first line.
+std::vector<std::string> structureDescription(std::string_view answerText);
+
 }  // namespace zantrix

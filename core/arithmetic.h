@@ -25,11 +25,14 @@
 
 namespace zantrix {
 
-// The arithmetic a run evaluates the method in. Default: every real single
-// precision, each assignment evaluated in extended precision and rounded
-// once where it is stored. Precise: the same method with every real double
-// precision.
-enum class Arithmetic { Default, Precise };
+// The arithmetic a run evaluates the method in. Default (also named
+// Written): the written arithmetic, every real single precision, each
+// assignment evaluated in extended precision and rounded once where it is
+// stored; the program computes it unless told otherwise. Precise: the sound
+// evaluation, every real double precision and the static part of every
+// close interval integrated exactly (matrix/potential_integral.h); the
+// companions and the analysis interface compute it unless told otherwise.
+enum class Arithmetic { Default, Precise, Written = Default };
 
 // A value held in double precision while an expression is evaluated.
 struct D {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/answers.h"
 #include "core/records.h"
@@ -56,6 +57,14 @@ struct Dialogue {
     // of asking the question again: for answers handed over by a program,
     // which has no second answer to give.
     bool refusalEndsDialogue = false;
+    // True when the run's points are held in single precision (the default
+    // arithmetic). The precise arithmetic segments every wire again in double
+    // precision from its typed ends, so the warning about coordinates too
+    // large for single precision does not apply to it.
+    bool pointsInSinglePrecision = true;
+    // When set, warn appends the code of every warning given, in order
+    // (core/warning_codes.h).
+    std::vector<std::string>* warningCodes = nullptr;
 };
 
 // A refused answer, thrown by refuse when the dialogue's refusalEndsDialogue
@@ -74,7 +83,19 @@ void refuse(Dialogue& dialogue, std::string_view message);
 // on: the console line "Warning: " and the message, on a line of its own
 // (never after a prompt on the same line), then the same text as one record of
 // OUTPUT, " Warning: " and the message, which no report section begins with.
-// The message is one line.
-void warn(Dialogue& dialogue, std::string_view message);
+// The message is one line; `code` is the warning's short code
+// (core/warning_codes.h), kept in dialogue.warningCodes when that is set.
+void warn(Dialogue& dialogue, std::string_view code, std::string_view message);
+
+// Reads the answer to a yes/no question, "(A1)", and returns its character.
+// The dialogue decides by one character: `decisive` is the one answer that
+// counts ('Y' where only Y means yes, 'N' where only N means no), and every
+// other answer means the opposite. An answer that the user would read
+// otherwise is taken all the same, with a warning naming what it is taken
+// as: the lower-case form of the decisive letter ("y" taken as no, "n" or
+// "no" as yes), and a character that is neither Y nor N in either case (the
+// answers are probably out of step with the questions). A blank answer is
+// taken silently.
+char askYesNo(Dialogue& dialogue, std::string_view request, char decisive);
 
 }  // namespace zantrix

@@ -663,4 +663,22 @@ void both(Console& console, Report& report, std::string_view rec) {
     report.record(rec);
 }
 
+std::string formatFixed(double value, int decimals) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, result.ptr);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string formatImpedance(double resistance, double reactance) {
+    std::string text = formatFixed(resistance, 2);
+    const std::string x = formatFixed(reactance, 2);
+    if (x[0] == '-') return text + " - j" + x.substr(1);
+    return text + " + j" + x;
+}
+
 }  // namespace zantrix

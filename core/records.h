@@ -70,6 +70,16 @@ private:
 // exponent outside it ("1.5E-05", "3E+38"); "0" for zero.
 std::string formatShort(float value);
 
+// A real with a fixed number of decimals ("14.2500"), "-" only before a
+// digit that is not zero, "nan", "inf" or "-inf" for a value without digits;
+// independent of the locale. For messages and tables outside the report's
+// fixed fields.
+std::string formatFixed(double value, int decimals);
+
+// An impedance as a user reads it, two decimals and the sign of the
+// reactance before the j: "37.43 - j34.60", "50.00 + j0.00".
+std::string formatImpedance(double resistance, double reactance);
+
 // formatF and formatI appended to a record under construction, without a
 // string of their own.
 void appendF(std::string& out, float value, int w, int d);

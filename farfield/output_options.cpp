@@ -17,14 +17,14 @@ void askRange(Dialogue& dialogue, const char* promptRecord, const char* request,
 void askOutputOptions(ModelState& model, Dialogue& dialogue) {
     // Current table.
     dialogue.console.prompt(" Current printout (Y/N)? ");
-    model.currentPrintoutAnswer = dialogue.answers.readA1("Current printout (Y/N)?");
+    model.currentPrintoutAnswer = askYesNo(dialogue, "Current printout (Y/N)?", 'N');
 
     // A pass on the stored inverse keeps the earlier pattern answer and ranges.
     if (model.matrixSolved == 1) return;
 
     // Pattern wanted?
     dialogue.console.prompt(" Radiation pattern (Y/N)? ");
-    model.patternAnswer = dialogue.answers.readA1("Radiation pattern (Y/N)?");
+    model.patternAnswer = askYesNo(dialogue, "Radiation pattern (Y/N)?", 'N');
     if (model.patternAnswer == 'N') return;
 
     askPatternRanges(model, dialogue);

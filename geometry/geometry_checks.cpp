@@ -162,18 +162,28 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
            ", must lie on or above the ground";
 }
 
-std::vector<std::string> geometryWarnings(const ModelState& model) {
-    std::vector<std::string> warnings;
+std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsInSinglePrecision) {
+    std::vector<CodedWarning> warnings;
     const int wires = model.wireCount;
 
     // Segments shorter than the wire is thick.
     for (int w = 1; w <= wires; ++w) {
         const float segment = model.segmentLength(w);
         const float radius = model.wireRadius(w);
+        // A radius larger than the segment itself is most often one typed
+        // in millimetres: the warning names the radius that would mean.
+        const std::string millimetres =
+            static_cast<double>(segment) < radius
+                ? "; if " + formatShort(radius) + " mm was meant, type " +
+                      formatShort(static_cast<float>(radius / 1000.0))
+                : std::string();
         if (static_cast<double>(segment) < 2.0 * radius)
-            warnings.push_back("the segments of wire " + str(w) + " (" + formatShort(segment) +
-                               " m) are shorter than twice its radius (" + formatShort(radius) +
-                               " m): the thin-wire model does not hold; use fewer segments");
+            warnings.push_back({warning_code::kThickWire,
+                                "the segments of wire " + str(w) + " (" + formatShort(segment) +
+                                    " m) are shorter than twice its radius (" +
+                                    formatShort(radius) +
+                                    " m): the thin-wire model does not hold; use fewer segments" +
+                                    millimetres});
     }
 
     // Wires lying on one another.
@@ -187,16 +197,18 @@ std::vector<std::string> geometryWarnings(const ModelState& model) {
                     : segmentToSegment(wireEnd(model, i, 1), wireEnd(model, i, 2),
                                        wireEnd(model, j, 1), wireEnd(model, j, 2));
             if (nearest < radius)
-                warnings.push_back("wires " + str(i) + " and " + str(j) + " come within " +
+                warnings.push_back({warning_code::kWiresOverlap,
+                                    "wires " + str(i) + " and " + str(j) + " come within " +
                                    metres(nearest) +
                                    " m of each other, closer than their radius (" +
                                    formatShort(static_cast<float>(radius)) +
-                                   " m), away from a junction: they lie on one another");
+                                   " m), away from a junction: they lie on one another"});
         }
     }
 
     // Coordinates too large for the radius: single precision holds a point
     // only to the spacing of the floats at its coordinates.
+    if (!pointsInSinglePrecision) return warnings;
     float worstSpacing = 0.0f, worstCoordinate = 0.0f, worstRadius = 0.0f;
     int worstWire = 0;
     for (int w = 1; w <= wires; ++w) {
@@ -214,10 +226,11 @@ std::vector<std::string> geometryWarnings(const ModelState& model) {
         }
     }
     if (worstWire != 0)
-        warnings.push_back("wire " + str(worstWire) + " reaches a coordinate of " +
+        warnings.push_back({warning_code::kFarOut,
+                            "wire " + str(worstWire) + " reaches a coordinate of " +
                            formatShort(worstCoordinate) + " m, where single precision moves a point by up to " +
                            formatShort(worstSpacing) + " m, more than a hundredth of its radius (" +
-                           formatShort(worstRadius) + " m): move the structure toward the origin");
+                           formatShort(worstRadius) + " m): move the structure toward the origin"});
     return warnings;
 }
 

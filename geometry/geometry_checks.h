@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "geometry/segmentation.h"
 
 namespace zantrix {
@@ -39,11 +40,16 @@ std::string belowGroundFault(const ModelState& model, int wire, const Point3& p,
 
 // Warnings of the geometry alone (the wires 1 to wireCount, segmented), one
 // message each, in this order:
-// - a wire whose segments are shorter than twice its radius;
+// - a wire whose segments are shorter than twice its radius (with, when the
+//   radius is larger than a segment, the value to type for that number of
+//   millimetres);
 // - two wires with points closer than the larger radius, other than where
 //   they meet at a joined end;
 // - coordinates so large that the spacing of single precision there exceeds
-//   a hundredth of the smallest radius of the wires that reach them.
-std::vector<std::string> geometryWarnings(const ModelState& model);
+//   a hundredth of the smallest radius of the wires that reach them (only
+//   when pointsInSinglePrecision: the run keeps its points in single
+//   precision).
+std::vector<CodedWarning> geometryWarnings(const ModelState& model,
+                                           bool pointsInSinglePrecision = true);
 
 }  // namespace zantrix

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/numeric.h"
+#include "core/warning_codes.h"
 #include "geometry/geometry_checks.h"
 #include "geometry/segmentation.h"
 
@@ -151,15 +152,17 @@ int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
     }
 }
 
-// A connection number of end `end` of wire W, at point p: it must name a
-// wire end, and the end it names must meet p (connectionFault). The caller
-// echoes it.
-int16_t askConnection(const ModelState& model, Dialogue& dialogue, int wire, int end,
-                      const Point3& p, int16_t remembered) {
+// A connection number of end `end` of wire W, at point p, into c: it must
+// name a wire end (asked again otherwise), and the end it names must meet p
+// (connectionFault). A connection whose end does not meet p is refused and
+// false returned: either number may be the slip, so the end's coordinates
+// are typed again before the connection. The caller echoes it.
+bool askConnection(const ModelState& model, Dialogue& dialogue, int wire, int end,
+                   const Point3& p, int16_t remembered, int16_t& c) {
     const char* promptText = end == 1 ? " End one connection : " : " End two connection : ";
     const char* request = end == 1 ? "End one connection :" : "End two connection :";
     for (;;) {
-        int16_t c = remembered;
+        c = remembered;
         dialogue.console.prompt(promptText);
         dialogue.answers.readList({c}, request);
         if (!isValidConnection(c, wire)) {
@@ -168,8 +171,10 @@ int16_t askConnection(const ModelState& model, Dialogue& dialogue, int wire, int
             continue;
         }
         const std::string fault = connectionFault(model, wire, end, c, p);
-        if (fault.empty()) return c;
-        refuse(dialogue, fault);
+        if (fault.empty()) return true;
+        refuse(dialogue, fault + "; type " + (end == 1 ? "end one" : "end two") +
+                             " again, then its connection");
+        return false;
     }
 }
 
@@ -203,6 +208,35 @@ std::string combinationFault(const ModelState& model, int wire, int segments, in
                "): give it at most " + str(left - 1 + freeEnds) + " segments";
     }
     return "";
+}
+
+// The thinnest radius taken without a warning, metres: a micrometre, below
+// the finest wire that is drawn.
+constexpr float kThinnestRadius = 1.0E-6f;
+
+// What a radius typed without a decimal point became, for its warning:
+// columns 1-8 are read with five implied decimals, and a blank after the
+// digits counts as a 0 ("1" is 1E-05 m, "1" and a blank 1E-04 m, "1E-3"
+// 1E-08 m). Names the value read, the value the digits say as typed, and
+// how to type it. Empty when the field has a decimal point, or when the
+// answer was handed over as a value.
+std::string missingPointNote(const F85Field& typed, float radius) {
+    std::string text = typed.text.substr(0, typed.text.find(','));
+    if (text.empty() || text.find('.') != std::string::npos) return "";
+    float meant = 0.0f;
+    int error = 0;
+    if (!parseListReal(text, meant, error) || !(meant > 0.0f)) return "";
+    const size_t exponent = text.find_first_of("EeDd");
+    std::string withPoint = text;
+    withPoint.insert(exponent == std::string::npos ? withPoint.size() : exponent, ".");
+    std::string note = "the radius \"" + text +
+                       "\" has no decimal point, so it is read with five implied decimals (a "
+                       "blank after its digits counting as 0) as " +
+                       formatShort(radius) + " m; " + formatShort(meant) +
+                       " m was probably meant: type " + withPoint;
+    if (meant >= 0.1f)
+        note += " (or, for " + formatShort(meant) + " mm, " + formatShort(meant / 1000.0f) + ")";
+    return note;
 }
 
 }  // namespace
@@ -245,21 +279,23 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             report.records(
                 ListWrite().text("      Number of Segments: ").integer(segments).records());
 
-            // End one.
+            // End one, and its connection; both again when the end the
+            // connection names does not meet it.
             Point3 endOne;
-            for (;;) {
-                endOne = remembered(kept.endOne);
-                console.prompt(" End one coordinates (X,Y,Z) : ");
-                dialogue.answers.readList({endOne.x, endOne.y, endOne.z},
-                                          "End one coordinates (X,Y,Z) :");
-                const std::string fault = belowGroundFault(model, w, endOne, 0);
-                if (fault.empty()) break;
-                refuse(dialogue, fault);
-            }
-            remember(kept.endOne, endOne);
+            int16_t c1 = 0;
+            do {
+                for (;;) {
+                    endOne = remembered(kept.endOne);
+                    console.prompt(" End one coordinates (X,Y,Z) : ");
+                    dialogue.answers.readList({endOne.x, endOne.y, endOne.z},
+                                              "End one coordinates (X,Y,Z) :");
+                    const std::string fault = belowGroundFault(model, w, endOne, 0);
+                    if (fault.empty()) break;
+                    refuse(dialogue, fault);
+                }
+                remember(kept.endOne, endOne);
+            } while (!askConnection(model, dialogue, w, 1, endOne, kept.endOneConnection, c1));
             echoCoordinates(report, "       End One Coordinates (X,Y,Z): ", endOne);
-
-            const int16_t c1 = askConnection(model, dialogue, w, 1, endOne, kept.endOneConnection);
             kept.endOneConnection = c1;
             keepEnd(model, w, 1, endOne, c1);
 
@@ -267,34 +303,35 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             // A wire of zero length is refused here and end two asked again:
             // end two is the answer just typed, and the one to correct.
             Point3 endTwo;
+            int16_t c2 = 0;
             bool firstPrompt = true;
-            for (;;) {
-                endTwo = remembered(kept.endTwo);
-                console.prompt(" End two coordinates (X,Y,Z) : ");
-                if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
-                firstPrompt = false;
-                dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
-                                          "End two coordinates (X,Y,Z) :");
-                const float length = wireLength(endOne, endTwo);
-                const std::string belowGround = belowGroundFault(model, w, endTwo, c1);
-                if (length != 0.0f && std::isfinite(length) && belowGround.empty()) break;
-                if (!belowGround.empty())
-                    refuse(dialogue, belowGround);
-                else if (length == 0.0f && samePoint(endOne, endTwo))
-                    refuse(dialogue, "wire " + str(w) +
-                                         " has zero length: end two must differ from end one");
-                else if (length == 0.0f)
-                    refuse(dialogue, "wire " + str(w) +
-                                         " is too short for single precision: its squared length "
-                                         "is 0; make it longer");
-                else
-                    refuse(dialogue, "wire " + str(w) +
-                                         " is too long: its length overflows single precision");
-            }
-            remember(kept.endTwo, endTwo);
+            do {
+                for (;;) {
+                    endTwo = remembered(kept.endTwo);
+                    console.prompt(" End two coordinates (X,Y,Z) : ");
+                    if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
+                    firstPrompt = false;
+                    dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
+                                              "End two coordinates (X,Y,Z) :");
+                    const float length = wireLength(endOne, endTwo);
+                    const std::string belowGround = belowGroundFault(model, w, endTwo, c1);
+                    if (length != 0.0f && std::isfinite(length) && belowGround.empty()) break;
+                    if (!belowGround.empty())
+                        refuse(dialogue, belowGround);
+                    else if (length == 0.0f && samePoint(endOne, endTwo))
+                        refuse(dialogue, "wire " + str(w) +
+                                             " has zero length: end two must differ from end one");
+                    else if (length == 0.0f)
+                        refuse(dialogue, "wire " + str(w) +
+                                             " is too short for single precision: its squared length "
+                                             "is 0; make it longer");
+                    else
+                        refuse(dialogue, "wire " + str(w) +
+                                             " is too long: its length overflows single precision");
+                }
+                remember(kept.endTwo, endTwo);
+            } while (!askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection, c2));
             echoCoordinates(report, "       End Two Coordinates (X,Y,Z): ", endTwo);
-
-            const int16_t c2 = askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection);
 
             // A lone pulse or too many pulses depend on the segment count and
             // both connections together, and the segment count is what mends
@@ -320,13 +357,36 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             // squared radius to every squared distance; a radius whose
             // square overflows single precision would make every distance
             // infinite and the whole matrix undefined, so it is refused too.
+            // A radius larger than the whole wire leaves nothing of the
+            // thin-wire model: every distance in the kernel is then about
+            // the radius, the matrix entries alike (a 100 m radius on a
+            // dipole gives 0 + j0 ohms), so it is refused as well.
             for (;;) {
                 console.prompt(" Radius : ");
                 F85Field typed;
                 const float radius = dialogue.answers.readF85("Radius :", &typed);
                 const float squared = S(X(radius) * X(radius));
                 if (radius > 0.0f && squared > 0.0f && std::isfinite(squared)) {
+                    const std::string point = missingPointNote(typed, radius);
+                    const float length = wireLength(endOne, endTwo);
+                    if (radius > length) {
+                        refuse(dialogue, "the radius " + formatShort(radius) +
+                                             " m is larger than wire " + str(w) + " itself (" +
+                                             formatShort(length) +
+                                             " m long): the thin-wire model would give "
+                                             "meaningless results" +
+                                             (point.empty() ? "" : "; " + point));
+                        continue;
+                    }
                     model.wireRadius(w) = radius;
+                    if (!point.empty())
+                        warn(dialogue, warning_code::kRadiusNoPoint, "wire " + str(w) + ": " + point);
+                    else if (radius < kThinnestRadius)
+                        warn(dialogue, warning_code::kThinWire,
+                             "the radius of wire " + str(w) + " is " + formatShort(radius) +
+                                 " m, thinner than any drawn wire (" +
+                                 formatShort(kThinnestRadius) +
+                                 " m): probably a typing slip; the radius is in metres");
                     break;
                 }
                 if (radius > 0.0f && squared > 0.0f)
@@ -358,7 +418,8 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
         }
     }
 
-    for (const std::string& warning : geometryWarnings(model)) warn(dialogue, warning);
+    for (const CodedWarning& w : geometryWarnings(model, dialogue.pointsInSinglePrecision))
+        warn(dialogue, w.code, w.message);
 }
 
 }  // namespace zantrix

@@ -42,9 +42,10 @@ struct IntegralTally {
 // copied from the first pass (they carry the copied bits); image parts are
 // computed for every entry.
 //
-// The same method in either arithmetic; in both the integrals already
-// evaluated during the assembly are looked up by their operands
-// (matrix/integral_memo.h), which returns the same bits.
+// The same steps in either arithmetic (the precise one integrates the static
+// part of its 8-point intervals exactly: matrix/potential_integral.h); in
+// both the integrals already evaluated during the assembly are looked up by
+// their operands (matrix/integral_memo.h), which returns the same bits.
 template <typename Real>
 void assembleMatrix(BasicModelState<Real>& model);
 

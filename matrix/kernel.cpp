@@ -16,8 +16,12 @@ BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, in
     return context;
 }
 
+namespace {
+
+// The distance R from the observation point to the source point t metres
+// from the interval start, lengthened by the radius.
 template <typename Real>
-void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
+inline Real kernelDistance(const BasicKernelContext<Real>& c, Real t) {
     using W = Wide<Real>;
     // Source offset along the wire; its vertical part is mirrored in the image
     // pass and, on a ground pulse, keeps the wire's own direction.
@@ -31,7 +35,15 @@ void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
         S((W(c.baseDistance) - ((W(c.ax) * W(px) + W(c.ay) * W(py)) + W(c.az) * W(pz)) *
                                    W(c.halfDirection)) +
           W(pp));
-    const Real r = sqrtOf(std::fabs(r2));
+    return sqrtOf(std::fabs(r2));
+}
+
+}  // namespace
+
+template <typename Real>
+void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
+    using W = Wide<Real>;
+    const Real r = kernelDistance(c, t);
     const Real kr = S(W(c.waveNumber) * W(r));
 
     // Sum e^(-jkR)/R. The reduced kernel is the whole kernel here: the
@@ -41,6 +53,16 @@ void accumulateKernel(BasicKernelContext<Real>& c, Real t) {
     sinCosOf(kr, sinKr, cosKr);
     c.sumRe = S(W(cosKr) / W(r) + W(c.sumRe));
     c.sumIm = S(W(c.sumIm) - W(sinKr) / W(r));
+}
+
+void accumulateSmoothKernel(BasicKernelContext<double>& c, double t) {
+    const double r = kernelDistance(c, t);
+    // From the half angle, both without cancellation: cos(kR) - 1 =
+    // -2 sin^2(kR/2) and sin(kR) = 2 sin(kR/2) cos(kR/2).
+    double sinHalf, cosHalf;
+    sinCosOf(0.5 * (c.waveNumber * r), sinHalf, cosHalf);
+    c.sumRe -= 2.0 * sinHalf * sinHalf / r;
+    c.sumIm -= 2.0 * sinHalf * cosHalf / r;
 }
 
 template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);

@@ -37,4 +37,11 @@ BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, in
 template <typename Real>
 void accumulateKernel(BasicKernelContext<Real>& context, Real t);
 
+// The same with the static part 1/R left out (the precise arithmetic's
+// 8-point rule, whose static part is integrated exactly): adds
+// (cos(kR) - 1)/R, taken as -2 sin^2(kR/2)/R without the cancellation, to
+// sumRe and subtracts sin(kR)/R from sumIm. R is the distance
+// accumulateKernel takes.
+void accumulateSmoothKernel(BasicKernelContext<double>& context, double t);
+
 }  // namespace zantrix

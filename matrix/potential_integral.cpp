@@ -193,6 +193,7 @@ BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
 
     // Kernel context.
     kc.baseDistance = S(W(radius2) + W(a2Offset));
+    plan.radiusSquared = radius2;
     kc.ax = ax;
     kc.ay = ay;
     kc.az = az;
@@ -209,11 +210,69 @@ BasicIntegralPlan<Real> planPotentialIntegral(const BasicModelState<Real>& model
                                            columnPulse, sourceHalf, imageSign));
 }
 
+double staticLineIntegral(double z0, double length, double b) {
+    const double u = (length - z0) / b;  // the interval's end, in units of b from the foot
+    const double v = z0 / b;             // its start, the other way
+    if ((u >= 0.0) == (v >= 0.0) || u == 0.0 || v == 0.0) return std::asinh(u) + std::asinh(v);
+    // The foot outside the interval: asinh(p) - asinh(q) with p the far end's
+    // and q the near end's distance from the foot, p - q = D / b. As one
+    // logarithm, ln((p + sqrt(1 + p^2)) / (q + sqrt(1 + q^2))), whose
+    // numerator exceeds its denominator by
+    //     (p - q) (1 + (p + q) / (sqrt(1 + p^2) + sqrt(1 + q^2))).
+    const double p = std::fabs(u) > std::fabs(v) ? std::fabs(u) : std::fabs(v);
+    const double q = std::fabs(u) > std::fabs(v) ? std::fabs(v) : std::fabs(u);
+    const double sp = std::sqrt(1.0 + p * p), sq = std::sqrt(1.0 + q * q);
+    const double difference = std::fabs(length) / b;
+    const double excess = difference * (1.0 + (p + q) / (sp + sq));
+    const double magnitude = std::log1p(excess / (q + sq));
+    // The integral has the sign of the length (u + v = D / b).
+    return length >= 0.0 ? magnitude : -magnitude;
+}
+
+double staticIntegralOfPlan(const BasicIntegralPlan<double>& plan) {
+    const BasicKernelContext<double>& kc = plan.kernel;
+    // The source point t metres along is the start plus t e, with e the
+    // wire's direction mirrored as the kernel mirrors it and turned by the
+    // half's sign (halfDirection is twice that sign); A is the observation
+    // point minus the start.
+    const double s = kc.halfDirection / 2.0;
+    const double ex = s * kc.ux;
+    const double ey = s * kc.uy;
+    const double ez = s * (kc.imageSign * kc.uz * static_cast<double>(kc.groundSign));
+    const double z0 = kc.ax * ex + kc.ay * ey + kc.az * ez;
+    // rho^2 = |A x e|^2, without the cancellation of |A|^2 - z0^2.
+    const double cx = kc.ay * ez - kc.az * ey;
+    const double cy = kc.az * ex - kc.ax * ez;
+    const double cz = kc.ax * ey - kc.ay * ex;
+    const double b = std::sqrt(plan.radiusSquared + (cx * cx + cy * cy + cz * cz));
+    return staticLineIntegral(z0, plan.length, b);
+}
+
 template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan) {
     using W = Wide<Real>;
     BasicKernelContext<Real>& kc = plan.kernel;
+    if constexpr (std::is_same_v<Real, double>) {
+        if (plan.firstEntry == 7 && plan.radiusSquared > 0.0) {
+            // The smooth rest by the rule, the static part exactly.
+            const double length = plan.length;
+            double re = 0.0, im = 0.0;
+            for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
+                const double node = model.gaussTable(entry);
+                const double weight = model.gaussTable(entry + 1);
+                kc.sumRe = 0.0;
+                kc.sumIm = 0.0;
+                accumulateSmoothKernel(kc, (node + 0.5) * length);
+                accumulateSmoothKernel(kc, (0.5 - node) * length);
+                re += kc.sumRe * weight;
+                im += kc.sumIm * weight;
+            }
+            const double staticPart = staticIntegralOfPlan(plan);
+            return BasicPotential<double>{(re * length + staticPart) * plan.factor,
+                                          im * length * plan.factor};
+        }
+    }
     const Real length = plan.length;
     Real re = Real(0);
     Real im = Real(0);

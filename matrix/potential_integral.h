@@ -28,13 +28,15 @@ using Potential = BasicPotential<float>;
 // How one integral is evaluated: the kernel context, the Gauss-Legendre rule
 // (first gaussTable entry: 7 for 8 points, 3 for 4, 1 for 2), the doubling
 // factor f (2 when only the first half of a self-centred interval is
-// integrated) and the integrated length D in metres.
+// integrated), the integrated length D in metres and the square of the
+// source wire's radius (which the precise arithmetic's static term reads).
 template <typename Real>
 struct BasicIntegralPlan {
     BasicKernelContext<Real> kernel;
     int firstEntry = 7;
     Real factor = Real(1);
     Real length = Real(0);
+    Real radiusSquared = Real(0);
 };
 using IntegralPlan = BasicIntegralPlan<float>;
 
@@ -127,9 +129,44 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
 
 // Runs the quadrature of a plan (node pairs in table order, far node first)
 // and applies the factor and the length.
+//
+// The default arithmetic integrates the whole kernel e^(-jkR)/R by the rule.
+// The precise arithmetic does so with the 4- and 2-point rules (intervals
+// more than 3 lengths away, where the kernel is smooth), but wherever the
+// 8-point rule is used, the near cells and the intervals within 3 lengths of
+// the observation point, it splits the kernel into its static part 1/R and
+// the rest:
+//
+//     e^(-jkR)/R = 1/R + ((cos kR - 1) - j sin kR) / R.
+//
+// 1/R is a peak of width b at the foot of the perpendicular (b the radius,
+// or the distance of a close observation point from the interval's line),
+// far narrower than the rule's node spacing on a thin wire, so it is
+// integrated exactly (staticLineIntegral); only the rest, which is smooth
+// (it tends to -jk as R tends to 0), is left to the rule.
 template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan);
+
+// The integral of the static part along the interval, exactly:
+//
+//     integral from 0 to D of dt / sqrt(b^2 + (t - z0)^2)
+//         = asinh((D - z0) / b) + asinh(z0 / b),
+//
+// where z0 is the position along the interval (from its start, in the
+// direction of integration) of the foot of the perpendicular from the
+// observation point, and b^2 = a^2 + rho^2 with a the wire's radius and rho
+// the observation point's distance from the interval's line. When the foot
+// lies outside the interval the two terms have opposite signs and nearly
+// cancel; they are then taken as one logarithm, without the cancellation.
+// b must be positive.
+double staticLineIntegral(double z0, double length, double b);
+
+// The static integral of a plan of the precise arithmetic: z0 and b from
+// the kernel context (the observation offset A, the direction of
+// integration with the pass's mirroring) and the plan's radius, over the
+// plan's length (without its doubling factor).
+double staticIntegralOfPlan(const BasicIntegralPlan<double>& plan);
 
 // planPotentialIntegral followed by integratePlan (default arithmetic).
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,

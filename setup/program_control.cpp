@@ -1,5 +1,6 @@
 #include "setup/program_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,19 +27,51 @@ std::string environmentFault(const ModelState& model, int environment) {
     return "";
 }
 
-std::vector<std::string> wavelengthWarnings(const ModelState& model, float wavelength) {
-    std::vector<std::string> warnings;
+namespace {
+
+// The largest distance between two wire ends of the structure, metres.
+double structureSpan(const ModelState& model) {
+    double span = 0.0;
+    for (int i = 1; i <= model.wireCount; ++i)
+        for (int a = 1; a <= 2; ++a)
+            for (int j = i; j <= model.wireCount; ++j)
+                for (int b = 1; b <= 2; ++b) {
+                    const double dx = double{model.wireEndX(i, a)} - model.wireEndX(j, b);
+                    const double dy = double{model.wireEndY(i, a)} - model.wireEndY(j, b);
+                    const double dz = double{model.wireEndZ(i, a)} - model.wireEndZ(j, b);
+                    span = std::max(span, std::sqrt(dx * dx + dy * dy + dz * dz));
+                }
+    return span;
+}
+
+}  // namespace
+
+std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wavelength) {
+    std::vector<CodedWarning> warnings;
+    const double spanWavelengths = structureSpan(model) / wavelength;
+    if (spanWavelengths > kKilohertzSpan && spanWavelengths / 1000.0 >= kKilohertzFloor) {
+        const float meant = static_cast<float>(model.frequencyMhz / 1000.0);
+        warnings.push_back(
+            {warning_code::kKilohertz,
+             "the structure is " + formatShort(static_cast<float>(spanWavelengths)) +
+                 " wavelengths across at " + formatShort(model.frequencyMhz) +
+                 " MHz: the frequency was probably typed in kHz; " +
+                 formatShort(model.frequencyMhz) + " kHz is " + formatShort(meant) +
+                 " MHz, where the structure is " +
+                 formatShort(static_cast<float>(spanWavelengths / 1000.0)) + " wavelength across"});
+    }
     for (int w = 1; w <= model.wireCount; ++w) {
         // Compared in single precision, so that a segment typed as a tenth of
         // the wavelength is not taken for a longer one by its rounding.
         const float fraction = S(X(model.segmentLength(w)) / X(wavelength));
         if (fraction <= 0.1f && fraction >= 0.001f) continue;
-        warnings.push_back("the segments of wire " + std::to_string(w) + " are " +
+        warnings.push_back({fraction > 0.1f ? warning_code::kSegmentLong : warning_code::kSegmentShort,
+                            "the segments of wire " + std::to_string(w) + " are " +
                            formatShort(fraction) + " wavelength long, " +
                            (fraction > 0.1f ? "longer than 0.1: the pulses cannot follow the "
                                              "current; use more segments"
                                            : "shorter than 0.001: the kernel loses its "
-                                             "accuracy; use fewer segments"));
+                                             "accuracy; use fewer segments")});
     }
     return warnings;
 }
@@ -118,7 +151,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
                       .i(model.environment, 2)
                       .t(" (1 = Free Space, 2 = Perfect       Ground)"));
 
-    for (const std::string& warning : wavelengthWarnings(model, wavelength)) warn(dialogue, warning);
+    for (const CodedWarning& w : wavelengthWarnings(model, wavelength)) warn(dialogue, w.code, w.message);
 }
 
 }  // namespace zantrix

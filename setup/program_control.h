@@ -9,6 +9,7 @@
 #include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 
 namespace zantrix {
 
@@ -43,9 +44,17 @@ WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
 // ground for a wire end to be joined to.
 std::string environmentFault(const ModelState& model, int environment);
 
-// A warning for every wire whose segments are longer than 0.1 or shorter than
-// 0.001 wavelength (metres): the pulses then follow the current poorly, or the
-// kernel is evaluated where it loses its accuracy.
-std::vector<std::string> wavelengthWarnings(const ModelState& model, float wavelength);
+// The warnings of the structure against the wavelength (metres), in order:
+// - a structure more than kKilohertzSpan wavelengths across (the largest
+//   distance between two wire ends) that would be at least kKilohertzFloor
+//   wavelength across at a thousandth of the frequency: the frequency was
+//   probably typed in kHz, and the warning names the MHz value meant;
+// - every wire whose segments are longer than 0.1 or shorter than 0.001
+//   wavelength: the pulses then follow the current poorly, or the kernel is
+//   evaluated where it loses its accuracy.
+std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wavelength);
+
+constexpr double kKilohertzSpan = 10.0;
+constexpr double kKilohertzFloor = 0.05;
 
 }  // namespace zantrix

@@ -353,28 +353,43 @@ struct Sse2Magnitudes {
 
 // A fused multiply-add of exact squares rounds once, as the separate sum
 // does: the magnitudes are those of the SSE2 lanes.
+//
+// The 256-bit vector is passed wrapped in a struct, as the elimination's
+// pivot entry is: a compiler that checks the calling convention of vector
+// arguments where the template calling them is compiled (before it is
+// inlined into the AVX2 driver) would otherwise refuse them.
 struct Avx2Magnitudes {
     static constexpr int kLanes = 4;
-    using V = __m256d;
-    __attribute__((target("avx2,fma"))) static V zero() { return _mm256_setzero_pd(); }
+    struct V {
+        __m256d x;
+    };
+    __attribute__((target("avx2,fma"))) static V zero() { return {_mm256_setzero_pd()}; }
     __attribute__((target("avx2,fma"))) static V load(const float* p) {
-        return _mm256_cvtps_pd(_mm_loadu_ps(p));
+        return {_mm256_cvtps_pd(_mm_loadu_ps(p))};
     }
     __attribute__((target("avx2,fma"))) static V magnitude(V re, V im) {
-        return _mm256_fmadd_pd(im, im, _mm256_mul_pd(re, re));
+        return {_mm256_fmadd_pd(im.x, im.x, _mm256_mul_pd(re.x, re.x))};
     }
     __attribute__((target("avx2,fma"))) static V mask(const uint64_t* m) {
-        return _mm256_load_pd(reinterpret_cast<const double*>(m));
+        return {_mm256_load_pd(reinterpret_cast<const double*>(m))};
     }
-    __attribute__((target("avx2,fma"))) static V keep(V v, V m) { return _mm256_and_pd(v, m); }
-    __attribute__((target("avx2,fma"))) static V max(V a, V b) { return _mm256_max_pd(a, b); }
-    __attribute__((target("avx2,fma"))) static V add(V a, V b) { return _mm256_add_pd(a, b); }
+    __attribute__((target("avx2,fma"))) static V keep(V v, V m) {
+        return {_mm256_and_pd(v.x, m.x)};
+    }
+    __attribute__((target("avx2,fma"))) static V max(V a, V b) {
+        return {_mm256_max_pd(a.x, b.x)};
+    }
+    __attribute__((target("avx2,fma"))) static V add(V a, V b) {
+        return {_mm256_add_pd(a.x, b.x)};
+    }
     __attribute__((target("avx2,fma"))) static double largest(V v) {
-        const __m128d half = _mm_max_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+        const __m128d half =
+            _mm_max_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
         return _mm_cvtsd_f64(_mm_max_pd(half, _mm_unpackhi_pd(half, half)));
     }
     __attribute__((target("avx2,fma"))) static double sum(V v) {
-        const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+        const __m128d half =
+            _mm_add_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
         return _mm_cvtsd_f64(_mm_add_pd(half, _mm_unpackhi_pd(half, half)));
     }
 };

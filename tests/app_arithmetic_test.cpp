@@ -59,48 +59,69 @@ TEST(PreciseArithmetic, DipoleGivesTheSameImpedanceWhereverItSits) {
         impedanceOf(run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Precise).report);
     EXPECT_NEAR(moved.re, atOrigin.re, 0.01);
     EXPECT_NEAR(moved.im, atOrigin.im, 0.01);
-    // A resonant half-wave dipole: some 73 ohms, a few ohms inductive.
-    EXPECT_NEAR(atOrigin.re, 73.1, 0.5);
-    EXPECT_NEAR(atOrigin.im, 8.1, 0.5);
+    // A resonant half-wave dipole: some 72 ohms, a few ohms inductive (nec2c
+    // gives 72.70 + j4.29 at 21 segments).
+    EXPECT_NEAR(atOrigin.re, 72.04, 0.5);
+    EXPECT_NEAR(atOrigin.im, 1.32, 0.5);
 }
 
-TEST(DefaultArithmetic, DipoleAtTheOriginIsSoundAndFarFromItWarns) {
-    // At the origin single precision agrees with double to hundredths of an
-    // ohm and the run is silent.
-    const testing::ProgramRun origin = run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Default);
-    const Impedance z = impedanceOf(origin.report);
-    const Impedance zp =
-        impedanceOf(run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Precise).report);
-    EXPECT_NEAR(z.re, zp.re, 0.05);
-    EXPECT_NEAR(z.im, zp.im, 0.05);
-    EXPECT_EQ(origin.console.find("Warning:"), std::string::npos);
-
-    // 50 m up, the stored midpoints move the reactance by some 4 ohms: one
-    // warning, on the console and in OUTPUT, naming the pulse, both values
-    // and what to do.
-    const testing::ProgramRun moved = run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Default);
-    const Impedance zm = impedanceOf(moved.report);
-    const Impedance zmp =
-        impedanceOf(run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Precise).report);
-    EXPECT_GT(std::hypot(zm.re - zmp.re, zm.im - zmp.im), 1.0);
-    EXPECT_EQ(testing::countOf(moved.console, "\nWarning: "), 1u);
-    EXPECT_EQ(testing::countOf(moved.report, "\r\n Warning: "), 1u);
-    const size_t at = moved.console.find("Warning: ");
+// The health warning of a run: one line, on the console and in OUTPUT,
+// naming the pulse, both values and what to do.
+void expectImpedanceWarning(const testing::ProgramRun& run, const Impedance& z,
+                            const Impedance& zp) {
+    EXPECT_EQ(testing::countOf(run.console, "\nWarning: "), 1u);
+    EXPECT_EQ(testing::countOf(run.report, "\r\n Warning: "), 1u);
+    const size_t at = run.console.find("Warning: ");
     ASSERT_NE(at, std::string::npos);
-    const std::string line = moved.console.substr(at, moved.console.find('\n', at) - at);
+    const std::string line = run.console.substr(at, run.console.find('\n', at) - at);
     EXPECT_NE(line.find("pulse 10 "), std::string::npos) << line;
     char single[32], precise[32];
-    std::snprintf(single, sizeof single, "%.4f +j %.4f ohms", zm.re, zm.im);
-    std::snprintf(precise, sizeof precise, "%.4f +j %.4f ohms", zmp.re, zmp.im);
+    std::snprintf(single, sizeof single, "%.4f %sj %.4f ohms", z.re, z.im < 0 ? "-" : "+",
+                  std::fabs(z.im));
+    std::snprintf(precise, sizeof precise, "%.4f %sj %.4f ohms", zp.re, zp.im < 0 ? "-" : "+",
+                  std::fabs(zp.im));
     EXPECT_NE(line.find(single), std::string::npos) << line;
     EXPECT_NE(line.find(precise), std::string::npos) << line;
     EXPECT_NE(line.find("--precise"), std::string::npos) << line;
 }
 
+TEST(DefaultArithmetic, DipoleOfThickWireIsSoundAndOfThinWireOrFarFromTheOriginWarns) {
+    // The 40 m dipole of 1 cm wire (segments of 100 radii): the written
+    // quadrature and single precision agree with the precise arithmetic to
+    // well inside the check's bound, and the run is silent.
+    auto thick = dipoleAnswers(20, "-10.3", "10.3");
+    thick.replace(thick.find("0.001\n"), 6, "0.01\n");
+    const testing::ProgramRun sound = run(thick, Arithmetic::Default);
+    const Impedance z = impedanceOf(sound.report);
+    const Impedance zp = impedanceOf(run(thick, Arithmetic::Precise).report);
+    EXPECT_NEAR(z.re, zp.re, 0.5);
+    EXPECT_NEAR(z.im, zp.im, 0.5);
+    EXPECT_EQ(sound.console.find("Warning:"), std::string::npos);
+
+    // In 1 mm wire (segments of 1,030 radii) the written 8-point rule misses
+    // the radius: 73.14 + j8.10 ohms against 72.04 + j1.32 (nec2c: 72.70 +
+    // j4.29 at 21 segments). The run warns.
+    const testing::ProgramRun thin = run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Default);
+    const Impedance zt = impedanceOf(thin.report);
+    const Impedance ztp =
+        impedanceOf(run(dipoleAnswers(20, "-10.3", "10.3"), Arithmetic::Precise).report);
+    EXPECT_GT(std::hypot(zt.re - ztp.re, zt.im - ztp.im), 5.0);
+    expectImpedanceWarning(thin, zt, ztp);
+
+    // 50 m up, single precision's stored midpoints add some 4 ohms more.
+    const testing::ProgramRun moved = run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Default);
+    const Impedance zm = impedanceOf(moved.report);
+    const Impedance zmp =
+        impedanceOf(run(dipoleAnswers(20, "39.7", "60.3"), Arithmetic::Precise).report);
+    EXPECT_GT(std::hypot(zm.re - zt.re, zm.im - zt.im), 1.0);
+    expectImpedanceWarning(moved, zm, zmp);
+}
+
 TEST(PreciseArithmetic, ReactanceConvergesWithTheSegmentCount) {
-    // The reactance of the dipole falls steadily as the segments shorten,
-    // each step of ten segments by less than the one before; in single
-    // precision it wanders by tens of ohms over the same counts.
+    // The reactance of the dipole rises steadily as the segments shorten,
+    // toward nec2c's 4.29 ohms at 21 segments and 4.65 at 71, each step of
+    // ten segments by less than the one before; in single precision it
+    // wanders by tens of ohms over the same counts.
     std::vector<double> reactance;
     for (int segments : {20, 30, 40, 50, 60, 70}) {
         reactance.push_back(
@@ -109,11 +130,67 @@ TEST(PreciseArithmetic, ReactanceConvergesWithTheSegmentCount) {
     }
     for (size_t i = 1; i < reactance.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_LT(reactance[i], reactance[i - 1]);
+        EXPECT_GT(reactance[i], reactance[i - 1]);
         if (i >= 2) {
-            EXPECT_LT(reactance[i - 1] - reactance[i], reactance[i - 2] - reactance[i - 1]);
+            EXPECT_LT(reactance[i] - reactance[i - 1], reactance[i - 1] - reactance[i - 2]);
         }
     }
+}
+
+TEST(PreciseArithmetic, ThinAndCloseWiresKeepTheirRadiusAndSpacing) {
+    // With the static part of close intervals integrated exactly, a thinner
+    // wire is more capacitive (some -21 ohms per decade of radius) and close
+    // wires couple as they should; by the 8-point rule alone the dipole
+    // stayed at 67.58 - j25.04 ohms below 0.1 mm and the 5 mm pair gave
+    // 117.44 - j181.52. The nec2c figures are the physical reference, not
+    // asserted: the pulse basis explains the rest of the difference.
+    struct Case {
+        const char* name;
+        std::string answers;
+        Impedance want;
+    };
+    // The 20 m dipole: 10.08 m at 14.15 MHz in free space, fed at its centre.
+    auto dipole = [](int segments, const char* radius) {
+        std::ostringstream a;
+        a << "1\n" << segments << "\n0 0 -5.04\n0\n0 0 5.04\n0\n" << radius
+          << "\nN\n14.15\n1\nA\n1\n" << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
+        return a.str();
+    };
+    // Two parallel dipoles of 4.8 m in 1 mm wire at 29.98 MHz, 20 segments
+    // each, the first fed at its centre.
+    auto pair = [](const char* spacing) {
+        return std::string("2\n20\n0 0 -2.4\n0\n0 0 2.4\n0\n0.001\n20\n") + spacing +
+               " 0 -2.4\n0\n" + spacing +
+               " 0 2.4\n0\n0.001\nN\n29.98\n1\nA\n1\n10 1 0\nN\nN\n0\nN\nN\nN\n";
+    };
+    const Case cases[] = {
+        {"1 mm, 20 segments (nec2c, 21: 67.95 - j29.01)", dipole(20, "0.001"), {67.05, -32.18}},
+        {"0.1 mm, 20 segments (nec2c, 21: 66.79 - j50.86)", dipole(20, "0.0001"), {66.06, -52.99}},
+        {"0.01 mm, 20 segments (nec2c, 21: 66.14 - j72.36)", dipole(20, "0.00001"),
+         {65.48, -73.75}},
+        {"1 mm, 70 segments", dipole(70, "0.001"), {67.61, -30.22}},
+        {"0.1 mm, 70 segments", dipole(70, "0.0001"), {66.46, -51.77}},
+        {"0.01 mm, 70 segments", dipole(70, "0.00001"), {65.81, -73.12}},
+        {"dipoles 5 mm apart (nec2c: 2.07 - j24.24)", pair("0.005"), {1.97, -23.59}},
+        {"dipoles 2 cm apart (nec2c: 6.84 - j43.95)", pair("0.02"), {6.56, -42.71}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ProgramRun precise = run(c.answers, Arithmetic::Precise);
+        EXPECT_EQ(precise.console.find("Warning:"), std::string::npos) << precise.console;
+        const Impedance z = impedanceOf(precise.report);
+        const double allowed = std::fmax(0.5, 0.01 * std::hypot(c.want.re, c.want.im));
+        EXPECT_LE(std::hypot(z.re - c.want.re, z.im - c.want.im), allowed)
+            << z.re << " " << z.im;
+    }
+    // The default arithmetic keeps the written rule and says so: the 0.1 mm
+    // dipole draws the health warning with the precise value.
+    const testing::ProgramRun written = run(dipole(20, "0.0001"), Arithmetic::Default);
+    EXPECT_NE(written.console.find("Warning: the input impedance at pulse 10 is "),
+              std::string::npos);
+    EXPECT_NE(written.console.find("66.0615 -j 52.9922 ohms in the precise arithmetic"),
+              std::string::npos)
+        << written.console;
 }
 
 // The words of a text, line by line, with every number replaced by '#':
@@ -163,18 +240,22 @@ TEST(HealthCheck, ExamplesDrawNoWarning) {
 }
 
 TEST(HealthCheck, ScattererOfThinWireIsJudgedByItsCurrents) {
-    // The 0.47-wavelength wire of the scatterer example in 0.1 mm wire: 20
-    // segments are sound, 40 are not, and the warning names the pulse whose
-    // current moved most with both currents.
-    auto answers = [](int segments) {
-        return "1\n" + std::to_string(segments) +
-               "\n0 0 -0.235\n0\n0 0 0.235\n0\n0.0001\nN\n299.8\n1\nS\n90 0\n0\nN\nN\n0\nN\nN\nN\n";
+    // The 0.47-wavelength wire of the scatterer example, 20 segments: in
+    // 1 mm wire (23.5 radii a segment) the default arithmetic is sound; in
+    // 0.1 mm wire (235 radii) the written quadrature misses the radius, and
+    // the warning names the pulse whose current moved most with both
+    // currents. The precise arithmetic never warns about itself.
+    auto answers = [](const char* radius) {
+        return std::string("1\n20\n0 0 -0.235\n0\n0 0 0.235\n0\n") + radius +
+               "\nN\n299.8\n1\nS\n90 0\n0\nN\nN\n0\nN\nN\nN\n";
     };
-    EXPECT_EQ(run(answers(20), Arithmetic::Default).console.find("Warning:"), std::string::npos);
-    const testing::ProgramRun fine = run(answers(40), Arithmetic::Default);
-    EXPECT_EQ(testing::countOf(fine.console, "\nWarning: the pulse currents"), 1u);
-    EXPECT_NE(fine.console.find(" amps against "), std::string::npos);
-    EXPECT_EQ(run(answers(40), Arithmetic::Precise).console.find("Warning:"), std::string::npos);
+    EXPECT_EQ(run(answers("0.001"), Arithmetic::Default).console.find("Warning:"),
+              std::string::npos);
+    const testing::ProgramRun thin = run(answers("0.0001"), Arithmetic::Default);
+    EXPECT_EQ(testing::countOf(thin.console, "\nWarning: the pulse currents"), 1u);
+    EXPECT_NE(thin.console.find(" amps against "), std::string::npos);
+    EXPECT_EQ(run(answers("0.0001"), Arithmetic::Precise).console.find("Warning:"),
+              std::string::npos);
 }
 
 TEST(RangeCheck, SourceWhoseResultsOverflowSinglePrecisionIsNamed) {

@@ -72,13 +72,20 @@ std::string dipoleRun(const std::string& currentAndPattern, const std::string& a
            currentAndPattern + "0\n" + after;
 }
 
-TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometry) {
+TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometryWithAWarning) {
     std::string answers = dipoleRun("Y\nN\n", "N\nN\nN\n");
     const ProgramRun upper = testing::runInProcess(answers);
     answers.replace(answers.find("N\n299.8"), 1, "y");
     const ProgramRun lower = testing::runInProcess(answers);
     EXPECT_EQ(lower.status, 0);
-    EXPECT_EQ(lower.report, upper.report);
+    // The geometry is taken, as an N would take it, with the warning that
+    // says so as the one record more.
+    const std::string warning =
+        " Warning: the answer \"y\" to \"Change geometry (Y/N)?\" is taken as no: only an "
+        "upper-case Y means yes here\r\n";
+    std::string expected = upper.report;
+    expected.insert(expected.find("\r\n \r\n \r\n                     *** Program Control") + 2, warning);
+    EXPECT_EQ(lower.report, expected);
     EXPECT_EQ(countOf(lower.report, "Antenna Geometry"), 1u);
 }
 

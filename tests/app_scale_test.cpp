@@ -113,7 +113,7 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
     const Impedance reference = referenceImpedance(typed);
 
     // The default arithmetic refuses the structure as it always has.
-    EXPECT_FALSE(readAnswerFile(answers).ok);
+    EXPECT_FALSE(readAnswerFile(answers, Arithmetic::Written).ok);
 
     // The dialogue.
     const testing::ProgramRun run = testing::runBinary(answers, "--precise --threads 2");
@@ -271,15 +271,31 @@ TEST(Scale, AMatrixBeyondMemoryIsRefusedWithWhatItNeedsAndAskedAgain) {
     const std::string answers =
         "1\n300\n200\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n100 1 0\nN\nN\n0\n"
         "N\nN\nN\n";
-    const testing::ProgramRun run = testing::runBinary(answers, "--precise --memory 1");
-    EXPECT_EQ(run.status, 0) << run.console;
-    EXPECT_NE(run.console.find("Refused: wire 1 may have at most 257 segments: the structure "
-                               "holds at most 256 pulses (the matrix of 299 pulses needs 1.36 MiB, "
-                               "the memory is 1 MiB)"),
-              std::string::npos)
-        << run.console;
-    EXPECT_EQ(testing::countOf(run.console, "Number of segments ?"), 2u);
-    EXPECT_TRUE(std::isfinite(reportImpedance(run.report).real())) << run.report;
+    const std::string refusal =
+        "Refused: wire 1 may have at most 257 segments: the structure holds at most 256 pulses "
+        "(the matrix of 299 pulses needs 1.36 MiB, the memory is 1 MiB)";
+    // Answers piped from a file: the refusal ends the run, since the answers
+    // after it were written for the questions that follow.
+    const testing::ProgramRun piped = testing::runBinary(answers, "--precise --memory 1");
+    EXPECT_EQ(piped.status, kRunErrorStatus) << piped.console;
+    EXPECT_NE(piped.console.find(refusal), std::string::npos) << piped.console;
+
+    // Typed answers: the question is asked again and the smaller wire taken.
+    const std::string folder = testing::makeWorkFolder();
+    std::istringstream typedIn(answers);
+    std::ostringstream console;
+    RunSettings settings{typedIn, console};
+    settings.reportPath = folder + "/OUTPUT";
+    settings.clock = testing::fixedClock();
+    settings.arithmetic = Arithmetic::Precise;
+    settings.memoryBytes = 1024.0 * 1024.0;
+    EXPECT_EQ(runProgram(settings), 0) << console.str();
+    EXPECT_NE(console.str().find(refusal), std::string::npos) << console.str();
+    EXPECT_EQ(testing::countOf(console.str(), "Number of segments ?"), 2u);
+    const std::string report = testing::readWholeFile(folder + "/OUTPUT");
+    EXPECT_TRUE(std::isfinite(reportImpedance(report).real())) << report;
+    std::remove((folder + "/OUTPUT").c_str());
+    rmdir(folder.c_str());
 
     // The interface refuses the same structure with the same words.
     AnalysisInput in;

@@ -268,6 +268,22 @@ TEST(ListDirectedInput, EndOfInputEndsTheRunWithItsOwnKind) {
     EXPECT_EQ(e.request, "Polar & Azimuth Angles");
 }
 
+TEST(AnswerFileDescription, IsTheTextUnderItsHeadingAfterTheLastAnswer) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"1\nN\n", {}},
+        {"1\nN\n\nAbout this structure (not read by the program):\n  Yagi, 3 elements \n\n"
+         "\tfor 144 MHz\n",
+         {"Yagi, 3 elements", "for 144 MHz"}},
+        {"N\r\nAbout this structure:\r\n  a CR LF file\r\n", {"a CR LF file"}},
+        {"N   About this structure\n  not a heading: it does not open its line\n", {}},
+        {"About this structure", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(structureDescription(c.text), c.lines) << c.text;
+}
+
 TEST(RadiusInput, ReadsTheFirstEightCharactersWithImpliedDecimals) {
     struct Case {
         const char* line;

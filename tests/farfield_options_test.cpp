@@ -48,6 +48,11 @@ TEST(OutputOptions, OnlyUpperCaseNSkipsTheRanges) {
         EXPECT_EQ(model->currentPrintoutAnswer, 'Y');
         EXPECT_EQ(model->patternAnswer, c.patternAnswer);
         std::string console = "Current printout (Y/N)? \nRadiation pattern (Y/N)? ";
+        // A lower-case n is read as yes, and the user is told so.
+        const std::string lowerCaseWarning =
+            "Warning: the answer \"n\" to \"Radiation pattern (Y/N)?\" is taken as yes: only an "
+            "upper-case N means no here";
+        if (c.patternAnswer == 'n') console += "\n" + lowerCaseWarning;
         if (c.asksRanges) {
             console += std::string("\n") + kZenithPrompt + "\n" + kAzimuthPrompt;
             EXPECT_EQ(model->zenithStart, 0.0f);
@@ -62,7 +67,9 @@ TEST(OutputOptions, OnlyUpperCaseNSkipsTheRanges) {
         }
         EXPECT_EQ(harness.consoleText(), console);
         EXPECT_EQ(harness.linesRead(), c.asksRanges ? 4 : 2);
-        EXPECT_EQ(harness.reportText(), "");  // no answer is echoed
+        // No answer is echoed; only the warning is a record.
+        EXPECT_EQ(harness.reportText(),
+                  c.patternAnswer == 'n' ? " " + lowerCaseWarning + "\r\n" : std::string());
     }
 }
 

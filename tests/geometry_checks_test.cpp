@@ -47,7 +47,12 @@ std::vector<Case> cases() {
          {}},
         {"a grounded monopole", {testing::monopoleOnGround(10, 0.25f, r)}, {}},
         {"segments shorter than twice the radius", {testing::dipoleAlongZ(10, 0.25f, 0.03f)},
-         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (0.03 m)"}},
+         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (0.03 m): the "
+          "thin-wire model does not hold; use fewer segments"}},
+        // 1 typed for 1 mm: a radius larger than the segment itself.
+        {"a radius larger than its segments", {testing::dipoleAlongZ(10, 0.25f, 1.0f)},
+         {"the segments of wire 1 (0.05 m) are shorter than twice its radius (1 m): the thin-wire "
+          "model does not hold; use fewer segments; if 1 mm was meant, type 0.001"}},
         {"two parallel wires half a radius apart",
          {testing::dipoleAlongZ(10, 0.25f, r), wire(10, {0.0005f, 0, -0.25f}, {0.0005f, 0, 0.25f}, r)},
          {"wires 1 and 2 come within 5E-04 m of each other, closer than their radius (0.001 m)"}},
@@ -71,11 +76,27 @@ TEST(GeometryWarnings, NameWhatTheMethodModelsPoorlyAndSpareSoundStructures) {
         SCOPED_TRACE(c.name);
         auto model = testing::freshModel();
         testing::buildGeometry(*model, c.wires);
-        const std::vector<std::string> warnings = geometryWarnings(*model);
+        std::vector<std::string> warnings;
+        for (const CodedWarning& w : geometryWarnings(*model)) warnings.push_back(w.message);
         ASSERT_EQ(warnings.size(), c.warnings.size());
         for (size_t k = 0; k < warnings.size(); ++k)
             EXPECT_EQ(warnings[k].rfind(c.warnings[k], 0), 0u) << warnings[k];
     }
+}
+
+TEST(GeometryWarnings, PointsHeldInDoublePrecisionHaveNoCoordinateWarning) {
+    // The precise arithmetic segments again in double precision: the dipole
+    // 10 km up keeps only its other warnings (here none), and a structure
+    // with another fault keeps that one.
+    auto far = testing::freshModel();
+    testing::buildGeometry(*far, {wire(10, {0, 0, 10000.0f}, {0, 0, 10000.5f}, 0.001f)});
+    EXPECT_EQ(geometryWarnings(*far, true).size(), 1u);
+    EXPECT_TRUE(geometryWarnings(*far, false).empty());
+    auto thick = testing::freshModel();
+    testing::buildGeometry(*thick, {wire(10, {0, 0, 10000.0f}, {0, 0, 10000.5f}, 0.03f)});
+    const std::vector<CodedWarning> warnings = geometryWarnings(*thick, false);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message.rfind("the segments of wire 1", 0), 0u) << warnings[0].message;
 }
 
 // The wire dialogue writes them as warnings, on the console and in OUTPUT,

@@ -47,6 +47,11 @@ TEST(WireInput, EchoAndConsoleOfTwoWiresByteForByte) {
     const std::string wiresEcho = " " + std::string(14, ' ') + "Number of Wires: " +
                                   std::string(12, ' ') + "2";
     EXPECT_EQ(wiresEcho.size(), 45u);
+    // "5" without a decimal point is 5E-05 m, and a warning says so.
+    const std::string noPointWarning =
+        " Warning: wire 1: the radius \"5\" has no decimal point, so it is read with five implied "
+        "decimals (a blank after its digits counting as 0) as 5E-05 m; 5 m was probably meant: "
+        "type 5. (or, for 5 mm, 0.005)";
     const std::vector<std::string> expected = {
         "  ",
         wiresEcho,
@@ -57,6 +62,7 @@ TEST(WireInput, EchoAndConsoleOfTwoWiresByteForByte) {
         "       End One Connection :            0",
         "       End Two Coordinates (X,Y,Z):    1.000000    .000000    .000000",
         "       End Two Connection :            0",
+        noPointWarning,
         "       Wire Radius (Meters):   .00005",
         " ",
         "  Wire Number   2",
@@ -78,6 +84,7 @@ TEST(WireInput, EchoAndConsoleOfTwoWiresByteForByte) {
         std::string part = oneWire;
         part[part.find('%')] = w;
         console += part;
+        if (w == '1') console += "\n" + noPointWarning.substr(1);
     }
     EXPECT_EQ(h.consoleText(), console);
 
@@ -97,11 +104,13 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         // Single precision holds x = 10000 to about 0.001: a radius below
         // 0.1 draws the warning of coordinates too large for it.
         bool coordinateWarning;
+        // Typed without a decimal point: warned before the echo.
+        bool pointWarning;
     } cases[] = {
-        {"5", 0.00005f, "  .00005", true},
-        {"0.005", 0.005f, "  .00500", true},
-        {"123456789", 123.45678f, "********", false},
-        {"0.5E-1", 0.05f, "  .05000", true},
+        {"5", 0.00005f, "  .00005", true, true},
+        {"0.005", 0.005f, "  .00500", true, false},
+        {"123456789", 123.45678f, "********", false, true},
+        {"0.5E-1", 0.05f, "  .05000", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -109,15 +118,24 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         DialogueHarness h(join({"1", "4", "10000,-1000,-999.5", "0", "0,0,-0.25", "0", c.typed}));
         readGeometry(*model, h.dialogue);
         const auto recs = h.reportRecords();
-        ASSERT_EQ(recs.size(), c.coordinateWarning ? 11u : 10u);
+        const size_t p = c.pointWarning ? 1 : 0;
+        ASSERT_EQ(recs.size(), (c.coordinateWarning ? 11u : 10u) + p);
+        if (c.pointWarning) {
+            EXPECT_EQ(recs[9].rfind(" Warning: wire 1: the radius \"" +
+                                        std::string(c.typed).substr(0, 8) +
+                                        "\" has no decimal point",
+                                    0),
+                      0u)
+                << recs[9];
+        }
         if (c.coordinateWarning) {
-            EXPECT_EQ(recs[10].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
+            EXPECT_EQ(recs[10 + p].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
                                      "precision moves a point by up to 9.76563E-04 m", 0),
                       0u)
-                << recs[10];
+                << recs[10 + p];
         }
         EXPECT_EQ(model->wireRadius(1), c.stored);
-        EXPECT_EQ(recs[9], std::string("       Wire Radius (Meters): ") + c.echo);
+        EXPECT_EQ(recs[9 + p], std::string("       Wire Radius (Meters): ") + c.echo);
         // Coordinates too wide for their 11 columns, the stored values intact.
         EXPECT_EQ(recs[5], "       End One Coordinates (X,Y,Z): " + std::string(22, '*') + "-999.500000");
         EXPECT_EQ(recs[7], "       End Two Coordinates (X,Y,Z):     .000000    .000000   -.250000");
@@ -165,6 +183,10 @@ struct RefusalCase {
     const char* prompt;                // the question asked again
     std::vector<std::string> messages;
     int pulses;
+    // Answers typed again after each refused one, before the next: a
+    // junction whose ends do not meet asks for the end's coordinates again,
+    // then its connection.
+    std::vector<std::string> retyped = {};
 };
 
 std::vector<RefusalCase> refusalCases() {
@@ -212,36 +234,37 @@ std::vector<RefusalCase> refusalCases() {
          {"0.001"}, "Radius : ",
          {"the radius must be greater than 0"}, 3},
         {"a junction whose ends do not meet", concat({{"2"}, freeWire("4"), {"4", "0,0,1.1"}}),
-         {"1", "-1"}, {"0", "0,0,2", "0", "0.001"}, "End one connection : ",
+         {"1", "-1"}, {"0", "0,0,2", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
          {"connection 1 at end one of wire 2 joins end one (0, 0, 1.1) to end two of wire 1 "
           "(0, 0, 1), 0.1 m away: the ends must meet (within a thousandth of a segment of wire 1)",
           "connection -1 at end one of wire 2 joins end one (0, 0, 1.1) to end one of wire 1 "
-          "(0, 0, 0), 1.1 m away"},
-         6},
+          "(0, 0, 0), 1.1 m away: the ends must meet (within a thousandth of a segment of wire 1); "
+          "type end one again, then its connection"},
+         6, {"0,0,1.1"}},
         {"a junction at end two a little more than a thousandth of a segment away",
          concat({{"2"}, freeWire("4"), {"4", "0,0,2", "0", "0,0,1.0003"}}), {"-1"}, {"0", "0.001"},
-         "End two connection : ",
+         "End two coordinates (X,Y,Z) : ",
          {"connection -1 at end two of wire 2 joins end two (0, 0, 1.0003) to end two of wire 1 "
           "(0, 0, 1), 3.00"},
-         6},
+         6, {"0,0,1.0003"}},
         {"a junction farther away than the largest single-precision number",
          concat({{"2"}, {"4", "-3E38,0,0", "0", "-3E38,0,1", "0", "0.001"}, {"4", "3E38,0,0"}}),
          {"-1"},
-         {"0", "3E38,0,1", "0", "0.001"}, "End one connection : ",
+         {"0", "3E38,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
          {"connection -1 at end one of wire 2 joins end one (3E+38, 0, 0) to end one of wire 1 "
           "(-3E+38, 0, 0), 3.40282E+38 m away"},
-         6},
+         6, {"3E38,0,0"}},
         {"a ground connection at an end off the ground", {"1", "4", "0,0,0.1"}, {"-1"},
-         {"0", "0,0,1", "0", "0.001"}, "End one connection : ",
+         {"0", "0,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
          {"connection -1 at end one of wire 1 joins it to its image in the ground, but that end "
           "lies at z = 0.1: a ground connection needs the end on the ground, z = 0"},
-         3},
+         3, {"0,0,0.1"}},
         {"a ground connection while a wire lies below the ground",
          concat({{"2"}, {"4", "0,0,-1", "0", "0,0,-0.5", "0", "0.001"}, {"4", "1,0,0"}}), {"-2"},
-         {"0", "1,0,1", "0", "0.001"}, "End one connection : ",
+         {"0", "1,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
          {"connection -2 at end one of wire 2 joins it to the ground, but end one of wire 1 lies "
           "below it at z = -1: a structure joined to the ground must lie above it"},
-         6},
+         6, {"1,0,0"}},
         {"an end below the ground of a grounded wire", {"1", "4", "0,0,0", "-1"}, {"0,0,-1"},
          {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
          {"wire 1 is joined to the ground, which fills z < 0: this end, at z = -1, must lie on or "
@@ -252,9 +275,21 @@ std::vector<RefusalCase> refusalCases() {
          {"the radius 1E-45 is too small for single precision, which holds it as 0",
           "the radius 1.0E-40 is too small for single precision: its square is 0"},
          3},
-        {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+        // The wire is longer than the radius, which would be refused otherwise,
+        // and its squared length still finite.
+        {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1.84E19", "0"},
          {"9.0E37", "1.9E19"}, {"1.8E19"}, "Radius : ",
          {"the radius is too large: its square overflows single precision"}, 3},
+        // The issue's 100 m: "1" and seven blanks, on a dipole of 1 m.
+        {"a radius larger than the whole wire", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"1.5", "1       "}, {"0.001"}, "Radius : ",
+         {"the radius 1.5 m is larger than wire 1 itself (1 m long): the thin-wire model would "
+          "give meaningless results",
+          "the radius 100 m is larger than wire 1 itself (1 m long): the thin-wire model would "
+          "give meaningless results; the radius \"1\" has no decimal point, so it is read with "
+          "five implied decimals (a blank after its digits counting as 0) as 100 m; 1 m was "
+          "probably meant: type 1."},
+         3},
     };
 }
 
@@ -263,11 +298,26 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
         SCOPED_TRACE(c.name);
         DialogueHarness clean(join(concat({c.before, c.after})));
         auto cleanModel = freshModel();
-        readGeometry(*cleanModel, clean.dialogue);
+        try {
+            readGeometry(*cleanModel, clean.dialogue);
+        } catch (const RunError& error) {
+            ADD_FAILURE() << "the answers ran out at: " << error.request << "\n" << clean.consoleText();
+            continue;
+        }
 
-        DialogueHarness h(join(concat({c.before, c.refused, c.after})));
+        std::vector<std::string> answers = c.before;
+        for (const std::string& r : c.refused) {
+            answers.push_back(r);
+            answers.insert(answers.end(), c.retyped.begin(), c.retyped.end());
+        }
+        DialogueHarness h(join(concat({answers, c.after})));
         auto model = freshModel();
-        readGeometry(*model, h.dialogue);
+        try {
+            readGeometry(*model, h.dialogue);
+        } catch (const RunError& error) {
+            ADD_FAILURE() << "the answers ran out at: " << error.request << "\n" << h.consoleText();
+            continue;
+        }
 
         EXPECT_EQ(h.reportText(), clean.reportText());
         EXPECT_EQ(model->pulseCount, c.pulses);

@@ -209,5 +209,183 @@ TEST(PotentialIntegralImage, WireInTheGroundPlaneMeetsItsOwnMirror) {
     }
 }
 
+
+// The precise arithmetic's static term and its split kernel, against an
+// adaptive quadrature of the same integrals in long double: the interval
+// from the start S over length D along the direction e (the source wire's
+// direction with its vertical part mirrored as the pass and the ground pulse
+// mirror it, turned by the half's sign), seen from S + A.
+struct LineCase {
+    const char* name;
+    double ax, ay, az;       // A
+    double ux, uy, uz;       // the wire's direction cosines
+    double imageSign;        // +1 direct, -1 image pass
+    int16_t groundSign;      // the ground pulse's half sign, else 1
+    double halfDirection;    // +-2
+    double length;           // D
+    double radius;
+};
+
+struct LineGeometry {
+    long double ex, ey, ez;
+    long double ax, ay, az;
+    long double a2;
+};
+
+LineGeometry geometryOf(const LineCase& c) {
+    const long double s = c.halfDirection / 2.0L;
+    return {s * c.ux,  s * c.uy,  s * c.imageSign * c.groundSign * c.uz,
+            c.ax,      c.ay,      c.az,
+            static_cast<long double>(c.radius) * c.radius};
+}
+
+// R at t metres along the interval: sqrt(a^2 + |A - t e|^2).
+long double distanceAt(const LineGeometry& g, long double t) {
+    const long double dx = g.ax - t * g.ex, dy = g.ay - t * g.ey, dz = g.az - t * g.ez;
+    return std::sqrt(g.a2 + dx * dx + dy * dy + dz * dz);
+}
+
+// Adaptive Simpson of f over [lo, hi] to an absolute tolerance.
+template <typename F>
+long double simpson(const F& f, long double lo, long double hi, long double fl, long double fm,
+                    long double fh, long double whole, long double tolerance, int depth) {
+    const long double mid = (lo + hi) / 2, left = (lo + mid) / 2, right = (mid + hi) / 2;
+    const long double flm = f(left), frm = f(right);
+    const long double l = (mid - lo) / 6 * (fl + 4 * flm + fm);
+    const long double r = (hi - mid) / 6 * (fm + 4 * frm + fh);
+    if (depth <= 0 || std::fabs(l + r - whole) <= 15 * tolerance)
+        return l + r + (l + r - whole) / 15;
+    return simpson(f, lo, mid, fl, flm, fm, l, tolerance / 2, depth - 1) +
+           simpson(f, mid, hi, fm, frm, fh, r, tolerance / 2, depth - 1);
+}
+
+template <typename F>
+long double adaptive(const F& f, long double lo, long double hi, long double tolerance) {
+    if (lo == hi) return 0;
+    const long double fl = f(lo), fm = f((lo + hi) / 2), fh = f(hi);
+    return simpson(f, lo, hi, fl, fm, fh, (hi - lo) / 6 * (fl + 4 * fm + fh), tolerance, 60);
+}
+
+// The integral over [0, D] of f, split at the foot of the perpendicular
+// when it lies inside, where a thin wire's peak stands.
+template <typename F>
+long double alongInterval(const LineGeometry& g, long double length, const F& f,
+                          long double tolerance) {
+    const long double foot = g.ax * g.ex + g.ay * g.ey + g.az * g.ez;
+    const long double lo = std::fmin(0.0L, length), hi = std::fmax(0.0L, length);
+    const long double sign = length < 0 ? -1 : 1;
+    if (foot > lo && foot < hi)
+        return sign * (adaptive(f, lo, foot, tolerance) + adaptive(f, foot, hi, tolerance));
+    return sign * adaptive(f, lo, hi, tolerance);
+}
+
+BasicIntegralPlan<double> planOf(const LineCase& c, double waveNumber) {
+    BasicIntegralPlan<double> plan;
+    BasicKernelContext<double>& kc = plan.kernel;
+    kc.ux = c.ux;
+    kc.uy = c.uy;
+    kc.uz = c.uz;
+    kc.waveNumber = waveNumber;
+    kc.imageSign = c.imageSign;
+    kc.groundSign = c.groundSign;
+    kc.halfDirection = c.halfDirection;
+    kc.ax = c.ax;
+    kc.ay = c.ay;
+    kc.az = c.az;
+    kc.baseDistance = c.radius * c.radius + (c.ax * c.ax + c.ay * c.ay + c.az * c.az);
+    plan.radiusSquared = c.radius * c.radius;
+    plan.length = c.length;
+    plan.firstEntry = 7;
+    return plan;
+}
+
+const LineCase kLineCases[] = {
+    // A vertical interval of 0.5 m in 1 mm wire seen from its own axis.
+    {"on the axis, at the middle", 0, 0, 0.25, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"on the axis, at the start", 0, 0, 0, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"on the axis, at the end", 0, 0, 0.5, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"on the axis, beyond the end", 0, 0, 0.8, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"on the axis, before the start", 0, 0, -0.3, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"on the axis, far beyond the end of a thin wire", 0, 0, 100.0, 0, 0, 1, 1, 1, 2, 0.5, 1e-5},
+    {"off the axis by half the radius", 5e-4, 0, 0.1, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"off the axis by five radii (a close wire)", 0, 5e-3, 0.2, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"off the axis by 1 m", 0.6, 0.8, 0.2, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
+    {"a slanted wire of 0.01 mm, integrated against its direction", 0.1, -0.05, 0.02, 0.6, 0,
+     0.8, 1, 1, -2, 0.4, 1e-5},
+    {"the image pass of a slanted wire", 0.3, 0.1, 0.9, 0.6, 0, 0.8, -1, 1, 2, 0.4, 1e-3},
+    {"the image pass on a ground pulse", 0.0, 0.0, 0.05, 0, 0.6, 0.8, -1, -1, 2, 0.25, 1e-3},
+    {"the image pass close to its mirror", 0.0, 0.0, -0.1, 0, 0, 1, -1, 1, -2, 0.5, 1e-4},
+};
+
+TEST(StaticIntegral, EqualsTheAdaptiveQuadratureOfOneOverR) {
+    for (const LineCase& c : kLineCases) {
+        SCOPED_TRACE(c.name);
+        const LineGeometry g = geometryOf(c);
+        const long double want = alongInterval(
+            g, c.length, [&](long double t) { return 1.0L / distanceAt(g, t); }, 1e-17L);
+        const double got = staticIntegralOfPlan(planOf(c, 1.0));
+        EXPECT_NEAR(got, static_cast<double>(want), 1e-12 * std::fabs(static_cast<double>(want)));
+    }
+}
+
+TEST(StaticIntegral, LineFormulaKeepsItsDigitsWhereTheTermsCancel) {
+    // The foot far outside the interval: asinh of the two ends nearly
+    // cancel. The integral then is close to D / distance.
+    struct Case {
+        double z0, length, b;
+    };
+    for (const Case c : {Case{1e3, 0.5, 1e-5}, Case{-1e3, 0.5, 1e-5}, Case{1e3, -0.5, 1e-5},
+                         Case{0.25, -0.5, 1e-3}, Case{-2.0, 1.0, 1e-6}}) {
+        SCOPED_TRACE(::testing::Message() << c.z0 << " " << c.length << " " << c.b);
+        const long double b = c.b;
+        const long double z0 = c.z0;
+        const long double lo = std::fmin(0.0, c.length), hi = std::fmax(0.0, c.length);
+        auto f = [&](long double t) { return 1.0L / std::sqrt(b * b + (t - z0) * (t - z0)); };
+        long double want = (z0 > lo && z0 < hi)
+                               ? adaptive(f, lo, z0, 1e-18L) + adaptive(f, z0, hi, 1e-18L)
+                               : adaptive(f, lo, hi, 1e-18L);
+        if (c.length < 0) want = -want;
+        EXPECT_NEAR(staticLineIntegral(c.z0, c.length, c.b), static_cast<double>(want),
+                    1e-13 * std::fabs(static_cast<double>(want)));
+    }
+}
+
+TEST(StaticIntegral, SplitKernelIntegratesTheWholeKernelOfAThinWire) {
+    // The precise arithmetic's 8-point interval: the smooth rest by the rule
+    // and the static part exactly, against the adaptive quadrature of the
+    // whole kernel e^(-jkR)/R, at 20 m wavelength and 5 m (segments up to a
+    // tenth of a wavelength). The rest, (cos kR - 1)/R, bends like
+    // -k^2 |t - z0| / 2 at the foot of a thin wire, which the rule follows to
+    // some 1e-5 of the whole; the written rule over the whole kernel misses
+    // a thin wire's peak by whole percents.
+    auto model = std::make_unique<PreciseModelState>();
+    setStartUpConstants(*model);
+    for (double k : {2 * M_PI / 20, 2 * M_PI / 5}) {
+        for (const LineCase& c : kLineCases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", k = " << k);
+            const LineGeometry g = geometryOf(c);
+            const long double wantRe = alongInterval(
+                g, c.length,
+                [&](long double t) {
+                    const long double r = distanceAt(g, t);
+                    return std::cos(k * r) / r;
+                },
+                1e-16L);
+            const long double wantIm = alongInterval(
+                g, c.length,
+                [&](long double t) {
+                    const long double r = distanceAt(g, t);
+                    return -std::sin(k * r) / r;
+                },
+                1e-16L);
+            BasicIntegralPlan<double> plan = planOf(c, k);
+            const BasicPotential<double> got = integratePlan(*model, plan);
+            const double size = std::hypot(static_cast<double>(wantRe), static_cast<double>(wantIm));
+            EXPECT_NEAR(got.re, static_cast<double>(wantRe), 1e-4 * size);
+            EXPECT_NEAR(got.im, static_cast<double>(wantIm), 1e-4 * size);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zantrix

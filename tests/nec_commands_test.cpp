@@ -183,21 +183,46 @@ TEST(NecCommands, ExportRefusesWhatTheProgramRefuses) {
 }
 
 TEST(NecCommands, CheckWithoutThePeerShowsTheProgramAndHowToInstall) {
+    // By default the program's precise arithmetic, with --written the
+    // written one: the impedance each run of the program reports.
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "--written" : "precise");
+        CommandSettings s;
+        s.inputPath = example("dipole.in");
+        s.necProgram = "/nonexistent/nec2c";
+        s.written = written;
+        const Outcome o = run(runCheck, s);
+        EXPECT_EQ(o.status, kDone);
+        const testing::ProgramRun program = testing::runBinary(
+            testing::exampleAnswers("dipole.in"), written ? "" : "--precise");
+        const ProgramOutput reported = readProgramOutput(program.report);
+        ASSERT_EQ(reported.sources.size(), 1u);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.3f +j %.3f", reported.sources[0].resistance,
+                      reported.sources[0].reactance);
+        EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find(" --precise):") != std::string::npos, !written) << o.out;
+        EXPECT_NE(o.out.find("Debian package nec2c"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("2.15 at zenith 90.0, azimuth 0.0"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("Warnings of the program: none ("), std::string::npos) << o.out;
+    }
+}
+
+// The program's warnings, as short codes: a dipole of 10.08 m at 14150 MHz
+// (the frequency typed in kHz) with its radius typed without a point.
+TEST(NecCommands, CheckCarriesTheProgramsWarningsAsShortCodes) {
+    const std::string folder = makeWorkFolder();
     CommandSettings s;
-    s.inputPath = example("dipole.in");
+    s.inputPath = writeTemp(folder, "khz.in",
+                            "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n100\nN\n14150\n1\nA\n1\n10 1 0\nN\n"
+                            "Y\n90 0 1\n0 0 1\n0\nN\nN\nN\n");
     s.necProgram = "/nonexistent/nec2c";
     const Outcome o = run(runCheck, s);
-    EXPECT_EQ(o.status, kDone);
-    // The impedance the program's report gives for this example.
-    const ProgramOutput golden = readProgramOutput(
-        readWholeFile(std::string(ZANTRIX_SOURCE_DIR) + "/tests/golden/dipole.OUTPUT"));
-    ASSERT_EQ(golden.sources.size(), 1u);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%.3f +j %.3f", golden.sources[0].resistance,
-                  golden.sources[0].reactance);
-    EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("Debian package nec2c"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("2.15 at zenith 90.0, azimuth 0.0"), std::string::npos) << o.out;
+    EXPECT_EQ(o.status, kDone) << o.notes;
+    EXPECT_NE(o.out.find("Warnings of the program: radius-point? khz? seg-long ("),
+              std::string::npos)
+        << o.out;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
@@ -213,6 +238,35 @@ TEST(NecCommandsPeer, CheckPutsBothSideBySideWithTheMethodsBand) {
     EXPECT_NE(o.out.find("a half-wave dipole of the\nsame radius (0.001 m) in 10 segments"),
               std::string::npos)
         << o.out;
+}
+
+TEST(NecCommandsPeer, CheckOfAThinDipoleIsThePreciseArithmeticsAnswer) {
+    // The 20 m dipole of 0.1 mm wire: the written arithmetic is 26 ohms off
+    // here, the precise one within 3 ohms of NEC-2. The check gives the
+    // impedance zantrix --precise prints, and its guide figure is the
+    // precise arithmetic's too (in single precision it once read 25 %).
+    if (findPeer().empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    const std::string answers =
+        "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n0.0001\nN\n14.15\n1\nA\n1\n10 1 0\nN\nN\n0\nN\nN\nN\n";
+    const std::string folder = makeWorkFolder();
+    CommandSettings s;
+    s.inputPath = writeTemp(folder, "thin.in", answers);
+    const Outcome o = run(runCheck, s);
+    EXPECT_EQ(o.status, kDone) << o.notes;
+    const ProgramOutput reported =
+        readProgramOutput(testing::runBinary(answers, "--precise").report);
+    ASSERT_EQ(reported.sources.size(), 1u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "tag 1 seg 10  %.3f -j %.3f",
+                  reported.sources[0].resistance, -reported.sources[0].reactance);
+    EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
+    const size_t guide = o.out.find("difference of ", o.out.find("What the methods differ by"));
+    ASSERT_NE(guide, std::string::npos) << o.out;
+    const size_t percent = o.out.find(" %)", guide);
+    ASSERT_NE(percent, std::string::npos) << o.out;
+    const double figure = std::strtod(o.out.c_str() + o.out.rfind('(', percent) + 1, nullptr);
+    EXPECT_LT(figure, 5.0) << o.out;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NecCommandsPeer, CheckOfAScattererComparesTheCrossSections) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,10 +91,26 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
             if (e.name == "td" && e.text == text) return true;
         return false;
     };
-    EXPECT_TRUE(cellWith("80.9421 +j 38.8121")) << "first pass";
-    EXPECT_TRUE(cellWith("42.7478 +j 22.5456")) << "after Change Excitation";
-    EXPECT_TRUE(cellWith("64.8596 +j -43.3992")) << "after Change Control";
-    EXPECT_TRUE(cellWith("-20.0000")) << "its load";
+    // Impedances as a user writes them, each source with its SWR at 50
+    // ohms: (1 + |G|) / (1 - |G|), G = (Z - 50) / (Z + 50).
+    EXPECT_TRUE(cellWith("80.94 + j38.81")) << "first pass";
+    EXPECT_TRUE(cellWith("2.14")) << "SWR of 80.9421 + j38.8121";
+    EXPECT_TRUE(cellWith("42.75 + j22.55")) << "after Change Excitation";
+    EXPECT_TRUE(cellWith("1.66")) << "SWR of 42.7478 + j22.5456";
+    EXPECT_TRUE(cellWith("64.86 - j43.40")) << "after Change Control";
+    EXPECT_TRUE(cellWith("2.19")) << "SWR of 64.8596 - j43.3992";
+    EXPECT_TRUE(cellWith("0.0100449 - j0.0048166")) << "the first current";
+    EXPECT_TRUE(cellWith("0.00 - j20.00")) << "its load";
+    EXPECT_EQ(p.page.find("+j"), std::string::npos) << "no \"+j -\" anywhere";
+    int swrCells = 0, sourceRows = 0;
+    for (const XmlElement& e : elements) {
+        swrCells += e.name == "td" && e.attributes.count("data-label") &&
+                    e.attributes.at("data-label") == "SWR (50 ohms)";
+        sourceRows += e.name == "td" && e.attributes.count("data-label") &&
+                      e.attributes.at("data-label") == "Pulse";
+    }
+    EXPECT_EQ(sourceRows, 4) << "one, two after Change Excitation, one after Change Control";
+    EXPECT_EQ(swrCells, sourceRows) << "every source";
     int currentRows = 0;
     bool inCurrents = false;
     for (const XmlElement& e : elements) {
@@ -108,6 +125,21 @@ TEST(PlotPage, ParsesAndHoldsItsPicturesInlineWithNothingBesideIt) {
                   (e.name == "figcaption" &&
                    e.text.find("half-power beamwidth 72.7 deg in elevation") != std::string::npos);
     EXPECT_TRUE(summary);
+    // Each summary once: in the caption of each of the four patterns, not
+    // again in the picture above it (nor the impedance, which the source
+    // table gives).
+    auto occurrences = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t from = 0; (from = p.page.find(part, from)) != std::string::npos; ++from) ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("beamwidth 72.7 deg in elevation"), 1u);
+    EXPECT_EQ(occurrences("Maximum gain "), 4u) << "each pattern's caption";
+    EXPECT_EQ(occurrences("Maximum total gain"), 0u) << "no picture's own summary";
+    EXPECT_EQ(occurrences("Input impedance at"), 0u);
+    // The report's date written without ambiguity.
+    EXPECT_NE(p.page.find("Run on 20"), std::string::npos);
+    EXPECT_EQ(p.page.find("Date ="), std::string::npos);
     // Phone, desktop and print.
     EXPECT_NE(p.page.find("name=\"viewport\" content=\"width=device-width"), std::string::npos);
     EXPECT_NE(p.page.find("@media print"), std::string::npos);
@@ -239,27 +271,105 @@ std::string findBrowser() {
     return "";
 }
 
-TEST(PlotPage, RendersInHeadlessChromiumOnADesktopAPhoneAndPaper) {
-    const std::string browser = findBrowser();
-    if (browser.empty())
-        GTEST_SKIP()
-            << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
-               "installs it";
+// The tests that open the page in headless Chromium; they skip without it.
+class PlotPageInChromium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        browser = findBrowser();
+        if (browser.empty())
+            GTEST_SKIP()
+                << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
+                   "installs it";
+    }
+    std::string browser;
+};
+
+// The start of a headless browser's command line, with a new, empty profile
+// of its own (the sandbox cannot run as root). A browser that hangs ends
+// the test instead of holding it.
+std::string browserCommand(const std::string& browser, const fs::path& profile) {
+    fs::create_directories(profile);
+    return "timeout 120 " + browser +
+           " --headless --disable-gpu --no-first-run --disable-background-networking"
+           " --disable-component-update --disable-sync --user-data-dir='" +
+           profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "");
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The layout of the page in headless Chromium at a viewport of `width` CSS
+// pixels: "width W; all inside" when no element of the page reaches past
+// the right edge and none has to scroll sideways within itself, else what
+// does. The page is measured inside a frame of that width, as the browser's
+// own window cannot be made as narrow as a phone.
+std::string measureLayout(const std::string& browser, const fs::path& dir,
+                          const std::string& page, int width) {
+    const std::string tag = std::to_string(width);
+    const std::string script = R"(<script>
+(function () {
+  var width = document.documentElement.clientWidth, out = [];
+  var all = document.querySelectorAll('body *');
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (e.tagName.toLowerCase() !== 'svg' && e.closest('svg')) continue;
+    var name = e.tagName + (e.className && e.className.baseVal === undefined && e.className ?
+                            '.' + e.className : '');
+    if (e.getBoundingClientRect().right > width + 0.5) out.push(name + ' past the edge');
+    if (e.scrollWidth > e.clientWidth + 1) out.push(name + ' scrolls');
+  }
+  window.parent.postMessage('width ' + width + '; ' + (out.length ? out.join(', ') : 'all inside'), '*');
+})();
+</script>
+)";
+    std::string measured = page;
+    measured.insert(measured.rfind("</body>"), script);
+    writeFile(dir / ("measured-" + tag + ".html"), measured);
+    writeFile(dir / ("frame-" + tag + ".html"),
+              "<!DOCTYPE html><html><body style=\"margin:0\"><pre id=\"measured\">none</pre>"
+              "<iframe src=\"measured-" + tag + ".html\" style=\"width:" + tag +
+                  "px;height:2000px;border:0\"></iframe><script>window.addEventListener("
+                  "'message', function (e) { document.getElementById('measured').textContent "
+                  "= e.data; });</script></body></html>\n");
+    const fs::path dom = dir / ("frame-" + tag + ".dom");
+    const std::string cmd =
+        browserCommand(browser, dir / ("profile-measure-" + tag)) +
+        " --hide-scrollbars --window-size=1400,2600 --virtual-time-budget=5000 --dump-dom "
+        "'file://" +
+        (dir / ("frame-" + tag + ".html")).string() + "' >'" + dom.string() + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return "the browser failed";
+    const std::string text = readFile(dom);
+    const std::string lead = "<pre id=\"measured\">";
+    const size_t at = text.find(lead);
+    if (at == std::string::npos) return "no measurement in " + text.substr(0, 200);
+    return text.substr(at + lead.size(), text.find('<', at + lead.size()) - at - lead.size());
+}
+
+TEST_F(PlotPageInChromium, FitsAPhonesWidthAndADesktopsWithoutScrollingSideways) {
+    // Two passes of several sources, a load and a current table.
+    PageRun p("changes");
+    ASSERT_EQ(p.status, 0) << p.run.err;
+    for (int width : {390, 1280})
+        EXPECT_EQ(measureLayout(browser, p.run.dir(), p.page, width),
+                  "width " + std::to_string(width) + "; all inside");
+    // The measurement sees a page that does not fit: a table too wide.
+    std::string wide = p.page;
+    wide.insert(wide.rfind("</body>"),
+                "<table><tr><td>" + std::string(80, '8') + "</td></tr></table>\n");
+    EXPECT_NE(measureLayout(browser, p.run.dir(), wide, 390).find("past the edge"),
+              std::string::npos);
+}
+
+TEST_F(PlotPageInChromium, RendersOnADesktopAPhoneAndPaper) {
     PageRun p("loop");
     ASSERT_EQ(p.status, 0) << p.run.err;
     const fs::path page = p.run.dir() / "report.html";
-    // A new, empty profile each time; the sandbox cannot run as root.
     auto render = [&](const std::string& what, const std::string& output) {
-        const fs::path profile = p.run.dir() / ("profile-" + output);
-        fs::create_directories(profile);
-        // A browser that hangs ends the test instead of holding it.
-        const std::string cmd =
-            "timeout 120 " + browser +
-            " --headless --disable-gpu --no-first-run --disable-background-networking"
-            " --disable-component-update --disable-sync --user-data-dir='" +
-            profile.string() + "'" + (geteuid() == 0 ? " --no-sandbox" : "") + " " + what + "'" +
-            (p.run.dir() / output).string() + "' 'file://" + page.string() + "' >'" +
-            (p.run.dir() / (output + ".log")).string() + "' 2>&1";
+        const std::string cmd = browserCommand(browser, p.run.dir() / ("profile-" + output)) +
+                                " " + what + "'" + (p.run.dir() / output).string() +
+                                "' 'file://" + page.string() + "' >'" +
+                                (p.run.dir() / (output + ".log")).string() + "' 2>&1";
         return std::system(cmd.c_str());
     };
     ASSERT_EQ(render("--window-size=1280,2600 --screenshot=", "desktop.png"), 0)

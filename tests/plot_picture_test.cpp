@@ -114,22 +114,47 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     EXPECT_EQ(pic.points("curve-total").size(), 73u);
     EXPECT_TRUE(pic.points("curve-h").empty());
     EXPECT_TRUE(pic.hasText("H (E-phi): no field"));
-    EXPECT_EQ(pic.maximumText, "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
+    EXPECT_EQ(pic.maximumText,
+              "Maximum total gain 2.151 dBi at elevation 0.0 deg (zenith 90.0), azimuth 0.0 deg");
     // Zenith 90 lies to the right of the centre, on the outermost point.
     const Xy top = outermost(pic.points("curve-total"));
     EXPECT_GT(top.x, 100);
     EXPECT_NEAR(top.y, 0, 0.01);
     EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m)"));
-    EXPECT_TRUE(pic.hasText("Input impedance at pulse 5 (first source): 73.1234 +j 42.5678 ohms"));
+    EXPECT_TRUE(pic.hasText(
+        "Input impedance at pulse 5 (first source): 73.12 + j42.57 ohms, SWR 2.18 at 50 ohms"));
     EXPECT_TRUE(pic.hasText("Elevation cut at azimuth 0.0 deg (73 directions)"));
-    // Rings every 10 dB from 10 dB down to the floor at 2.151 - 40; the
-    // -30 dB ring lies too near the centre for its label to fit between
-    // two spokes.
-    EXPECT_EQ(pic.count("circle", "ring"), 5);
-    for (const char* label : {"10 dB", "0 dB", "-10 dB", "-20 dB"})
-        EXPECT_TRUE(pic.hasText(label)) << label;
-    EXPECT_FALSE(pic.hasText("-30 dB"));
-    EXPECT_TRUE(pic.hasText("floor -37.8 dB"));
+    EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m), run "
+                            "2024-12-19"));
+    // The log-periodic rings: the maximum on the outer ring, then 3, 10, 20
+    // and 30 dB down, the radius 0.89 times smaller for every 2 dB. The
+    // -30 dB ring lies too near the centre for its label to fit between two
+    // spokes.
+    std::vector<double> radii;
+    for (const XmlElement& e : pic.elements)
+        if (e.name == "circle" && e.attributes.count("class") && e.attributes.at("class") == "ring")
+            radii.push_back(attribute(e, "r"));
+    ASSERT_EQ(radii.size(), 5u);
+    const double below[] = {0, 3, 10, 20, 30};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(radii[i], 260 * std::pow(0.89, below[i] / 2), 0.01) << below[i] << " dB down";
+    std::vector<std::string> labels;
+    for (const XmlElement& e : pic.elements)
+        if (e.name == "text" && e.attributes.count("class") &&
+            e.attributes.at("class") == "ring-label")
+            labels.push_back(e.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"2.15 dBi", "-3 dB", "-10 dB", "-20 dB"}));
+    EXPECT_TRUE(pic.hasText("ARRL-style log-periodic scale"));
+    // A level 6 dB down lies at 0.89^3 of the outer radius: zenith 45
+    // (sin^2 = 0.5, 3.01 dB down).
+    const double down = 10 * std::log10(2.0);
+    EXPECT_NEAR(std::hypot(v[9].x, v[9].y), 260 * std::pow(0.89, down / 2), 0.05);
+    // Spokes read as elevation, the zenith beside: the top spoke is
+    // elevation 90 (zenith 0), the one on the right the horizon.
+    EXPECT_TRUE(pic.hasText("90\u00b0"));
+    EXPECT_TRUE(pic.hasText("z 0\u00b0"));
+    EXPECT_TRUE(pic.hasText("-60\u00b0")) << "zenith 150, below the horizon";
+    EXPECT_TRUE(pic.hasText("elevation from the horizon, zenith angle in grey"));
     // The half-power points of sin^2 lie at zenith 45 and 135, both rows.
     EXPECT_TRUE(pic.hasText("Half-power beamwidth 90.0 deg in elevation"));
     expectRingLabelsClearOfTheSpokes(pic);
@@ -147,11 +172,12 @@ TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
     EXPECT_EQ(pic.points("curve-total").size(), 36u);
     EXPECT_EQ(pic.points("curve-h").size(), 36u);
     EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn is drawn closed";
-    EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
+    EXPECT_EQ(pic.maximumText,
+              "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
     // Azimuth 120: counter-clockwise from the right, so up and to the left.
     const Xy top = outermost(pic.points("curve-total"));
     EXPECT_NEAR(std::atan2(-top.y, top.x) * 180 / kPi, 120, 0.01);
-    EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 60.0 deg (36 directions)"));
+    EXPECT_TRUE(pic.hasText("Azimuth cut at elevation 30.0 deg (zenith 60.0) (36 directions)"));
 }
 
 TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
@@ -167,30 +193,59 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     // 180 on one side, 170 back to 0 on the other.
     EXPECT_EQ(pic.points("curve-total", 1).size(), 37u) << "elevation cut at azimuths 120 and 300";
     EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
-    EXPECT_EQ(pic.maximumText, "Maximum total gain 5.973 dB at zenith 60.0 deg, azimuth 120.0 deg");
+    EXPECT_EQ(pic.maximumText,
+              "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
     const Xy inElevation = outermost(pic.points("curve-total", 1));
     EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
     const Xy inAzimuth = outermost(pic.points("curve-total", 2));
     EXPECT_NEAR(std::atan2(-inAzimuth.y, inAzimuth.x) * 180 / kPi, 120, 0.01);
     EXPECT_TRUE(pic.hasText("Grid of 19 zenith angles x 12 azimuths (228 directions)"));
     EXPECT_TRUE(pic.hasText("Elevation cut, azimuth 120.0 deg (right) and 300.0 deg (left)"));
-    EXPECT_TRUE(pic.hasText("Azimuth cut, zenith 60.0 deg"));
+    EXPECT_TRUE(pic.hasText("Azimuth cut, elevation 30.0 deg (zenith 60.0)"));
     expectRingLabelsClearOfTheSpokes(pic);
 }
 
-TEST(PlotPicture, OneDirectionIsOneAndSaysSo) {
+TEST(PlotPicture, ACutOfFewerThanThreeDirectionsIsDrawnAsPointsWithANote) {
+    struct Case {
+        const char* name;
+        std::vector<Dir> dirs;
+        int dots;  // of the total; every direction has field
+        std::string note;
+    } cases[] = {
+        {"one direction", {dipoleDirection(90, 0)}, 1,
+         "Only 1 direction in this cut: drawn as points, not a curve"},
+        {"two azimuths", grid(90, 0, 1, 0, 90, 2, dipoleDirection), 2,
+         "Only 2 directions in this cut: drawn as points, not a curve"},
+        // Straight up, every azimuth is the same direction.
+        {"the zenith axis", grid(0, 0, 1, 0, 30, 12, lobe), 12,
+         "Only 1 direction in this cut: drawn as points, not a curve (at zenith 0.0 every "
+         "azimuth is the same direction)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotRun run;
+        ReportBuilder b;
+        b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}}).pattern(true, c.dirs).endTime();
+        run.writeReport(b.text());
+        ASSERT_EQ(run.run(), 0) << run.err;
+        const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
+        EXPECT_EQ(pic.count("polyline") + pic.count("polygon"), 0) << "no line joins them";
+        EXPECT_EQ(pic.count("circle", "curve-total-dot"), c.dots);
+        EXPECT_TRUE(pic.hasText(c.note));
+    }
+    // Three directions make a curve, and no note.
     PlotRun run;
     ReportBuilder b;
-    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}}).pattern(true, {dipoleDirection(90, 0)});
-    b.endTime();
+    b.control(299.8, 1).antenna({{5, 73.1234, 42.5678}});
+    b.pattern(true, grid(90, 0, 1, 0, 90, 3, dipoleDirection)).endTime();
     run.writeReport(b.text());
     ASSERT_EQ(run.run(), 0) << run.err;
-    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (azimuth cut, 1 direction)\n"),
+    EXPECT_NE(run.out.find("pattern-1.svg: section 1 (azimuth cut, 3 directions)\n"),
               std::string::npos)
         << run.out;
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
-    EXPECT_TRUE(pic.hasText("Azimuth cut at zenith 90.0 deg (1 direction)"));
-    EXPECT_EQ(pic.count("circle", "curve-total-dot"), 1);
+    EXPECT_EQ(pic.count("polyline", "curve-total"), 1);
+    EXPECT_EQ(pic.count("text", "points-note"), 0);
 }
 
 TEST(PlotPicture, TheBeamsFullElevationCutIsJoinedFromBothAzimuths) {
@@ -201,10 +256,10 @@ TEST(PlotPicture, TheBeamsFullElevationCutIsJoinedFromBothAzimuths) {
     const std::string cmd = "cd '" + run.dir().string() + "' && '" ZANTRIX_BINARY "' < '" +
                             answers.string() + "' > console.txt 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(run.dir() / "console.txt");
-    ASSERT_EQ(run.run(), 0) << run.err;
+    ASSERT_EQ(run.run("--scale linear"), 0) << run.err;
     EXPECT_NE(run.out.find("pattern-1.svg: section 1 (full elevation cut, 74 directions)\n  "
-                           "maximum gain 7.300 dB at zenith 90.0, azimuth 0.0 deg; "
-                           "front-to-back 18.7 dB; half-power beamwidth"),
+                           "maximum gain 7.300 dBi at elevation 0.0 deg (zenith 90.0), azimuth "
+                           "0.0 deg; front-to-back 18.7 dB; half-power beamwidth"),
               std::string::npos)
         << run.out;
     const Picture pic = loadPicture(run.dir() / "pattern-1.svg");
@@ -213,14 +268,19 @@ TEST(PlotPicture, TheBeamsFullElevationCutIsJoinedFromBothAzimuths) {
     ASSERT_EQ(total.size(), 73u) << "37 zenith angles on each side, zenith 180 once";
     // Azimuth 0 on the right, azimuth 180 on the left; zenith 90 behind
     // the beam (-11.404 dB in the table) lies left of the centre at the
-    // radius of that level: 260 * (-11.404 - (7.3 - 40)) / (10 - (7.3 - 40)).
+    // radius of that level on the linear scale: 260 * (-11.404 - (7.3 -
+    // 40)) / (10 - (7.3 - 40)).
     for (size_t i = 1; i < 36; ++i) EXPECT_GT(total[i].x, 0) << i;
     for (size_t i = 37; i < 72; ++i) EXPECT_LT(total[i].x, 0) << i;
     EXPECT_NEAR(total[54].x, -260 * (-11.404 + 32.7) / 42.7, 0.05);
     EXPECT_NEAR(total[54].y, 0, 0.01);
     EXPECT_NEAR(total[18].x, 260 * (7.3 + 32.7) / 42.7, 0.05) << "the maximum, in front";
     EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn, drawn closed";
-    EXPECT_TRUE(pic.hasText("Front-to-back 18.7 dB (against zenith 90.0, azimuth 180.0 deg)"));
+    EXPECT_TRUE(pic.hasText(
+        "Front-to-back 18.7 dB (against elevation 0.0 deg (zenith 90.0), azimuth 180.0 deg)"));
+    for (const char* label : {"10 dBi", "0 dBi", "-10 dBi"})
+        EXPECT_TRUE(pic.hasText(label)) << label;
+    EXPECT_TRUE(pic.hasText("floor -32.7 dBi"));
     EXPECT_TRUE(pic.hasText("Elevation cut at azimuths 0.0 and 180.0 deg, joined (74 directions)"));
     expectRingLabelsClearOfTheSpokes(pic);
 }
@@ -247,17 +307,18 @@ TEST(PlotPicture, ScattererAndGroundPassesShowTheirOwnContext) {
     EXPECT_TRUE(rcs.hasText("Scatterer in free space, 299.8000 MHz"));
     EXPECT_TRUE(rcs.hasText(
         "Unit plane wave from theta 90.00, phi 45.00 deg; polarisation .00 deg from vertical"));
-    EXPECT_EQ(rcs.maximumText, "Maximum total RCS -9.500 dBsm at zenith 90.0 deg, azimuth 0.0 deg");
-    EXPECT_TRUE(rcs.hasText("-10 dBsm"));
+    EXPECT_EQ(rcs.maximumText, "Maximum total RCS -9.500 dBsm at zenith 90.0, azimuth 0.0 deg");
+    EXPECT_TRUE(rcs.hasText("-9.50 dBsm")) << "the maximum on the outer ring";
+    EXPECT_TRUE(rcs.hasText("-10 dB"));
     EXPECT_EQ(rcs.count("path", "below-ground"), 0);
 
     const Picture ground = loadPicture(run.dir() / "pattern-2.svg");
     EXPECT_TRUE(ground.hasText("Antenna over perfect ground, 14.2000 MHz (wavelength 21.113 m)"));
-    EXPECT_TRUE(ground.hasText("36.5000 +j 21.2500 ohms"));
+    EXPECT_TRUE(ground.hasText("36.50 + j21.25 ohms"));
     EXPECT_EQ(ground.count("path", "below-ground"), 1);
     EXPECT_EQ(ground.points("curve-total").size(), 10u);
     EXPECT_EQ(ground.maximumText,
-              "Maximum total gain 2.151 dB at zenith 90.0 deg, azimuth 0.0 deg");
+              "Maximum total gain 2.151 dBi at elevation 0.0 deg (zenith 90.0), azimuth 0.0 deg");
 }
 
 TEST(PlotPicture, RendersToPngWithARealRenderer) {
@@ -323,6 +384,46 @@ TEST(PlotPicture, FilesAreNamedByTheirKindAndPlace) {
     }
 }
 
+TEST(PlotPicture, TheTitleNamesTheModelInEveryPictureAndOnThePage) {
+    ReportBuilder b;
+    b.wires({{4, 0, 0, -.25, 0, 0, 0, .25, 0}});
+    b.geometryTable({{0, 0, -.125, 0, 1}, {0, 0, 0, 1, 1}, {0, 0, .125, 1, 0}});
+    b.control(299.8, 1).antenna({{2, 73, 42}}).currents({{1, .004, 0}, {2, .009, 0}, {3, .004, 0}});
+    b.pattern(true, grid(0, 30, 7, 0, 0, 1, dipoleDirection)).endTime();
+    PlotRun run;
+    run.writeReport(b.text());
+    ASSERT_EQ(run.run("--title '40 m dipole & <reflector>' --html page.html -o d"), 0) << run.err;
+    const std::string model = "40 m dipole & <reflector>";
+    const Picture pattern = loadPicture(run.dir() / "d-1.svg");
+    EXPECT_TRUE(pattern.hasText("Antenna pattern - " + model + ", section 1 (OUTPUT, line"));
+    EXPECT_TRUE(loadPicture(run.dir() / "d-structure-1.svg")
+                    .hasText("Structure and currents - " + model + ", current table 1"));
+    EXPECT_TRUE(loadPicture(run.dir() / "d-currents-1.svg")
+                    .hasText("Currents along the wires - " + model + ", current table 1"));
+    const std::string page = readFile(run.dir() / "page.html");
+    EXPECT_NE(page.find("<h1>40 m dipole &amp; &lt;reflector&gt;</h1>"), std::string::npos);
+    // Without a title, the report's name.
+    PlotRun plain;
+    plain.writeReport(b.text());
+    ASSERT_EQ(plain.run(), 0) << plain.err;
+    EXPECT_TRUE(loadPicture(plain.dir() / "pattern-1.svg")
+                    .hasText("Antenna pattern - OUTPUT, section 1 (line"));
+    // A title too long for the picture is squeezed into its width; one that
+    // fits is left as it is.
+    auto titleOf = [](const Picture& pic) {
+        for (const XmlElement& e : pic.elements)
+            if (e.name == "text" && e.text.rfind("Antenna pattern - ", 0) == 0) return e;
+        return XmlElement{};
+    };
+    EXPECT_FALSE(titleOf(loadPicture(plain.dir() / "pattern-1.svg")).attributes.count("textLength"));
+    PlotRun longer;
+    longer.writeReport(b.text());
+    ASSERT_EQ(longer.run("--title '" + std::string(120, 'W') + "'"), 0) << longer.err;
+    const XmlElement squeezed = titleOf(loadPicture(longer.dir() / "pattern-1.svg"));
+    ASSERT_TRUE(squeezed.attributes.count("textLength"));
+    EXPECT_DOUBLE_EQ(attribute(squeezed, "textLength"), 760 - 48);
+}
+
 // ---------------------------------------------------------------------------
 // Bad input.
 
@@ -356,6 +457,8 @@ TEST(PlotBadInput, ReportsThatCannotBeUsedGiveAMessageAndNoPicture) {
         {"unknown option", "", "-x", 2, "unknown option -x"},
         {"two reports", "", "a b", 2, "more than one report"},
         {"prefix missing", "", "OUTPUT -o", 2, "-o needs a prefix"},
+        {"title missing", "", "OUTPUT --title", 2, "--title needs a text"},
+        {"unknown scale", "", "OUTPUT --scale dB", 2, "--scale dB: log or linear"},
     };
     for (const Case& c : cases) {
         PlotRun run;
@@ -422,8 +525,9 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
         }
         ASSERT_NE(best, nullptr);
         char expected[160];
-        std::snprintf(expected, sizeof expected, "%.3f dB at zenith %.1f deg, azimuth %.1f deg",
-                      bestTotal, best->zenith, best->azimuth);
+        std::snprintf(expected, sizeof expected,
+                      "%.3f dBi at elevation %.1f deg (zenith %.1f), azimuth %.1f deg", bestTotal,
+                      90 - best->zenith, best->zenith, best->azimuth);
         EXPECT_NE(pic.maximumText.find(expected), std::string::npos) << pic.maximumText;
         size_t plotted = pic.points("curve-total").size();
         EXPECT_GT(withTotal, 0u);

@@ -14,6 +14,7 @@
 #include "tools/plot/pattern_cuts.h"
 #include "tools/plot/report_fixture.h"
 #include "tools/plot/report_reader.h"
+#include "tools/plot/svg_text.h"
 
 namespace zantrix::plot {
 namespace {
@@ -98,6 +99,42 @@ TEST(PlotFixedField, RefusesRowsThatAreNotInTheirColumns) {
 
 // ---------------------------------------------------------------------------
 // Sections and their pass context.
+
+TEST(PlotText, ImpedancesSwrAndDatesAreWrittenAsAUserWritesThem) {
+    struct Complex {
+        std::string re, im;
+        int decimals;
+        std::string text;
+    } complexes[] = {
+        {"37.4300", "-34.6000", 2, "37.43 - j34.60"},
+        {"80.9421", "38.8121", 2, "80.94 + j38.81"},
+        {".0100449", "-.0048166", 7, "0.0100449 - j0.0048166"},
+        {"-.0010", "-.0010", 2, "0.00 + j0.00"},  // no "-0.00" either side
+        {"*******", "-12.5000", 2, "******* - j12.5000"},  // an overflow kept as printed
+    };
+    for (const Complex& c : complexes)
+        EXPECT_EQ(complexText(c.re, c.im, c.decimals), c.text) << c.re << " " << c.im;
+    struct Swr {
+        std::string re, im, text;
+    } swrs[] = {{"50.0000", ".0000", "1.00"},
+                {"100.0000", ".0000", "2.00"},
+                {"25.0000", ".0000", "2.00"},
+                {".0000", "30.0000", "infinite"},
+                {"*******", "1.0000", ""}};
+    for (const Swr& c : swrs) EXPECT_EQ(swrText(c.re, c.im, 50), c.text) << c.re << " " << c.im;
+    struct Date {
+        std::string printed, iso;
+    } dates[] = {{"12-21-26", "2026-12-21"}, {"01-02-27", "2027-01-02"}, {"13-01-26", ""},
+                 {"1-2-26", ""},             {"12-21-2026", ""},         {"ab-cd-ef", ""}};
+    for (const Date& d : dates) EXPECT_EQ(isoDate(d.printed), d.iso) << d.printed;
+    // The reader keeps the date of each pass.
+    ReportBuilder b;
+    b.control(299.8, 1).antenna({{5, 73, 42}}).pattern(true, {dipoleDirection(90, 0)}).endTime();
+    std::istringstream in(b.text());
+    const auto sections = readReport(in);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].context.date, "12-19-24");
+}
 
 TEST(PlotReport, EachSectionCarriesTheContextOfItsOwnPass) {
     ReportBuilder b;
@@ -267,8 +304,8 @@ TEST(PlotSummary, FrontToBackOfTheBeamMatchesItsTable) {
     EXPECT_DOUBLE_EQ(s.back->azimuth, 180);
     ASSERT_TRUE(s.frontToBackDb);
     EXPECT_NEAR(*s.frontToBackDb, 7.3 + 11.404, 1e-9);
-    EXPECT_NE(summaryLine(s, "gain", "dB").find("front-to-back 18.7 dB"), std::string::npos)
-        << summaryLine(s, "gain", "dB");
+    EXPECT_NE(summaryLine(s, SectionKind::antennaPattern).find("front-to-back 18.7 dB"), std::string::npos)
+        << summaryLine(s, SectionKind::antennaPattern);
 }
 
 TEST(PlotSummary, TheDirectionBehindIsOppositeInFreeSpaceAndLevelOverGround) {
@@ -290,12 +327,12 @@ TEST(PlotSummary, TheDirectionBehindIsOppositeInFreeSpaceAndLevelOverGround) {
     // direction behind has no field says so.
     const PatternSummary half = summaryOf(rowsOf(grid(90, 0, 1, 0, 10, 10, lobe)));
     EXPECT_FALSE(half.back);
-    EXPECT_EQ(summaryLine(half, "gain", "dB").find("front-to-back"), std::string::npos);
+    EXPECT_EQ(summaryLine(half, SectionKind::antennaPattern).find("front-to-back"), std::string::npos);
     const PatternSummary dark = summaryOf(
         rowsOf({{90, 0, -999, 0, 3, 0}, {90, 90, -999, 0, 1, 0}, {90, 180, -999, 0, -999, 0}}));
     ASSERT_TRUE(dark.back);
     EXPECT_FALSE(dark.frontToBackDb);
-    EXPECT_NE(summaryLine(dark, "gain", "dB").find("front-to-back: no field behind"),
+    EXPECT_NE(summaryLine(dark, SectionKind::antennaPattern).find("front-to-back: no field behind"),
               std::string::npos);
 }
 

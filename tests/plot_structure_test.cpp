@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -240,6 +241,115 @@ TEST(PlotStructure, TheLoopOfTheExamplesIsClosedAndItsCurrentsLieAlongItsWires) 
     // The amplitude of pulse 10 as the table prints it.
     EXPECT_DOUBLE_EQ(along[2].points[2].amplitude, .0046205);
     EXPECT_EQ(along[2].points[2].pulse, 10);
+}
+
+// A label's box on the page from its text element: centred on x (the
+// labels are anchored in the middle), glyphs of 0.6 em, from 0.8 em above
+// the baseline to 0.2 em below.
+struct TextBox {
+    double left, right, top, bottom;
+    std::string text;
+};
+
+TextBox boxOf(const XmlElement& e) {
+    const double size = attribute(e, "font-size"), x = attribute(e, "x"), y = attribute(e, "y");
+    const double half = 0.3 * size * static_cast<double>(e.text.size());
+    return {x - half, x + half, y - 0.8 * size, y + 0.2 * size, e.text};
+}
+
+bool overlap(const TextBox& a, const TextBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(PlotStructure, LabelsAtAJunctionOfFiveWiresAreSpreadSoThatNoneOverlaps) {
+    // Wire 1 ends at the origin; wires 2 to 5 start there, joined to it, in
+    // four directions. Their four junction pulses share the origin, each a
+    // source, the first also a load.
+    ReportBuilder b;
+    b.wires({{2, -.5, 0, 0, 0, 0, 0, 0, 0},
+             {2, 0, 0, 0, 1, 0, .5, 0, 0},
+             {2, 0, 0, 0, 1, 0, 0, .5, 0},
+             {2, 0, 0, 0, 1, .35, .35, 0, 0},
+             {2, 0, 0, 0, 1, 0, -.35, .35, 0}});
+    b.geometryTable({{-.25, 0, 0, 1, 1},
+                     {0, 0, 0, 1, 2},
+                     {0, .25, 0, 2, 2},
+                     {0, 0, 0, 1, 3},
+                     {0, 0, .25, 3, 3},
+                     {0, 0, 0, 1, 4},
+                     {.175, .175, 0, 4, 4},
+                     {0, 0, 0, 1, 5},
+                     {0, -.175, .175, 5, 5}});
+    b.control(299.8, 1).antenna({{2, 50, 0}, {4, 50, 0}, {6, 50, 0}, {8, 50, 0}}, {{2, 10, 0}});
+    b.endTime();
+    const Picture pic = structureOf(b.text(), "structure.svg");
+
+    std::vector<TextBox> boxes;
+    bool inMain = false;
+    for (const XmlElement& e : pic.elements) {
+        // The main view runs from its group to the first plane view.
+        if (e.name == "g" && e.attributes.count("id") && e.attributes.at("id") == "oblique-view")
+            inMain = true;
+        if (e.name == "g" && e.attributes.count("class") &&
+            e.attributes.at("class") == "plane-view")
+            inMain = false;
+        if (!inMain || e.name != "text" || !e.attributes.count("class")) continue;
+        const std::string& cls = e.attributes.at("class");
+        if (cls == "pulse-label" || cls == "mark-label") boxes.push_back(boxOf(e));
+    }
+    std::vector<std::string> texts;
+    for (const TextBox& t : boxes) texts.push_back(t.text);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                               "load", "source", "source", "source", "source"}))
+        << "every label is drawn";
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(overlap(boxes[i], boxes[j]))
+                << "\"" << boxes[i].text << "\" and \"" << boxes[j].text << "\"";
+    EXPECT_GE(pic.count("line", "label-leader"), 1) << "moved labels point at their pulse";
+    EXPECT_EQ(pic.count("text", "labels-omitted"), 0);
+}
+
+TEST(PlotStructure, TheLabelPlacerTakesAnyCountAndNeverOverlapsWhatItPlaces) {
+    struct Case {
+        size_t count;
+        double spacing;  // between the points, along a line
+        bool allPlaced;
+    } cases[] = {{1, 0, true}, {30, 0, true}, {400, 8, true}, {3000, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " labels");
+        std::vector<LabelBox> labels(c.count);
+        for (size_t i = 0; i < c.count; ++i) {
+            LabelBox& l = labels[i];
+            l.anchorX = 100 + c.spacing * static_cast<double>(i), l.anchorY = 100;
+            l.width = 6.4 * static_cast<double>(std::to_string(i + 1).size()), l.height = 13;
+            l.preferredX = l.anchorX + 12, l.preferredY = l.anchorY;
+        }
+        spreadLabels(labels);
+        if (c.spacing == 0) {
+            EXPECT_DOUBLE_EQ(labels[0].x, labels[0].preferredX) << "the first keeps its place";
+            EXPECT_FALSE(labels[0].moved);
+        }
+        size_t placed = 0;
+        std::vector<const LabelBox*> kept;
+        for (const LabelBox& l : labels)
+            if (l.placed) kept.push_back(&l);
+        placed = kept.size();
+        EXPECT_EQ(placed == c.count, c.allPlaced) << placed << " placed";
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t j = i + 1; j < kept.size(); ++j) {
+                const LabelBox &a = *kept[i], &b = *kept[j];
+                ASSERT_FALSE(std::fabs(a.x - b.x) * 2 < a.width + b.width &&
+                             std::fabs(a.y - b.y) * 2 < a.height + b.height)
+                    << i << " and " << j;
+            }
+        // Nor does any cover a point that is named.
+        for (const LabelBox* l : kept)
+            for (const LabelBox& point : labels)
+                ASSERT_FALSE(std::fabs(l->x - point.anchorX) * 2 < l->width &&
+                             std::fabs(l->y - point.anchorY) * 2 < l->height);
+    }
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedCl
 
 #ifdef ZANTRIX_BINARY
 // Runs the built program as a child process in its own folder, answers
-// piped from a file.
-inline ProgramRun runBinary(const std::string& answers, const std::string& options = "") {
+// piped from a file; the report is read from reportName in that folder.
+inline ProgramRun runBinary(const std::string& answers, const std::string& options = "",
+                            const std::string& reportName = "OUTPUT") {
     const std::string folder = makeWorkFolder();
     {
         std::ofstream f(folder + "/answers.in", std::ios::binary);
@@ -71,7 +72,7 @@ inline ProgramRun runBinary(const std::string& answers, const std::string& optio
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.console = readWholeFile(folder + "/console.txt");
-    run.report = readWholeFile(folder + "/OUTPUT");
+    run.report = readWholeFile(folder + "/" + reportName);
     return run;
 }
 #endif

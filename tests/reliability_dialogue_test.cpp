@@ -202,9 +202,12 @@ const std::vector<FoundCase> kFoundCases = {
     {"radius whose square overflows", kDipoleWire + "9.0E37\n0.001\n" + kDipoleRun, 0,
      {"  Refused: the radius is too large", "Impedance =     80.9421 +j     38.8121 ohms"},
      {"********"}},
-    // The largest radius whose square is finite is still taken.
-    {"radius just below the overflow", kDipoleWire + "1.8E19\n" + kDipoleRun, 0,
-     {"Wire Radius (Meters): ********", "Stop - Program terminated."}, {}},
+    // A radius far larger than its wire (though its square is finite) is
+    // refused: the thin-wire model would give meaningless results. The
+    // next answer is then read as the radius, and cannot be.
+    {"radius far beyond its wire", kDipoleWire + "1.8E19\n" + kDipoleRun, 2,
+     {"Refused: the radius 1.8E+19 m is larger than wire 1 itself (0.5 m long)",
+      "Data format error"}, {}},
     // A pattern of 32767 zenith angles: a long table, and the run still ends.
     {"pattern of 32767 directions",
      kDipoleWire + "0.001\nN\n299.8\n1\nA\n1\n5 1 0\nN\nY\n0 0.01 32767\n0 0 1\n0\nN\nN\nN\n", 0,

@@ -158,7 +158,7 @@ TEST(SweepSummary, NamesTheMinimumTheBandTheResonanceTheGainAndTheLoads) {
     for (const char* part :
          {"41 frequencies from 12.0000 MHz to 16.0000 MHz", "pulse 5", "Minimum SWR: 1.0",
           "at 14.1000 MHz", "2:1 band: 13.21", "Resonance (series, X = 0): 14.07", "R = 50.00 ohms",
-          "Maximum gain: 2.146 dB at 14.2000 MHz", "zenith 90, azimuth 0",
+          "Maximum gain: 2.146 dBi at 14.2000 MHz", "zenith 90, azimuth 0",
           "R + jX, the same at every frequency"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }

@@ -9,6 +9,7 @@
 #include "core/answers.h"
 #include "tools/sweep/command_line.h"
 #include "tools/sweep/frequency_grid.h"
+#include "tools/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -101,22 +102,25 @@ TEST(SweepFrequencyGrid, RefusesEachFaultyRange) {
 
 TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     const ParsedCommandLine all =
-        parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--precise",
-                          "--jobs", "3", "-o", "out/d"});
+        parseCommandLine({"models/dipole.in", "--mhz", "280:300:10", "--z0", "75", "--written",
+                          "--jobs", "3", "-o", "out/d", "--title", "20 m dipole"});
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.options.answersPath, "models/dipole.in");
     EXPECT_EQ(all.options.frequenciesMhz, (std::vector<float>{280, 290, 300}));
     EXPECT_EQ(all.options.z0, 75.0);
-    EXPECT_TRUE(all.options.precise);
+    EXPECT_FALSE(all.options.precise);
     EXPECT_EQ(all.options.jobs, 3u);
     EXPECT_EQ(all.options.prefix, "out/d");
+    EXPECT_EQ(all.options.title, "20 m dipole");
 
     const ParsedCommandLine plain = parseCommandLine({"--mhz", "1:1:1", "models/dipole.in"});
     ASSERT_TRUE(plain.ok) << plain.error;
     EXPECT_EQ(plain.options.z0, 50.0);
-    EXPECT_FALSE(plain.options.precise);
+    EXPECT_TRUE(plain.options.precise);  // the precise arithmetic unless --written
+    EXPECT_TRUE(parseCommandLine({"a.in", "--mhz", "1:1:1", "--precise"}).options.precise);
     EXPECT_EQ(plain.options.jobs, 0u);          // the processors, decided by the caller
     EXPECT_EQ(plain.options.prefix, "dipole");  // in the current folder
+    EXPECT_EQ(plain.options.title, "");  // the answer file's description, else its name
 
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
 }
@@ -138,6 +142,8 @@ TEST(SweepCommandLine, RefusesEachFaultyCommandLine) {
         {{"a.in", "--mhz"}, "--mhz needs a value"},
         {{"a.in", "--mhz", "1:2"}, "START:STOP:STEP"},
         {{"a.in", "--mhz", "1:2:1", "--mhz", "1:2:1"}, "twice"},
+        {{"a.in", "--mhz", "1:2:1", "--written", "--precise"}, "both given"},
+        {{"a.in", "--mhz", "1:2:1", "--precise", "--written"}, "both given"},
         {{"a.in", "b.in", "--mhz", "1:2:1"}, "more than one answer file"},
         {{"a.in", "--mhz", "1:2:1", "--frequency"}, "unknown option --frequency"},
         {{"a.in", "--mhz", "1:2:1", "--z0", "0"}, "--z0"},
@@ -159,6 +165,46 @@ TEST(SweepCommandLine, RefusesEachFaultyCommandLine) {
         EXPECT_FALSE(parsed.ok);
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
     }
+}
+
+
+// The frequency column prints the grid value as typed: the decimals of
+// START and STEP, not the float's nine digits.
+TEST(SweepFrequencyGrid, KnowsTheDecimalsItWasTypedWith) {
+    struct Case {
+        const char* text;
+        int decimals;
+    } const cases[] = {{"13", 0}, {"0.01", 2}, {"13.520", 3}, {"5e-3", 3}, {"1.5e2", 0},
+                       {"1.25E+1", 1}, {"+0.5", 1}};
+    for (const Case& c : cases) EXPECT_EQ(typedDecimals(c.text), c.decimals) << c.text;
+
+    const FrequencyGrid grid = makeFrequencyGrid("13:14:0.01");
+    ASSERT_TRUE(grid.ok);
+    EXPECT_EQ(grid.decimals, 2);
+    ASSERT_EQ(grid.frequenciesMhz.size(), 101u);
+    EXPECT_EQ(makeFrequencyGrid("280:320:2").decimals, 0);
+    EXPECT_EQ(makeFrequencyGrid("7.0:7.3:0.025").decimals, 3);
+}
+
+TEST(SweepFrequencyGrid, PrintsEveryGridValueAsTyped) {
+    const FrequencyGrid grid = makeFrequencyGrid("13:14:0.01");
+    ASSERT_TRUE(grid.ok);
+    for (size_t i = 0; i < grid.frequenciesMhz.size(); ++i) {
+        // 13, 13.01, ..., 13.1, ..., 14 written out by hand.
+        const int hundredths = 1300 + static_cast<int>(i);
+        std::string expected = std::to_string(hundredths / 100);
+        const int rest = hundredths % 100;
+        if (rest != 0) {
+            expected += "." + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
+            if (expected.back() == '0') expected.pop_back();
+        }
+        EXPECT_EQ(gridFrequencyText(grid.frequenciesMhz[i], grid.decimals), expected) << i;
+    }
+    // The float 13.5200005 of the issue.
+    EXPECT_EQ(gridFrequencyText(13.52f, 2), "13.52");
+    EXPECT_EQ(gridFrequencyText(13.52f, -1), "13.5200005");
+    // Decimals finer than the float resolves there print the float's digits.
+    EXPECT_EQ(gridFrequencyText(14000.125f, 9), formatReal(14000.125f));
 }
 
 }  // namespace

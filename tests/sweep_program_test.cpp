@@ -68,6 +68,10 @@ struct Csv {
     float real(size_t row, const std::string& name) const {
         return std::strtof(at(row, name).c_str(), nullptr);
     }
+    // A value of the precise arithmetic, printed to 9 digits.
+    double number(size_t row, const std::string& name) const {
+        return std::strtod(at(row, name).c_str(), nullptr);
+    }
 };
 
 Csv readCsv(const std::string& text) {
@@ -145,38 +149,66 @@ std::pair<std::string, std::string> reportedImpedance(const std::string& report)
 constexpr size_t kDipoleFrequencyLine = 9;  // of examples/dipole.in
 
 TEST(SweepProgram, EachPointIsTheImpedanceTheProgramPrints) {
+    // By default the precise arithmetic, as zantrix --precise prints it;
+    // with --written the written one, as zantrix prints it.
+    struct Mode {
+        const char* sweepOption;
+        const char* programOption;
+    };
     const std::string answers = exampleAnswers("loaded_dipole.in");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 250:350:50 --jobs 2");
+    for (const Mode mode : {Mode{"", "--precise"}, Mode{" --written", ""}}) {
+        SCOPED_TRACE(mode.sweepOption);
+        const SweepRun sweep =
+            runSweep(answers, std::string("model.in --mhz 250:350:50 --jobs 2") + mode.sweepOption);
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        const Csv csv = readCsv(sweep.file("model.csv"));
+        ASSERT_EQ(csv.rows.size(), 3u);
+        for (size_t i = 0; i < csv.rows.size(); ++i) {
+            const std::string frequency = csv.at(i, "frequency_mhz");
+            SCOPED_TRACE(frequency);
+            // The program itself, at the frequency the row names.
+            const zantrix::testing::ProgramRun program =
+                runBinary(withLine(answers, kDipoleFrequencyLine, frequency), mode.programOption);
+            ASSERT_EQ(program.status, 0) << program.console;
+            const auto [r, x] = reportedImpedance(program.report);
+            EXPECT_EQ(formatF(csv.number(i, "r_ohm"), 11, 4), r);
+            EXPECT_EQ(formatF(csv.number(i, "x_ohm"), 11, 4), x);
+            EXPECT_NE(program.report.find("Frequency   = " +
+                                          formatF(csv.real(i, "frequency_mhz"), 9, 4)),
+                      std::string::npos);
+            // The largest V gain of the table (columns 54 to 61; H, in
+            // columns 27 to 34, has no field on a straight wire along z), as
+            // the table prints it.
+            double best = -1000;
+            for (const std::string& l : lines(program.report)) {
+                if (l.size() == 73 && l.substr(26, 8) == "-999.000")
+                    best = std::max(best, std::strtod(l.substr(53, 8).c_str(), nullptr));
+            }
+            ASSERT_GT(best, -1000) << program.report;
+            EXPECT_EQ(formatF(csv.number(i, "max_gain_db"), 8, 3), formatF(best, 8, 3));
+        }
+        EXPECT_NE(sweep.out.find("Loads: the answer file's R + jX, the same at every frequency"),
+                  std::string::npos)
+            << sweep.out;
+        removeFolder(sweep.folder);
+    }
+}
+
+TEST(SweepProgram, ThinDipoleIsThePreciseArithmeticsAnswer) {
+    // The 20 m dipole of 0.1 mm wire, where the written arithmetic is off by
+    // some 27 ohms: the sweep gives what zantrix --precise prints.
+    const std::string answers =
+        "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n0.0001\nN\n14.15\n1\nA\n1\n10 1 0\nN\nN\n0\nN\nN\nN\n";
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 14.15:14.15:1");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     const Csv csv = readCsv(sweep.file("model.csv"));
-    ASSERT_EQ(csv.rows.size(), 3u);
-    for (size_t i = 0; i < csv.rows.size(); ++i) {
-        const std::string frequency = csv.at(i, "frequency_mhz");
-        SCOPED_TRACE(frequency);
-        // The program itself, at the frequency the row names.
-        const zantrix::testing::ProgramRun program =
-            runBinary(withLine(answers, kDipoleFrequencyLine, frequency));
-        ASSERT_EQ(program.status, 0) << program.console;
-        const auto [r, x] = reportedImpedance(program.report);
-        EXPECT_EQ(formatF(csv.real(i, "r_ohm"), 11, 4), r);
-        EXPECT_EQ(formatF(csv.real(i, "x_ohm"), 11, 4), x);
-        EXPECT_NE(
-            program.report.find("Frequency   = " + formatF(csv.real(i, "frequency_mhz"), 9, 4)),
-            std::string::npos);
-        // The largest V gain of the table (columns 54 to 61; H, in columns
-        // 27 to 34, has no field on a straight wire along z), as the table
-        // prints it.
-        float best = -1000;
-        for (const std::string& l : lines(program.report)) {
-            if (l.size() == 73 && l.substr(26, 8) == "-999.000")
-                best = std::max(best, std::strtof(l.substr(53, 8).c_str(), nullptr));
-        }
-        ASSERT_GT(best, -1000) << program.report;
-        EXPECT_EQ(formatF(csv.real(i, "max_gain_db"), 8, 3), formatF(best, 8, 3));
-    }
-    EXPECT_NE(sweep.out.find("Loads: the answer file's R + jX, the same at every frequency"),
-              std::string::npos)
-        << sweep.out;
+    ASSERT_EQ(csv.rows.size(), 1u);
+    const zantrix::testing::ProgramRun program = runBinary(answers, "--precise");
+    ASSERT_EQ(program.status, 0) << program.console;
+    const auto [r, x] = reportedImpedance(program.report);
+    EXPECT_EQ(formatF(csv.number(0, "r_ohm"), 11, 4), r);
+    EXPECT_EQ(formatF(csv.number(0, "x_ohm"), 11, 4), x);
+    EXPECT_NEAR(csv.number(0, "x_ohm"), -52.99, 0.01);
     removeFolder(sweep.folder);
 }
 
@@ -249,7 +281,34 @@ TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
     EXPECT_NE(svg.find("class=\"minimum-swr\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+    // The answers ask for a pattern: the gain has its panel; the grid of
+    // one azimuth holds no direction behind the broadside maximum.
+    EXPECT_NE(svg.find("<path class=\"gain\""), std::string::npos);
+    EXPECT_NE(svg.find("the pattern grid holds no direction behind the maximum"),
+              std::string::npos);
     removeFolder(sweep.folder);
+}
+
+TEST(SweepProgram, ThePictureNamesTheModelByTitleOrByTheAnswersDescription) {
+    const std::string answers = exampleAnswers("dipole.in");
+    const std::string described =
+        answers + "\nAbout this structure (after the last answer, not read by the program):\n"
+                  "  Half-wave dipole for 300 MHz & <more>\n  second line\n";
+    struct Case {
+        std::string answers, args, title;
+    } cases[] = {
+        {answers, "", "zantrix-sweep: model.in, 290 to 300 MHz"},
+        {described, "", "zantrix-sweep: Half-wave dipole for 300 MHz &amp; &lt;more&gt;, 290 to"},
+        {described, " --title 'My dipole'", "zantrix-sweep: My dipole, 290 to 300 MHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const SweepRun sweep = runSweep(c.answers, "model.in --mhz 290:300:10" + c.args);
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        EXPECT_NE(sweep.file("model.svg").find(c.title), std::string::npos)
+            << sweep.file("model.svg").substr(0, 600);
+        removeFolder(sweep.folder);
+    }
 }
 
 TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
@@ -257,7 +316,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
     std::string answers = exampleAnswers("dipole.in");
     answers = withLine(answers, 12, "2");
     answers = withLine(answers, 13, "5 1 0\n4 1 0");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 280:300:10 --written");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
     EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
@@ -268,7 +327,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
     for (size_t i = 0; i < csv.rows.size(); ++i) {
         AnalysisInput at = input.input;
         at.frequencyMhz = csv.real(i, "frequency_mhz");
-        const AnalysisResult result = analyse(at);
+        const AnalysisResult result = analyse(at, Arithmetic::Written);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.sources.size(), 2u);
         EXPECT_EQ(csv.real(i, "r_ohm"), float(result.sources[0].impedanceRe));
@@ -295,7 +354,7 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
 
 TEST(SweepProgram, AScattererGivesTheCrossSectionsThePatternPrints) {
     const std::string answers = exampleAnswers("scatterer.in");
-    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1");
+    const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1 --written");
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.files, (std::vector<std::string>{"model.csv", "model.svg"}));
     EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
@@ -380,6 +439,100 @@ TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
     const SweepRun run = runSweep(withLine(dipole, 1, "27"), "model.in --mhz 280:300:10");
     EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err << "\n" << bad.error;
     removeFolder(run.folder);
+}
+
+
+// Three wires meeting at the origin: a vertical of 0.25 m and two sloping
+// wires of 5 segments, each joined to the vertical's lower end. Pulses 5
+// and 10 both lie at the junction; `sources` feeds them.
+std::string junctionAnswers(const std::string& sources) {
+    return "3\n5\n0 0 0\n0\n0 0 0.25\n0\n0.001\n5\n0 0 0\n-1\n0.25 0 -0.1\n0\n0.001\n"
+           "5\n0 0 0\n-1\n-0.25 0 -0.1\n0\n0.001\nN\n299.8\n1\nA\n" +
+           sources + "N\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
+}
+
+// Sources on pulses at one point with one voltage are fed in parallel: the
+// feed's impedance is V over the sum of their currents, that is the
+// parallel combination of the impedances each source shows.
+TEST(SweepSeveralSources, InParallelAtOnePointGiveTheFeedsSwrAndS1p) {
+    const SweepRun run = runSweep(junctionAnswers("2\n5 1 0\n10 1 0\n"), "model.in --mhz 280:320:10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("at the feed of the 2 sources (pulses 5 10), fed in parallel at one point"),
+              std::string::npos)
+        << run.out;
+    const Csv csv = readCsv(run.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 5u);
+    const std::vector<std::string> s1p = lines(run.file("model.s1p"));
+    ASSERT_EQ(s1p.size(), 2u + 5u);  // the comment and option lines, a row per frequency
+    EXPECT_NE(s1p[0].find("the feed of the sources on pulses 5 10"), std::string::npos) << s1p[0];
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        SCOPED_TRACE(csv.at(i, "frequency_mhz"));
+        const std::complex<double> z1(csv.real(i, "r_ohm"), csv.real(i, "x_ohm"));
+        const std::complex<double> z2(csv.real(i, "source2_pulse10_r_ohm"),
+                                      csv.real(i, "source2_pulse10_x_ohm"));
+        const std::complex<double> parallel = 1.0 / (1.0 / z1 + 1.0 / z2);
+        const std::complex<double> feed(std::strtod(csv.at(i, "feed_r_ohm").c_str(), nullptr),
+                                        std::strtod(csv.at(i, "feed_x_ohm").c_str(), nullptr));
+        EXPECT_NEAR(feed.real(), parallel.real(), 1e-3 * std::abs(parallel));
+        EXPECT_NEAR(feed.imag(), parallel.imag(), 1e-3 * std::abs(parallel));
+        const double g = std::abs((feed - 50.0) / (feed + 50.0));
+        EXPECT_NEAR(std::strtod(csv.at(i, "feed_swr").c_str(), nullptr), (1 + g) / (1 - g), 1e-6);
+        // The s1p's S11 is the feed's.
+        std::istringstream row(s1p[2 + i]);
+        std::string f;
+        double re = 0, im = 0;
+        row >> f >> re >> im;
+        EXPECT_EQ(f, csv.at(i, "frequency_mhz"));
+        const std::complex<double> s11 = (feed - 50.0) / (feed + 50.0);
+        EXPECT_NEAR(re, s11.real(), 1e-6);
+        EXPECT_NEAR(im, s11.imag(), 1e-6);
+    }
+    removeFolder(run.folder);
+}
+
+TEST(SweepSeveralSources, ApartOrWithDifferentVoltagesKeepAnSwrEach) {
+    for (const char* sources : {"2\n5 1 0\n2 1 0\n", "2\n5 1 0\n10 1 90\n"}) {
+        SCOPED_TRACE(sources);
+        const SweepRun run = runSweep(junctionAnswers(sources), "model.in --mhz 290:310:10");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("the SWR above is source 1's alone"), std::string::npos) << run.out;
+        const Csv csv = readCsv(run.file("model.csv"));
+        EXPECT_EQ(std::find(csv.header.begin(), csv.header.end(), "feed_swr"), csv.header.end());
+        EXPECT_EQ(std::count(run.files.begin(), run.files.end(), "model.s1p"), 0);
+        removeFolder(run.folder);
+    }
+}
+
+// The health column carries short codes, never a sentence.
+TEST(SweepHealthColumn, CarriesTheShortCodeOfEachWarning) {
+    struct Case {
+        const char* radius;
+        const char* range;
+        const char* health;
+    } const cases[] = {
+        // In the precise arithmetic there is no shadow to judge by: the cell
+        // is empty unless another warning is given.
+        {"0.001", "14:14.3:0.1", ""},
+        // 14150 typed for 14.15 MHz: every row says so.
+        {"0.001", "14000:14300:100", "khz? seg-long"},
+        // The radius typed without a decimal point holds at every frequency.
+        {"100", "14:14.3:0.1", "radius-point?"},
+        // The written arithmetic's health check: 1 cm wire is sound, 1 mm
+        // wire thin for its quadrature.
+        {"0.01", "14:14.3:0.1 --written", "sound"},
+        {"0.001", "14:14.3:0.1 --written", "health"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.radius) + " " + c.range);
+        const std::string answers = "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n" + std::string(c.radius) +
+                                    "\nN\n14.15\n1\nA\n1\n10 1 0\nN\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
+        const SweepRun run = runSweep(answers, std::string("model.in --mhz ") + c.range);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Csv csv = readCsv(run.file("model.csv"));
+        ASSERT_EQ(csv.rows.size(), 4u);
+        for (size_t i = 0; i < csv.rows.size(); ++i) EXPECT_EQ(csv.at(i, "health"), c.health);
+        removeFolder(run.folder);
+    }
 }
 
 }  // namespace

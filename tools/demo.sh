@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the program, runs it on a bundled example and shows the report.
+# Builds the program and its companions (zantrix-plot, zantrix-sweep,
+# zantrix-nec: every program the README goes on to use), runs the program on a
+# bundled example and shows the report.
 # Usage: tools/demo.sh [examples/NAME.in]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 example=${1:-examples/dipole.in}
 tools/install-deps.sh --required
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)" --target zantrix
+cmake --build build -j"$(nproc)" --target zantrix zantrix-plot zantrix-sweep zantrix-nec
 mkdir -p build/demo
 (cd build/demo && ../zantrix < "../../$example")
 echo

@@ -6,12 +6,16 @@
 # validate their pictures and the report page, and the peer program nec2c
 # lets zantrix-nec's tests compare against it (those tests say so and skip
 # without them), so failing to install them is not fatal.
-# Usage: tools/install-deps.sh [--required]   (--required: the build only,
-#        none of the optional packages)
+# Usage: tools/install-deps.sh [--required | --bench]   (--required: the build
+#        only, none of the optional packages; --bench: the build and what the
+#        comparison benchmarks in bench/ run: nec2c, hyperfine and GNU time)
 set -euo pipefail
 required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
-[ "${1:-}" = "--required" ] && optional=()
+case "${1:-}" in
+  --required) optional=() ;;
+  --bench) optional=(nec2c hyperfine time) ;;
+esac
 
 missing() {
   for pkg in "$@"; do

@@ -1,32 +1,11 @@
 #include "tools/nec/answer_reading.h"
 
-#include <sstream>
-
 #include "app/analysis.h"
+#include "core/answers.h"
 
 namespace zantrix::nec {
 
 namespace {
-
-// The comment lines that follow the heading the answer writer puts after
-// the last answer.
-std::vector<std::string> trailingComments(const std::string& text) {
-    std::vector<std::string> comments;
-    std::istringstream in(text);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("About this structure", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        const size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos) comments.push_back(line.substr(first));
-    }
-    return comments;
-}
 
 Vec3 vec(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
 
@@ -43,7 +22,7 @@ AnswerReading readAnswerSet(const std::string& text) {
     }
     const AnalysisInput& in = read.input;
     AnswerSet& a = reading.answers;
-    a.comments = trailingComments(text);
+    a.comments = structureDescription(text);
     for (const WireSpec& w : in.wires)
         a.wires.push_back({w.segments, vec(w.endOne), vec(w.endTwo), w.endOneConnection,
                            w.endTwoConnection, w.radius, ""});

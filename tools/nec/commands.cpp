@@ -7,6 +7,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/analysis.h"
+#include "core/staged_file.h"
+#include "core/warning_codes.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
@@ -20,30 +23,32 @@ namespace zantrix::nec {
 
 namespace {
 
+// Decks and answer files are read whole, up to this size: far beyond any
+// structure the program holds, and a bound on the memory of any input.
+constexpr size_t kMostInputBytes = 16u << 20;
+
 bool readFile(const std::string& path, std::string& text, std::ostream& notes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        notes << "zantrix-nec: cannot read " << path << "\n";
+    BoundedRead read = readBoundedFile(path, kMostInputBytes);
+    if (!read.ok) {
+        notes << "zantrix-nec: " << read.error << "\n";
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    text = std::move(read.text);
     return true;
 }
 
-// Writes the text to the output path, or to `out` when there is none.
+// Writes the text to the output path (under a temporary name renamed into
+// place when complete), or to `out` when there is none.
 bool writeResult(const CommandSettings& settings, const std::string& text, std::ostream& out,
                  std::ostream& notes) {
     if (settings.outputPath.empty()) {
         out << text;
         return true;
     }
-    std::ofstream file(settings.outputPath, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) {
-        notes << "zantrix-nec: cannot write " << settings.outputPath << "\n";
+    StagedFile file(settings.outputPath);
+    file.write(text);
+    if (!file.ok() || !file.close() || !file.publish()) {
+        notes << "zantrix-nec: " << file.error() << "\n";
         return false;
     }
     return true;
@@ -130,16 +135,9 @@ std::string relative(double dr, double dx, double r, double x) {
 
 // The text in lines of at most `width` characters, broken at blanks.
 std::string wrap(const std::string& text, size_t width) {
-    std::istringstream words(text);
-    std::string word, line, out;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return line.empty() ? out : out + line + "\n";
+    std::string out;
+    for (const std::string& line : wrapWords(text, width)) out += line + "\n";
+    return out;
 }
 
 struct Maximum {
@@ -224,10 +222,29 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
     out << "\n";
 }
 
+// The short codes of the warnings the program gives on the answer file's
+// first pass: those of its reading (the typed forms, the geometry, the
+// frequency) and of its solution in the arithmetic the program runs;
+// "none" when there are none.
+std::string programWarningCodes(const std::string& answers, Arithmetic arithmetic) {
+    const InputOrError read = readAnswerFile(answers);
+    if (!read.ok) return "none";
+    // The typed forms from the reading; the rest from the pass itself, which
+    // gives them as the arithmetic does (no coordinate warning where the
+    // points are held in double precision).
+    std::vector<std::string> codes;
+    for (const std::string& code : read.warningCodes)
+        if (warning_code::isTypedFormCode(code)) codes.push_back(code);
+    const AnalysisResult result = analyse(read.input, arithmetic);
+    codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
+    const std::string cell = warning_code::joinWarningCodes(codes);
+    return cell.empty() ? "none" : cell;
+}
+
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
 void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
-                     std::ostream& out) {
+                     double timeoutSeconds, std::ostream& out) {
     const std::vector<PulseSite> sites = pulseSites(answers.wires);
     const int pulse = answers.sources.front().pulse;
     const AnswerWire& fed = answers.wires[static_cast<size_t>(
@@ -237,8 +254,11 @@ void writeMethodBand(const AnswerSet& answers, const std::string& program, const
     const std::string deck =
         referenceDeck(answers.frequencyMhz, fed.radius, segmentLength, segments);
     const Import imported = importDeck(readDeck(deck).deck);
-    const PeerRun ours = runProgramOn(program, writeAnswers(imported.answers));
-    const PeerRun theirs = runPeer(peer, deck);
+    // The methods' own difference, in the precise arithmetic whatever the
+    // check itself computes: single precision's error is not the method's.
+    const PeerRun ours =
+        runProgramOn(program, writeAnswers(imported.answers), "--precise", timeoutSeconds);
+    const PeerRun theirs = runPeer(peer, deck, timeoutSeconds);
     const ProgramOutput a = readProgramOutput(ours.output);
     const PeerOutput b = readPeerOutput(theirs.output);
     if (!ours.ran || !theirs.ran || a.sources.empty() || !a.sources[0].defined || b.sources.empty())
@@ -275,8 +295,21 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
         return kFileFault;
     }
-    // Answers beyond the written capacities run in the precise arithmetic.
-    const PeerRun ours = runProgramOn(program, text, needsPrecise(answers) ? "--precise" : "");
+    // The precise arithmetic unless --written asks for the written one; answers
+    // beyond the written capacities run in the precise arithmetic whatever
+    // is asked, since the written program refuses them.
+    const bool beyondWritten = needsPrecise(answers);
+    if (settings.written && beyondWritten)
+        notes << "zantrix-nec: the answers exceed the written capacities (26 wires, 72 pulses), "
+                 "so the program runs in the precise arithmetic\n";
+    const bool written = settings.written && !beyondWritten;
+    const PeerRun ours =
+        runProgramOn(program, text, written ? "" : "--precise", settings.timeoutSeconds);
+    if (ours.timedOut) {
+        notes << "zantrix-nec: the program did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds and was stopped (--timeout SECONDS gives it longer)\n";
+        return kRefused;
+    }
     if (!ours.ran) {
         notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
               << ours.console;
@@ -288,9 +321,12 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
+    out << "Warnings of the program: "
+        << programWarningCodes(text, settings.written ? Arithmetic::Written : Arithmetic::Precise)
+        << " (codes: see the README; the program's console has each whole line)\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
-        out << "The program (" << program << "):\n";
+        out << "The program (" << program << (settings.written ? "" : " --precise") << "):\n";
         for (size_t k = 0; k < mine.sources.size(); ++k) {
             const ProgramSource& s = mine.sources[k];
             out << "  source " << k + 1 << ", pulse " << s.pulse << ": "
@@ -306,7 +342,13 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
 
     // The peer's side, on the exported deck.
     const Export exported = exportDeck(answers);
-    const PeerRun theirsRun = runPeer(peer, exported.deck);
+    const PeerRun theirsRun = runPeer(peer, exported.deck, settings.timeoutSeconds);
+    if (theirsRun.timedOut) {
+        notes << "zantrix-nec: nec2c did not finish within " << shortReal(settings.timeoutSeconds)
+              << " seconds on the exported deck and was stopped (--timeout SECONDS gives it "
+                 "longer)\n";
+        return kRefused;
+    }
     if (!theirsRun.ran) {
         notes << "zantrix-nec: nec2c ended with status " << theirsRun.status
               << " on the exported deck:\n"
@@ -315,7 +357,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     }
     const PeerOutput theirs = readPeerOutput(theirsRun.output);
 
-    out << "The program: " << program << " (pulse basis, pulses centred on segment points)\n"
+    out << "The program: " << program << (settings.written ? "" : " --precise")
+        << " (pulse basis, pulses centred on segment points)\n"
         << "NEC-2:       " << peer << " on the exported deck (segment centres)\n\n";
     if (!answers.scatterer) writeSourceTable(mine, theirs, exported, out);
     if (answers.pattern) {
@@ -331,7 +374,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         out << "No pattern is asked for, so no far field is compared.\n\n";
     }
     if (!answers.scatterer && !answers.sources.empty())
-        writeMethodBand(answers, program, peer, out);
+        writeMethodBand(answers, program, peer, settings.timeoutSeconds, out);
     if (!exported.notes.empty()) {
         out << "\nThe exported deck:\n";
         for (const std::string& n : exported.notes) out << "  " << n << "\n";

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "tools/nec/peer_run.h"
+
 namespace zantrix::nec {
 
 struct CommandSettings {
@@ -15,8 +17,14 @@ struct CommandSettings {
     std::string selfPath;
     // The peer program; empty looks for nec2c on the PATH.
     std::string necProgram;
-    // Import: the written capacities (26 wires, 72 pulses) apply.
+    // --written: the written arithmetic. import fits the deck to the written
+    // capacities (26 wires, 72 pulses); check runs the program in its written
+    // arithmetic, as zantrix prints by default. Without it check runs the
+    // precise arithmetic (zantrix --precise) and import writes the deck as it
+    // is segmented, the answers saying when they need --precise.
     bool written = false;
+    // check: how long each run of nec2c or the program may take.
+    double timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
 constexpr int kDone = 0;

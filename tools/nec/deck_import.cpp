@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/model_state.h"
+#include "tools/sweep/frequency_grid.h"
 
 namespace zantrix::nec {
 
@@ -223,6 +224,41 @@ SegmentChoice chooseSegments(int necSegments, const std::vector<int>& feedSegmen
     return best;
 }
 
+namespace {
+
+// The note on an FR card of several frequencies: the range, and the sweep
+// command over it when the sweep takes that range (in ascending order, as
+// the sweep runs), else why no command is given.
+std::string frequencyRangeNote(const Deck& deck) {
+    const int count = deck.frequencyCount;
+    double last = deck.frequencyMhz;
+    if (deck.frequencyMultiplies)
+        for (int k = 1; k < count && std::isfinite(last); ++k) last *= deck.frequencyStep;
+    else
+        last = deck.frequencyMhz + deck.frequencyStep * (count - 1);
+    std::ostringstream s;
+    s << "FR asks for " << count << " frequencies";
+    if (deck.frequencyMultiplies)
+        s << ", each " << deck.frequencyStep << " times the one before, up to " << last << " MHz";
+    s << "; the answers use the first.";
+    const double low = std::min(deck.frequencyMhz, last), high = std::max(deck.frequencyMhz, last);
+    // Equal steps over the range: the sweep's grid is arithmetic.
+    const double step = (high - low) / (count - 1);
+    std::ostringstream range;
+    range << low << ":" << high << ":" << step;
+    const sweep::FrequencyGrid grid = sweep::makeFrequencyGrid(range.str());
+    if (grid.ok) {
+        s << (deck.frequencyMultiplies ? " A sweep in equal steps over the range: "
+                                       : " The whole range: ")
+          << "zantrix-sweep ANSWERS --mhz " << range.str();
+    } else {
+        s << " No sweep command follows for " << low << " to " << high << " MHz: " << grid.error;
+    }
+    return s.str();
+}
+
+}  // namespace
+
 Import importDeck(const Deck& original, bool writtenCapacity) {
     Import result;
     Deck deck = original;
@@ -382,26 +418,7 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
         result.notes.push_back(std::to_string(a.furtherPatterns.size()) +
                                " further RP card(s): each a \"Change Pattern\" pass");
 
-    if (deck.frequencyCount > 1) {
-        std::ostringstream s;
-        if (deck.frequencyMultiplies) {
-            double last = deck.frequencyMhz;
-            for (int k = 1; k < deck.frequencyCount; ++k) last *= deck.frequencyStep;
-            s << "FR asks for " << deck.frequencyCount << " frequencies, each "
-              << deck.frequencyStep << " times the one before, up to " << last
-              << " MHz; the answers use the first. A sweep in equal steps over the range: "
-                 "zantrix-sweep ANSWERS --mhz "
-              << deck.frequencyMhz << ":" << last << ":"
-              << (last - deck.frequencyMhz) / (deck.frequencyCount - 1);
-        } else {
-            const double last = deck.frequencyMhz + deck.frequencyStep * (deck.frequencyCount - 1);
-            s << "FR asks for " << deck.frequencyCount
-              << " frequencies; the answers use the first. The whole range: zantrix-sweep ANSWERS "
-                 "--mhz "
-              << deck.frequencyMhz << ":" << last << ":" << deck.frequencyStep;
-        }
-        result.notes.push_back(s.str());
-    }
+    if (deck.frequencyCount > 1) result.notes.push_back(frequencyRangeNote(deck));
     return result;
 }
 

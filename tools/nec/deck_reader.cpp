@@ -1,5 +1,7 @@
 #include "tools/nec/deck_reader.h"
 
+#include "core/visible_text.h"
+
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -17,6 +19,11 @@ constexpr int kMostSegments = 100000;
 // Far beyond the program's 26 wires; keeps a runaway GM or GR small.
 constexpr size_t kMostWires = 10000;
 constexpr long long kMostTag = 1000000000;
+// The ceilings of what a deck may generate, checked before the wires or loads
+// are made: far beyond the program's 72 pulses and loads, and small enough
+// that a runaway GM, GR, GX or LD costs little memory and time.
+constexpr long long kMostStructureSegments = 1000000;
+constexpr long long kMostLoads = 100000;
 
 // A refusal of the deck, carrying its message to readDeck.
 struct Refusal : std::runtime_error {
@@ -71,7 +78,8 @@ Card parseCard(const std::string& raw, int line) {
         const double v = std::strtod(token.c_str(), &end);
         if (end == token.c_str() || *end != '\0' || !std::isfinite(v))
             refuse(card.name,
-                   "line " + std::to_string(line) + ": \"" + token + "\" is not a number");
+                   "line " + std::to_string(line) + ": \"" + visibleText(token) +
+                       "\" is not a number");
         card.fields.push_back(v);
     }
     return card;
@@ -93,6 +101,16 @@ struct Move {
     }
 };
 
+// The program cards NEC-2 knows, read or refused below.
+bool isProgramCard(const std::string& name) {
+    static const char* const names[] = {"GN", "FR", "EX", "LD", "RP", "XQ", "PT", "PQ", "PL",
+                                        "CP", "WG", "KH", "TL", "NT", "EK", "NE", "NH", "NX",
+                                        "GD", "EN"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
 class Reader {
 public:
     Deck deck;
@@ -109,6 +127,9 @@ public:
         if (c.name == "SP" || c.name == "SM" || c.name == "SC")
             refuse(c.name, "surface patches do not map to thin wires");
         if (c.name == "GF") refuse("GF", "a stored Green's function file does not map");
+        if (isProgramCard(c.name))
+            refuse("GE", "no GE card ends the geometry before the " + c.name + " card at line " +
+                             std::to_string(c.line));
         refuse(c.name, "unknown geometry card");
     }
 
@@ -157,6 +178,15 @@ public:
             const auto [wire, segment] = site("EX", s.tag, s.segment);
             deck.sources.push_back({wire, segment, s.real, s.imag});
         }
+        // Every load card's segments counted before any load is made.
+        long long loads = 0;
+        for (const PendingLoad& l : pendingLoads_) {
+            const auto [from, to] = loadRange(l);
+            if (to >= from) loads += static_cast<long long>(to) - from + 1;
+            if (loads > kMostLoads)
+                refuse("LD " + std::to_string(l.type),
+                       "the load cards load more than " + std::to_string(kMostLoads) + " segments");
+        }
         for (const PendingLoad& l : pendingLoads_) addLoads(l);
     }
 
@@ -180,7 +210,17 @@ private:
     std::vector<PendingSite> pendingSources_;
     std::vector<PendingLoad> pendingLoads_;
 
+    long long totalSegments_ = 0;
+
     void note(const std::string& text) { deck.notes.push_back(text); }
+
+    // Counts a wire's segments into the structure's, within the ceiling.
+    void countSegments(int segments, const std::string& card) {
+        if (totalSegments_ + segments > kMostStructureSegments)
+            refuse(card, "more than " + std::to_string(kMostStructureSegments) +
+                             " segments in the structure");
+        totalSegments_ += segments;
+    }
 
     void addWire(int tag, int segments, const Vec3& a, const Vec3& b, double radius,
                  const std::string& card) {
@@ -192,6 +232,7 @@ private:
         if (distance(a, b) == 0.0) refuse(card, "a wire of zero length");
         if (deck.wires.size() >= kMostWires)
             refuse(card, "more than " + std::to_string(kMostWires) + " wires");
+        countSegments(segments, card);
         deck.wires.push_back({tag, segments, a, b, radius, card});
     }
 
@@ -272,6 +313,12 @@ private:
         const size_t end = deck.wires.size();
         if (static_cast<double>(copies) * static_cast<double>(end - first) + end > kMostWires)
             refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
+        long long copied = 0;
+        for (size_t w = first; w < end; ++w) copied += deck.wires[w].segments;
+        if (static_cast<double>(copies) * static_cast<double>(copied) + totalSegments_ >
+            static_cast<double>(kMostStructureSegments))
+            refuse("GM", "more than " + std::to_string(kMostStructureSegments) +
+                             " segments in the structure");
         std::vector<DeckWire> last(deck.wires.begin() + static_cast<long>(first),
                                    deck.wires.begin() + static_cast<long>(end));
         for (int k = 0; k < copies; ++k) {
@@ -281,6 +328,7 @@ private:
                 bumpTag(wire.tag, increment, "GM");
                 if (deck.wires.size() >= kMostWires)
                     refuse("GM", "more than " + std::to_string(kMostWires) + " wires");
+                countSegments(wire.segments, "GM");
                 deck.wires.push_back(wire);
             }
         }
@@ -303,8 +351,9 @@ private:
         m.rz = c.real(2, 2);
         m.shift = {c.real(2, 3), c.real(2, 4), c.real(2, 5)};
         const double fromTag = c.real(2, 6);
-        if (fromTag != std::floor(fromTag))
-            refuse("GM", "the first tag to move must be a whole number");
+        if (fromTag != std::floor(fromTag) || std::fabs(fromTag) > kMostTag)
+            refuse("GM", "the first tag to move must be a whole number from " +
+                             std::to_string(-kMostTag) + " to " + std::to_string(kMostTag));
         transform(m, increment, copies, firstMoved(static_cast<int>(fromTag), "GM"));
     }
 
@@ -340,6 +389,7 @@ private:
                 bumpTag(wire.tag, increment, "GX");
                 if (deck.wires.size() >= kMostWires)
                     refuse("GX", "more than " + std::to_string(kMostWires) + " wires");
+                countSegments(wire.segments, "GX");
                 deck.wires.push_back(wire);
             }
             increment *= 2;
@@ -473,15 +523,15 @@ private:
         return 1.0 / y;
     }
 
+    // The first and last segment a load card loads.
+    std::pair<int, int> loadRange(const PendingLoad& l) const {
+        if (l.from == 0 && l.to == 0) return {1, segmentsOfTag(l.tag)};  // the whole tag
+        return {l.from, l.to == 0 ? l.from : l.to};
+    }
+
     void addLoads(const PendingLoad& l) {
         const std::string card = "LD " + std::to_string(l.type);
-        int from = l.from, to = l.to;
-        if (from == 0 && to == 0) {  // tag 0 counts the whole structure
-            from = 1;
-            to = segmentsOfTag(l.tag);
-        } else if (to == 0) {
-            to = from;
-        }
+        const auto [from, to] = loadRange(l);
         if (to < from) refuse(card, "the last segment comes before the first");
         const std::complex<double> z = impedance(l);
         if (l.type != 4) {
@@ -498,6 +548,24 @@ private:
     }
 };
 
+// A line of a deck holds text: a carriage return inside it means line ends
+// of CR alone, which are not taken as line ends, and any other control byte
+// (a NUL, say) means the file is no deck.
+void checkText(const std::string& line, int number) {
+    for (size_t k = 0; k < line.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(line[k]);
+        if (byte == '\r')
+            refuse("line " + std::to_string(number),
+                   "a carriage return at column " + std::to_string(k + 1) +
+                       " ends a line without a line feed: lines ending in CR alone are not "
+                       "read as line ends; convert the deck to LF or CR LF line ends");
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            refuse("line " + std::to_string(number),
+                   "the byte " + visibleText(line.substr(k, 1)) + " at column " +
+                       std::to_string(k + 1) + " is not text");
+    }
+}
+
 }  // namespace
 
 DeckReading readDeck(const std::string& text) {
@@ -513,10 +581,12 @@ DeckReading readDeck(const std::string& text) {
             std::string trimmed = raw;
             while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' '))
                 trimmed.pop_back();
+            checkText(trimmed, line);
             size_t start = trimmed.find_first_not_of(" \t");
             if (start == std::string::npos) continue;
             trimmed = trimmed.substr(start);
-            if (trimmed.size() < 2) refuse(trimmed, "line " + std::to_string(line) + " is no card");
+            if (trimmed.size() < 2)
+                refuse(visibleText(trimmed), "line " + std::to_string(line) + " is no card");
             const std::string name = upper(trimmed.substr(0, 2));
             if (name == "CM" || name == "CE") {
                 if (!inComments) refuse(name, "comment cards must open the deck");

@@ -105,7 +105,9 @@ Export exportDeck(const AnswerSet& a) {
 
     std::ostringstream d;
     if (a.comments.empty()) d << "CM Written by zantrix-nec from an answer file\n";
-    for (const std::string& c : a.comments) d << "CM " << c << "\n";
+    // A card holds 80 columns: a longer comment goes on several cards.
+    for (const std::string& c : a.comments)
+        for (const std::string& part : wrapWords(c, 76)) d << "CM " << part << "\n";
     d << "CE\n";
     for (size_t w = 0; w < a.wires.size(); ++w) {
         const AnswerWire& wire = a.wires[w];

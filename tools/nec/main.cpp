@@ -3,18 +3,22 @@
 //
 //     zantrix-nec import DECK [--written] [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
-//     zantrix-nec check ANSWERS
+//     zantrix-nec check ANSWERS [--written] [--timeout SECONDS]
 //
 // Exit status: 0 when done; 1 when the input is refused (nothing is
-// written); 2 for a wrong command line or a file that cannot be read or
-// written.
+// written), or in check when a run did not finish in its time; 2 for a wrong
+// command line, a file that cannot be read or written, or standard output
+// that cannot be written. SIGINT, SIGTERM and SIGHUP stop nec2c or the
+// program in check, remove the temporary files and end zantrix-nec by the
+// same signal.
 
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/companion_process.h"
+#include "core/staged_file.h"
 #include "tools/nec/commands.h"
 
 namespace {
@@ -27,8 +31,13 @@ void printUsage(std::ostream& out) {
         << "                                       fits it to the written capacities\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
         << "       " << program
-        << " check ANSWERS              the program and nec2c side by side\n"
-        << "  Without -o the result goes to standard output; notes go to standard error.\n";
+        << " check ANSWERS [--written] [--timeout SECONDS]\n"
+        << "                                         the program and nec2c side by side\n"
+        << "  Without -o the result goes to standard output; notes go to standard error.\n"
+        << "  check runs the program's precise arithmetic (zantrix --precise); --written\n"
+        << "  runs the written one (zantrix alone).\n"
+        << "  --timeout: how long each run of nec2c or the program may take (default "
+        << zantrix::nec::kDefaultTimeoutSeconds << " s).\n";
 }
 
 int usage(const std::string& problem) {
@@ -40,31 +49,53 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zantrix::prepareCompanionProcess();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
         printUsage(std::cout);
-        return 0;
+        return zantrix::standardOutputWritten(program) ? 0 : 2;
     }
     if (args.size() < 2) return usage("a command and a file are needed");
     const std::string command = args[0], input = args[1];
     std::string outputPath;
-    bool written = false;
+    zantrix::nec::CommandSettings settings;
+    bool arithmeticGiven = false;
+    double timeoutSeconds = zantrix::nec::kDefaultTimeoutSeconds;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && command != "check") {
             outputPath = args[++i];
-        } else if (args[i] == "--written" && command == "import") {
-            written = true;
+        } else if ((command == "check" && args[i] == "--precise") ||
+                   ((command == "check" || command == "import") && args[i] == "--written")) {
+            const bool written = args[i] == "--written";
+            if (arithmeticGiven && written != settings.written)
+                return usage("--written and --precise both given");
+            settings.written = written;
+            arithmeticGiven = true;
+        } else if (args[i] == "--timeout" && i + 1 < args.size() && command == "check") {
+            const std::string& text = args[++i];
+            char* end = nullptr;
+            timeoutSeconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(timeoutSeconds > 0.0) ||
+                !(timeoutSeconds <= 1e6))
+                return usage("--timeout \"" + text + "\" is not a number of seconds from 0 to 1e6");
         } else {
             return usage("unexpected argument \"" + args[i] + "\"");
         }
     }
-    zantrix::nec::CommandSettings settings;
     settings.inputPath = input;
     settings.outputPath = outputPath;
     settings.selfPath = argv[0];
-    settings.written = written;
-    if (command == "import") return zantrix::nec::runImport(settings, std::cout, std::cerr);
-    if (command == "export") return zantrix::nec::runExport(settings, std::cout, std::cerr);
-    if (command == "check") return zantrix::nec::runCheck(settings, std::cout, std::cerr);
-    return usage("unknown command \"" + command + "\"");
+    settings.timeoutSeconds = timeoutSeconds;
+    int status = 0;
+    if (command == "import") {
+        status = zantrix::nec::runImport(settings, std::cout, std::cerr);
+    } else if (command == "export") {
+        status = zantrix::nec::runExport(settings, std::cout, std::cerr);
+    } else if (command == "check") {
+        status = zantrix::nec::runCheck(settings, std::cout, std::cerr);
+    } else {
+        return usage("unknown command \"" + command + "\"");
+    }
+    if (!zantrix::standardOutputWritten(program)) return zantrix::nec::kFileFault;
+    return status;
 }

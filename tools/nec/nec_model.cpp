@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "core/model_state.h"
 
@@ -55,6 +56,27 @@ std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires) {
         for (int p = first; p <= last; ++p) sites.push_back({static_cast<int>(w), p});
     }
     return sites;
+}
+
+std::vector<std::string> wrapWords(const std::string& text, size_t width) {
+    std::istringstream words(text);
+    std::string word, line;
+    std::vector<std::string> lines;
+    while (words >> word) {
+        for (; word.size() > width; word.erase(0, width)) {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+            lines.push_back(word.substr(0, width));
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 bool needsPrecise(const AnswerSet& a) {

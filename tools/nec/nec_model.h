@@ -30,6 +30,10 @@ Vec3 along(const Vec3& a, const Vec3& b, double fraction);
 // not "0.234999999"). No decimal point is added.
 std::string shortReal(double value);
 
+// The words of `text` in lines of at most `width` characters, broken at
+// blanks; a word longer than a line is cut.
+std::vector<std::string> wrapWords(const std::string& text, size_t width);
+
 // A zenith or azimuth range of a pattern: start, increment, number.
 struct AngleRange {
     double start = 0.0;

@@ -31,6 +31,14 @@ bool numbers(const std::vector<std::string>& f, size_t count, std::vector<double
     return true;
 }
 
+// A whole-number field (a segment or tag number) read as an int; false for
+// a value that is not one or lies outside what an int holds.
+bool whole(double v, int& out) {
+    if (!(std::fabs(v) <= 2147483647.0) || v != std::floor(v)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 }  // namespace
 
 PeerOutput readPeerOutput(const std::string& text) {
@@ -67,17 +75,14 @@ PeerOutput readPeerOutput(const std::string& text) {
         switch (section) {
             case Section::Segments:
                 // SEG X Y Z LENGTH ALPHA BETA RADIUS I- I I+ TAG
-                if (numbers(f, 12, v))
-                    out.segments.push_back({static_cast<int>(v[0]),
-                                            {v[1], v[2], v[3]},
-                                            v[4],
-                                            static_cast<int>(v[11])});
+                if (int seg = 0, tag = 0;
+                    numbers(f, 12, v) && whole(v[0], seg) && whole(v[11], tag))
+                    out.segments.push_back({seg, {v[1], v[2], v[3]}, v[4], tag});
                 break;
             case Section::Inputs:
                 // TAG SEG V.re V.im I.re I.im Z.re Z.im Y.re Y.im P
-                if (numbers(f, 8, v))
-                    out.sources.push_back(
-                        {static_cast<int>(v[0]), static_cast<int>(v[1]), v[6], v[7]});
+                if (int tag = 0, seg = 0; numbers(f, 8, v) && whole(v[0], tag) && whole(v[1], seg))
+                    out.sources.push_back({tag, seg, v[6], v[7]});
                 break;
             case Section::Pattern:
                 // THETA PHI VERTC HORIZ TOTAL ...

@@ -1,5 +1,8 @@
 #include "tools/nec/program_output.h"
 
+#include <charconv>
+#include <system_error>
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -52,7 +55,12 @@ ProgramOutput readProgramOutput(const std::string& report) {
         }
         // "Pulse     =  11", then "Impedance =  R +j  X ohms".
         if (f.size() == 3 && f[0] == "Pulse" && f[1] == "=") {
-            out.sources.push_back({std::atoi(f[2].c_str()), false, 0.0, 0.0});
+            // The program prints pulses of at most three digits; anything
+            // else is no pulse number.
+            int pulse = 0;
+            const auto [end, error] = std::from_chars(f[2].data(), f[2].data() + f[2].size(), pulse);
+            if (error != std::errc() || end != f[2].data() + f[2].size()) pulse = 0;
+            out.sources.push_back({pulse, false, 0.0, 0.0});
         } else if (!out.sources.empty() && f.size() >= 2 && f[0] == "Impedance" && f[1] == "=") {
             ProgramSource& s = out.sources.back();
             s.defined = f.size() >= 5 && parse(f[2], s.resistance) && f[3] == "+j" &&

@@ -97,7 +97,8 @@ std::string renderCurrentsSvg(const CurrentTable& table, const std::string& titl
         << "<title>" << xmlEscaped(title) << "</title>\n"
         << "<rect width=\"" << pictureWidth << "\" height=\"" << pictureHeight
         << "\" fill=\"white\"/>\n";
-    text(24, 34, title, "font-size=\"20\" font-weight=\"bold\"");
+    text(24, 34, title,
+         "font-size=\"20\" font-weight=\"bold\"" + fittedTo(title, 20, pictureWidth - 48, 0.68));
     text(24, 60,
          counted(table.rows.size(), "pulse") + " on " + counted(wires.size(), "wire") +
              (byNumber ? "; no geometry in the report, so pulses stand at their numbers"

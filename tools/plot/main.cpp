@@ -1,4 +1,5 @@
-// zantrix-plot [OUTPUT] [-o PREFIX] [--html FILE]: pictures of a ZANTRIX
+// zantrix-plot [OUTPUT] [-o PREFIX] [--html FILE] [--title TEXT] [--scale
+// log|linear]: pictures of a ZANTRIX
 // report. For every far-field section a polar plot; for every current
 // table a picture of the structure coloured by current and the currents
 // along each wire (the bare structure when the report has no current
@@ -7,7 +8,11 @@
 // Exit status: 0 when everything in the report was drawn; 1 when the report
 // cannot be used (missing, not text, cut short, nothing to draw) or when
 // some table could not be read (the readable ones are still drawn); 2 for a
-// wrong command line or a file that could not be written.
+// wrong command line, a file that could not be written, or standard output
+// that could not be written. Every file is written under a temporary name
+// and renamed into place with the others once all are complete; a failure
+// replaces none of the older files. SIGINT, SIGTERM and SIGHUP remove the
+// unfinished files and end it by the same signal.
 
 #include <sys/stat.h>
 
@@ -18,8 +23,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/companion_process.h"
+#include "core/staged_file.h"
 #include "tools/plot/current_plot.h"
 #include "tools/plot/pattern_cuts.h"
 #include "tools/plot/report_page.h"
@@ -34,14 +43,19 @@ using namespace zantrix::plot;
 constexpr const char* program = "zantrix-plot";
 
 void printUsage(std::ostream& out) {
-    out << "usage: " << program << " [OUTPUT] [-o PREFIX] [--html FILE]\n"
+    out << "usage: " << program
+        << " [OUTPUT] [-o PREFIX] [--html FILE] [--title TEXT] [--scale log|linear]\n"
         << "  Reads the report OUTPUT (default: OUTPUT in the current folder) and writes\n"
         << "  one picture per far-field section (pattern-1.svg, ...), and per current\n"
         << "  table the structure (structure-1.svg, ...) and the currents along the\n"
         << "  wires (currents-1.svg, ...); structure.svg when the report has no current\n"
         << "  table. -o PREFIX names them PREFIX-1.svg, PREFIX-structure-1.svg,\n"
         << "  PREFIX-currents-1.svg. --html FILE writes one self-contained page instead\n"
-        << "  (with -o as well, the pictures too).\n";
+        << "  (with -o as well, the pictures too).\n"
+        << "  --title TEXT names the model in every title (default: the report's name).\n"
+        << "  --scale log|linear: the rings of the patterns on the ARRL-style log-periodic\n"
+        << "  scale (log, the default: the main lobe spread out, side lobes and nulls\n"
+        << "  down to -30 dB still seen) or linear in dB, 10 dB apart, 40 dB deep.\n";
 }
 
 int usage(const std::string& problem) {
@@ -63,9 +77,14 @@ std::string describe(const PatternSection& s, const PatternLayout& layout) {
 // Draws each table as the reader hands it over.
 class Plotter : public ReportSink {
 public:
-    Plotter(std::string reportPath, std::string prefix, bool pictures, std::ostream* page)
-        : reportPath_(std::move(reportPath)), prefix_(std::move(prefix)), pictures_(pictures) {
-        if (page) page_ = std::make_unique<ReportPage>(*page, reportPath_);
+    Plotter(std::string reportPath, std::string prefix, bool pictures, std::ostream* page,
+            std::string model, RingScale scale)
+        : reportPath_(std::move(reportPath)),
+          prefix_(std::move(prefix)),
+          pictures_(pictures),
+          model_(std::move(model)),
+          scale_(scale) {
+        if (page) page_ = std::make_unique<ReportPage>(*page, reportPath_, model_);
     }
 
     void currentTable(const CurrentTable& t) override {
@@ -78,7 +97,7 @@ public:
         }
         if (page_) page_->passContext(t.context);
         if (geometryReadable(t.context)) {
-            const std::string title = "Structure and currents - " + reportPath_ + ", " + where;
+            const std::string title = "Structure and currents - " + named() + ", " + where;
             emit(fileName("structure-" + std::to_string(t.number)),
                  renderStructureSvg(t.context, &t, title),
                  "Structure, current table " + std::to_string(t.number),
@@ -86,7 +105,7 @@ public:
                  where + ", the structure");
         }
         emit(fileName("currents-" + std::to_string(t.number)),
-             renderCurrentsSvg(t, "Currents along the wires - " + reportPath_ + ", " + where),
+             renderCurrentsSvg(t, "Currents along the wires - " + named() + ", " + where),
              "Currents along the wires, table " + std::to_string(t.number),
              "Amplitude and phase of each pulse against its position along its wire.",
              where + ", along the wires");
@@ -105,26 +124,33 @@ public:
         const PatternLayout layout = arrangeCuts(s.rows);
         const PatternSummary summary = summarise(s.rows, layout, s.context.environment);
         const bool antenna = s.kind == SectionKind::antennaPattern;
-        const std::string line =
-            summaryLine(summary, antenna ? "gain" : "RCS", antenna ? "dB" : "dBsm");
+        const std::string line = summaryLine(summary, s.kind);
         const std::string file = patternFileName(s.number);
-        emit(file, renderPatternSvg(s, reportPath_),
-             (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
-                 std::to_string(s.number) + " (" + describe(s, layout) + ")",
-             line.empty()
-                 ? ""
-                 : std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".",
-             "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
+        PatternPicture how{reportPath_, model_, scale_, true};
+        const std::string heading =
+            (antenna ? "Antenna pattern, section " : "Radar cross section, section ") +
+            std::to_string(s.number) + " (" + describe(s, layout) + ")";
+        const std::string caption =
+            std::string(1, static_cast<char>(std::toupper(line[0]))) + line.substr(1) + ".";
+        // The page states the summary once, as its own text under a picture
+        // without the header that would repeat it.
+        if (page_) {
+            how.header = false;
+            page_->picture(renderPatternSvg(s, how), heading, caption);
+            how.header = true;
+        }
+        write(file, pictures_ ? renderPatternSvg(s, how) : std::string(),
+              "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
         if (!pictures_)
-            std::cout << "section " << s.number << " (" << describe(s, layout) << "):\n";
-        std::cout << "  " << line << '\n';
+            summary_ << "section " << s.number << " (" << describe(s, layout) << "):\n";
+        summary_ << "  " << line << '\n';
     }
 
     void bareGeometry(const PassContext& c) override {
         bare_ = true;
         if (!geometryReadable(c)) return;
         if (page_) page_->passContext(c);
-        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + reportPath_),
+        emit(fileName("structure"), renderStructureSvg(c, nullptr, "Structure - " + named()),
              "Structure", "Pulse numbers, sources and loads (the report holds no current table).",
              "the structure (no current table)");
     }
@@ -138,6 +164,12 @@ public:
     }
 
     bool writeFailed() const { return writeFailed_; }
+    std::vector<zantrix::StagedFile*> pictures() const {
+        std::vector<zantrix::StagedFile*> list;
+        for (const auto& f : staged_) list.push_back(f.get());
+        return list;
+    }
+    std::string summary() const { return summary_.str(); }
     int skipped() const { return skipped_; }
     bool drewAnything() const { return drawn_ > 0; }
     int sections() const { return sections_; }
@@ -146,6 +178,9 @@ public:
     bool anyTable() const { return tables_ > 0 || sections_ > 0 || bare_; }
 
 private:
+    // What the titles call the model.
+    const std::string& named() const { return model_.empty() ? reportPath_ : model_; }
+
     // structure-1.svg, or PREFIX-structure-1.svg with a prefix.
     std::string fileName(const std::string& what) const {
         return (prefix_.empty() ? "" : prefix_ + "-") + what + ".svg";
@@ -177,25 +212,35 @@ private:
 
     void emit(const std::string& file, const std::string& svg, const std::string& heading,
               const std::string& caption, const std::string& what) {
-        ++drawn_;
         if (page_) page_->picture(svg, heading, caption);
+        write(file, svg, what);
+    }
+
+    // Counts the picture drawn and writes it to its file, when pictures are
+    // written.
+    void write(const std::string& file, const std::string& svg, const std::string& what) {
+        ++drawn_;
         if (!pictures_ || writeFailed_) return;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << svg;
-        out.close();
-        if (!out) {
-            std::cerr << program << ": cannot write " << file << ": " << std::strerror(errno)
-                      << '\n';
-            std::remove(file.c_str());
+        auto staged = std::make_unique<zantrix::StagedFile>(file);
+        staged->write(svg);
+        if (!staged->ok() || !staged->close()) {
+            std::cerr << program << ": " << staged->error() << '\n';
             writeFailed_ = true;
             return;
         }
-        std::cout << file << ": " << what << '\n';
+        staged_.push_back(std::move(staged));
+        summary_ << file << ": " << what << '\n';
     }
 
     std::string reportPath_;
     std::string prefix_;
+    // The finished pictures, published together once the report is read,
+    // and what standard output then says.
+    std::vector<std::unique_ptr<zantrix::StagedFile>> staged_;
+    std::ostringstream summary_;
     bool pictures_;
+    std::string model_;
+    RingScale scale_;
     std::unique_ptr<ReportPage> page_;
     const Geometry* geometryReported_ = nullptr;
     bool writeFailed_ = false;
@@ -210,9 +255,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zantrix::prepareCompanionProcess();
     std::string reportPath = "OUTPUT";
     std::string prefix;
     std::string htmlPath;
+    std::string model;
+    RingScale scale = RingScale::logPeriodic;
     bool havePath = false, havePrefix = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -229,6 +277,19 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return usage("--html needs a file name");
             htmlPath = argv[++i];
             if (htmlPath.empty()) return usage("the page's file name is empty");
+        } else if (arg == "--title") {
+            if (i + 1 >= argc) return usage("--title needs a text");
+            model = argv[++i];
+        } else if (arg == "--scale") {
+            if (i + 1 >= argc) return usage("--scale needs log or linear");
+            const std::string name = argv[++i];
+            if (name == "log") {
+                scale = RingScale::logPeriodic;
+            } else if (name == "linear") {
+                scale = RingScale::linear;
+            } else {
+                return usage("--scale " + name + ": log or linear");
+            }
         } else if (!arg.empty() && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (havePath) {
@@ -250,30 +311,38 @@ int main(int argc, char** argv) {
                   << std::strerror(errno) << '\n';
         return 1;
     }
-    std::ofstream page;
+    std::unique_ptr<zantrix::StagedFile> pageFile;
+    std::unique_ptr<zantrix::StagedFileStream> page;
     if (!htmlPath.empty()) {
-        page.open(htmlPath, std::ios::binary | std::ios::trunc);
-        if (!page) {
-            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
-                      << '\n';
+        pageFile = std::make_unique<zantrix::StagedFile>(htmlPath);
+        if (!pageFile->ok()) {
+            std::cerr << program << ": " << pageFile->error() << '\n';
             return 2;
         }
+        page = std::make_unique<zantrix::StagedFileStream>(*pageFile);
     }
-    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix,
-                    htmlPath.empty() ? nullptr : &page);
+    Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix, page.get(), model, scale);
     const std::string fault = scanReport(in, plotter);
     plotter.finish(fault);
-    if (!htmlPath.empty()) {
-        page.close();
-        if (!page) {
-            std::cerr << program << ": cannot write " << htmlPath << ": " << std::strerror(errno)
-                      << '\n';
-            std::remove(htmlPath.c_str());
+    if (plotter.writeFailed()) return 2;
+    // The pictures and the page replace older ones together, or not at all.
+    std::vector<zantrix::StagedFile*> outputs = plotter.pictures();
+    if (pageFile) {
+        page->flush();
+        if (!pageFile->close()) {
+            std::cerr << program << ": " << pageFile->error() << '\n';
             return 2;
         }
-        std::cout << htmlPath << ": the report page\n";
+        outputs.push_back(pageFile.get());
     }
-    if (plotter.writeFailed()) return 2;
+    std::string error;
+    if (!zantrix::publishTogether(outputs, error)) {
+        std::cerr << program << ": " << error << '\n';
+        return 2;
+    }
+    std::cout << plotter.summary();
+    if (pageFile) std::cout << htmlPath << ": the report page\n";
+    if (!zantrix::standardOutputWritten(program)) return 2;
     if (!fault.empty()) {
         std::cerr << program << ": " << reportPath << ": " << fault << '\n';
         return 1;

@@ -213,11 +213,43 @@ PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayou
     return s;
 }
 
-std::string summaryLine(const PatternSummary& s, const std::string& what, const std::string& unit) {
+double elevationOf(double zenith) {
+    double z = std::fmod(zenith, 360.0);
+    if (z < 0) z += 360.0;
+    return z <= 180.0 + angleTolerance ? 90.0 - z : z - 270.0;
+}
+
+std::string directionText(const PatternRow& row, bool elevationFirst) {
+    if (!elevationFirst)
+        return "zenith " + decimal(row.zenith, 1) + ", azimuth " + decimal(row.azimuth, 1) +
+               " deg";
+    return "elevation " + decimal(elevationOf(row.zenith), 1) + " deg (zenith " +
+           decimal(row.zenith, 1) + "), azimuth " + decimal(row.azimuth, 1) + " deg";
+}
+
+size_t distinctDirections(const Cut& cut) {
+    std::vector<PatternRow> seen;
+    auto onAxis = [](double zenith) {
+        const double z = std::fabs(std::fmod(zenith, 180.0));
+        return z < angleTolerance || 180.0 - z < angleTolerance;
+    };
+    for (const PatternRow& r : cut.rows) {
+        const bool known = std::any_of(seen.begin(), seen.end(), [&](const PatternRow& s) {
+            if (!sameAngle(s.zenith, r.zenith)) return false;
+            return onAxis(r.zenith) || sameAzimuth(s.azimuth, r.azimuth);
+        });
+        if (!known) seen.push_back(r);
+        if (seen.size() >= 3) break;  // enough to draw a curve
+    }
+    return seen.size();
+}
+
+std::string summaryLine(const PatternSummary& s, SectionKind kind) {
     if (!s.anyField) return "no field in any direction (every level is -999)";
-    std::string line = "maximum " + what + " " + decimal(s.maximumTotal, 3) + " " + unit +
-                       " at zenith " + decimal(s.maximum.zenith, 1) + ", azimuth " +
-                       decimal(s.maximum.azimuth, 1) + " deg";
+    const bool antenna = kind == SectionKind::antennaPattern;
+    std::string line = std::string(antenna ? "maximum gain " : "maximum RCS ") +
+                       decimal(s.maximumTotal, 3) + (antenna ? " dBi" : " dBsm") + " at " +
+                       directionText(s.maximum, antenna);
     if (s.frontToBackDb) {
         line += "; front-to-back " + decimal(*s.frontToBackDb, 1) + " dB";
     } else if (s.back) {

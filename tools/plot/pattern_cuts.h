@@ -93,11 +93,29 @@ PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayou
 bool isBackOf(double frontZenith, double frontAzimuth, double zenith, double azimuth,
               int environment, double tolerance);
 
-// The summary in one line, for stdout and the picture: "maximum gain 7.300
-// dB at zenith 90.0, azimuth .0 deg; front-to-back 18.7 dB; half-power
-// beamwidth 64.3 deg in azimuth". unit is "dB" or "dBsm", what "gain" or
-// "RCS".
-std::string summaryLine(const PatternSummary& s, const std::string& what, const std::string& unit);
+// The elevation above the horizon of a direction at this zenith angle:
+// 90 - zenith from the zenith axis down to the horizon and on to straight
+// down (zenith 180, elevation -90); a zenith beyond 180 looks the other
+// way, at zenith - 270.
+double elevationOf(double zenith);
+
+// The direction of a row as a user reads it: "elevation 30.0 deg (zenith
+// 60.0), azimuth 120.0 deg" for an antenna, whose users quote the
+// elevation; "zenith 60.0, azimuth 120.0 deg" for a scatterer, whose plane
+// wave is given by its zenith angle too.
+std::string directionText(const PatternRow& row, bool elevationFirst);
+
+// The different directions of a cut, counted up to three (enough for a
+// curve): rows at zenith 0 (or 180) are one direction whatever their
+// azimuth.
+size_t distinctDirections(const Cut& cut);
+
+// The summary in one line, for stdout and the page: "maximum gain 7.300
+// dBi at elevation 0.0 deg (zenith 90.0), azimuth 0.0 deg; front-to-back
+// 18.7 dB; half-power beamwidth 64.3 deg in azimuth" for an antenna pattern;
+// "maximum RCS -9.500 dBsm at zenith 90.0, azimuth 0.0 deg" for a
+// scatterer.
+std::string summaryLine(const PatternSummary& s, SectionKind kind);
 
 // "1 direction", "2 directions".
 std::string counted(size_t n, const std::string& singular);

@@ -9,12 +9,12 @@ namespace {
 const char* const style = R"(
 :root { color-scheme: light; }
 body { font-family: "DejaVu Sans", Helvetica, Arial, sans-serif; color: #222; margin: 0 auto;
-       max-width: 1120px; padding: 0 14px 40px; line-height: 1.4; }
+       max-width: 1120px; padding: 0 14px 40px; line-height: 1.4; overflow-wrap: anywhere; }
 h1 { font-size: 1.6em; margin: 0.8em 0 0.2em; }
 h2 { font-size: 1.25em; margin: 1.6em 0 0.4em; border-bottom: 1px solid #ccc; }
 h3 { font-size: 1.05em; margin: 1.2em 0 0.3em; }
 figure { margin: 0.6em 0 1.2em; }
-figure svg { display: block; width: 100%; height: auto; border: 1px solid #eee; }
+figure svg { display: block; box-sizing: border-box; width: 100%; height: auto; border: 1px solid #eee; }
 figcaption { font-size: 0.95em; margin-top: 0.3em; }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 0.4em 0 1em; }
@@ -25,7 +25,15 @@ th { background: #f3f3f3; }
 @media (max-width: 640px) {
   body { padding: 0 8px 24px; font-size: 15px; }
   h1 { font-size: 1.3em; }
-  th, td { padding: 2px 5px; }
+  table { font-size: 13px; }
+  th, td { padding: 2px 4px; }
+  th { white-space: normal; }
+  /* Each source a block of its own, label beside value. */
+  table.sources, table.sources tbody, table.sources tr, table.sources td { display: block; }
+  table.sources tr:first-child { display: none; }
+  table.sources tr { border-bottom: 2px solid #ccc; padding: 4px 0; }
+  table.sources td { text-align: left; border: none; white-space: normal; }
+  table.sources td::before { content: attr(data-label) ": "; color: #555; }
 }
 @media print {
   body { max-width: none; padding: 0; font-size: 10pt; }
@@ -71,12 +79,16 @@ std::string inlineSvg(const std::string& svg, const std::string& prefix) {
     return out;
 }
 
-ReportPage::ReportPage(std::ostream& out, const std::string& reportName) : out_(out) {
+ReportPage::ReportPage(std::ostream& out, const std::string& reportName,
+                       const std::string& modelName)
+    : out_(out) {
+    const std::string name = modelName.empty() ? "ZANTRIX report " + reportName : modelName;
     out_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
          << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
-         << "<title>ZANTRIX report " << xmlEscaped(reportName) << "</title>\n<style>" << style
-         << "</style>\n</head>\n<body>\n<h1>ZANTRIX report: " << xmlEscaped(reportName) << "</h1>\n"
-         << "<p class=\"note\">Drawn by zantrix-plot from the report text alone.</p>\n";
+         << "<title>" << xmlEscaped(name) << "</title>\n<style>" << style
+         << "</style>\n</head>\n<body>\n<h1>" << xmlEscaped(name) << "</h1>\n"
+         << "<p class=\"note\">Drawn by zantrix-plot from the report text alone"
+         << (modelName.empty() ? "" : " (" + xmlEscaped(reportName) + ")") << ".</p>\n";
 }
 
 void ReportPage::passContext(const PassContext& c) {
@@ -93,18 +105,26 @@ void ReportPage::passContext(const PassContext& c) {
              : c.environment == 1 ? ", in free space"
                                   : "")
          << "</h2>\n";
+    const std::string date = isoDate(c.date);
+    if (!date.empty()) out_ << "<p class=\"note\">Run on " << date << ".</p>\n";
     if (!c.sources.empty()) {
-        out_ << "<h3>Source data</h3>\n<div class=\"scroll\"><table>\n<tr><th>Pulse</th>"
-                "<th>Voltage (V)</th><th>Current (A)</th><th>Impedance (ohms)</th>"
-                "<th>Power (W)</th></tr>\n";
-        auto complex = [](const std::string& re, const std::string& im) {
-            return xmlEscaped(re) + " +j " + xmlEscaped(im);
+        out_ << "<h3>Source data</h3>\n<div class=\"scroll\"><table class=\"sources\">\n"
+                "<tr><th>Pulse</th><th>Impedance (ohms)</th><th>SWR (50 ohms)</th>"
+                "<th>Voltage (V)</th><th>Current (A)</th><th>Power (W)</th></tr>\n";
+        auto cell = [&](const char* label, const std::string& text) {
+            out_ << "<td data-label=\"" << label << "\">" << xmlEscaped(text) << "</td>";
         };
-        for (const SourceData& s : c.sources)
-            out_ << "<tr><td>" << s.pulse << "</td><td>" << complex(s.voltageReal, s.voltageImag)
-                 << "</td><td>" << complex(s.currentReal, s.currentImag) << "</td><td>"
-                 << complex(s.impedanceReal, s.impedanceImag) << "</td><td>" << xmlEscaped(s.power)
-                 << "</td></tr>\n";
+        for (const SourceData& s : c.sources) {
+            out_ << "<tr>";
+            cell("Pulse", std::to_string(s.pulse));
+            cell("Impedance (ohms)", complexText(s.impedanceReal, s.impedanceImag, 2));
+            const std::string swr = swrText(s.impedanceReal, s.impedanceImag, 50);
+            cell("SWR (50 ohms)", swr.empty() ? "not known" : swr);
+            cell("Voltage (V)", complexText(s.voltageReal, s.voltageImag, 5));
+            cell("Current (A)", complexText(s.currentReal, s.currentImag, 7));
+            cell("Power (W)", printedNumber(s.power) ? decimal(*printedNumber(s.power), 7) : s.power);
+            out_ << "</tr>\n";
+        }
         out_ << "</table></div>\n";
     } else if (c.structure == "scatterer") {
         out_ << "<p>Unit plane wave from theta " << xmlEscaped(c.incidenceTheta) << ", phi "
@@ -113,10 +133,10 @@ void ReportPage::passContext(const PassContext& c) {
     }
     if (!c.loads.empty()) {
         out_ << "<h3>Loads</h3>\n<div class=\"scroll\"><table>\n<tr><th>Load</th><th>Pulse</th>"
-                "<th>Resistance (ohms)</th><th>Reactance (ohms)</th></tr>\n";
+                "<th>Impedance (ohms)</th></tr>\n";
         for (const LoadLine& l : c.loads)
             out_ << "<tr><td>" << l.number << "</td><td>" << l.pulse << "</td><td>"
-                 << xmlEscaped(l.resistance) << "</td><td>" << xmlEscaped(l.reactance) << "</td></tr>\n";
+                 << xmlEscaped(complexText(l.resistance, l.reactance, 2)) << "</td></tr>\n";
         out_ << "</table></div>\n";
     }
     out_ << "</section>\n";

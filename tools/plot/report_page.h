@@ -1,11 +1,12 @@
 #pragma once
 // The report page: one self-contained HTML document that holds, in report
-// order, the source data of every pass, the structure pictures, the
+// order, the source data of every pass (each source's impedance and its SWR
+// at 50 ohms), the structure pictures, the
 // currents along the wires and their tables, and the far-field pictures
 // with their summaries. The pictures are inline SVG; the page loads no
 // other file and nothing from the network. It is written as the report is
-// read, one table at a time, and reads on a phone, on a desktop and on
-// paper.
+// read, one table at a time, and reads on a phone (390 px wide, without
+// scrolling sideways), on a desktop and on paper.
 
 #include <ostream>
 #include <string>
@@ -16,8 +17,9 @@ namespace zantrix::plot {
 
 class ReportPage {
 public:
-    // Writes the head of the page to out at once.
-    ReportPage(std::ostream& out, const std::string& reportName);
+    // Writes the head of the page to out at once. modelName, when not
+    // empty, names the model in the page's title.
+    ReportPage(std::ostream& out, const std::string& reportName, const std::string& modelName = "");
 
     // The source data of the pass, when it differs from what the page last
     // showed.

@@ -92,11 +92,20 @@ std::optional<int> numberAfterColon(const std::string& record) {
     return readIntegerText(t);
 }
 
-std::optional<std::array<double, 3>> readEnd(const std::string& record) {
+// The coordinates of a wire end as the echo prints them; empty, with the
+// problem and its columns, when one of them does not read (a coordinate
+// printed as asterisks, say).
+std::optional<std::array<double, 3>> readEnd(const std::string& record, std::string& problem) {
     std::array<double, 3> xyz{};
     for (size_t k = 0; k < 3; ++k) {
-        const FieldResult f = readFixedField(record, endOneLead.size() + 11 * k, 11, 6);
-        if (!f.value) return std::nullopt;
+        const size_t first = endOneLead.size() + 11 * k;
+        const FieldResult f = readFixedField(record, first, 11, 6);
+        if (!f.value) {
+            problem = "columns " + std::to_string(first + 1) + "-" + std::to_string(first + 11) +
+                      ": " + trimmed(record.substr(0, endOneLead.size())) + " " +
+                      "XYZ"[k] + ": " + f.problem;
+            return std::nullopt;
+        }
         xyz[k] = *f.value;
     }
     return xyz;
@@ -258,6 +267,7 @@ private:
             records_.advance();
         }
         if (!records_.has() && g->problem.empty()) g->problem = cutShort();
+        if (g->problem.empty()) g->problem = echoProblem_;
         if (!g->problem.empty()) g->pulses.clear();
         context_.geometry = g;
     }
@@ -352,16 +362,22 @@ private:
         const std::string t = trimmed(record);
         if (startsWith(t, "Number of Wires:")) {
             wires_.clear();
+            echoProblem_.clear();
         } else if (startsWith(t, "Wire Number") && wires_.size() < maxGeometryRows) {
             WireEcho w;
             w.number = readIntegerText(trimmed(t.substr(11))).value_or(0);
             wires_.push_back(w);
         } else if (!wires_.empty() && startsWith(t, "Number of Segments:")) {
             wires_.back().segments = numberAfterColon(record).value_or(0);
-        } else if (!wires_.empty() && startsWith(record, endOneLead)) {
-            wires_.back().endOne = readEnd(record);
-        } else if (!wires_.empty() && startsWith(record, endTwoLead)) {
-            wires_.back().endTwo = readEnd(record);
+        } else if (!wires_.empty() && (startsWith(record, endOneLead) ||
+                                       startsWith(record, endTwoLead))) {
+            std::string problem;
+            auto& end = startsWith(record, endOneLead) ? wires_.back().endOne
+                                                       : wires_.back().endTwo;
+            end = readEnd(record, problem);
+            // A wire end that cannot be placed leaves the structure unplotted.
+            if (!end && echoProblem_.empty())
+                echoProblem_ = at(records_.line()) + "the wire echo cannot be placed: " + problem;
         } else if (!wires_.empty() && startsWith(t, "End One Connection :")) {
             wires_.back().endOneConnection = numberAfterColon(record).value_or(0);
         } else if (!wires_.empty() && startsWith(t, "End Two Connection :")) {
@@ -415,6 +431,8 @@ private:
         } else if (inSource_ && startsWith(record, powerLead)) {
             context_.sources.back().power = trimmedColumns(record, powerLead.size(), 11);
             inSource_ = false;
+        } else if (startsWith(t, "Date =")) {
+            context_.date = trimmed(t.substr(6));
         } else if (startsWith(t, "End Time =")) {
             sink_.passEnded(context_);
         } else if (startsWith(record, incidenceLead)) {
@@ -450,6 +468,7 @@ private:
     ReportSink& sink_;
     PassContext context_;
     std::vector<WireEcho> wires_;
+    std::string echoProblem_;  // the first wire end of the echo that does not read
     bool inSource_ = false;
     int currentTables_ = 0;
     int patternSections_ = 0;

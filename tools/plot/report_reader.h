@@ -104,6 +104,7 @@ struct PassContext {
     std::string frequencyMhz;
     std::string wavelengthM;
     int environment = 0;  // 1 free space, 2 perfect ground, 0 not stated
+    std::string date;     // "MM-DD-YY" as the report prints it
     // Antenna: the first Source Data block of the pass.
     std::string sourcePulse;
     std::string impedanceReal;

@@ -25,6 +25,11 @@ constexpr double insetLeft = 790, insetTop = 150, insetWidth = 240, insetHeight 
 const char* const wireColour = "#333333";
 const char* const sourceColour = "#d62728";
 const char* const loadColour = "#2ca02c";
+// The labels of the pulses: the width of a character of the number (10 px)
+// and of a source or load label (11 px bold), and the height of a line.
+constexpr double numberCharWidth = 6.4;
+constexpr double markCharWidth = 7.6;
+constexpr double lineHeight = 13;
 
 Point3 pointOf(const PulsePoint& p) { return {p.x, p.y, p.z}; }
 
@@ -143,7 +148,9 @@ private:
     }
 
     void header() {
-        text(24, 34, title_, "font-size=\"20\" font-weight=\"bold\"");
+        text(24, 34, title_,
+             "font-size=\"20\" font-weight=\"bold\"" +
+                 fittedTo(title_, 20, pictureWidth - 48, 0.68));
         std::string context = context_.structure.empty()        ? "Structure"
                               : context_.structure == "antenna" ? "Antenna"
                                                                 : "Scatterer";
@@ -265,8 +272,57 @@ private:
                      std::to_string(g.joinedWire) + " " + decimal(g.length, 3) + " m away",
                  "class=\"junction-gap-label\" font-size=\"12\" fill=\"#d62728\"");
         }
-        for (const PulsePoint& p : model_.pulses) pulseMark(v, p);
+        placeLabels(v);
+        for (size_t i = 0; i < model_.pulses.size(); ++i) pulseMark(v, model_.pulses[i], labels_[i]);
         out_ << "</g>\n";
+    }
+
+    // The lines of a pulse's label: its number, then "source" and the
+    // loads when it carries them.
+    std::vector<std::string> labelLines(const PulsePoint& p) const {
+        std::vector<std::string> lines{std::to_string(p.pulse)};
+        if (sourcePulses_.count(p.pulse)) lines.push_back("source");
+        const auto load = loadsOn_.find(p.pulse);
+        if (load != loadsOn_.end())
+            lines.push_back(load->second == 1 ? "load" : std::to_string(load->second) + " loads");
+        return lines;
+    }
+
+    // Each pulse's label as one box beside the wire, spread so that none
+    // overlaps another: the labels of sources and loads first, as they
+    // matter most, then the pulse numbers in table order.
+    void placeLabels(const View& v) {
+        labels_.assign(model_.pulses.size(), LabelBox{});
+        std::vector<size_t> order;
+        for (size_t i = 0; i < model_.pulses.size(); ++i) {
+            const PulsePoint& p = model_.pulses[i];
+            const std::vector<std::string> lines = labelLines(p);
+            double width = 0;
+            for (size_t k = 0; k < lines.size(); ++k)
+                width = std::max(width, (k == 0 ? numberCharWidth : markCharWidth) *
+                                            static_cast<double>(lines[k].size()));
+            const double height = lineHeight * static_cast<double>(lines.size());
+            const Xy at = v(pointOf(p));
+            const Xy off = labelOffset(v, p);
+            const double len = std::max(std::hypot(off.x, off.y), 1e-9);
+            const double ux = off.x / len, uy = off.y / len;
+            // Far enough along the offset that the box clears the mark.
+            const double reach = len + std::fabs(ux) * width / 2 + std::fabs(uy) * height / 2;
+            LabelBox& l = labels_[i];
+            l.anchorX = at.x, l.anchorY = at.y;
+            l.width = width, l.height = height;
+            l.preferredX = at.x + ux * reach, l.preferredY = at.y + uy * reach;
+            if (lines.size() > 1) order.push_back(i);
+        }
+        for (size_t i = 0; i < model_.pulses.size(); ++i)
+            if (labelLines(model_.pulses[i]).size() == 1 && labelled(model_.pulses[i]))
+                order.push_back(i);
+        std::vector<LabelBox> ordered;
+        ordered.reserve(order.size());
+        for (size_t i : order) ordered.push_back(labels_[i]);
+        spreadLabels(ordered);
+        for (size_t k = 0; k < order.size(); ++k) labels_[order[k]] = ordered[k];
+        for (size_t i : order) omittedLabels_ += !labels_[i].placed;
     }
 
     // The screen direction across the wire at a pulse, for its label.
@@ -299,9 +355,16 @@ private:
                 if (n <= static_cast<size_t>(100 * step * k)) return step * k;
     }
 
-    void pulseMark(const View& v, const PulsePoint& p) {
+    // Thousands of numbers would hide the structure: past 100 pulses only
+    // every 2nd, 5th, 10th, 20th... is numbered, and the pulses of sources
+    // and loads.
+    bool labelled(const PulsePoint& p) const {
+        return p.pulse % labelEvery() == 0 || sourcePulses_.count(p.pulse) ||
+               loadsOn_.count(p.pulse);
+    }
+
+    void pulseMark(const View& v, const PulsePoint& p, const LabelBox& label) {
         const Xy at = v(pointOf(p));
-        const Xy off = labelOffset(v, p);
         out_ << "<g id=\"pulse-" << p.pulse << "\" class=\"pulse\" data-wire=\"" << creatingWire(p)
              << "\" data-x=\"" << decimal(p.x, 4) << "\" data-y=\"" << decimal(p.y, 4)
              << "\" data-z=\"" << decimal(p.z, 4) << "\">\n";
@@ -318,21 +381,29 @@ private:
         }
         out_ << "<circle cx=\"" << coord(at.x) << "\" cy=\"" << coord(at.y)
              << "\" r=\"2.5\" fill=\"black\"/>\n";
-        const bool centre = off.x * off.x > off.y * off.y;
-        // Thousands of numbers would hide the structure: past 100 pulses
-        // only every 2nd, 5th, 10th, 20th... is numbered, and the pulses of
-        // sources and loads.
-        if (p.pulse % labelEvery() == 0 || sourcePulses_.count(p.pulse) || loadsOn_.count(p.pulse))
-            text(at.x + off.x, at.y + off.y + 4, std::to_string(p.pulse),
-                 std::string("font-size=\"10\" fill=\"#222222\" text-anchor=\"") +
-                     (centre ? (off.x > 0 ? "start" : "end") : "middle") + "\"");
+        // A label moved from beside its pulse is tied to it by a thin line.
+        if (label.placed && label.moved)
+            out_ << "<line class=\"label-leader\" x1=\"" << coord(at.x) << "\" y1=\""
+                 << coord(at.y) << "\" x2=\"" << coord(label.x) << "\" y2=\"" << coord(label.y)
+                 << "\" stroke=\"#999999\" stroke-width=\"0.75\"/>\n";
+        // The lines of the label, centred in its box, one below the other.
+        const double firstBaseline = label.y - label.height / 2 + lineHeight - 3;
+        if (label.placed)
+            text(label.x, firstBaseline, std::to_string(p.pulse),
+                 "class=\"pulse-label\" font-size=\"10\" fill=\"#222222\" "
+                 "text-anchor=\"middle\" stroke=\"white\" stroke-width=\"2.5\" "
+                 "paint-order=\"stroke\"");
         out_ << "</g>\n";
+        int line = 1;
         if (sourcePulses_.count(p.pulse)) {
             out_ << "<g id=\"source-" << p.pulse << "\" class=\"source\">\n"
                  << "<circle cx=\"" << coord(at.x) << "\" cy=\"" << coord(at.y)
                  << "\" r=\"8\" fill=\"none\" stroke=\"" << sourceColour
                  << "\" stroke-width=\"2.5\"/>\n";
-            text(at.x + off.x, at.y + off.y + 17, "source", markLabel(off, sourceColour));
+            if (label.placed)
+                text(label.x, firstBaseline + lineHeight * line, "source",
+                     markLabel(sourceColour));
+            ++line;
             out_ << "</g>\n";
         }
         const auto load = loadsOn_.find(p.pulse);
@@ -342,20 +413,20 @@ private:
                  << "\" width=\"14\" height=\"14\" fill=\"none\" stroke=\"" << loadColour
                  << "\" stroke-width=\"2.5\" transform=\"rotate(45 " << coord(at.x) << ' '
                  << coord(at.y) << ")\"/>\n";
-            text(at.x + off.x, at.y + off.y + (sourcePulses_.count(p.pulse) ? 30 : 17),
-                 load->second == 1 ? "load" : std::to_string(load->second) + " loads",
-                 markLabel(off, loadColour));
+            if (label.placed)
+                text(label.x, firstBaseline + lineHeight * line,
+                     load->second == 1 ? "load" : std::to_string(load->second) + " loads",
+                     markLabel(loadColour));
             out_ << "</g>\n";
         }
     }
 
     // The label of a source or load mark, under the pulse number, with a
     // white halo so that it reads over wires.
-    static std::string markLabel(const Xy& off, const char* colour) {
-        const bool across = off.x * off.x > off.y * off.y;
-        return std::string("font-size=\"11\" font-weight=\"bold\" fill=\"") + colour +
-               "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\" text-anchor=\"" +
-               (across ? (off.x > 0 ? "start" : "end") : "middle") + "\"";
+    static std::string markLabel(const char* colour) {
+        return std::string("class=\"mark-label\" font-size=\"11\" font-weight=\"bold\" fill=\"") +
+               colour + "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\" " +
+               "text-anchor=\"middle\"";
     }
 
     // A small triad of the axes in the lower left corner of the main view.
@@ -431,6 +502,11 @@ private:
         const double y = pictureHeight - 22;
         double x = 30;
         out_ << "<g class=\"legend\">\n";
+        if (omittedLabels_ > 0)
+            text(30, y - 26,
+                 counted(static_cast<size_t>(omittedLabels_), "pulse label") +
+                     " left out: no free room near the pulse",
+                 "class=\"labels-omitted\" font-size=\"12\" fill=\"#a04000\"");
         auto entry = [&](const std::string& mark, const std::string& label) {
             out_ << mark;
             text(x + 14, y + 4, label, "font-size=\"12\"");
@@ -466,10 +542,86 @@ private:
     std::set<int> sourcePulses_;
     std::map<int, int> loadsOn_;
     std::vector<Point3> groundCorners_;
+    std::vector<LabelBox> labels_;  // of each pulse, in table order
+    int omittedLabels_ = 0;
     std::ostringstream out_;
 };
 
+// The boxes placed so far, in square cells of the page.
+class BoxGrid {
+public:
+    explicit BoxGrid(double cell) : cell_(cell) {}
+
+    bool free(double x, double y, double w, double h) const {
+        const long x0 = key(x - w / 2), x1 = key(x + w / 2), y0 = key(y - h / 2),
+                   y1 = key(y + h / 2);
+        for (long cx = x0; cx <= x1; ++cx)
+            for (long cy = y0; cy <= y1; ++cy) {
+                const auto it = cells_.find({cx, cy});
+                if (it == cells_.end()) continue;
+                for (size_t k : it->second) {
+                    const Box& b = boxes_[k];
+                    if (std::fabs(b.x - x) * 2 < b.w + w && std::fabs(b.y - y) * 2 < b.h + h)
+                        return false;
+                }
+            }
+        return true;
+    }
+    void add(double x, double y, double w, double h) {
+        boxes_.push_back({x, y, w, h});
+        for (long cx = key(x - w / 2); cx <= key(x + w / 2); ++cx)
+            for (long cy = key(y - h / 2); cy <= key(y + h / 2); ++cy)
+                cells_[{cx, cy}].push_back(boxes_.size() - 1);
+    }
+
+private:
+    struct Box {
+        double x, y, w, h;
+    };
+    long key(double v) const { return std::lround(std::floor(v / cell_)); }
+    double cell_;
+    std::vector<Box> boxes_;
+    std::map<std::pair<long, long>, std::vector<size_t>> cells_;
+};
+
 }  // namespace
+
+void spreadLabels(std::vector<LabelBox>& labels) {
+    // A gap of one unit between boxes; rings 6 units apart, twelve of them.
+    constexpr double gap = 1, ringStep = 6;
+    constexpr int rings = 12;
+    constexpr double markSize = 6;
+    BoxGrid grid(24);
+    // The points named are kept clear too, so that no label hides a mark.
+    for (const LabelBox& l : labels) grid.add(l.anchorX, l.anchorY, markSize, markSize);
+    for (LabelBox& l : labels) {
+        const double w = l.width + gap, h = l.height + gap;
+        l.x = l.preferredX, l.y = l.preferredY;
+        l.moved = false;
+        l.placed = grid.free(l.x, l.y, w, h);
+        // The rings go round the point, starting on the side of the best
+        // centre, with more spots the larger the ring.
+        const double start =
+            std::atan2(l.preferredY - l.anchorY, l.preferredX - l.anchorX);
+        const double reach =
+            std::hypot(l.preferredX - l.anchorX, l.preferredY - l.anchorY);
+        for (int ring = 1; ring <= rings && !l.placed; ++ring) {
+            const double r = reach + ringStep * ring;
+            const int spots = 8 + 4 * ring;
+            for (int k = 0; k < spots && !l.placed; ++k) {
+                // 0, +1, -1, +2, -2, ... steps from the best side.
+                const int step = (k + 1) / 2 * (k % 2 ? 1 : -1);
+                const double a = start + 2 * pi * step / spots;
+                const double x = l.anchorX + r * std::cos(a), y = l.anchorY + r * std::sin(a);
+                if (grid.free(x, y, w, h)) {
+                    l.x = x, l.y = y;
+                    l.moved = l.placed = true;
+                }
+            }
+        }
+        if (l.placed) grid.add(l.x, l.y, w, h);
+    }
+}
 
 double distance(const Point3& a, const Point3& b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +

@@ -50,6 +50,27 @@ struct StructureModel {
 // that created them) between the wire's ends from the echoed answers.
 StructureModel buildStructure(const Geometry& geometry);
 
+// A label of the picture as the placer sees it: the point it names, its
+// box, and where the box's centre would best sit (beside the wire). The
+// placer sets the centre where the box overlaps no label placed before it.
+struct LabelBox {
+    double anchorX = 0, anchorY = 0;       // the point named, page units
+    double width = 0, height = 0;          // the box
+    double preferredX = 0, preferredY = 0;  // the best centre
+    double x = 0, y = 0;                   // the centre chosen
+    bool moved = false;                    // away from the best centre: give it a leader
+    bool placed = true;                    // false when no free spot was found near its point
+};
+
+// Spreads the labels so that no two boxes overlap, nor any box the point of
+// a label (a small square round it): each, in order, at its
+// preferred centre when that is free, else at the nearest free spot on rings
+// round its point, farther out one ring at a time. Any number of labels, in
+// time near linear in their count (the boxes placed are kept in a grid of
+// cells); a label with no free spot within reach keeps its preferred centre
+// and is marked not placed, so that a caller may leave it out.
+void spreadLabels(std::vector<LabelBox>& labels);
+
 // Renders the structure of a pass. currents may be null (the bare
 // geometry). title names the picture.
 std::string renderStructureSvg(const PassContext& context, const CurrentTable* currents,

@@ -1,7 +1,11 @@
 #include "tools/plot/svg_text.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include "core/standing_wave.h"
 
 namespace zantrix::plot {
 
@@ -89,6 +93,62 @@ std::string decimal(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
+}
+
+std::string complexText(double re, double im, int decimals) {
+    const std::string imaginary = decimal(im, decimals);
+    const bool negative = imaginary[0] == '-';
+    return decimal(re, decimals) + (negative ? " - j" : " + j") +
+           (negative ? imaginary.substr(1) : imaginary);
+}
+
+std::string complexText(const std::string& re, const std::string& im, int decimals) {
+    const std::optional<double> a = printedNumber(re), b = printedNumber(im);
+    if (a && b) return complexText(*a, *b, decimals);
+    const bool negative = !im.empty() && im[0] == '-';
+    return re + (negative ? " - j" : " + j") + (negative ? im.substr(1) : im);
+}
+
+std::optional<double> printedNumber(const std::string& field) {
+    size_t i = 0;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < field.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(field[i]))) {
+            digits = true;
+        } else if (field[i] == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return std::strtod(field.c_str(), nullptr);
+}
+
+std::string swrText(const std::string& re, const std::string& im, double z0) {
+    const std::optional<double> r = printedNumber(re), x = printedNumber(im);
+    if (!r || !x) return "";
+    const double swr = standingWaveRatio(*r, *x, z0);
+    return std::isfinite(swr) ? decimal(swr, 2) : "infinite";
+}
+
+std::string isoDate(const std::string& monthDayYear) {
+    const std::string& t = monthDayYear;
+    if (t.size() != 8 || t[2] != '-' || t[5] != '-') return "";
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return "";
+    const int month = std::stoi(t.substr(0, 2)), day = std::stoi(t.substr(3, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    return "20" + t.substr(6, 2) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2);
+}
+
+std::string fittedTo(const std::string& text, double fontSize, double maxWidth, double emWidth) {
+    // Characters, not bytes: a UTF-8 sequence is one glyph.
+    size_t glyphs = 0;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    if (emWidth * fontSize * static_cast<double>(glyphs) <= maxWidth) return "";
+    return " textLength=\"" + decimal(maxWidth, 2) + "\" lengthAdjust=\"spacingAndGlyphs\"";
 }
 
 std::string amperes(double a) {

@@ -3,6 +3,7 @@
 // numbers written the same way everywhere, and the colour scale of current
 // magnitudes.
 
+#include <optional>
 #include <string>
 
 namespace zantrix::plot {
@@ -15,6 +16,35 @@ std::string xmlEscaped(const std::string& text);
 
 // v with the given decimals, "-0.00" written as "0.00".
 std::string decimal(double v, int decimals);
+
+// A complex value as the pictures and the page write it: "37.43 - j34.60",
+// the sign of the imaginary part between the two parts, the given decimals
+// on both.
+std::string complexText(double re, double im, int decimals);
+// The same from two fields as the report prints them; when either is not a
+// number (the asterisks of a value too wide for its field) both are kept as
+// printed: "******* + j12.5000".
+std::string complexText(const std::string& re, const std::string& im, int decimals);
+
+// A field as the report prints it read as a number: an optional sign,
+// digits and a point ("-.0048166", "80.9421"); empty for anything else.
+std::optional<double> printedNumber(const std::string& field);
+
+// The standing-wave ratio of the impedance the report prints as these two
+// fields, on a line of z0 ohms: "1.87", "infinite" when no power reaches
+// the load; empty when a field is not a number.
+std::string swrText(const std::string& re, const std::string& im, double z0);
+
+// The report's date "MM-DD-YY" written without ambiguity, "20YY-MM-DD";
+// empty when the text is not such a date.
+std::string isoDate(const std::string& monthDayYear);
+
+// The attributes that squeeze a line of text into maxWidth when it would
+// be wider, its glyphs taken as emWidth of the font size each:
+// ' textLength="..." lengthAdjust="spacingAndGlyphs"', or nothing when it
+// fits. A long model name in a title then stays inside its picture.
+std::string fittedTo(const std::string& text, double fontSize, double maxWidth,
+                     double emWidth = 0.62);
 
 // A page coordinate in an SVG attribute: two decimals.
 inline std::string coord(double v) { return decimal(v, 2); }

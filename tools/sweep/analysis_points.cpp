@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "tools/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
@@ -23,8 +24,24 @@ SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic) {
         for (const SourceSpec& s : model.input.sources) layout.sourcePulses.push_back(s.pulse);
     layout.pattern = model.input.pattern;
     layout.loads = !model.input.loads.empty();
+    for (const std::string& code : read.warningCodes)
+        if (warning_code::isTypedFormCode(code)) model.context.typedCodes.push_back(code);
+    const std::vector<SourceSpec>& sources = model.input.sources;
+    bool parallel = !layout.scatterer && sources.size() >= 2;
+    for (size_t s = 1; parallel && s < sources.size(); ++s)
+        parallel = read.sourcePoints[s] == read.sourcePoints[0] &&
+                   sources[s].magnitude == sources[0].magnitude &&
+                   sources[s].phaseDegrees == sources[0].phaseDegrees;
+    layout.parallelFeed = parallel;
+    model.context.parallelFeed = parallel;
     model.ok = true;
     return model;
+}
+
+std::string healthCell(const std::vector<std::string>& codes, bool checked) {
+    const std::string cell = warning_code::joinWarningCodes(codes);
+    if (cell.empty() && checked) return kHealthSound;
+    return cell;
 }
 
 MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
@@ -48,7 +65,7 @@ MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
 }
 
 PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithmetic arithmetic,
-                          const MachineSplit& split) {
+                          const PointContext& context, const MachineSplit& split) {
     AnalysisInput input = given;
     input.frequencyMhz = frequencyMhz;
     // The current table changes no value the sweep reports but the pattern
@@ -75,6 +92,21 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         p.sources.push_back(sp);
     }
     p.inputPower = static_cast<float>(result.inputPower);
+    if (context.parallelFeed && !result.sources.empty()) {
+        // V (I1 + I2 + ...)* / |I1 + I2 + ...|^2, its real part the input
+        // power's 2 P / |sum|^2.
+        double sumRe = 0, sumIm = 0;
+        for (const SourceResult& s : result.sources) {
+            sumRe += s.currentRe;
+            sumIm += s.currentIm;
+        }
+        const double magnitude2 = sumRe * sumRe + sumIm * sumIm;
+        const SourceResult& v = result.sources.front();
+        p.hasFeed = true;
+        p.feedResistance = magnitude2 > 0 ? 2.0 * result.inputPower / magnitude2 : NAN;
+        p.feedReactance =
+            magnitude2 > 0 ? (v.voltageIm * sumRe - v.voltageRe * sumIm) / magnitude2 : NAN;
+    }
 
     std::vector<Direction> directions;
     std::vector<DirectionLevel> levels;
@@ -91,10 +123,11 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         reduceGain(directions, levels, input.environment, p);
     }
 
-    if (result.health.checked)
-        p.health = result.health.sound             ? std::string(kHealthSound)
-                   : result.health.message.empty() ? std::string("unsound")
-                                                   : result.health.message;
+    std::vector<std::string> codes = context.typedCodes;
+    codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
+    if (!result.health.sound && result.health.message.empty())
+        codes.push_back(warning_code::kHealth);
+    p.health = healthCell(codes, result.health.checked);
     outcome.ok = true;
     return outcome;
 }

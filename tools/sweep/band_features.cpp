@@ -88,8 +88,16 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     if (!samples.empty())
         out << " from " << mhz(samples.front().frequencyMhz) << " to "
             << mhz(samples.back().frequencyMhz);
-    out << "; impedance and SWR (z0 = " << formatReal(z0) << " ohms) at the source on pulse "
-        << (layout.sourcePulses.empty() ? 0 : layout.sourcePulses[0]) << "\n";
+    out << "; impedance and SWR (z0 = " << formatReal(z0) << " ohms) at ";
+    if (layout.parallelFeed) {
+        out << "the feed of the " << layout.sourcePulses.size() << " sources (pulses";
+        for (int pulse : layout.sourcePulses) out << " " << pulse;
+        out << "), fed in parallel at one point: V / (the sum of their currents), R from the "
+               "total input power\n";
+    } else {
+        out << "the source on pulse " << (layout.sourcePulses.empty() ? 0 : layout.sourcePulses[0])
+            << "\n";
+    }
 
     if (features.hasMinimumSwr) {
         const ImpedanceSample& m = samples[features.minimumSwrIndex];
@@ -127,13 +135,18 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     } else if (!peak.found) {
         out << "Maximum gain: no field in any direction\n";
     } else {
-        out << "Maximum gain: " << formatFixed(peak.gainDb, 3) << " dB at "
+        out << "Maximum gain: " << formatFixed(peak.gainDb, 3) << " dBi at "
             << mhz(peak.frequencyMhz) << ", zenith " << formatReal(peak.direction.zenith)
             << ", azimuth " << formatReal(peak.direction.azimuth) << "\n";
     }
-    if (layout.sourcePulses.size() > 1)
+    if (layout.sourcePulses.size() > 1 && layout.parallelFeed)
+        out << "Each source's own impedance and SWR: in the CSV (feed_ columns for the feed; the "
+               "s1p is the feed's)\n";
+    else if (layout.sourcePulses.size() > 1)
         out << "Further sources: " << layout.sourcePulses.size() - 1
-            << ", their impedances in the CSV; no s1p file (it holds one port)\n";
+            << ", fed at different points or with different voltages: the SWR above is source "
+               "1's alone, each source's own impedance and SWR are in the CSV; no s1p file (it "
+               "holds one port)\n";
     if (layout.loads) out << "Loads: the answer file's R + jX, the same at every frequency\n";
     return out.str();
 }

@@ -10,6 +10,11 @@ namespace zantrix::sweep {
 
 namespace {
 
+// The reference impedances taken: beyond them the SWR and S11 of any
+// antenna are 1 or -1 to every printed digit.
+constexpr double kLeastZ0 = 1e-3;
+constexpr double kMostZ0 = 1e6;
+
 ParsedCommandLine failed(std::string message) {
     ParsedCommandLine parsed;
     parsed.error = std::move(message);
@@ -25,14 +30,18 @@ bool readWhole(const std::string& text, T& value) {
 }  // namespace
 
 std::string usageText() {
-    return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]\n"
-           "                     [--jobs N] [-o PREFIX]\n"
+    return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]\n"
+           "                     [--jobs N] [-o PREFIX] [--title TEXT]\n"
            "  Runs the first pass of the answer file ANSWERS at every frequency of the\n"
            "  range and writes PREFIX.csv, PREFIX.s1p and PREFIX.svg (default prefix: the\n"
            "  answer file's name without its extension, in the current folder).\n"
            "  --z0 OHMS   reference impedance of the SWR and the s1p (default 50)\n"
-           "  --precise   the program's precise arithmetic\n"
-           "  --jobs N    frequencies computed on N threads (default: the processors)\n";
+           "  --written   the written arithmetic (single precision), as zantrix prints it;\n"
+           "              by default the precise one, as zantrix --precise prints it\n"
+           "  --precise   the precise arithmetic (the default)\n"
+           "  --jobs N    frequencies computed on N threads (default: the processors)\n"
+           "  --title TEXT  names the model in the picture (default: the first line under\n"
+           "              \"About this structure\" after the last answer, else the file)\n";
 }
 
 std::string defaultPrefix(const std::string& answersPath) {
@@ -48,9 +57,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     SweepOptions& o = parsed.options;
     bool haveRange = false;
     bool havePrefix = false;
+    bool preciseGiven = false, writtenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o";
+        const bool takesValue =
+            arg == "--mhz" || arg == "--z0" || arg == "--jobs" || arg == "-o" || arg == "--title";
         if (takesValue && i + 1 >= args.size()) return failed(arg + " needs a value");
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
@@ -61,12 +72,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             const FrequencyGrid grid = makeFrequencyGrid(args[++i]);
             if (!grid.ok) return failed(grid.error);
             o.frequenciesMhz = grid.frequenciesMhz;
+            o.frequencyDecimals = grid.decimals;
             haveRange = true;
         } else if (arg == "--z0") {
             const std::string& text = args[++i];
             double z0 = 0;
             if (!readWhole(text, z0) || !std::isfinite(z0) || !(z0 > 0))
                 return failed("--z0 \"" + text + "\" is not an impedance above 0 ohms");
+            if (z0 < kLeastZ0 || z0 > kMostZ0)
+                return failed("--z0 " + text +
+                              " lies outside the reference impedances taken, 0.001 to 1000000 "
+                              "ohms");
             o.z0 = z0;
         } else if (arg == "--jobs") {
             const std::string& text = args[++i];
@@ -78,8 +94,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.prefix = args[++i];
             if (o.prefix.empty()) return failed("the prefix is empty");
             havePrefix = true;
+        } else if (arg == "--title") {
+            o.title = args[++i];
         } else if (arg == "--precise") {
+            if (writtenGiven) return failed("--precise and --written both given");
             o.precise = true;
+            preciseGiven = true;
+        } else if (arg == "--written") {
+            if (preciseGiven) return failed("--precise and --written both given");
+            o.precise = false;
+            writtenGiven = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return failed("unknown option " + arg);
         } else if (!o.answersPath.empty()) {

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of zantrix-sweep:
 //
-//   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--precise]
-//                 [--jobs N] [-o PREFIX]
+//   zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]
+//                 [--jobs N] [-o PREFIX] [--title TEXT]
 
 #include <string>
 #include <vector>
@@ -12,10 +12,14 @@ namespace zantrix::sweep {
 struct SweepOptions {
     std::string answersPath;
     std::vector<float> frequenciesMhz;  // the grid of --mhz
+    int frequencyDecimals = -1;         // the grid's decimals as typed (-1: not known)
     double z0 = 50.0;                   // reference impedance of the s1p, ohms
-    bool precise = false;
+    bool precise = true;  // false with --written: the written arithmetic
     unsigned jobs = 0;   // threads; 0 until resolved to the processors available
     std::string prefix;  // PREFIX.csv, PREFIX.s1p, PREFIX.svg
+    // Names the model in the picture's title; empty: the first line of the
+    // answer file's description, else the answer file's name.
+    std::string title;
 };
 
 struct ParsedCommandLine {
@@ -26,7 +30,7 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments (without the program name). --mhz and one answer file
-// are required; --z0 takes a finite value above 0, --jobs a whole number from
+// are required; --z0 takes a value from 0.001 to 1e6 ohms, --jobs a whole number from
 // 1 to 1024; the default prefix is the answer file's name without its folder
 // and extension, so the files land in the current folder.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);

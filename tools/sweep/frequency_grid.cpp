@@ -1,5 +1,6 @@
 #include "tools/sweep/frequency_grid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -29,6 +30,21 @@ FrequencyGrid refused(std::string message) {
 }
 
 }  // namespace
+
+int typedDecimals(std::string_view text) {
+    const size_t exponentAt = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    const size_t point = mantissa.find('.');
+    long decimals = point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
+    if (exponentAt != std::string_view::npos) {
+        long exponent = 0;
+        const std::string_view e = text.substr(exponentAt + 1);
+        const char* first = e.data() + (!e.empty() && e.front() == '+' ? 1 : 0);
+        std::from_chars(first, e.data() + e.size(), exponent);
+        decimals -= exponent;
+    }
+    return static_cast<int>(std::clamp(decimals, 0L, 30L));
+}
 
 FrequencyGrid makeFrequencyGrid(std::string_view range) {
     const size_t first = range.find(':');
@@ -65,6 +81,7 @@ FrequencyGrid makeFrequencyGrid(std::string_view range) {
         return refused("START \"" + std::string(texts[0]) + "\" is not a frequency");
 
     FrequencyGrid grid;
+    grid.decimals = std::max(typedDecimals(texts[0]), typedDecimals(texts[2]));
     const size_t count = static_cast<size_t>(steps) + 1;
     grid.frequenciesMhz.reserve(count);
     grid.frequenciesMhz.push_back(startFloat);

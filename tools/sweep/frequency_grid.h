@@ -16,6 +16,10 @@ constexpr size_t kMaxFrequencies = 100000;
 struct FrequencyGrid {
     bool ok = false;
     std::vector<float> frequenciesMhz;  // ascending, START first
+    // The decimals of the grid as typed: the most that START or STEP is
+    // written with (an exponent counted in), so that every grid value is a
+    // whole number of them (13:14:0.01 gives 2, and point 52 prints as 13.52).
+    int decimals = 0;
     std::string error;                  // why the range was refused
 };
 
@@ -30,5 +34,9 @@ struct FrequencyGrid {
 // number that cannot be read or is not finite), START <= 0, STEP <= 0,
 // STOP < START, and more than kMaxFrequencies points.
 FrequencyGrid makeFrequencyGrid(std::string_view range);
+
+// The decimals a number is typed with: the digits after its point, less
+// its exponent ("0.01" 2, "5e-3" 3, "1.5e2" 0).
+int typedDecimals(std::string_view text);
 
 }  // namespace zantrix::sweep

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "tools/sweep/band_features.h"
-#include "tools/sweep/staged_file.h"
+#include "core/staged_file.h"
 #include "tools/sweep/sweep_chart.h"
 #include "tools/sweep/sweep_table.h"
 
@@ -61,6 +61,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                   const EvaluatePoint& evaluate, std::ostream& out, std::ostream& err,
                   bool progress) {
     SweepLayout layout = givenLayout;
+    layout.frequencyDecimals = options.frequencyDecimals;
     const std::string answersName = fileName(options.answersPath);
     const bool touchstone = hasTouchstone(layout);
 
@@ -80,6 +81,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     // whatever the size of the pattern.
     std::vector<ImpedanceSample> samples;
     std::vector<double> frequencies;
+    std::vector<PatternSample> patternSamples;
     std::vector<std::vector<double>> crossSections;
     GainPeak peak;
     size_t flagged = 0;
@@ -95,13 +97,21 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                 crossSections.resize(std::min(layout.directions.size(), kChartedDirections));
             }
             csv.write(csvRow(layout, point, options.z0));
-            if (touchstone) s1p->write(touchstoneRow(point, options.z0));
+            if (touchstone)
+                s1p->write(touchstoneRow(point, options.z0, layout.frequencyDecimals));
             frequencies.push_back(point.frequencyMhz);
-            if (!point.sources.empty()) {
+            if (point.hasFeed) {
+                samples.push_back({point.frequencyMhz, point.feedResistance, point.feedReactance,
+                                   feedStandingWaveRatio(point, options.z0)});
+            } else if (!point.sources.empty()) {
                 const SourcePoint& s = point.sources[0];
                 samples.push_back({point.frequencyMhz, s.resistance, s.reactance,
                                    standingWaveRatio(s.resistance, s.reactance, options.z0)});
             }
+            if (layout.pattern && !layout.scatterer)
+                patternSamples.push_back(
+                    {point.frequencyMhz, point.hasMaxGain ? point.maxGainDb : NAN,
+                     point.hasFrontToBack ? point.frontToBackDb : NAN});
             for (size_t d = 0; d < crossSections.size(); ++d)
                 crossSections[d].push_back(
                     d < point.crossSections.size() ? point.crossSections[d].total : -999.0);
@@ -126,7 +136,8 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     }
 
     std::string summary;
-    const std::string title = "zantrix-sweep: " + answersName + ", " +
+    const std::string title = "zantrix-sweep: " +
+                              (options.title.empty() ? answersName : options.title) + ", " +
                               formatReal(options.frequenciesMhz.front()) + " to " +
                               formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
@@ -140,7 +151,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     } else {
         const SweepFeatures features = findFeatures(samples);
         svg.write(antennaChartSvg(title + ", z0 = " + formatReal(options.z0) + " ohms", samples,
-                                  features, options.z0));
+                                  features, options.z0, patternSamples));
         summary = antennaSummary(samples, features, peak, layout, options.z0);
     }
     if (checked)
@@ -156,11 +167,10 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
             return kStatusCannotWrite;
         }
     }
-    for (StagedFile* f : {&csv, s1p.get(), &svg}) {
-        if (f != nullptr && !f->publish()) {
-            err << "zantrix-sweep: " << f->error() << '\n';
-            return kStatusCannotWrite;
-        }
+    std::string error;
+    if (!publishTogether({&csv, s1p.get(), &svg}, error)) {
+        err << "zantrix-sweep: " << error << '\n';
+        return kStatusCannotWrite;
     }
     out << summary;
     out << "Wrote " << csv.path() << (touchstone ? ", " + s1p->path() : std::string()) << ", "

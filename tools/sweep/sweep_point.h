@@ -36,6 +36,13 @@ struct SweepPoint {
     // Antenna.
     std::vector<SourcePoint> sources;  // in the order of the answer file
     float inputPower = 0;              // watts, the sum over all sources
+    // Sources fed in parallel at one point (SweepLayout::parallelFeed): the
+    // impedance of the feed, V / (the sum of the source currents), its
+    // resistance 2 P / |sum|^2 from the input power; not a number when no
+    // current flows into the feed.
+    bool hasFeed = false;
+    double feedResistance = 0;
+    double feedReactance = 0;
     bool hasMaxGain = false;           // a pattern with at least one field
     double maxGainDb = 0;
     Direction maxGainDirection;
@@ -60,6 +67,13 @@ struct SweepLayout {
     bool pattern = false;               // the answer file asks for one
     std::vector<Direction> directions;  // scatterer: of the pattern grid
     bool loads = false;                 // the answer file holds lumped loads
+    // Several sources with the same voltage on pulses at one point: they
+    // are fed in parallel, and the SWR, the summary and the s1p are the
+    // feed's. Otherwise each source has an SWR of its own.
+    bool parallelFeed = false;
+    // The decimals of the frequency grid as typed, that the frequency column
+    // and the s1p print (-1: the frequency's 9 significant digits).
+    int frequencyDecimals = -1;
 };
 
 }  // namespace zantrix::sweep

@@ -1,5 +1,7 @@
 #include "tools/sweep/sweep_runner.h"
 
+#include "core/companion_process.h"
+
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -70,7 +72,15 @@ SweepRun runSweep(const std::vector<float>& frequenciesMhz, unsigned jobs,
         }
     } joiner{threads, mutex, stop, taken};
     threads.reserve(jobs);
-    for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
+    {
+        // The workers, and every thread they start (the analysis's own),
+        // are born with the ending signals held, so that a signal always
+        // reaches the delivering thread: there it cannot fall between the
+        // creation of a file and its registration for removal, or into the
+        // middle of the renaming of the set.
+        const EndingSignalsHeld held;
+        for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(work);
+    }
 
     SweepRun run;
     run.ok = true;

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/standing_wave.h"
+#include "core/visible_text.h"
+
 namespace zantrix::sweep {
 
 namespace {
@@ -39,26 +42,24 @@ std::string formatReal(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string formatFixed(double value, int decimals) {
-    if (!std::isfinite(value)) return formatReal(value);
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text(buffer, result.ptr);
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+std::string gridFrequencyText(float frequencyMhz, int decimals) {
+    if (decimals < 0 || !std::isfinite(frequencyMhz)) return formatReal(frequencyMhz);
+    // Rounding recovers the typed grid value only where a unit of the last
+    // decimal spans many floats.
+    const double unit = std::pow(10.0, -decimals);
+    const double ulp = std::nextafter(frequencyMhz, HUGE_VALF) - frequencyMhz;
+    if (unit < 16.0 * ulp) return formatReal(frequencyMhz);
+    std::string text = formatFixed(frequencyMhz, decimals);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
     return text;
 }
 
 std::complex<double> reflection(float resistance, float reactance, double z0) {
     const std::complex<double> z(resistance, reactance);
     return (z - z0) / (z + z0);
-}
-
-double standingWaveRatio(float resistance, float reactance, double z0) {
-    const double magnitude = std::abs(reflection(resistance, reactance, z0));
-    if (std::isnan(magnitude)) return magnitude;
-    if (!(resistance > 0) || magnitude >= 1.0) return HUGE_VAL;
-    return (1.0 + magnitude) / (1.0 - magnitude);
 }
 
 double returnLossDb(std::complex<double> gamma) {
@@ -83,11 +84,12 @@ std::string csvHeader(const SweepLayout& layout) {
             "source" + std::to_string(s + 1) + "_pulse" + std::to_string(layout.sourcePulses[s]);
         h += "," + name + "_r_ohm," + name + "_x_ohm," + name + "_swr";
     }
+    if (layout.parallelFeed) h += ",feed_r_ohm,feed_x_ohm,feed_swr";
     return h + "\n";
 }
 
 std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0) {
-    std::string row = formatReal(point.frequencyMhz);
+    std::string row = gridFrequencyText(point.frequencyMhz, layout.frequencyDecimals);
     auto cell = [&row](const std::string& value) {
         row += ',';
         row += value;
@@ -137,30 +139,57 @@ std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0
     }
     cell(textCell(point.health));
     for (size_t s = 1; s < layout.sourcePulses.size(); ++s) sourceCells(s);
+    if (layout.parallelFeed) {
+        if (point.hasFeed) {
+            cell(formatReal(point.feedResistance));
+            cell(formatReal(point.feedReactance));
+            cell(formatReal(feedStandingWaveRatio(point, z0)));
+        } else {
+            empty(3);
+        }
+    }
     row += '\n';
     return row;
 }
 
+double feedStandingWaveRatio(const SweepPoint& point, double z0) {
+    return standingWaveRatio(point.feedResistance, point.feedReactance, z0);
+}
+
 bool hasTouchstone(const SweepLayout& layout) {
-    return !layout.scatterer && layout.sourcePulses.size() == 1;
+    return !layout.scatterer && (layout.sourcePulses.size() == 1 || layout.parallelFeed);
 }
 
 std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0) {
-    std::string h =
-        "! zantrix-sweep of " + answersName + ": S11 at the source on pulse " +
-        (layout.sourcePulses.empty() ? std::string("?") : std::to_string(layout.sourcePulses[0])) +
-        "\n";
+    std::string h = "! zantrix-sweep of " + visibleText(answersName) + ": S11 at ";
+    if (layout.parallelFeed) {
+        h += "the feed of the sources on pulses";
+        for (int pulse : layout.sourcePulses) h += " " + std::to_string(pulse);
+        h += ", in parallel at one point\n";
+    } else {
+        h += "the source on pulse " +
+             (layout.sourcePulses.empty() ? std::string("?")
+                                          : std::to_string(layout.sourcePulses[0])) +
+             "\n";
+    }
     if (layout.loads) h += "! lumped loads: the answer file's R + jX at every frequency\n";
     return h + "# MHZ S RI R " + formatReal(z0) + "\n";
 }
 
-std::string touchstoneRow(const SweepPoint& point, double z0) {
-    const SourcePoint& s = point.sources.at(0);
+std::string touchstoneRow(const SweepPoint& point, double z0, int frequencyDecimals) {
     // A frequency where the source carries no current has no impedance and
     // so no S11; Touchstone has no way to write that, so it has no line.
-    if (!std::isfinite(s.resistance) || !std::isfinite(s.reactance)) return "";
-    const std::complex<double> g = reflection(s.resistance, s.reactance, z0);
-    return formatReal(point.frequencyMhz) + " " + formatReal(g.real()) + " " +
+    std::complex<double> g;
+    if (point.hasFeed) {
+        if (!std::isfinite(point.feedResistance) || !std::isfinite(point.feedReactance)) return "";
+        const std::complex<double> z(point.feedResistance, point.feedReactance);
+        g = (z - z0) / (z + z0);
+    } else {
+        const SourcePoint& s = point.sources.at(0);
+        if (!std::isfinite(s.resistance) || !std::isfinite(s.reactance)) return "";
+        g = reflection(s.resistance, s.reactance, z0);
+    }
+    return gridFrequencyText(point.frequencyMhz, frequencyDecimals) + " " + formatReal(g.real()) + " " +
            formatReal(g.imag()) + "\n";
 }
 

@@ -5,6 +5,8 @@
 #include <complex>
 #include <string>
 
+#include "core/records.h"
+#include "core/standing_wave.h"
 #include "tools/sweep/sweep_point.h"
 
 namespace zantrix::sweep {
@@ -15,22 +17,28 @@ namespace zantrix::sweep {
 // Independent of the locale.
 std::string formatReal(double value);
 
-// A real with a fixed number of decimals ("14.2500"), "-" only before a
-// digit that is not zero; independent of the locale.
-std::string formatFixed(double value, int decimals);
+// formatFixed, the fixed-decimals formatter, is core/records.h's.
 
-// The reflection coefficient (Z - z0) / (Z + z0) of an impedance, the
-// standing-wave ratio (1 + |G|) / (1 - |G|) (infinite for a resistance of
-// zero or below, where |G| >= 1) and the return loss -20 log10 |G| in dB
-// (infinite for a perfect match).
+// The reflection coefficient (Z - z0) / (Z + z0) of an impedance and the
+// return loss -20 log10 |G| in dB (infinite for a perfect match). The
+// standing-wave ratio is core/standing_wave.h's.
 std::complex<double> reflection(float resistance, float reactance, double z0);
-double standingWaveRatio(float resistance, float reactance, double z0);
 double returnLossDb(std::complex<double> gamma);
+// The standing-wave ratio of a point's parallel feed (SweepPoint::hasFeed).
+double feedStandingWaveRatio(const SweepPoint& point, double z0);
+
+// A frequency of the grid as it was typed: the single-precision frequency
+// rounded to the grid's decimals, trailing zeros dropped ("13.52" for the
+// float 13.5200005 of 13:14:0.01), when those decimals are coarser than the
+// float's own resolution there; otherwise, and for decimals of -1,
+// formatReal.
+std::string gridFrequencyText(float frequencyMhz, int decimals);
 
 // The CSV header line and one row, each ended by a line end. Antenna:
 // frequency_mhz, r_ohm, x_ohm, swr, return_loss_db, input_power_w,
 // max_gain_db, max_gain_zenith, max_gain_azimuth, front_to_back_db, health,
-// then for each further source sourceK_pulseP_r_ohm, _x_ohm and _swr. The
+// then for each further source sourceK_pulseP_r_ohm, _x_ohm and _swr, and
+// with a parallel feed feed_r_ohm, feed_x_ohm and feed_swr. The
 // first six belong to the first source; the gain columns are empty without a
 // pattern, front_to_back_db also when the grid lacks the back direction.
 // Scatterer: frequency_mhz, then for each direction of the grid
@@ -40,11 +48,12 @@ std::string csvHeader(const SweepLayout& layout);
 std::string csvRow(const SweepLayout& layout, const SweepPoint& point, double z0);
 
 // Touchstone 1.0, one port: whether the sweep has one (an antenna with a
-// single source), the option line and comments, and one line per frequency
-// with S11 of the first source as real and imaginary parts (none for a
-// frequency where the source carries no current and has no impedance).
+// single source, or with sources fed in parallel at one point), the option
+// line and comments, and one line per frequency with S11 of the source (or
+// of the feed) as real and imaginary parts (none for a frequency where no
+// current flows there and there is no impedance).
 bool hasTouchstone(const SweepLayout& layout);
 std::string touchstoneHeader(const std::string& answersName, const SweepLayout& layout, double z0);
-std::string touchstoneRow(const SweepPoint& point, double z0);
+std::string touchstoneRow(const SweepPoint& point, double z0, int frequencyDecimals = -1);
 
 }  // namespace zantrix::sweep
