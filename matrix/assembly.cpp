@@ -58,16 +58,20 @@ private:
 };
 
 // Where the integrals of an assembly come from: the memo of integrals
-// already evaluated, which returns their bits. A structure without
-// repeated parts asks for few integrals twice, and a lookup then only adds
-// its cost to the evaluation: in the precise arithmetic, whose structures
-// may be large, the memo is left out once fewer than a quarter of its
-// first 4,096 lookups have found their integral (the bits are the same
-// either way).
+// already evaluated, which returns their bits. A large structure without
+// repeated parts asks for few integrals twice within the memo's reach, and
+// a lookup then only adds its cost to the evaluation: in the precise
+// arithmetic a fill of more than kTrialPulses pulses leaves the memo out
+// once fewer than a quarter of the lookups of a window of 32 a pulse
+// (about five rows) have found their integral. The bits are the same either
+// way. (A structure within the written capacities keeps it: there it pays,
+// 5 % fewer instructions on bench/ground72.)
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
-        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
+        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)),
+          window(32L * model.pulseCount),
+          windowEnd(model.pulseCount > kTrialPulses ? window : -1) {}
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
         if constexpr (std::is_same_v<Real, double>) {
@@ -75,12 +79,19 @@ struct IntegralSource {
                 BasicIntegralPlan<Real> plan = finishPlan(model, at);
                 return integratePlan(model, plan);
             }
-            if (memo.lookups() == kTrialLookups) useMemo = 4 * memo.hits() >= kTrialLookups;
+            if (memo.lookups() == windowEnd) {
+                useMemo = 4 * (memo.hits() - windowHits) >= window;
+                windowEnd += window;
+                windowHits = memo.hits();
+            }
         }
         return memo.integrate(model, at);
     }
-    static constexpr long kTrialLookups = 4096;
+    static constexpr int kTrialPulses = 300;
     BasicIntegralMemo<Real> memo;
+    long window;
+    long windowEnd;  // -1: the memo is kept
+    long windowHits = 0;
     bool useMemo = true;
 };
 

@@ -177,8 +177,8 @@ AnalysisInput quadLoop(int16_t segmentsASide) {
 }
 
 TEST(Scale, QuadLoopConvergesAsTheMethodDoesBeyondSeventyTwoPulses) {
-    // The written method in double precision on an independent copy with
-    // the capacity raised: 113.91 - j87.92 ohms at 10 segments a side,
+    // The precise arithmetic's method on an independent copy with the
+    // capacity raised: 113.91 - j87.92 ohms at 10 segments a side,
     // 115.33 - j76.01 at 18 (the most the written capacity holds), 116.01 -
     // j68.96 at 40 (160 pulses). nec2c gives 116.36 - j65.39 at 80 a side,
     // the physical answer the method approaches.
