@@ -27,9 +27,15 @@ namespace {
 // library's start-up (its thread pool) nor depend on it.
 struct Factorisation {
     decltype(&LAPACKE_zgetrf) zgetrf = nullptr;
-    decltype(&LAPACKE_zgetrs) zgetrs = nullptr;
     void (*setThreads)(int) = nullptr;
 };
+
+// The library as the build found it, or else by the name its run-time
+// package installs.
+void* openLibrary(const char* path, const char* soname) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    return handle != nullptr ? handle : dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
+}
 
 // Loaded on the first call, with the library's thread pool made for
 // `threads` threads: a pool larger than the run uses would spin on the
@@ -39,8 +45,8 @@ const Factorisation& factorisation(int threads) {
         Factorisation f;
         const std::string count = std::to_string(threads < 1 ? 1 : threads);
         setenv("OPENBLAS_NUM_THREADS", count.c_str(), 1);
-        void* blas = dlopen(ZANTRIX_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-        void* lapacke = dlopen(ZANTRIX_LAPACKE_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+        void* blas = openLibrary(ZANTRIX_OPENBLAS_LIBRARY, "libopenblas.so.0");
+        void* lapacke = openLibrary(ZANTRIX_LAPACKE_LIBRARY, "liblapacke.so.3");
         if (blas == nullptr || lapacke == nullptr) {
             const char* why = dlerror();
             std::fprintf(stderr, "zantrix: the precise arithmetic needs LAPACKE and OpenBLAS: %s\n",
@@ -48,9 +54,8 @@ const Factorisation& factorisation(int threads) {
             std::exit(70);
         }
         f.zgetrf = reinterpret_cast<decltype(&LAPACKE_zgetrf)>(dlsym(lapacke, "LAPACKE_zgetrf"));
-        f.zgetrs = reinterpret_cast<decltype(&LAPACKE_zgetrs)>(dlsym(lapacke, "LAPACKE_zgetrs"));
         f.setThreads = reinterpret_cast<void (*)(int)>(dlsym(blas, "openblas_set_num_threads"));
-        if (f.zgetrf == nullptr || f.zgetrs == nullptr || f.setThreads == nullptr) {
+        if (f.zgetrf == nullptr || f.setThreads == nullptr) {
             std::fprintf(stderr, "zantrix: LAPACKE or OpenBLAS lacks a function it should have\n");
             std::exit(70);
         }
