@@ -1,6 +1,9 @@
 #include "farfield/far_field.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "farfield/phase_sincos.h"
@@ -473,5 +476,29 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
 
 template BasicFarField<float> farFieldWritten(const BasicModelState<float>&, float, float);
 template BasicFarField<double> farFieldWritten(const BasicModelState<double>&, double, double);
+
+void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
+                      int count, BasicFarField<double>* fields) {
+    // A thread is worth starting for about 2^20 element evaluations
+    // (some tens of milliseconds).
+    const long work = static_cast<long>(count) * (model.pulseCount + 1);
+    const long worthwhile = 1 + work / (1L << 20);
+    const int threads = static_cast<int>(
+        std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) fields[i] = farFieldWritten(model, theta[i], phi[i]);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            fields[i] = farFieldWritten(model, theta[i], phi[i]);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool) t.join();
+}
 
 }  // namespace zantrix

@@ -128,6 +128,12 @@ void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi,
 template <typename Real>
 BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real theta, Real phi);
 
+// fields[i] = farFieldWritten(model, theta[i], phi[i]) for i < count, the
+// same bits, the directions shared among up to model.threadCount threads
+// when the work (directions times pulses) pays for them.
+void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
+                      int count, BasicFarField<double>* fields);
+
 // Level and phase of a component E under the normalisation patternNorm:
 // P = (E.im^2 + E.re^2) patternNorm; level 4.343 ln P when P > 1.0E-30,
 // otherwise kLevelFloor with phase 0. The phase is atan(E.im / E.re) in

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "core/arithmetic.h"
 #include "core/dialogue.h"
@@ -51,7 +52,8 @@ bool patternNormalisation(const BasicModelState<Real>& model, Real& norm);
 // patternNormalisation does. Reads the ranges and what farFieldAt reads;
 // changes nothing in the model. The default arithmetic evaluates the fields
 // of a run of zenith angles together from a plan of the model (farFieldsAt),
-// the precise one each direction as written (farFieldWritten).
+// the precise one each direction as written (farFieldsWritten: blocks of
+// directions on the model's threads when that pays).
 template <typename Real, class Sink>
 bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
     using W = Wide<Real>;
@@ -84,17 +86,37 @@ bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
             phi = S(W(phi) + W(model.azimuthStep));
         }
     } else {
+        // The directions in the rows' order, a block at a time, their fields
+        // evaluated together (on threads when that pays), then handed over.
+        constexpr int kBlock = 4096;
+        std::vector<Real> thetas, phis;
+        std::vector<BasicFarField<Real>> fields(kBlock);
+        thetas.reserve(kBlock);
+        phis.reserve(kBlock);
+        auto flush = [&] {
+            const int count = static_cast<int>(thetas.size());
+            farFieldsWritten(model, thetas.data(), phis.data(), count, fields.data());
+            for (int j = 0; j < count; ++j) {
+                const BasicFarField<Real>& field = fields[static_cast<size_t>(j)];
+                sink(BasicPatternPoint<Real>{thetas[static_cast<size_t>(j)],
+                                             phis[static_cast<size_t>(j)],
+                                             componentLevel(field.ePhi, norm, model.degToRad),
+                                             componentLevel(field.eTheta, norm, model.degToRad)});
+            }
+            thetas.clear();
+            phis.clear();
+        };
         for (int ia = 1; ia <= model.azimuthCount; ++ia) {
             Real theta = model.zenithStart;
             for (int iz = 1; iz <= model.zenithCount; ++iz) {
-                const BasicFarField<Real> field = farFieldWritten(model, theta, phi);
-                sink(BasicPatternPoint<Real>{theta, phi,
-                                             componentLevel(field.ePhi, norm, model.degToRad),
-                                             componentLevel(field.eTheta, norm, model.degToRad)});
+                thetas.push_back(theta);
+                phis.push_back(phi);
+                if (static_cast<int>(thetas.size()) == kBlock) flush();
                 theta = S(W(theta) + W(model.zenithStep));
             }
             phi = S(W(phi) + W(model.azimuthStep));
         }
+        flush();
     }
     return true;
 }

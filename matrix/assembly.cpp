@@ -1,5 +1,6 @@
 #include "matrix/assembly.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -57,16 +58,20 @@ private:
 };
 
 // Where the integrals of an assembly come from: the memo of integrals
-// already evaluated, which returns their bits. A structure without
-// repeated parts asks for few integrals twice, and a lookup then only adds
-// its cost to the evaluation: in the precise arithmetic, whose structures
-// may be large, the memo is left out once fewer than a quarter of its
-// first 4,096 lookups have found their integral (the bits are the same
-// either way).
+// already evaluated, which returns their bits. A large structure without
+// repeated parts asks for few integrals twice within the memo's reach, and
+// a lookup then only adds its cost to the evaluation: in the precise
+// arithmetic a fill of more than kTrialPulses pulses leaves the memo out
+// once fewer than a quarter of the lookups of a window of 32 a pulse
+// (about five rows) have found their integral. The bits are the same either
+// way. (A structure within the written capacities keeps it: there it pays,
+// 5 % fewer instructions on bench/ground72.)
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
-        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)) {}
+        : memo(model, BasicIntegralMemo<Real>::capacityFor(model)),
+          window(32L * model.pulseCount),
+          windowEnd(model.pulseCount > kTrialPulses ? window : -1) {}
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
         if constexpr (std::is_same_v<Real, double>) {
@@ -74,14 +79,36 @@ struct IntegralSource {
                 BasicIntegralPlan<Real> plan = finishPlan(model, at);
                 return integratePlan(model, plan);
             }
-            if (memo.lookups() == kTrialLookups) useMemo = 4 * memo.hits() >= kTrialLookups;
+            if (memo.lookups() == windowEnd) {
+                useMemo = 4 * (memo.hits() - windowHits) >= window;
+                windowEnd += window;
+                windowHits = memo.hits();
+            }
         }
         return memo.integrate(model, at);
     }
-    static constexpr long kTrialLookups = 4096;
+    static constexpr int kTrialPulses = 300;
     BasicIntegralMemo<Real> memo;
+    long window;
+    long windowEnd;  // -1: the memo is kept
+    long windowHits = 0;
     bool useMemo = true;
 };
+
+// Clearing rows and columns 1..count of the matrix; the precise matrix is
+// made as large as the structure, every entry zero.
+template <typename Real>
+void clearMatrix(BasicImpedanceMatrix<Real>& z, int count) {
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resize(count);
+    } else {
+        for (int m = 1; m <= count; ++m)
+            for (int n = 1; n <= count; ++n) {
+                z.re(m, n) = Real(0);
+                z.im(m, n) = Real(0);
+            }
+    }
+}
 
 // The three points of observation pulse m: its centre and the ends of its
 // charge cells (centre -+ 0.5), placed once for the whole row.
@@ -220,16 +247,7 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     const int count = model.pulseCount;
 
-    // Clearing (the precise matrix is made as large as the structure).
-    if constexpr (std::is_same_v<Real, double>) {
-        z.resize(count);
-    } else {
-        for (int m = 1; m <= count; ++m)
-            for (int n = 1; n <= count; ++n) {
-                z.re(m, n) = Real(0);
-                z.im(m, n) = Real(0);
-            }
-    }
+    clearMatrix(z, count);
 
     CellIntegrals<Real> cells(count);
     IntegralSource<Real> integrals(model);
@@ -386,15 +404,15 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
 }
 
 // Runs work(worker, n) for every column n, the columns handed out in small
-// blocks to `threads` threads, each with its own worker; column n is done
-// by one thread, its rows in order.
+// blocks to `threads` threads, each with its own worker (the calling
+// thread with `own`); column n is done by one thread, its rows in order.
 template <typename Real, typename Work>
-void forEachColumn(const BasicModelState<Real>& model, int threads, Work&& work) {
+void forEachColumn(const BasicModelState<Real>& model, int threads, EntryWorker<Real>& own,
+                   Work&& work) {
     const int count = model.pulseCount;
     constexpr int kBlock = 4;
     std::atomic<int> next{1};
-    auto run = [&] {
-        EntryWorker<Real> worker(model);
+    auto columns = [&](EntryWorker<Real>& worker) {
         for (;;) {
             const int first = next.fetch_add(kBlock);
             if (first > count) return;
@@ -402,11 +420,19 @@ void forEachColumn(const BasicModelState<Real>& model, int threads, Work&& work)
             for (int n = first; n <= last; ++n) work(worker, n);
         }
     };
-    const int extra = threads - 1 < (count - 1) / kBlock ? threads - 1 : (count - 1) / kBlock;
+    auto run = [&] {
+        EntryWorker<Real> worker(model);
+        columns(worker);
+    };
+    // A thread is worth starting for every 16,384 entries (a few
+    // milliseconds of evaluation): a small matrix stays on one.
+    const long worthwhile = 1 + static_cast<long>(count) * count / 16384;
+    long extra = std::min<long>({long{threads} - 1, (count - 1) / kBlock, worthwhile - 1});
     std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(extra > 0 ? extra : 0));
-    for (int t = 0; t < extra; ++t) pool.emplace_back(run);
-    run();
+    if (extra < 0) extra = 0;
+    pool.reserve(static_cast<size_t>(extra));
+    for (long t = 0; t < extra; ++t) pool.emplace_back(run);
+    columns(own);
     for (std::thread& t : pool) t.join();
 }
 
@@ -416,15 +442,7 @@ template <typename Real>
 void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     const int count = model.pulseCount;
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
-    if constexpr (std::is_same_v<Real, double>) {
-        z.resize(count);
-    } else {
-        for (int m = 1; m <= count; ++m)
-            for (int n = 1; n <= count; ++n) {
-                z.re(m, n) = Real(0);
-                z.im(m, n) = Real(0);
-            }
-    }
+    clearMatrix(z, count);
     if (count < 1) return;
 
     RowParts<Real> rows;
@@ -443,14 +461,14 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
             forEachCopy(pulses, count, m, n, [&](int r, int c) { copied.set(r, c); });
 
     // 2. Pass 1 of every other entry, column by column on the threads.
-    forEachColumn(model, threads, [&](EntryWorker<Real>& worker, int n) {
+    EntryWorker<Real> worker(model);
+    forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
         for (int m = 1; m <= count; ++m)
-            if (!copied(m, n)) addPass(model, rows, m, n, 1, worker);
+            if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
     });
 
     // 3. The copies in the written order; an entry whose copied real part is
     // zero is evaluated at its turn, as the written order evaluates it.
-    EntryWorker<Real> worker(model);
     for (int m = 1; m <= count; ++m)
         for (int n = 1; n <= count; ++n) {
             if (copied(m, n) && z.re(m, n) == Real(0)) addPass(model, rows, m, n, 1, worker);
@@ -463,7 +481,7 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     // 4. Over ground, the image pass of every entry whose source pulse is
     // not a ground pulse, added last as it is in the written order.
     if (model.environment == 2) {
-        forEachColumn(model, threads, [&](EntryWorker<Real>& w, int n) {
+        forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
             if (isGroundPulse(model, n)) return;
             for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
         });

@@ -2,11 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // The library's complex type is std::complex<double>, the pairs of the matrix.
@@ -25,9 +27,15 @@ namespace {
 // library's start-up (its thread pool) nor depend on it.
 struct Factorisation {
     decltype(&LAPACKE_zgetrf) zgetrf = nullptr;
-    decltype(&LAPACKE_zgetrs) zgetrs = nullptr;
     void (*setThreads)(int) = nullptr;
 };
+
+// The library as the build found it, or else by the name its run-time
+// package installs.
+void* openLibrary(const char* path, const char* soname) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    return handle != nullptr ? handle : dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
+}
 
 // Loaded on the first call, with the library's thread pool made for
 // `threads` threads: a pool larger than the run uses would spin on the
@@ -37,8 +45,8 @@ const Factorisation& factorisation(int threads) {
         Factorisation f;
         const std::string count = std::to_string(threads < 1 ? 1 : threads);
         setenv("OPENBLAS_NUM_THREADS", count.c_str(), 1);
-        void* blas = dlopen(ZANTRIX_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-        void* lapacke = dlopen(ZANTRIX_LAPACKE_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+        void* blas = openLibrary(ZANTRIX_OPENBLAS_LIBRARY, "libopenblas.so.0");
+        void* lapacke = openLibrary(ZANTRIX_LAPACKE_LIBRARY, "liblapacke.so.3");
         if (blas == nullptr || lapacke == nullptr) {
             const char* why = dlerror();
             std::fprintf(stderr, "zantrix: the precise arithmetic needs LAPACKE and OpenBLAS: %s\n",
@@ -46,9 +54,8 @@ const Factorisation& factorisation(int threads) {
             std::exit(70);
         }
         f.zgetrf = reinterpret_cast<decltype(&LAPACKE_zgetrf)>(dlsym(lapacke, "LAPACKE_zgetrf"));
-        f.zgetrs = reinterpret_cast<decltype(&LAPACKE_zgetrs)>(dlsym(lapacke, "LAPACKE_zgetrs"));
         f.setThreads = reinterpret_cast<void (*)(int)>(dlsym(blas, "openblas_set_num_threads"));
-        if (f.zgetrf == nullptr || f.zgetrs == nullptr || f.setThreads == nullptr) {
+        if (f.zgetrf == nullptr || f.setThreads == nullptr) {
             std::fprintf(stderr, "zantrix: LAPACKE or OpenBLAS lacks a function it should have\n");
             std::exit(70);
         }
@@ -83,17 +90,104 @@ void addLoads(BasicModelState<Real>& model) {
 
 bool invertMatrix(ModelState& model) { return invertMatrixWith(model, widestKernel()); }
 
+namespace {
+
+// LU with partial pivoting of the n x n pairs `a` (column order, leading
+// dimension n) in place, as the library's unblocked factorisation does it:
+// in column k the entry of largest |re| + |im| from the diagonal down is the
+// pivot (the first of equals), its row exchanged with row k and recorded
+// in pivots[k] (1-based); the column below it divided by it and the rest
+// of the matrix updated. False at a pivot of zero.
+bool factorInPlace(double* a, int n, int* pivots) {
+    const size_t ld = static_cast<size_t>(n);
+    auto at = [&](int r, int c) { return a + 2 * (static_cast<size_t>(r) + ld * c); };
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        double best = -1.0;
+        for (int i = k; i < n; ++i) {
+            const double* e = at(i, k);
+            const double size = std::fabs(e[0]) + std::fabs(e[1]);
+            if (size > best) {
+                best = size;
+                p = i;
+            }
+        }
+        pivots[k] = p + 1;
+        if (!(best > 0.0)) return false;
+        if (p != k)
+            for (int j = 0; j < n; ++j) {
+                std::swap(at(k, j)[0], at(p, j)[0]);
+                std::swap(at(k, j)[1], at(p, j)[1]);
+            }
+        const double* d = at(k, k);
+        const double q = d[0] * d[0] + d[1] * d[1];
+        const double ire = d[0] / q, iim = -d[1] / q;
+        for (int i = k + 1; i < n; ++i) {
+            double* e = at(i, k);
+            const double re = e[0] * ire - e[1] * iim;
+            e[1] = e[0] * iim + e[1] * ire;
+            e[0] = re;
+        }
+        const double* l = at(0, k);
+        for (int j = k + 1; j < n; ++j) {
+            double* col = at(0, j);
+            const double fre = col[2 * k], fim = col[2 * k + 1];
+            if (fre == 0.0 && fim == 0.0) continue;
+            for (int i = k + 1; i < n; ++i) {
+                col[2 * i] -= l[2 * i] * fre - l[2 * i + 1] * fim;
+                col[2 * i + 1] -= l[2 * i] * fim + l[2 * i + 1] * fre;
+            }
+        }
+    }
+    return true;
+}
+
+// The solution of A x = b from the factors of factorInPlace or of the
+// library (the same layout and pivots), b in place.
+void solveInPlace(const double* a, int n, const int* pivots, std::complex<double>* b) {
+    const size_t ld = static_cast<size_t>(n);
+    auto at = [&](int r, int c) { return a + 2 * (static_cast<size_t>(r) + ld * c); };
+    for (int k = 0; k < n; ++k) std::swap(b[k], b[pivots[k] - 1]);
+    for (int k = 0; k < n; ++k) {
+        const double xre = b[k].real(), xim = b[k].imag();
+        for (int i = k + 1; i < n; ++i) {
+            const double* l = at(i, k);
+            b[i] -= std::complex<double>(l[0] * xre - l[1] * xim, l[0] * xim + l[1] * xre);
+        }
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        const double* d = at(k, k);
+        const double q = d[0] * d[0] + d[1] * d[1];
+        const double re = (b[k].real() * d[0] + b[k].imag() * d[1]) / q;
+        const double im = (b[k].imag() * d[0] - b[k].real() * d[1]) / q;
+        b[k] = std::complex<double>(re, im);
+        for (int i = 0; i < k; ++i) {
+            const double* u = at(i, k);
+            b[i] -= std::complex<double>(u[0] * re - u[1] * im, u[0] * im + u[1] * re);
+        }
+    }
+}
+
+}  // namespace
+
 bool factorMatrix(PreciseModelState& model) {
     const int n = model.pulseCount;
     if (n < 1) return true;
+    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    if (n <= kLibraryFactorisationOrder) return factorInPlace(z.pairs(), n, z.pivotRows());
     const int threads = factorisationThreads(model.threadCount, n);
     setFactorisationThreads(threads);
-    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
     static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
-    const lapack_int info =
-        factorisation(threads).zgetrf(LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
-                       z.leadingDimension(), z.pivotRows());
+    const lapack_int info = factorisation(threads).zgetrf(
+        LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
+        z.leadingDimension(), z.pivotRows());
     return info == 0;
+}
+
+bool factorMatrixInPlace(PreciseModelState& model) {
+    const int n = model.pulseCount;
+    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    return n < 1 || factorInPlace(z.pairs(), n, z.pivotRows());
 }
 
 void setFactorisationThreads(int threads) {
@@ -115,12 +209,9 @@ void currentsFromFactors(PreciseModelState& model) {
         v[static_cast<size_t>(p - 1)] +=
             std::complex<double>(m * model.sourceVoltage(s).re, m * model.sourceVoltage(s).im);
     }
-    // One right-hand side: O(n^2) work, one thread.
-    setFactorisationThreads(1);
+    // One right-hand side, O(n^2): on this thread, from either factors.
     const BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    factorisation(1).zgetrs(LAPACK_COL_MAJOR, 'N', n, 1,
-                   reinterpret_cast<const lapack_complex_double*>(z.pairs()), z.leadingDimension(),
-                   z.pivotRows(), reinterpret_cast<lapack_complex_double*>(v.data()), n);
+    solveInPlace(z.pairs(), n, z.pivotRows(), v.data());
     // I = -j Y v / matrixScale.
     for (int k = 1; k <= n; ++k) {
         const std::complex<double> x = v[static_cast<size_t>(k - 1)];

@@ -32,11 +32,19 @@ void addLoads(BasicModelState<Real>& model);
 bool invertMatrix(ModelState& model);
 
 // Replaces rows and columns 1..pulseCount of the precise model's matrix by
-// its LU factors with partial pivoting (the library's zgetrf, on
-// model.threadCount threads), in place, the row exchanges kept with them.
-// Returns false when a pivot is exactly zero: the matrix is singular and
-// holds no usable factors.
+// its LU factors with partial pivoting, in place, the row exchanges kept
+// with them: the library's zgetrf (on up to model.threadCount threads)
+// beyond kLibraryFactorisationOrder pulses, and up to it the same
+// factorisation on this thread without loading the library, whose start-up
+// (about 6 ms) costs more than such a matrix takes (the health check's
+// shadow of every default run among them). Returns false when a pivot is
+// exactly zero: the matrix is singular and holds no usable factors.
+constexpr int kLibraryFactorisationOrder = 150;
 bool factorMatrix(PreciseModelState& model);
+
+// The same factorisation on this thread whatever the order (for the tests
+// that hold the two to each other).
+bool factorMatrixInPlace(PreciseModelState& model);
 
 // The loaded matrix made ready for computeCurrents: the written inverse in
 // the default arithmetic, the LU factors in the precise one.
@@ -51,7 +59,8 @@ void setFactorisationThreads(int threads);
 // sourceVoltage, pulseWire and matrixScale; writes pulseCurrent(1..pulseCount)
 // in amperes: the sum over the sources, in order, of -j m Y(n,p) V /
 // matrixScale, with m = 2 for a source on a ground pulse and 1 otherwise.
-// In the precise arithmetic Y v is solved from the LU factors instead, v the
+// In the precise arithmetic Y v is solved from the LU factors instead (on
+// this thread), v the
 // sum of the sources' m V on their pulses, and the currents are -j Y v /
 // matrixScale. The matrix is not changed, so it may be called again for a
 // new excitation.

@@ -311,6 +311,32 @@ TEST(ProgramOptions, ChooseTheArithmeticOrStop) {
     }
 }
 
+TEST(ProgramOptions, ThreadsAndMemoryTakeAPositiveWholeNumber) {
+    struct Case {
+        std::vector<const char*> args;
+        int threads;
+        double memoryMiB;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {{"--precise", "--threads", "3", "--memory", "512"}, 3, 512, ""},
+        {{"--precise"}, 0, 0, ""},
+        {{"--precise", "--threads", "0"}, 0, 0, "--threads 0"},
+        {{"--precise", "--threads", "two"}, 0, 0, "--threads two"},
+        {{"--precise", "--memory"}, 0, 0, "--memory"},
+        {{"--precise", "--memory", "-5"}, 0, 0, "--memory -5"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"zantrix"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.refused);
+        const ProgramOptions o = parseOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(o.threads, c.threads);
+        EXPECT_EQ(o.memoryMiB, c.memoryMiB);
+        EXPECT_EQ(o.refused, c.refused);
+    }
+}
+
 // A usage or version that cannot be written ends with the status of a lost
 // console, not with success.
 TEST(ProgramOptions, AStoppingAnswerThatCannotBeWrittenFails) {

@@ -177,8 +177,8 @@ AnalysisInput quadLoop(int16_t segmentsASide) {
 }
 
 TEST(Scale, QuadLoopConvergesAsTheMethodDoesBeyondSeventyTwoPulses) {
-    // The written method in double precision on an independent copy with
-    // the capacity raised: 113.91 - j87.92 ohms at 10 segments a side,
+    // The precise arithmetic's method on an independent copy with the
+    // capacity raised: 113.91 - j87.92 ohms at 10 segments a side,
     // 115.33 - j76.01 at 18 (the most the written capacity holds), 116.01 -
     // j68.96 at 40 (160 pulses). nec2c gives 116.36 - j65.39 at 80 a side,
     // the physical answer the method approaches.
@@ -230,6 +230,39 @@ TEST(Scale, TheReportIsTheSameForOneSomeAndAllThreads) {
             EXPECT_EQ(withoutTimes(run.report), first);
         }
     }
+}
+
+// The answers of the quad loop with `segments` a side, fed at `feed`.
+std::string quadAnswers(int16_t segments, const std::string& excitation) {
+    std::ostringstream a;
+    a << "4\n";
+    for (const WireSpec& w : quadLoop(segments).wires)
+        a << w.segments << "\n"
+          << w.endOne[0] << " " << w.endOne[1] << " " << w.endOne[2] << "\n"
+          << w.endOneConnection << "\n"
+          << w.endTwo[0] << " " << w.endTwo[1] << " " << w.endTwo[2] << "\n"
+          << w.endTwoConnection << "\n0.001\n";
+    a << "N\n145\n1\n" << excitation << "N\nN\n0\nN\n";
+    return a.str();
+}
+
+TEST(Scale, ChangeExcitationSolvesFromTheSameFactors) {
+    // 160 pulses: the library's factors. The second pass, a source on the
+    // second side, prints what a run with only that source prints.
+    const std::string first = "A\n1\n20 1 0\n";
+    const std::string second = "A\n1\n59 2 30\n";
+    std::string changed = quadAnswers(40, first);
+    changed += "Y\n" + second + "N\nN\nN\nN\nN\n";
+    const testing::ProgramRun both = testing::runBinary(changed, "--precise");
+    const testing::ProgramRun alone =
+        testing::runBinary(quadAnswers(40, second) + "N\nN\n", "--precise");
+    ASSERT_EQ(both.status, 0) << both.console;
+    ASSERT_EQ(alone.status, 0) << alone.console;
+    const size_t secondPass = both.report.rfind("Source Data");
+    ASSERT_NE(secondPass, std::string::npos);
+    const Impedance again = reportImpedance(both.report.substr(secondPass));
+    EXPECT_EQ(again, reportImpedance(alone.report));
+    EXPECT_NE(again, reportImpedance(both.report));
 }
 
 TEST(Scale, AMatrixBeyondMemoryIsRefusedWithWhatItNeedsAndAskedAgain) {

@@ -128,12 +128,24 @@ TEST(FixedPointField, DoubleFieldAgreesWithItsExactExpansion) {
         }
 }
 
-TEST(IntegerField, RightAlignsAndOverflowsToAsterisks) {
+TEST(IntegerField, RightAlignsAndOverflowsToAsterisksOrWideColumns) {
     EXPECT_EQ(formatI(2, 3), "  2");
     EXPECT_EQ(formatI(-1, 4), "  -1");
     EXPECT_EQ(formatI(-12, 2), "**");
     EXPECT_EQ(formatI(1000, 3), "***");
     EXPECT_EQ(formatI(1274, 5), " 1274");
+    {
+        // The precise arithmetic's reports: a value its field cannot hold
+        // in the columns it needs, the others as before.
+        const WideIntegerFields wide(true);
+        EXPECT_EQ(formatI(1000, 3), "1000");
+        EXPECT_EQ(formatI(-12, 2), "-12");
+        EXPECT_EQ(formatI(2, 3), "  2");
+        EXPECT_EQ(Fmt("Pulse").i(10002, 4).str(), "Pulse10002");
+        const WideIntegerFields written(false);
+        EXPECT_EQ(formatI(1000, 3), "***");
+    }
+    EXPECT_EQ(formatI(1000, 3), "***");
     EXPECT_EQ(formatI(0, 1), "0");
     EXPECT_EQ(formatI(0, 0), "");
     // The most negative long, whose magnitude is no long.

@@ -440,5 +440,36 @@ TEST(PlotReport, GeometryRowsThatFillTheirFirstColumnAreRead) {
     EXPECT_EQ(g.pulses[1].pulse, 2);
 }
 
+TEST(PlotReport, PulseNumbersWiderThanTheirFieldsAreRead) {
+    // The precise arithmetic prints a pulse number its field cannot hold in
+    // the columns it needs: a geometry row's I3 number of 1002 runs to the
+    // end of the record, a current row's I4 number of 10002 moves the
+    // fields after it one column right.
+    ReportBuilder b;
+    b.wires({{3, 0, 0, 0, 0, 1, 0, 0, 0}});
+    b.geometryTable({{0, 0, 0.25, 0, 1}, {0, 0, 0.5, 1, 0}});
+    b.control(1, 1).antenna({{1, 50, 0}}).currents({{1, .01, 0}, {2, .02, 0.005}}).endTime();
+    std::string text = b.text();
+    const std::string row = ReportBuilder::geometryRow({0, 0, 0.5, 1, 0}, 2);
+    const std::string current = ReportBuilder::currentRow({2, .02, 0.005});
+    ASSERT_NE(text.find(row), std::string::npos);
+    ASSERT_NE(text.find(current), std::string::npos);
+    text.replace(text.find(row), row.size(), row.substr(0, row.size() - 3) + "1002");
+    text.replace(text.find(current), current.size(), "  10002" + current.substr(6));
+    std::istringstream in(text);
+    const ReportContents r = readWholeReport(in);
+    ASSERT_EQ(r.currents.size(), 1u);
+    const CurrentTable& t = r.currents[0];
+    const Geometry& g = *t.context.geometry;
+    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    ASSERT_EQ(g.pulses.size(), 2u);
+    EXPECT_EQ(g.pulses[1].pulse, 1002);
+    EXPECT_DOUBLE_EQ(g.pulses[1].z, 0.5);
+    ASSERT_EQ(t.rows.size(), 2u) << t.problem;
+    EXPECT_EQ(t.rows[1].pulse, 10002);
+    EXPECT_DOUBLE_EQ(t.rows[1].real, 0.02);
+    EXPECT_DOUBLE_EQ(t.rows[1].imag, 0.005);
+}
+
 }  // namespace
 }  // namespace zantrix::plot

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/precise_model.h"
 #include "geometry/segmentation.h"
 #include "matrix/assembly.h"
 #include "setup/loads.h"
@@ -478,6 +479,65 @@ TEST(PreciseSolver, SingularMatrixIsReportedBeforeAnyFactorIsUsed) {
     EXPECT_FALSE(factorMatrix(*precise));
     precise->impedanceMatrix.re(2, 2) = 1.0;
     EXPECT_TRUE(factorMatrix(*precise));
+
+    // The same beyond the order the library factors: the identity but for
+    // one zero column.
+    const int n = kLibraryFactorisationOrder + 50;
+    precise->pulseCount = static_cast<int16_t>(n);
+    precise->impedanceMatrix.resize(n);
+    for (int r = 1; r <= n; ++r) precise->impedanceMatrix.re(r, r) = r == 7 ? 0.0 : 1.0;
+    EXPECT_FALSE(factorMatrix(*precise));
+    precise->impedanceMatrix.re(7, 7) = 1.0;
+    EXPECT_TRUE(factorMatrix(*precise));
+}
+
+TEST(PreciseSolver, LibraryAndInHouseFactorsAgreeFarBelowThePrintedDigitsOnAnyThreadCount) {
+    // A square loop of 4 x 80 segments (320 pulses, beyond the order the
+    // library is loaded for): its factors from the library on 1 and on 8
+    // threads, and from the factorisation on this thread, solve for the
+    // same currents to 1E-12 of the largest. The library's last bits
+    // depend on its thread count, so exact equality is not asked for; the
+    // printed digits (4 decimals of ohms, 7 of amperes) are 8 orders of
+    // magnitude above this.
+    auto typed = testing::freshModel();
+    const float h = 0.27f;
+    testing::buildGeometry(*typed, {{80, {-h, 0, -h}, {h, 0, -h}, 0.001f, 0, 0},
+                                    {80, {h, 0, -h}, {h, 0, h}, 0.001f, 1, 0},
+                                    {80, {h, 0, h}, {-h, 0, h}, 0.001f, 2, 0},
+                                    {80, {-h, 0, h}, {-h, 0, -h}, 0.001f, 3, 1}});
+    testing::setControl(*typed, 145.0f, 1);
+    ASSERT_EQ(typed->pulseCount, 320);
+    ASSERT_GT(typed->pulseCount, kLibraryFactorisationOrder);
+    auto loaded = std::make_unique<PreciseModelState>();
+    makePreciseStructure(*typed, *loaded);
+    assembleMatrix(*loaded);
+    addLoads(*loaded);
+    loaded->sourceCount = 1;
+    loaded->sourcePulse(1) = 40;
+    loaded->sourceVoltage(1) = BasicComplex<double>{1.0, 0.0};
+
+    auto currentsOf = [&](int threads, bool library) {
+        auto m = std::make_unique<PreciseModelState>(*loaded);
+        m->threadCount = threads;
+        EXPECT_TRUE(library ? factorMatrix(*m) : factorMatrixInPlace(*m));
+        computeCurrents(*m);
+        std::vector<std::complex<double>> i;
+        for (int k = 1; k <= m->pulseCount; ++k)
+            i.emplace_back(m->pulseCurrent(k).re, m->pulseCurrent(k).im);
+        return i;
+    };
+    const std::vector<std::complex<double>> inHouse = currentsOf(1, false);
+    double largest = 0.0;
+    for (const auto& c : inHouse) largest = std::fmax(largest, std::abs(c));
+    ASSERT_GT(largest, 0.0);
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        const std::vector<std::complex<double>> library = currentsOf(threads, true);
+        double worst = 0.0;
+        for (size_t k = 0; k < inHouse.size(); ++k)
+            worst = std::fmax(worst, std::abs(library[k] - inHouse[k]));
+        EXPECT_LT(worst, 1e-12 * largest);
+    }
 }
 
 }  // namespace
