@@ -8,13 +8,14 @@
 # without them), so failing to install them is not fatal.
 # Usage: tools/install-deps.sh [--required | --bench]   (--required: the build
 #        only, none of the optional packages; --bench: the build and what the
-#        comparison benchmarks in bench/ run: nec2c, hyperfine and GNU time)
+#        benchmarks in bench/ use: nec2c, hyperfine, GNU time and Google
+#        Benchmark)
 set -euo pipefail
 required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
 case "${1:-}" in
   --required) optional=() ;;
-  --bench) optional=(nec2c hyperfine time) ;;
+  --bench) optional=(nec2c hyperfine time libbenchmark-dev) ;;
 esac
 
 missing() {
