@@ -177,6 +177,13 @@ TEST(NecDeckSymbols, ExpressionsEvaluate) {
         EXPECT_FALSE(sy.evaluate(f.text, v, error));
         EXPECT_NE(error.find(f.says), std::string::npos) << error;
     }
+    // Nesting deep enough to exhaust the stack is refused instead.
+    for (const std::string& deep : {std::string(100000, '(') + "1" + std::string(100000, ')'),
+                                    std::string(100000, '-') + "1"}) {
+        double v = 0.0;
+        EXPECT_FALSE(sy.evaluate(deep, v, error));
+        EXPECT_NE(error.find("levels of nesting"), std::string::npos);
+    }
     for (const char* bad : {"x", "=1", "2x=1", "a=1,b=", ""}) {
         SCOPED_TRACE(bad);
         Symbols fresh;
@@ -354,6 +361,23 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
         EXPECT_NE(n.find("would change the ground, patterns and the excitation"),
                   std::string::npos)
             << n;
+    }
+    {
+        // A second structure after NX: the first is read, the second named.
+        const DeckReading r = readDeck(head +
+                                       "EX 0 0 4 0 1 0\nFR 0 1 0 0 299.8\nXQ\n"  // XQ: 7
+                                       "NX\nCE second\nGW 0 8 0 0 -0.5 0 0 0.5 0.001\n"  // 8, 10
+                                       "GE 0\nEX 0 0 4 0 1 0\nXQ\nEN\n");
+        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.deck.wires.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.deck.wires[0].b.z, 0.25);
+        EXPECT_EQ(r.deck.comments, std::vector<std::string>{"runs"});
+        const std::string n = noteWith(r.deck.notes, "runs more than once");
+        EXPECT_NE(n.find("from line 8 on belong to a later run that would change the structure "
+                         "and the excitation"),
+                  std::string::npos)
+            << n;
+        EXPECT_NE(n.find("GW (line 10)"), std::string::npos) << n;
     }
     {
         // A frequency given only after the pattern, as some editors write

@@ -129,7 +129,7 @@ bool isProgramCard(const std::string& name) {
 // The cards that change what a run computes: after the run has executed,
 // one of them begins a later run.
 bool changesRun(const std::string& name) {
-    static const char* const names[] = {"GN", "FR", "EX", "LD", "TL", "NT", "GD", "NX"};
+    static const char* const names[] = {"GN", "FR", "EX", "LD", "TL", "NT", "GD"};
     for (const char* n : names)
         if (name == n) return true;
     return false;
@@ -180,7 +180,8 @@ public:
 
     void programCard(const Card& c) {
         const std::string& n = c.name;
-        if (!later_.empty() || (changesRun(n) && (executedAt_ > 0 || (patternAt_ > 0 && alreadySet(n))))) {
+        if (!later_.empty() || n == "NX" ||
+            (changesRun(n) && (executedAt_ > 0 || (patternAt_ > 0 && alreadySet(n))))) {
             // NX begins a second structure: its geometry cards, read as
             // program cards here, are only listed.
             later_.push_back({c.line, n + (n == "GN" || n == "EX" || n == "LD" || n == "RP"
@@ -233,7 +234,6 @@ public:
                  " card passed over: near fields are not computed by the program");
             return;
         }
-        if (n == "NX") refuse("NX", "a second structure in one deck does not map");
         if (n == "GD") refuse("GD", "a second ground medium does not map");
         refuse(n, "unknown program card");
     }
@@ -243,6 +243,9 @@ public:
         geLine_ = c.line;
         geFlag_ = c.i(0);
     }
+
+    // Whether the cards read now belong to a later run.
+    bool inLaterRun() const { return !later_.empty(); }
 
     // A program card before any GE: the geometry ends there.
     void missingGe() { seenGe_ = true; }
@@ -352,32 +355,40 @@ private:
         if (name == "EX") return excitationCard_;
         if (name == "LD") return !pendingLoads_.empty();
         if (name == "TL" || name == "NT") return seenNetwork_;
-        return name == "NX";
+        return false;
     }
 
     // The note naming the cards of the later runs and what they would change.
     void noteLaterRuns() {
         if (later_.empty()) return;
         const LaterCard& first = later_.front();
-        std::string opener = executedAt_ > 0 && executedAt_ < first.line
-                                 ? "the XQ at " + lineText(executedAt_)
-                                 : "the RP at " + lineText(patternAt_);
+        const std::string opener =
+            executedAt_ > 0 && executedAt_ < first.line
+                ? "the XQ at " + lineText(executedAt_) + " executes its first run"
+            : patternAt_ > 0 && patternAt_ < first.line
+                ? "the RP at " + lineText(patternAt_) + " executes its first run"
+                : "its first run ends before " + lineText(first.line);
+        // The cards named one by one up to a dozen, the rest counted.
+        constexpr size_t kNamed = 12;
         std::vector<std::string> changes;
         std::string cards;
-        for (const LaterCard& c : later_) {
-            cards += (cards.empty() ? "" : ", ") + c.card + " (" + lineText(c.line) + ")";
+        for (size_t k = 0; k < later_.size(); ++k) {
+            const LaterCard& c = later_[k];
+            if (k < kNamed)
+                cards += (cards.empty() ? "" : ", ") + c.card + " (" + lineText(c.line) + ")";
             const std::string change = laterChange(c.card.substr(0, 2));
             if (!change.empty() &&
                 std::find(changes.begin(), changes.end(), change) == changes.end())
                 changes.push_back(change);
         }
+        if (later_.size() > kNamed)
+            cards += " and " + std::to_string(later_.size() - kNamed) + " cards more";
         std::string what;
         for (size_t k = 0; k < changes.size(); ++k)
             what += (k == 0 ? "" : k + 1 == changes.size() ? " and " : ", ") + changes[k];
         note("the deck runs more than once: " + opener +
-             " executes its first run, which is imported; the cards from " +
-             lineText(first.line) + " on belong to a later run" +
-             (what.empty() ? "" : " that would change " + what) +
+             ", which is imported; the cards from " + lineText(first.line) +
+             " on belong to a later run" + (what.empty() ? "" : " that would change " + what) +
              ", and are not imported, since the answer file holds one first run: " + cards +
              ". Import a later run from a deck of its own");
     }
@@ -794,7 +805,7 @@ DeckReading readDeck(const std::string& text) {
         // between cards; their text is kept.
         if (name == "CM" || name == "CE") {
             const std::string comment = commentText(trimmed);
-            if (!comment.empty()) reader.deck.comments.push_back(comment);
+            if (!comment.empty() && !reader.inLaterRun()) reader.deck.comments.push_back(comment);
             continue;
         }
         // A ' or ! on a card ends its fields and begins a comment.

@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
+// Parentheses and signs nested deeper than this are refused, so that a
+// hostile line cannot exhaust the stack.
+constexpr int kDeepest = 200;
 
 struct Fault : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -47,6 +50,17 @@ private:
     const std::string& text_;
     const std::map<std::string, double>& values_;
     size_t at_ = 0;
+    int depth_ = 0;
+
+    // Counts one level of nesting for the life of the object.
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) {
+            if (++depth > kDeepest)
+                throw Fault("more than " + std::to_string(kDeepest) + " levels of nesting");
+        }
+        ~Nested() { --depth; }
+    };
 
     void skip() {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
@@ -88,6 +102,7 @@ private:
     }
 
     double unary() {
+        const Nested level(depth_);
         if (take('-')) return -unary();
         if (take('+')) return unary();
         return power();
