@@ -44,7 +44,7 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
         List blockers;
     } cases[] = {
         {"program cards of five kinds",
-         "CM blockers\nCE\n"            // 1, 2
+         "CM blockers\nCE\n"               // 1, 2
          "GW 1 9 0 0 0.1 0 0 0.6 0.001\n"  // 3
          "GE 1\n"                          // 4
          "GN 2 0 0 0 13 0.005\n"           // 5
@@ -69,7 +69,7 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
          {{3, "GC"}, {4, "SP"}, {5, "GW"}, {9, "NT"}, {9, "EN"}}},
         {"feeds on segments the structure lacks, after a refused ground",
          "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"  // GN: 4
-         "FR 0 1 0 0 10\nEX 0 1 99 0 1 0\nLD 4 2 1 1 50 0\nEN\n",        // EX 6, LD 7
+         "FR 0 1 0 0 10\nEX 0 1 99 0 1 0\nLD 4 2 1 1 50 0\nEN\n",         // EX 6, LD 7
          {{4, "GN 0"}, {6, "EX"}, {7, "LD 4"}}},
         {"symbols: an unknown one, a bad SY card, a division by zero",
          "CE\nSY a=0.25\nSY b=\nGW 1 9 0 0 -a 0 0 c 0.001\nGW 2 9 1 0 0 1 0 1/(a-a) 0.001\n"
@@ -82,7 +82,8 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
         EXPECT_EQ(linesAndCards(r), c.blockers) << r.refusal;
         // The refusal is the list, one blocker a line.
         std::string expected;
-        for (const Blocker& b : r.blockers) expected += (expected.empty() ? "" : "\n") + describe(b);
+        for (const Blocker& b : r.blockers)
+            expected += (expected.empty() ? "" : "\n") + describe(b);
         EXPECT_EQ(r.refusal, expected);
     }
 }
@@ -98,9 +99,7 @@ TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
                 std::to_string(0.1 * k) + " 0 0.5 0.001\n";
     deck += "GE 0\nLD 5 0 0 0 5.8e7\nGN 2 0 0 0 13 0.005\nFR 0 1 0 0 300\nEX 0 1 2 0 1 0\nEN\n";
     const std::string path = folder + "/thirty.nec";
-    {
-        std::ofstream(path) << deck;
-    }
+    { std::ofstream(path) << deck; }
     CommandSettings s;
     s.inputPath = path;
     s.outputPath = folder + "/thirty.in";
@@ -134,15 +133,15 @@ TEST(NecDeckSymbols, ExpressionsEvaluate) {
         double value;
     } cases[] = {
         {"-len/2", -0.25},
-        {"LEN*2+1", 2.0},            // names without regard to case
+        {"LEN*2+1", 2.0},  // names without regard to case
         {"rad*1000", 2.0},
-        {"2^3^2", 512.0},            // power from right to left
-        {"-2^2", -4.0},              // the sign after the power
+        {"2^3^2", 512.0},  // power from right to left
+        {"-2^2", -4.0},    // the sign after the power
         {"(1+2)*(3-1)/4", 1.5},
         {"1e-3*n", 0.003},
         {"0.5*(len*0.5)*(0.94)^2", 0.11045},
         {"sqr(16)+SQRT(9)", 7.0},
-        {"sin(30)+cos(60)", 1.0},    // angles in degrees
+        {"sin(30)+cos(60)", 1.0},  // angles in degrees
         {"tan(45)", 1.0},
         {"atn(1)", 45.0},
         {"abs(-3)+int(2.7)+sgn(-5)", 4.0},
@@ -268,12 +267,12 @@ TEST(NecDeckComments, CommentCardsAndLinesInTheirCommonForms) {
 TEST(NecDeckNotes, CardsThatChangeNothingPassWithANote) {
     const DeckReading r = readDeck(
         "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\n"
-        "EK\n"                               // 4
+        "EK\n"  // 4
         "EX 0 1 5 0 1 0\nFR 0 1 0 0 299.8\n"
-        "NE 0 1 1 1 0 0 0 0 0 0\n"           // 7
-        "NH 0 1 1 1 0 0 0 0 0 0\n"           // 8
-        "ZO 50\n"                            // 9
-        "PT -1\n"                            // 10
+        "NE 0 1 1 1 0 0 0 0 0 0\n"  // 7
+        "NH 0 1 1 1 0 0 0 0 0 0\n"  // 8
+        "ZO 50\n"                   // 9
+        "PT -1\n"                   // 10
         "RP 0 1 1 1000 90 0 0 0\n"
         "EN\n");
     ASSERT_EQ(r.refusal, "");
@@ -308,13 +307,13 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
     {
         // As NEC's first example: the load comes after the XQ.
         const DeckReading r = readDeck(head +
-                                       "EX 0 0 4 0 1 0\n"         // 5
-                                       "FR 0 1 0 0 299.8\n"       // 6
-                                       "XQ\n"                     // 7
-                                       "LD 0 0 4 4 10 3e-9 5.3e-11\n"  // 8
-                                       "PQ\n"                     // 9
+                                       "EX 0 0 4 0 1 0\n"                      // 5
+                                       "FR 0 1 0 0 299.8\n"                    // 6
+                                       "XQ\n"                                  // 7
+                                       "LD 0 0 4 4 10 3e-9 5.3e-11\n"          // 8
+                                       "PQ\n"                                  // 9
                                        "NE 0 10 1 10 -0.07 0 0 0.05 0 0.05\n"  // 10
-                                       "XQ\n"                     // 11
+                                       "XQ\n"                                  // 11
                                        "EN\n");
         ASSERT_EQ(r.refusal, "");
         EXPECT_TRUE(r.deck.loads.empty());  // the first run is unloaded
@@ -349,23 +348,22 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
         // run, and its real ground does not block the first.
         const DeckReading r = readDeck(
             "CE\nGW 0 9 0 0 2 0 0 7 0.3\nGE 1\nFR 0 1 0 0 30\nEX 0 0 5 0 1\nGN 1\n"
-            "RP 0 10 2 1301 0 0 10 90\n"          // 7
-            "GN 0 0 0 0 6 1e-3\n"                 // 8
-            "RP 0 10 2 1301 0 0 10 90\n"          // 9
-            "EX 1 10 1 0 0 0 0 10\nXQ\nEN\n");    // 10, 11
+            "RP 0 10 2 1301 0 0 10 90\n"        // 7
+            "GN 0 0 0 0 6 1e-3\n"               // 8
+            "RP 0 10 2 1301 0 0 10 90\n"        // 9
+            "EX 1 10 1 0 0 0 0 10\nXQ\nEN\n");  // 10, 11
         ASSERT_EQ(r.refusal, "");
         EXPECT_TRUE(r.deck.ground);
         EXPECT_FALSE(r.deck.scatterer);
         const std::string n = noteWith(r.deck.notes, "runs more than once");
         EXPECT_NE(n.find("the RP at line 7 executes its first run"), std::string::npos) << n;
-        EXPECT_NE(n.find("would change the ground, patterns and the excitation"),
-                  std::string::npos)
+        EXPECT_NE(n.find("would change the ground, patterns and the excitation"), std::string::npos)
             << n;
     }
     {
         // A second structure after NX: the first is read, the second named.
         const DeckReading r = readDeck(head +
-                                       "EX 0 0 4 0 1 0\nFR 0 1 0 0 299.8\nXQ\n"  // XQ: 7
+                                       "EX 0 0 4 0 1 0\nFR 0 1 0 0 299.8\nXQ\n"          // XQ: 7
                                        "NX\nCE second\nGW 0 8 0 0 -0.5 0 0 0.5 0.001\n"  // 8, 10
                                        "GE 0\nEX 0 0 4 0 1 0\nXQ\nEN\n");
         ASSERT_EQ(r.refusal, "");

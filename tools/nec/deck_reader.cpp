@@ -184,9 +184,8 @@ public:
             (changesRun(n) && (executedAt_ > 0 || (patternAt_ > 0 && alreadySet(n))))) {
             // NX begins a second structure: its geometry cards, read as
             // program cards here, are only listed.
-            later_.push_back({c.line, n + (n == "GN" || n == "EX" || n == "LD" || n == "RP"
-                                               ? " " + std::to_string(static_cast<long long>(c.f(0)))
-                                               : std::string())});
+            const bool typed = n == "GN" || n == "EX" || n == "LD" || n == "RP";
+            later_.push_back({c.line, typed ? n + " " + shortReal(c.f(0)) : n});
             return;
         }
         if (n == "GN") return groundCard(c);

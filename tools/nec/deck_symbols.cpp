@@ -22,9 +22,7 @@ struct Fault : std::runtime_error {
 };
 
 bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool nameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // A recursive-descent reader of one expression:
 //   sum     = product { (+|-) product }
