@@ -71,6 +71,9 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
          "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"  // GN: 4
          "FR 0 1 0 0 10\nEX 0 1 99 0 1 0\nLD 4 2 1 1 50 0\nEN\n",         // EX 6, LD 7
          {{4, "GN 0"}, {6, "EX"}, {7, "LD 4"}}},
+        // Nothing but comments: the missing end alone, not every card missing.
+        {"an empty file", "", {{0, "EN"}}},
+        {"comments alone", "CM a\n' b\nCE c\n", {{3, "EN"}}},
         {"symbols: an unknown one, a bad SY card, a division by zero",
          "CE\nSY a=0.25\nSY b=\nGW 1 9 0 0 -a 0 0 c 0.001\nGW 2 9 1 0 0 1 0 1/(a-a) 0.001\n"
          "GE 0\nFR 0 1 0 0 10\nEX 0 1 5 0 1 0\nEN\n",
@@ -86,6 +89,7 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
             expected += (expected.empty() ? "" : "\n") + describe(b);
         EXPECT_EQ(r.refusal, expected);
     }
+    EXPECT_EQ(readDeck("").refusal, "an empty deck: EN: the deck does not end with an EN card");
 }
 
 // The import adds what the structure does not fit to the reader's list, and

@@ -762,7 +762,8 @@ std::string commentText(const std::string& card) {
 }  // namespace
 
 std::string describe(const Blocker& b) {
-    return lineText(b.line) + ": " + (b.card.empty() ? "" : b.card + ": ") + b.why;
+    return (b.line > 0 ? lineText(b.line) : std::string("an empty deck")) + ": " +
+           (b.card.empty() ? "" : b.card + ": ") + b.why;
 }
 
 DeckReading readDeck(const std::string& text) {
@@ -772,7 +773,7 @@ DeckReading readDeck(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     int line = 0;
-    bool inGeometry = true, ended = false;
+    bool inGeometry = true, ended = false, anyCard = false;
     while (std::getline(in, raw)) {
         ++line;
         if (blockers.size() >= kMostBlockers) {
@@ -807,6 +808,7 @@ DeckReading readDeck(const std::string& text) {
             if (!comment.empty() && !reader.inLaterRun()) reader.deck.comments.push_back(comment);
             continue;
         }
+        anyCard = true;
         // A ' or ! on a card ends its fields and begins a comment.
         const size_t remark = trimmed.find_first_of("'!");
         if (remark != std::string::npos) trimmed = trimmed.substr(0, remark);
@@ -843,7 +845,9 @@ DeckReading readDeck(const std::string& text) {
         }
     }
     if (!ended) blockers.push_back({line, "EN", "the deck does not end with an EN card"});
-    if (blockers.size() <= kMostBlockers) reader.finish(line, result.geometryRefused, blockers);
+    // A deck of no cards but comments is refused for its missing end alone.
+    if (anyCard && blockers.size() <= kMostBlockers)
+        reader.finish(line, result.geometryRefused, blockers);
     std::stable_sort(blockers.begin(), blockers.end(),
                      [](const Blocker& x, const Blocker& y) { return x.line < y.line; });
     result.deck = std::move(reader.deck);
