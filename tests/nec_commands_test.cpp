@@ -147,7 +147,7 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     s.outputPath = folder + "/ground.in";
     const Outcome refused = run(runImport, s);
     EXPECT_EQ(refused.status, kRefused);
-    EXPECT_NE(refused.notes.find("refused: GN 2:"), std::string::npos) << refused.notes;
+    EXPECT_NE(refused.notes.find("refused: line 4: GN 2:"), std::string::npos) << refused.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
     // Read as a deck, but the program refuses the frequency: no answer file.

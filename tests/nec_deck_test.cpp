@@ -80,10 +80,13 @@ TEST(NecDeck, PerfectGroundNeedsGnOne) {
     EXPECT_FALSE(free.deck.groundJoinsEnds);
     EXPECT_FALSE(readDeck(wire + "GE 1\nGN -1\n" + rest).deck.ground);
     // NEC-2 computes GE 1 without a GN card in free space: refused, not guessed.
-    EXPECT_EQ(readDeck(wire + "GE 1\n" + rest).refusal.substr(0, 2), "GE");
+    const DeckReading noGround = readDeck(wire + "GE 1\n" + rest);
+    ASSERT_EQ(noGround.blockers.size(), 1u) << noGround.refusal;
+    EXPECT_EQ(noGround.blockers[0].card, "GE");
+    EXPECT_EQ(noGround.blockers[0].line, 3);
 }
 
-// Each deck is refused, and the refusal names the card.
+// Each deck is refused, and the refusal names the card and its line.
 TEST(NecDeck, RefusesWhatDoesNotMapByCardName) {
     const std::string w = "GW 1 9 0 0 0.1 0 0 0.6 0.001\n";
     struct Case {
@@ -92,8 +95,8 @@ TEST(NecDeck, RefusesWhatDoesNotMapByCardName) {
     const std::vector<Case> cases = {
         {"CE\n" + w + "GE 1\nGN 0 0 0 0 13 0.005\nFR 0 1 0 0 10\nEX 0 1 5 0 1\nEN\n", "GN 0"},
         {"CE\n" + w + "GE 1\nGN 2 0 0 0 13 0.005\nFR 0 1 0 0 10\nEX 0 1 5 0 1\nEN\n", "GN 2"},
-        {"CE\n" + w + "SP 0 0 0.1 0.1 0.1 0 0 0.01\nGE 0\nEN\n", "SP"},
-        {"CE\n" + w + "SM 2 2 0 0 0 1 0 0\nGE 0\nEN\n", "SM"},
+        {deckOf(w + "SP 0 0 0.1 0.1 0.1 0 0 0.01\n"), "SP"},
+        {deckOf(w + "SM 2 2 0 0 0 1 0 0\n"), "SM"},
         {deckOf(w, "TL 1 5 1 3 50 0.1\nEX 0 1 5 0 1 0\n"), "TL"},
         {deckOf(w, "NT 1 5 1 3 0 0 0 0 0 0\nEX 0 1 5 0 1 0\n"), "NT"},
         {deckOf(w, "EX 2 1 1 0 90 0 0 0 0 0\n"), "EX 2"},
@@ -102,17 +105,17 @@ TEST(NecDeck, RefusesWhatDoesNotMapByCardName) {
         {deckOf(w, "EX 5 1 5 0 1 0\n"), "EX 5"},
         {deckOf(w, "EX 0 1 5 0 1 0\nLD 5 1 0 0 5.8e7\n"), "LD 5"},
         {deckOf(w, "EX 0 1 5 0 1 0\nLD 2 1 0 0 10 0 0\n"), "LD 2"},
-        {deckOf(w, "EK\nEX 0 1 5 0 1 0\n"), "EK"},
         {deckOf(w + "GC 0 0 1 0.001 0.002\n"), "GC"},
-        {deckOf(w, "EX 0 1 5 0 1 0\nNE 0 1 1 1 0 0 0 0 0 0\n"), "NE"},
         {deckOf(w, "EX 0 1 99 0 1 0\n"), "EX"},
         {"CE\n" + w + "GE 0\nFR 0 1 0 0 10\nEX 0 1 5 0 1 0\n", "EN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
         const DeckReading r = readDeck(c.deck);
-        ASSERT_NE(r.refusal, "");
-        EXPECT_EQ(r.refusal.substr(0, c.card.size() + 1), c.card + ":") << r.refusal;
+        ASSERT_EQ(r.blockers.size(), 1u) << r.refusal;
+        EXPECT_EQ(r.blockers[0].card, c.card) << r.refusal;
+        EXPECT_EQ(r.refusal, describe(r.blockers[0]));
+        EXPECT_EQ(r.refusal.substr(0, 5), "line ") << r.refusal;
     }
 }
 
@@ -144,8 +147,6 @@ TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
          "GM 900000000 0 0 0 0 0 0 0 0\n" +
              rest,
          "tags run out of range"},
-        {"CE\nGW 1 5 0 0 0 0 0 1 0.001\nGW 2 5 0 0 1 0 0 2 0.001\nCM late comment\n" + rest,
-         "comment cards must open the deck"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);

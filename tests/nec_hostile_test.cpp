@@ -184,7 +184,7 @@ TEST(NecHostileDecks, RefusalsNameTheFault) {
          "CE\rGW 1 11 0 0 -0.25 0 0 0.25 0.001\rGE 0\rFR 0 1 0 0 300 0\rEX 0 1 6 0 1 0\rEN\r",
          {"line 1", "CR alone"}},
         {"no GE before the program cards", geometry + "FR 0 1 0 0 300 0\nEX 0 1 6 0 1 0\nEN\n",
-         {"GE: no GE card ends the geometry before the FR card at line 3"}},
+         {"line 3: GE: no GE card ends the geometry before this FR card"}},
         {"more loaded segments than the ceiling",
          "CE\nGW 1 100000 0 0 0 0 0 10 0.001\nGM 0 1 0 0 0 0.01 0 0 0\nGE 0\nFR 0 1 0 0 300 0\n"
          "EX 0 1 6 0 1 0\nLD 4 0 0 0 50 0\nEN\n",

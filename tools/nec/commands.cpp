@@ -64,24 +64,33 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
     std::string text;
     if (!readFile(settings.inputPath, text, notes)) return kFileFault;
     const DeckReading reading = readDeck(text);
-    if (!reading.refusal.empty()) {
-        notes << "zantrix-nec: refused: " << reading.refusal << "\n";
-        return kRefused;
-    }
-    const Import imported = importDeck(reading.deck, settings.written);
-    if (!imported.refusal.empty()) {
-        notes << "zantrix-nec: refused: " << imported.refusal << "\n";
-        return kRefused;
-    }
+    // Every blocker in one refusal: the cards the reader refused, then what
+    // the structure itself does not fit, when the geometry was read whole.
+    std::vector<std::string> blockers;
+    for (const Blocker& b : reading.blockers) blockers.push_back(describe(b));
+    const Import imported =
+        reading.geometryRefused ? Import{} : importDeck(reading.deck, settings.written);
+    if (!reading.geometryRefused && !imported.refusal.empty())
+        blockers.push_back(imported.refusal);
     // The answers pass through the program's own readers before they are
     // written: what the program would refuse is refused here.
-    const std::string answers = writeAnswers(imported.answers);
-    const AnswerReading check = readAnswerSet(answers);
-    if (!check.error.empty()) {
-        notes << "zantrix-nec: refused: the program would not take the answers: " << check.error
-              << "\n";
+    const std::string answers = blockers.empty() ? writeAnswers(imported.answers) : "";
+    if (blockers.empty()) {
+        const AnswerReading check = readAnswerSet(answers);
+        if (!check.error.empty())
+            blockers.push_back("the program would not take the answers: " + check.error);
+    }
+    if (blockers.size() == 1) {
+        notes << "zantrix-nec: refused: " << blockers.front() << "\n";
         return kRefused;
     }
+    if (!blockers.empty()) {
+        notes << "zantrix-nec: refused: " << blockers.size()
+              << " cards and values of the deck do not map:\n";
+        for (const std::string& b : blockers) notes << "  " << b << "\n";
+        return kRefused;
+    }
+    const AnswerReading check = readAnswerSet(answers);
     if (needsPrecise(check.answers))
         notes << "Note: the structure exceeds the written capacities (26 wires, 72 pulses): run "
                  "the answers with zantrix --precise\n";

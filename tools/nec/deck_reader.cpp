@@ -1,7 +1,9 @@
 #include "tools/nec/deck_reader.h"
 
 #include "core/visible_text.h"
+#include "tools/nec/deck_symbols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -25,18 +27,20 @@ constexpr long long kMostTag = 1000000000;
 constexpr long long kMostStructureSegments = 1000000;
 constexpr long long kMostLoads = 100000;
 
-// A refusal of the deck, carrying its message to readDeck.
+// The reading stops after this many blockers: a file that is no deck at all
+// gives one a line.
+constexpr size_t kMostBlockers = 100;
+
+// A card or value that does not map, carrying the card and the reason to the
+// reading loop, which adds the line.
 struct Refusal : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    std::string card, why;
+    Refusal(std::string c, std::string w)
+        : std::runtime_error(c + ": " + w), card(std::move(c)), why(std::move(w)) {}
 };
 
 [[noreturn]] void refuse(const std::string& card, const std::string& why) {
-    throw Refusal(card + ": " + why);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    throw Refusal(card, why);
 }
 
 // One card: its two-letter name and its numeric fields in order (missing
@@ -57,7 +61,25 @@ struct Card {
     double real(int ints, int k) const { return f(static_cast<size_t>(ints + k)); }
 };
 
-Card parseCard(const std::string& raw, int line) {
+// A field is a number, or else an expression of the deck's symbols.
+double fieldValue(const std::string& token, const std::string& card, size_t field,
+                  const Symbols& symbols) {
+    char* end = nullptr;
+    const double v = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() && *end == '\0') {
+        if (!std::isfinite(v)) refuse(card, "\"" + visibleText(token) + "\" is not a number");
+        return v;
+    }
+    double value = 0.0;
+    std::string error;
+    if (symbols.evaluate(token, value, error)) return value;
+    // A plain word without symbols reads better as "not a number".
+    if (symbols.empty() && error.find("is not defined") != std::string::npos)
+        refuse(card, "\"" + visibleText(token) + "\" is not a number");
+    refuse(card, "field " + std::to_string(field) + ": " + error);
+}
+
+Card parseCard(const std::string& raw, int line, const Symbols& symbols) {
     Card card;
     card.line = line;
     std::string text = raw;
@@ -66,22 +88,15 @@ Card parseCard(const std::string& raw, int line) {
     std::istringstream in(text);
     std::string head;
     in >> head;
-    card.name = upper(head.substr(0, 2));
+    card.name = upperCase(head.substr(0, 2));
     // A card name may run into its first field, as in "GW1".
     std::string rest = head.size() > 2 ? head.substr(2) + " " : "";
     std::string token;
     std::ostringstream tail;
     tail << rest << in.rdbuf();
     std::istringstream fields(tail.str());
-    while (fields >> token) {
-        char* end = nullptr;
-        const double v = std::strtod(token.c_str(), &end);
-        if (end == token.c_str() || *end != '\0' || !std::isfinite(v))
-            refuse(card.name,
-                   "line " + std::to_string(line) + ": \"" + visibleText(token) +
-                       "\" is not a number");
-        card.fields.push_back(v);
-    }
+    while (fields >> token)
+        card.fields.push_back(fieldValue(token, card.name, card.fields.size() + 1, symbols));
     return card;
 }
 
@@ -105,15 +120,45 @@ struct Move {
 bool isProgramCard(const std::string& name) {
     static const char* const names[] = {"GN", "FR", "EX", "LD", "RP", "XQ", "PT", "PQ", "PL",
                                         "CP", "WG", "KH", "TL", "NT", "EK", "NE", "NH", "NX",
-                                        "GD", "EN"};
+                                        "GD", "EN", "ZO"};
     for (const char* n : names)
         if (name == n) return true;
     return false;
 }
 
+// The cards that change what a run computes: after the run has executed,
+// one of them begins a later run.
+bool changesRun(const std::string& name) {
+    static const char* const names[] = {"GN", "FR", "EX", "LD", "TL", "NT", "GD"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+// What a later run's card would change, for the note on it.
+std::string laterChange(const std::string& name) {
+    if (name == "GN" || name == "GD") return "the ground";
+    if (name == "FR") return "the frequency";
+    if (name == "EX") return "the excitation";
+    if (name == "LD") return "the loads";
+    if (name == "TL" || name == "NT") return "the networks";
+    if (name == "NX") return "the structure";
+    if (name == "RP") return "patterns";
+    if (name == "NE" || name == "NH") return "near fields";
+    return "";
+}
+
+std::string lineText(int line) { return "line " + std::to_string(line); }
+
 class Reader {
 public:
     Deck deck;
+    Symbols symbols;
+
+    void symbol(const std::string& assignments) {
+        std::string error;
+        if (!symbols.define(assignments, error)) refuse("SY", error);
+    }
 
     void geometryCard(const Card& c) {
         if (c.name == "GW") return wire(c);
@@ -135,36 +180,100 @@ public:
 
     void programCard(const Card& c) {
         const std::string& n = c.name;
+        if (!later_.empty() || n == "NX" ||
+            (changesRun(n) && (executedAt_ > 0 || (patternAt_ > 0 && alreadySet(n))))) {
+            // NX begins a second structure: its geometry cards, read as
+            // program cards here, are only listed.
+            const bool typed = n == "GN" || n == "EX" || n == "LD" || n == "RP";
+            later_.push_back({c.line, typed ? n + " " + shortReal(c.f(0)) : n});
+            return;
+        }
         if (n == "GN") return groundCard(c);
         if (n == "FR") return frequency(c);
         if (n == "EX") return excitation(c);
         if (n == "LD") return load(c);
-        if (n == "RP") return patternCard(c);
-        if (n == "XQ") return;
-        if (n == "PT" || n == "PQ" || n == "PL" || n == "CP" || n == "WG" || n == "KH") {
-            note(n + " card ignored: it sets printing, plotting or speed only");
+        if (n == "RP") {
+            patternAt_ = c.line;
+            const bool first = !deck.pattern;
+            patternCard(c);
+            if (executedAt_ > 0)
+                note(lineText(c.line) + ": RP after the XQ at " + lineText(executedAt_) +
+                     " asks a pattern of the same currents, written as the answer file's " +
+                     (first ? "pattern" : "further Change Pattern pass"));
             return;
         }
-        if (n == "TL" || n == "NT") refuse(n, "networks and transmission lines do not map");
-        if (n == "EK") refuse("EK", "the extended thin-wire kernel does not map");
-        if (n == "NE" || n == "NH") refuse(n, "near fields are not computed by the program");
-        if (n == "NX") refuse("NX", "a second structure in one deck does not map");
+        if (n == "XQ") {
+            if (executedAt_ == 0) executedAt_ = c.line;
+            return;
+        }
+        if (n == "PT" || n == "PQ" || n == "PL" || n == "CP" || n == "WG" || n == "KH") {
+            note(lineText(c.line) + ": " + n +
+                 " card passed over: it sets printing, plotting or speed only");
+            return;
+        }
+        if (n == "ZO") {
+            note(lineText(c.line) +
+                 ": ZO card passed over: it sets the reference impedance of an editor's "
+                 "standing-wave display only");
+            return;
+        }
+        if (n == "TL" || n == "NT") {
+            seenNetwork_ = true;
+            refuse(n, "networks and transmission lines do not map");
+        }
+        if (n == "EK") {
+            note(lineText(c.line) +
+                 ": EK card passed over: the program has one kernel, the reduced thin-wire "
+                 "kernel, with the exact static term of close intervals in the precise "
+                 "arithmetic");
+            return;
+        }
+        if (n == "NE" || n == "NH") {
+            note(lineText(c.line) + ": " + n +
+                 " card passed over: near fields are not computed by the program");
+            return;
+        }
         if (n == "GD") refuse("GD", "a second ground medium does not map");
         refuse(n, "unknown program card");
     }
 
     void groundFlag(const Card& c) {
-        geFlag_ = c.i(0);
         seenGe_ = true;
+        geLine_ = c.line;
+        geFlag_ = c.i(0);
     }
 
-    // After EN: the ground, the sources and loads resolved to wires.
-    void finish() {
-        if (!seenGe_) refuse("GE", "the deck has no GE card ending its geometry");
-        if (deck.wires.empty()) refuse("GW", "the deck has no wires");
-        if (geFlag_ != 0 && groundType_ == kNoGround)
-            refuse("GE", "GE " + std::to_string(geFlag_) +
-                             " without GN 1: give GN 1 for perfect ground, or GE 0 for free space");
+    // Whether the cards read now belong to a later run.
+    bool inLaterRun() const { return !later_.empty(); }
+
+    // A program card before any GE: the geometry ends there.
+    void missingGe() { seenGe_ = true; }
+
+    // After EN (or the last line, `endLine`): the ground, the sources and
+    // loads resolved to wires, each refusal added to `blockers`. With a
+    // geometry card refused the sites are not resolved: the structure is
+    // not the deck's, so they would fail for want of its wires.
+    void finish(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
+        auto attempt = [&](int line, auto&& step) {
+            try {
+                step();
+            } catch (const Refusal& r) {
+                blockers.push_back({line, r.card, r.why});
+            }
+        };
+        attempt(endLine, [&] {
+            if (!seenGe_) refuse("GE", "the deck has no GE card ending its geometry");
+        });
+        if (!geometryRefused)
+            attempt(endLine, [&] {
+                if (deck.wires.empty()) refuse("GW", "the deck has no wires");
+            });
+        attempt(geLine_, [&] {
+            if (geFlag_ != 0 && groundType_ == kNoGround)
+                refuse("GE", "GE " + std::to_string(geFlag_) +
+                                 " without GN 1: give GN 1 for perfect ground, or GE 0 for "
+                                 "free space");
+        });
         // GN 1 alone gives the ground; GE only says whether wire ends on it
         // join their images.
         deck.ground = groundType_ == 1;
@@ -173,42 +282,115 @@ public:
             deck.frequencyMhz = 299.8;
             note("no FR card: 299.8 MHz, NEC-2's own default");
         }
-        if (!haveExcitation_) refuse("EX", "the deck has no excitation");
-        for (const PendingSite& s : pendingSources_) {
-            const auto [wire, segment] = site("EX", s.tag, s.segment);
-            deck.sources.push_back({wire, segment, s.real, s.imag});
-        }
+        attempt(endLine, [&] {
+            if (!excitationCard_)
+                refuse("EX", later_.empty() ? "the deck has no excitation"
+                                            : "the deck's first run has no excitation");
+        });
+        noteLaterRuns();
+        if (geometryRefused) return;
+        for (const PendingSite& s : pendingSources_)
+            attempt(s.line, [&] {
+                const auto [wire, segment] = site("EX", s.tag, s.segment);
+                deck.sources.push_back({wire, segment, s.real, s.imag});
+            });
         // Every load card's segments counted before any load is made.
         long long loads = 0;
-        for (const PendingLoad& l : pendingLoads_) {
-            const auto [from, to] = loadRange(l);
-            if (to >= from) loads += static_cast<long long>(to) - from + 1;
-            if (loads > kMostLoads)
-                refuse("LD " + std::to_string(l.type),
-                       "the load cards load more than " + std::to_string(kMostLoads) + " segments");
-        }
-        for (const PendingLoad& l : pendingLoads_) addLoads(l);
+        bool tooMany = false;
+        for (const PendingLoad& l : pendingLoads_)
+            attempt(l.line, [&] {
+                const auto [from, to] = loadRange(l);
+                if (to >= from) loads += static_cast<long long>(to) - from + 1;
+                if (loads > kMostLoads) {
+                    tooMany = true;
+                    refuse("LD " + std::to_string(l.type), "the load cards load more than " +
+                                                              std::to_string(kMostLoads) +
+                                                              " segments");
+                }
+            });
+        if (tooMany) return;
+        for (const PendingLoad& l : pendingLoads_) attempt(l.line, [&] { addLoads(l); });
     }
 
 private:
     static constexpr int kNoGround = -99;
+    static constexpr int kRefusedGround = -98;
 
     struct PendingSite {
         int tag, segment;
         double real, imag;
+        int line;
     };
     struct PendingLoad {
         int type, tag, from, to;
         double a, b, c;
+        int line;
+    };
+    // A card of a later run: its line and its name with its type.
+    struct LaterCard {
+        int line;
+        std::string card;
     };
 
     int geFlag_ = 0;
     bool seenGe_ = false;
+    int geLine_ = 0;
     int groundType_ = kNoGround;
     bool haveFrequency_ = false;
     bool haveExcitation_ = false;
+    bool excitationCard_ = false;
+    bool seenNetwork_ = false;
     std::vector<PendingSite> pendingSources_;
     std::vector<PendingLoad> pendingLoads_;
+    // The line of the first XQ, and of the last RP, of the first run (0: none).
+    int executedAt_ = 0;
+    int patternAt_ = 0;
+    std::vector<LaterCard> later_;
+
+    // Whether the first run has already set what card `name` sets.
+    bool alreadySet(const std::string& name) const {
+        if (name == "GN" || name == "GD") return groundType_ != kNoGround;
+        if (name == "FR") return haveFrequency_;
+        if (name == "EX") return excitationCard_;
+        if (name == "LD") return !pendingLoads_.empty();
+        if (name == "TL" || name == "NT") return seenNetwork_;
+        return false;
+    }
+
+    // The note naming the cards of the later runs and what they would change.
+    void noteLaterRuns() {
+        if (later_.empty()) return;
+        const LaterCard& first = later_.front();
+        const std::string opener =
+            executedAt_ > 0 && executedAt_ < first.line
+                ? "the XQ at " + lineText(executedAt_) + " executes its first run"
+            : patternAt_ > 0 && patternAt_ < first.line
+                ? "the RP at " + lineText(patternAt_) + " executes its first run"
+                : "its first run ends before " + lineText(first.line);
+        // The cards named one by one up to a dozen, the rest counted.
+        constexpr size_t kNamed = 12;
+        std::vector<std::string> changes;
+        std::string cards;
+        for (size_t k = 0; k < later_.size(); ++k) {
+            const LaterCard& c = later_[k];
+            if (k < kNamed)
+                cards += (cards.empty() ? "" : ", ") + c.card + " (" + lineText(c.line) + ")";
+            const std::string change = laterChange(c.card.substr(0, 2));
+            if (!change.empty() &&
+                std::find(changes.begin(), changes.end(), change) == changes.end())
+                changes.push_back(change);
+        }
+        if (later_.size() > kNamed)
+            cards += " and " + std::to_string(later_.size() - kNamed) + " cards more";
+        std::string what;
+        for (size_t k = 0; k < changes.size(); ++k)
+            what += (k == 0 ? "" : k + 1 == changes.size() ? " and " : ", ") + changes[k];
+        note("the deck runs more than once: " + opener +
+             ", which is imported; the cards from " + lineText(first.line) +
+             " on belong to a later run" + (what.empty() ? "" : " that would change " + what) +
+             ", and are not imported, since the answer file holds one first run: " + cards +
+             ". Import a later run from a deck of its own");
+    }
 
     long long totalSegments_ = 0;
 
@@ -408,6 +590,9 @@ private:
 
     void groundCard(const Card& c) {
         const int type = c.i(0);
+        // Set before any refusal: a refused ground is still a ground card,
+        // so that GE is not refused for the want of one as well.
+        groundType_ = type == 1 ? kRefusedGround : type;
         if (type == 0 || type == 2)
             refuse("GN " + std::to_string(type),
                    "a real ground does not map: only perfect ground (GN 1)");
@@ -430,6 +615,9 @@ private:
     }
 
     void excitation(const Card& c) {
+        // A refused excitation card is an excitation all the same: the deck
+        // is not refused for the want of one as well.
+        excitationCard_ = true;
         const int type = c.i(0);
         if (type != 0 && type != 1)
             refuse("EX " + std::to_string(type),
@@ -439,7 +627,7 @@ private:
         if (type == 1 && haveExcitation_) refuse("EX 1", "only one plane wave maps");
         haveExcitation_ = true;
         if (type == 0) {
-            pendingSources_.push_back({c.i(1), c.i(2), c.real(4, 0), c.real(4, 1)});
+            pendingSources_.push_back({c.i(1), c.i(2), c.real(4, 0), c.real(4, 1), c.line});
             return;
         }
         deck.scatterer = true;
@@ -461,7 +649,7 @@ private:
         if (type != 0 && type != 1 && type != 4)
             refuse("LD", "unknown load type " + std::to_string(type));
         pendingLoads_.push_back(
-            {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2)});
+            {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2), c.line});
     }
 
     void patternCard(const Card& c) {
@@ -551,76 +739,122 @@ private:
 // A line of a deck holds text: a carriage return inside it means line ends
 // of CR alone, which are not taken as line ends, and any other control byte
 // (a NUL, say) means the file is no deck.
-void checkText(const std::string& line, int number) {
+void checkText(const std::string& line) {
     for (size_t k = 0; k < line.size(); ++k) {
         const auto byte = static_cast<unsigned char>(line[k]);
         if (byte == '\r')
-            refuse("line " + std::to_string(number),
-                   "a carriage return at column " + std::to_string(k + 1) +
+            refuse("", "a carriage return at column " + std::to_string(k + 1) +
                        " ends a line without a line feed: lines ending in CR alone are not "
                        "read as line ends; convert the deck to LF or CR LF line ends");
         if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
-            refuse("line " + std::to_string(number),
-                   "the byte " + visibleText(line.substr(k, 1)) + " at column " +
+            refuse("", "the byte " + visibleText(line.substr(k, 1)) + " at column " +
                        std::to_string(k + 1) + " is not text");
     }
 }
 
+// The text of a comment card after its name.
+std::string commentText(const std::string& card) {
+    std::string comment = card.size() > 2 ? card.substr(2) : "";
+    const size_t first = comment.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : comment.substr(first);
+}
+
 }  // namespace
+
+std::string describe(const Blocker& b) {
+    return (b.line > 0 ? lineText(b.line) : std::string("an empty deck")) + ": " +
+           (b.card.empty() ? "" : b.card + ": ") + b.why;
+}
 
 DeckReading readDeck(const std::string& text) {
     DeckReading result;
     Reader reader;
-    try {
-        std::istringstream in(text);
-        std::string raw;
-        int line = 0;
-        bool inGeometry = true, ended = false, inComments = true;
-        while (std::getline(in, raw)) {
-            ++line;
-            std::string trimmed = raw;
-            while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' '))
-                trimmed.pop_back();
-            checkText(trimmed, line);
-            size_t start = trimmed.find_first_not_of(" \t");
-            if (start == std::string::npos) continue;
-            trimmed = trimmed.substr(start);
-            if (trimmed.size() < 2)
-                refuse(visibleText(trimmed), "line " + std::to_string(line) + " is no card");
-            const std::string name = upper(trimmed.substr(0, 2));
-            if (name == "CM" || name == "CE") {
-                if (!inComments) refuse(name, "comment cards must open the deck");
-                std::string comment = trimmed.size() > 2 ? trimmed.substr(2) : "";
-                const size_t first = comment.find_first_not_of(" \t");
-                comment = first == std::string::npos ? "" : comment.substr(first);
-                if (!comment.empty()) reader.deck.comments.push_back(comment);
-                if (name == "CE") inComments = false;
+    std::vector<Blocker>& blockers = result.blockers;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    bool inGeometry = true, ended = false, anyCard = false;
+    while (std::getline(in, raw)) {
+        ++line;
+        if (blockers.size() >= kMostBlockers) {
+            blockers.push_back({line, "", "the reading stops after " +
+                                              std::to_string(kMostBlockers) +
+                                              " cards or values that do not map"});
+            break;
+        }
+        std::string trimmed = raw;
+        while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' '))
+            trimmed.pop_back();
+        try {
+            checkText(trimmed);
+        } catch (const Refusal& r) {
+            blockers.push_back({line, r.card, r.why});
+            continue;
+        }
+        const size_t start = trimmed.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        trimmed = trimmed.substr(start);
+        // A comment line, as editors write them between cards.
+        if (trimmed[0] == '\'' || trimmed[0] == '!') continue;
+        if (trimmed.size() < 2) {
+            blockers.push_back({line, visibleText(trimmed), "the line is no card"});
+            continue;
+        }
+        const std::string name = upperCase(trimmed.substr(0, 2));
+        // Comment cards: several CM and CE at the head, in any order, and
+        // between cards; their text is kept.
+        if (name == "CM" || name == "CE") {
+            const std::string comment = commentText(trimmed);
+            if (!comment.empty() && !reader.inLaterRun()) reader.deck.comments.push_back(comment);
+            continue;
+        }
+        anyCard = true;
+        // A ' or ! on a card ends its fields and begins a comment.
+        const size_t remark = trimmed.find_first_of("'!");
+        if (remark != std::string::npos) trimmed = trimmed.substr(0, remark);
+        if (name == "EN") {
+            ended = true;
+            break;
+        }
+        try {
+            if (name == "SY") {
+                reader.symbol(trimmed.substr(2));
                 continue;
             }
-            inComments = false;
-            if (name == "EN") {
-                ended = true;
-                break;
+            if (inGeometry && name == "GE") {
+                inGeometry = false;
+                reader.groundFlag(parseCard(trimmed, line, reader.symbols));
+                continue;
             }
-            const Card card = parseCard(trimmed, line);
-            if (inGeometry) {
-                if (card.name == "GE") {
-                    reader.groundFlag(card);
-                    inGeometry = false;
-                } else {
-                    reader.geometryCard(card);
-                }
-            } else {
+            if (inGeometry && isProgramCard(name)) {
+                // The geometry ends here all the same, so that the program
+                // cards after it are read as such.
+                inGeometry = false;
+                reader.missingGe();
+                blockers.push_back({line, "GE",
+                                    "no GE card ends the geometry before this " + name + " card"});
+            }
+            const Card card = parseCard(trimmed, line, reader.symbols);
+            if (inGeometry)
+                reader.geometryCard(card);
+            else
                 reader.programCard(card);
-            }
+        } catch (const Refusal& r) {
+            blockers.push_back({line, r.card, r.why});
+            if (inGeometry) result.geometryRefused = true;
         }
-        if (!ended) refuse("EN", "the deck does not end with an EN card");
-        reader.finish();
-    } catch (const Refusal& r) {
-        result.refusal = r.what();
-        return result;
     }
+    if (!ended) blockers.push_back({line, "EN", "the deck does not end with an EN card"});
+    // A deck of no cards but comments is refused for its missing end alone.
+    if (anyCard && blockers.size() <= kMostBlockers)
+        reader.finish(line, result.geometryRefused, blockers);
+    std::stable_sort(blockers.begin(), blockers.end(),
+                     [](const Blocker& x, const Blocker& y) { return x.line < y.line; });
     result.deck = std::move(reader.deck);
+    for (const Blocker& b : blockers) {
+        if (!result.refusal.empty()) result.refusal += '\n';
+        result.refusal += describe(b);
+    }
     return result;
 }
 
