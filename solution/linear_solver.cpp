@@ -18,6 +18,16 @@
 #include "core/arithmetic.h"
 #include "solution/inversion_kernels.h"
 
+// The build names the libraries it found; a build that does not (the fuzz
+// targets compile the sources on their own) loads them by their run-time
+// names.
+#ifndef ZANTRIX_OPENBLAS_LIBRARY
+#define ZANTRIX_OPENBLAS_LIBRARY "libopenblas.so.0"
+#endif
+#ifndef ZANTRIX_LAPACKE_LIBRARY
+#define ZANTRIX_LAPACKE_LIBRARY "liblapacke.so.3"
+#endif
+
 namespace zantrix {
 
 namespace {
