@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/arithmetic.h"
+#include "core/batch_sincos.h"
 
 namespace zantrix {
 
@@ -63,6 +64,36 @@ void accumulateSmoothKernel(BasicKernelContext<double>& c, double t) {
     sinCosOf(0.5 * (c.waveNumber * r), sinHalf, cosHalf);
     c.sumRe -= 2.0 * sinHalf * sinHalf / r;
     c.sumIm -= 2.0 * sinHalf * cosHalf / r;
+}
+
+void kernelTerms(const BasicKernelContext<double>& c, const double* t, int count, double* cosine,
+                 double* sine) {
+    double r[kMaxKernelNodes] = {}, kr[kMaxKernelNodes] = {};
+    for (int i = 0; i < count; ++i) {
+        r[i] = kernelDistance(c, t[i]);
+        kr[i] = c.waveNumber * r[i];
+    }
+    sinCosBatch(kr, sine, cosine, count);
+    for (int i = 0; i < count; ++i) {
+        cosine[i] = cosine[i] / r[i];
+        sine[i] = sine[i] / r[i];
+    }
+}
+
+void smoothKernelTerms(const BasicKernelContext<double>& c, const double* t, int count,
+                       double* cosine, double* sine) {
+    double r[kMaxKernelNodes] = {}, half[kMaxKernelNodes] = {}, sinHalf[kMaxKernelNodes],
+        cosHalf[kMaxKernelNodes];
+    for (int i = 0; i < count; ++i) {
+        r[i] = kernelDistance(c, t[i]);
+        half[i] = 0.5 * (c.waveNumber * r[i]);
+    }
+    sinCosBatch(half, sinHalf, cosHalf, count);
+    // As accumulateSmoothKernel forms them.
+    for (int i = 0; i < count; ++i) {
+        cosine[i] = 2.0 * sinHalf[i] * sinHalf[i] / r[i];
+        sine[i] = 2.0 * sinHalf[i] * cosHalf[i] / r[i];
+    }
 }
 
 template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);

@@ -44,4 +44,17 @@ void accumulateKernel(BasicKernelContext<Real>& context, Real t);
 // accumulateKernel takes.
 void accumulateSmoothKernel(BasicKernelContext<double>& context, double t);
 
+// The precise arithmetic's kernel at the `count` source points t[i]
+// (count <= kMaxKernelNodes) of one interval together, their sines and
+// cosines in one batch: cosine[i] = cos(kR)/R and sine[i] = sin(kR)/R, the
+// terms accumulateKernel adds and subtracts. The context is only read.
+constexpr int kMaxKernelNodes = 16;
+void kernelTerms(const BasicKernelContext<double>& context, const double* t, int count,
+                 double* cosine, double* sine);
+
+// The same for accumulateSmoothKernel: cosine[i] = 2 sin^2(kR/2)/R, the
+// amount subtracted from the real part, and sine[i] = 2 sin(kR/2) cos(kR/2)/R.
+void smoothKernelTerms(const BasicKernelContext<double>& context, const double* t, int count,
+                       double* cosine, double* sine);
+
 }  // namespace zantrix

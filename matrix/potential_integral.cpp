@@ -254,24 +254,37 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
     using W = Wide<Real>;
     BasicKernelContext<Real>& kc = plan.kernel;
     if constexpr (std::is_same_v<Real, double>) {
-        if (plan.firstEntry == 7 && plan.radiusSquared > 0.0) {
-            // The smooth rest by the rule, the static part exactly.
-            const double length = plan.length;
-            double re = 0.0, im = 0.0;
-            for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
-                const double node = model.gaussTable(entry);
-                const double weight = model.gaussTable(entry + 1);
-                kc.sumRe = 0.0;
-                kc.sumIm = 0.0;
-                accumulateSmoothKernel(kc, (node + 0.5) * length);
-                accumulateSmoothKernel(kc, (0.5 - node) * length);
-                re += kc.sumRe * weight;
-                im += kc.sumIm * weight;
-            }
+        // The nodes of the interval are evaluated together (kernelTerms);
+        // the sums are formed in the order accumulateKernel and
+        // accumulateSmoothKernel form them, pair by pair, far node first.
+        const double length = plan.length;
+        const bool smooth = plan.firstEntry == 7 && plan.radiusSquared > 0.0;
+        double t[kMaxKernelNodes], cosine[kMaxKernelNodes], sine[kMaxKernelNodes];
+        int count = 0;
+        for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
+            const double node = model.gaussTable(entry);
+            t[count++] = (node + 0.5) * length;
+            t[count++] = (0.5 - node) * length;
+        }
+        if (smooth) {
+            smoothKernelTerms(kc, t, count, cosine, sine);
+        } else {
+            kernelTerms(kc, t, count, cosine, sine);
+        }
+        double re = 0.0, im = 0.0;
+        for (int entry = plan.firstEntry, i = 0; entry < 2 * plan.firstEntry; entry += 2, i += 2) {
+            const double weight = model.gaussTable(entry + 1);
+            kc.sumRe = smooth ? (0.0 - cosine[i]) - cosine[i + 1] : (0.0 + cosine[i]) + cosine[i + 1];
+            kc.sumIm = (0.0 - sine[i]) - sine[i + 1];
+            re += kc.sumRe * weight;
+            im += kc.sumIm * weight;
+        }
+        if (smooth) {
             const double staticPart = staticIntegralOfPlan(plan);
             return BasicPotential<double>{(re * length + staticPart) * plan.factor,
                                           im * length * plan.factor};
         }
+        return BasicPotential<double>{(re * plan.factor) * length, (im * plan.factor) * length};
     }
     const Real length = plan.length;
     Real re = Real(0);
