@@ -5,6 +5,9 @@
 #include "core/arithmetic.h"
 #include "core/batch_sincos.h"
 
+// The AVX2 lanes pass 256-bit vectors between always-inlined functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace zantrix {
 
 template <typename Real>
@@ -66,34 +69,100 @@ void accumulateSmoothKernel(BasicKernelContext<double>& c, double t) {
     c.sumIm -= 2.0 * sinHalf * cosHalf / r;
 }
 
-void kernelTerms(const BasicKernelContext<double>& c, const double* t, int count, double* cosine,
-                 double* sine) {
-    double r[kMaxKernelNodes] = {}, kr[kMaxKernelNodes] = {};
-    for (int i = 0; i < count; ++i) {
-        r[i] = kernelDistance(c, t[i]);
-        kr[i] = c.waveNumber * r[i];
+namespace {
+
+using batch_sincos::V;
+
+// One source point of kernelTerms, as every lane computes it.
+void termsOne(const BasicKernelContext<double>& c, double t, bool smooth, double& cosine,
+              double& sine) {
+    const double r = kernelDistance(c, t);
+    const double angle = smooth ? 0.5 * (c.waveNumber * r) : c.waveNumber * r;
+    double s, co;
+    if (batch_sincos::inFastRange(angle)) {
+        batch_sincos::sinCosOne(angle, s, co);
+    } else {
+        ::sincos(angle, &s, &co);
     }
-    sinCosBatch(kr, sine, cosine, count);
-    for (int i = 0; i < count; ++i) {
-        cosine[i] = cosine[i] / r[i];
-        sine[i] = sine[i] / r[i];
+    if (smooth) {
+        cosine = 2.0 * s * s / r;
+        sine = 2.0 * s * co / r;
+    } else {
+        cosine = co / r;
+        sine = s / r;
     }
 }
 
-void smoothKernelTerms(const BasicKernelContext<double>& c, const double* t, int count,
-                       double* cosine, double* sine) {
-    double r[kMaxKernelNodes] = {}, half[kMaxKernelNodes] = {}, sinHalf[kMaxKernelNodes],
-        cosHalf[kMaxKernelNodes];
-    for (int i = 0; i < count; ++i) {
-        r[i] = kernelDistance(c, t[i]);
-        half[i] = 0.5 * (c.waveNumber * r[i]);
+// Four source points (two node pairs) a vector, the operations of termsOne
+// lane by lane; a lane whose angle is outside the fast range is redone by
+// termsOne. An odd last pair fills its vector by repeating itself.
+__attribute__((target("avx2"))) void termsAvx2(const BasicKernelContext<double>& c,
+                                               const double* nodes, int pairs, double length,
+                                               bool smooth, double* cosine, double* sine) {
+    using namespace batch_sincos;
+    const V half = set(0.5);
+    for (int j = 0; j < pairs; j += 2) {
+        // t = (node + 1/2) L for the far node, (1/2 - node) L for the near.
+        const bool whole = j + 1 < pairs;
+        const double next = whole ? nodes[j + 1] : nodes[j];
+        const V node = _mm256_set_pd(next, next, nodes[j], nodes[j]);
+        const V t = mul(_mm256_blend_pd(add(node, half), sub(half, node), 0b1010), set(length));
+        const V px = mul(set(c.ux), t);
+        const V py = mul(set(c.uy), t);
+        const V pz = mul(mul(mul(t, set(c.imageSign)), set(c.uz)), set(static_cast<double>(c.groundSign)));
+        const V pp = add(add(mul(px, px), mul(py, py)), mul(pz, pz));
+        const V along = add(add(mul(set(c.ax), px), mul(set(c.ay), py)), mul(set(c.az), pz));
+        const V r2 = add(sub(set(c.baseDistance), mul(along, set(c.halfDirection))), pp);
+        const V r = _mm256_sqrt_pd(_mm256_andnot_pd(set(-0.0), r2));
+        const V kr = mul(set(c.waveNumber), r);
+        const V angle = smooth ? mul(half, kr) : kr;
+        V s, co;
+        sinCosLanes(angle, s, co);
+        V re, im;
+        if (smooth) {
+            const V twice = mul(set(2.0), s);
+            re = _mm256_div_pd(mul(twice, s), r);
+            im = _mm256_div_pd(mul(twice, co), r);
+        } else {
+            re = _mm256_div_pd(co, r);
+            im = _mm256_div_pd(s, r);
+        }
+        const int i = 2 * j;
+        if (whole) {
+            _mm256_storeu_pd(cosine + i, re);
+            _mm256_storeu_pd(sine + i, im);
+        } else {
+            _mm_storeu_pd(cosine + i, _mm256_castpd256_pd128(re));
+            _mm_storeu_pd(sine + i, _mm256_castpd256_pd128(im));
+        }
+        unsigned slow = lanesOutsideFastRange(angle) & (whole ? 0xFu : 0x3u);
+        if (slow != 0) {
+            double ts[4];
+            _mm256_storeu_pd(ts, t);
+            for (int lane = 0; lane < 4; ++lane, slow >>= 1) {
+                if (slow & 1u) termsOne(c, ts[lane], smooth, cosine[i + lane], sine[i + lane]);
+            }
+        }
     }
-    sinCosBatch(half, sinHalf, cosHalf, count);
-    // As accumulateSmoothKernel forms them.
-    for (int i = 0; i < count; ++i) {
-        cosine[i] = 2.0 * sinHalf[i] * sinHalf[i] / r[i];
-        sine[i] = 2.0 * sinHalf[i] * cosHalf[i] / r[i];
+}
+
+}  // namespace
+
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine, bool vector) {
+    if (vector) {
+        termsAvx2(c, nodes, pairs, length, smooth, cosine, sine);
+        return;
     }
+    for (int j = 0; j < pairs; ++j) {
+        termsOne(c, (nodes[j] + 0.5) * length, smooth, cosine[2 * j], sine[2 * j]);
+        termsOne(c, (0.5 - nodes[j]) * length, smooth, cosine[2 * j + 1], sine[2 * j + 1]);
+    }
+}
+
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine) {
+    kernelTerms(c, nodes, pairs, length, smooth, cosine, sine, batch_sincos::hasAvx2());
 }
 
 template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);

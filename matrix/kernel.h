@@ -44,17 +44,21 @@ void accumulateKernel(BasicKernelContext<Real>& context, Real t);
 // accumulateKernel takes.
 void accumulateSmoothKernel(BasicKernelContext<double>& context, double t);
 
-// The precise arithmetic's kernel at the `count` source points t[i]
-// (count <= kMaxKernelNodes) of one interval together, their sines and
-// cosines in one batch: cosine[i] = cos(kR)/R and sine[i] = sin(kR)/R, the
-// terms accumulateKernel adds and subtracts. The context is only read.
-constexpr int kMaxKernelNodes = 16;
-void kernelTerms(const BasicKernelContext<double>& context, const double* t, int count,
-                 double* cosine, double* sine);
-
-// The same for accumulateSmoothKernel: cosine[i] = 2 sin^2(kR/2)/R, the
-// amount subtracted from the real part, and sine[i] = 2 sin(kR/2) cos(kR/2)/R.
-void smoothKernelTerms(const BasicKernelContext<double>& context, const double* t, int count,
-                       double* cosine, double* sine);
+// The precise arithmetic's kernel at the nodes of one interval together:
+// for each node x = nodes[j] of the rule (j < pairs <= kMaxKernelPairs) the
+// far point t = (x + 1/2) L and the near point (1/2 - x) L, stored at 2j and
+// 2j + 1. Without the static part (smooth, as accumulateSmoothKernel)
+// cosine[] receives 2 sin^2(kR/2)/R, the amount subtracted from the real
+// part, and sine[] 2 sin(kR/2) cos(kR/2)/R; with it (as accumulateKernel)
+// cos(kR)/R and sin(kR)/R. The context is only read. The sines and cosines
+// are those of core/batch_sincos.h, four points a vector when the processor
+// has AVX2, with the same bits either way.
+constexpr int kMaxKernelPairs = 8;
+void kernelTerms(const BasicKernelContext<double>& context, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine);
+// The same with the path chosen: the vector path (only when the processor
+// has AVX2) or the scalar one.
+void kernelTerms(const BasicKernelContext<double>& context, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine, bool vector);
 
 }  // namespace zantrix

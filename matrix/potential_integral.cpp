@@ -259,18 +259,12 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
         // accumulateSmoothKernel form them, pair by pair, far node first.
         const double length = plan.length;
         const bool smooth = plan.firstEntry == 7 && plan.radiusSquared > 0.0;
-        double t[kMaxKernelNodes], cosine[kMaxKernelNodes], sine[kMaxKernelNodes];
-        int count = 0;
+        double nodes[kMaxKernelPairs] = {}, cosine[2 * kMaxKernelPairs], sine[2 * kMaxKernelPairs];
+        int pairs = 0;
         for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
-            const double node = model.gaussTable(entry);
-            t[count++] = (node + 0.5) * length;
-            t[count++] = (0.5 - node) * length;
+            nodes[pairs++] = model.gaussTable(entry);
         }
-        if (smooth) {
-            smoothKernelTerms(kc, t, count, cosine, sine);
-        } else {
-            kernelTerms(kc, t, count, cosine, sine);
-        }
+        kernelTerms(kc, nodes, pairs, length, smooth, cosine, sine);
         double re = 0.0, im = 0.0;
         for (int entry = plan.firstEntry, i = 0; entry < 2 * plan.firstEntry; entry += 2, i += 2) {
             const double weight = model.gaussTable(entry + 1);
