@@ -60,7 +60,16 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
 bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
     const double bound = radius * 0.001 + segment;
     if (distanceSum <= bound) return true;
-    const double band = std::ldexp(std::ldexp(1.0, scaleExponent) + segment, -49);
+    // 2^e from its exponent field where it is normal, and the scaling by
+    // 2^-49 as a product: the same bits as ldexp, without its call.
+    double power;
+    if (scaleExponent >= -1022 && scaleExponent <= 1023) {
+        const uint64_t bits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
+        std::memcpy(&power, &bits, sizeof power);
+    } else {
+        power = std::ldexp(1.0, scaleExponent);
+    }
+    const double band = (power + segment) * 0x1p-49;
     return distanceSum <= bound + band;
 }
 
