@@ -61,4 +61,15 @@ void kernelTerms(const BasicKernelContext<double>& context, const double* nodes,
 void kernelTerms(const BasicKernelContext<double>& context, const double* nodes, int pairs,
                  double length, bool smooth, double* cosine, double* sine, bool vector);
 
+// Two intervals of one node pair each (the 2-point rule, static part
+// included) together: kernelTerms of `first` into cosine[0..1] and sine[0..1],
+// of `second` into cosine[2..3] and sine[2..3], the same bits.
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine);
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine,
+                    bool vector);
+
 }  // namespace zantrix

@@ -257,6 +257,34 @@ double staticIntegralOfPlan(const BasicIntegralPlan<double>& plan) {
     return staticLineIntegral(z0, plan.length, b);
 }
 
+namespace {
+
+// The rule's sum over the kernel terms of a precise plan (kernelTerms's
+// layout), in the order accumulateKernel and accumulateSmoothKernel form
+// it, pair by pair, far node first; with the static part when smooth.
+BasicPotential<double> sumOfTerms(const BasicModelState<double>& model,
+                                  BasicIntegralPlan<double>& plan, bool smooth,
+                                  const double* cosine, const double* sine) {
+    BasicKernelContext<double>& kc = plan.kernel;
+    const double length = plan.length;
+    double re = 0.0, im = 0.0;
+    for (int entry = plan.firstEntry, i = 0; entry < 2 * plan.firstEntry; entry += 2, i += 2) {
+        const double weight = model.gaussTable(entry + 1);
+        kc.sumRe = smooth ? (0.0 - cosine[i]) - cosine[i + 1] : (0.0 + cosine[i]) + cosine[i + 1];
+        kc.sumIm = (0.0 - sine[i]) - sine[i + 1];
+        re += kc.sumRe * weight;
+        im += kc.sumIm * weight;
+    }
+    if (smooth) {
+        const double staticPart = staticIntegralOfPlan(plan);
+        return BasicPotential<double>{(re * length + staticPart) * plan.factor,
+                                      im * length * plan.factor};
+    }
+    return BasicPotential<double>{(re * plan.factor) * length, (im * plan.factor) * length};
+}
+
+}  // namespace
+
 template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan) {
@@ -274,20 +302,7 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
             nodes[pairs++] = model.gaussTable(entry);
         }
         kernelTerms(kc, nodes, pairs, length, smooth, cosine, sine);
-        double re = 0.0, im = 0.0;
-        for (int entry = plan.firstEntry, i = 0; entry < 2 * plan.firstEntry; entry += 2, i += 2) {
-            const double weight = model.gaussTable(entry + 1);
-            kc.sumRe = smooth ? (0.0 - cosine[i]) - cosine[i + 1] : (0.0 + cosine[i]) + cosine[i + 1];
-            kc.sumIm = (0.0 - sine[i]) - sine[i + 1];
-            re += kc.sumRe * weight;
-            im += kc.sumIm * weight;
-        }
-        if (smooth) {
-            const double staticPart = staticIntegralOfPlan(plan);
-            return BasicPotential<double>{(re * length + staticPart) * plan.factor,
-                                          im * length * plan.factor};
-        }
-        return BasicPotential<double>{(re * plan.factor) * length, (im * plan.factor) * length};
+        return sumOfTerms(model, plan, smooth, cosine, sine);
     }
     const Real length = plan.length;
     Real re = Real(0);
@@ -306,6 +321,23 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
     }
     return BasicPotential<Real>{S((W(re) * W(plan.factor)) * W(length)),
                                 S((W(im) * W(plan.factor)) * W(length))};
+}
+
+void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<double>& first,
+                    BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
+                    BasicPotential<double>& secondValue) {
+    if (first.firstEntry != 1 || second.firstEntry != 1) {
+        firstValue = integratePlan(model, first);
+        secondValue = integratePlan(model, second);
+        return;
+    }
+    // Both by the 2-point rule (static part included): one vector.
+    const double node = model.gaussTable(1);
+    double cosine[4], sine[4];
+    kernelTermsTwo(first.kernel, node, first.length, second.kernel, node, second.length, cosine,
+                   sine);
+    firstValue = sumOfTerms(model, first, false, cosine, sine);
+    secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,

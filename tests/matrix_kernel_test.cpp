@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "matrix/kernel.h"
 #include "core/numeric.h"
@@ -152,6 +153,51 @@ TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
                         EXPECT_NEAR(one.sumRe, cs[i], 1e-15 * std::fabs(cs[i]) + 1e-300);
                     }
                     EXPECT_NEAR(-one.sumIm, ss[i], 1e-15 * std::fabs(ss[i]) + 1e-300);
+                }
+            }
+        }
+    }
+}
+
+// Two 2-point intervals in one vector: the bits of each interval's own
+// evaluation, for contexts that differ in every field, on both paths, and
+// with one interval's angles beyond the fast range.
+TEST(Kernel, TwoIntervalsTogetherGiveEachIntervalsOwnBits) {
+    auto context = [](double imageSign, int16_t groundSign, double halfDirection, double k,
+                      double ax) {
+        BasicKernelContext<double> kc;
+        kc.ux = 0.6;
+        kc.uy = groundSign > 0 ? 0.0 : 0.28;
+        kc.uz = groundSign > 0 ? 0.8 : 0.96;
+        kc.waveNumber = k;
+        kc.imageSign = imageSign;
+        kc.groundSign = groundSign;
+        kc.halfDirection = halfDirection;
+        kc.ax = ax;
+        kc.ay = -0.2;
+        kc.az = 0.35;
+        kc.baseDistance = 1e-6 + (ax * ax + 0.2 * 0.2 + 0.35 * 0.35);
+        return kc;
+    };
+    const BasicKernelContext<double> contexts[] = {
+        context(1.0, 1, 2.0, 6.283185307179586, 0.15),
+        context(-1.0, -1, -2.0, 4.1, 2.5),
+        context(1.0, 1, -2.0, 3.0e6, 0.7),
+    };
+    const double node = 0.2886751345948129;
+    for (const auto& first : contexts) {
+        for (const auto& second : contexts) {
+            double want[4], wantSine[4];
+            kernelTerms(first, &node, 1, 0.3, false, want, wantSine, false);
+            kernelTerms(second, &node, 1, 0.45, false, want + 2, wantSine + 2, false);
+            std::vector<bool> paths = {false};
+            if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+            for (bool vector : paths) {
+                double got[4], gotSine[4];
+                kernelTermsTwo(first, node, 0.3, second, node, 0.45, got, gotSine, vector);
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(got[i], want[i]) << "point " << i << (vector ? " vector" : "");
+                    EXPECT_EQ(gotSine[i], wantSine[i]) << "point " << i;
                 }
             }
         }
