@@ -87,6 +87,22 @@ struct IntegralSource {
         }
         return memo.integrate(model, at);
     }
+    // Two integrals, in this order: the same values as two calls of
+    // integrate, the two evaluated together when the memo is not used.
+    void integrateTwo(const BasicModelState<Real>& model, const BasicIntervalPlacement<Real>& first,
+                      const BasicIntervalPlacement<Real>& second, BasicPotential<Real>& firstValue,
+                      BasicPotential<Real>& secondValue) {
+        if constexpr (std::is_same_v<Real, double>) {
+            if (!useMemo) {
+                BasicIntegralPlan<Real> firstPlan = finishPlan(model, first);
+                BasicIntegralPlan<Real> secondPlan = finishPlan(model, second);
+                integratePlans(model, firstPlan, secondPlan, firstValue, secondValue);
+                return;
+            }
+        }
+        firstValue = integrate(model, first);
+        secondValue = integrate(model, second);
+    }
     static constexpr int kTrialPulses = 300;
     BasicIntegralMemo<Real> memo;
     long window;
@@ -167,11 +183,19 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
 
     // The six potential integrals, in order; a pulse wholly on one wire seen
     // from its own centre has equal halves.
-    const Potential psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
     const bool selfShortcut =
         pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
-    const Potential psi1 =
-        selfShortcut ? psi2 : integral(obs.centre, cNMinusHalf, cN, sp.b1, 1);
+    Potential psi2, psi1;
+    if (selfShortcut) {
+        psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
+        psi1 = psi2;
+    } else {
+        if (tally) tally->at(pass, m, n) += 2;
+        integrals.integrateTwo(
+            model, placeInterval(model, obs.centre, cN, cNPlusHalf, sp.b2, column, 2, sigma),
+            placeInterval(model, obs.centre, cNMinusHalf, cN, sp.b1, column, 1, sigma), psi2,
+            psi1);
+    }
     // The cells from the near end (cM - 0.5) are looked up before those from
     // the far end (cM + 0.5) are stored.
     const Potential psiMP = cellIntegral(obs.nearEnd, cN, cNPlus, sp.b2, 2);

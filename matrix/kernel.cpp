@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "core/arithmetic.h"
+#include "core/batch_sincos.h"
+
+// The AVX2 lanes pass 256-bit vectors between always-inlined functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrix {
 
@@ -63,6 +67,191 @@ void accumulateSmoothKernel(BasicKernelContext<double>& c, double t) {
     sinCosOf(0.5 * (c.waveNumber * r), sinHalf, cosHalf);
     c.sumRe -= 2.0 * sinHalf * sinHalf / r;
     c.sumIm -= 2.0 * sinHalf * cosHalf / r;
+}
+
+namespace {
+
+using batch_sincos::V;
+
+// One source point of kernelTerms, as every lane computes it.
+void termsOne(const BasicKernelContext<double>& c, double t, bool smooth, double& cosine,
+              double& sine) {
+    const double r = kernelDistance(c, t);
+    const double angle = smooth ? 0.5 * (c.waveNumber * r) : c.waveNumber * r;
+    double s, co;
+    if (batch_sincos::inFastRange(angle)) {
+        batch_sincos::sinCosOne(angle, s, co);
+    } else {
+        ::sincos(angle, &s, &co);
+    }
+    if (smooth) {
+        cosine = 2.0 * s * s / r;
+        sine = 2.0 * s * co / r;
+    } else {
+        cosine = co / r;
+        sine = s / r;
+    }
+}
+
+// The context of each of four lanes: lanes 0 and 1 from `first`, 2 and 3
+// from `second`.
+struct Lanes {
+    V ux, uy, uz, waveNumber, imageSign, groundSign, halfDirection, ax, ay, az, baseDistance;
+};
+
+__attribute__((target("avx2"), always_inline)) inline V pairOf(double first, double second) {
+    return _mm256_set_pd(second, second, first, first);
+}
+
+__attribute__((target("avx2"), always_inline)) inline Lanes lanesOf(
+    const BasicKernelContext<double>& first, const BasicKernelContext<double>& second) {
+    return {pairOf(first.ux, second.ux),
+            pairOf(first.uy, second.uy),
+            pairOf(first.uz, second.uz),
+            pairOf(first.waveNumber, second.waveNumber),
+            pairOf(first.imageSign, second.imageSign),
+            pairOf(static_cast<double>(first.groundSign), static_cast<double>(second.groundSign)),
+            pairOf(first.halfDirection, second.halfDirection),
+            pairOf(first.ax, second.ax),
+            pairOf(first.ay, second.ay),
+            pairOf(first.az, second.az),
+            pairOf(first.baseDistance, second.baseDistance)};
+}
+
+// The operations of termsOne on four lanes; returns the angles, whose lanes
+// outside the fast range the caller redoes by termsOne.
+__attribute__((target("avx2"), always_inline)) inline V termsLanes(const Lanes& c, V t,
+                                                                  bool smooth, V& cosine,
+                                                                  V& sine) {
+    using namespace batch_sincos;
+    const V px = mul(c.ux, t);
+    const V py = mul(c.uy, t);
+    const V pz = mul(mul(mul(t, c.imageSign), c.uz), c.groundSign);
+    const V pp = add(add(mul(px, px), mul(py, py)), mul(pz, pz));
+    const V along = add(add(mul(c.ax, px), mul(c.ay, py)), mul(c.az, pz));
+    const V r2 = add(sub(c.baseDistance, mul(along, c.halfDirection)), pp);
+    const V r = _mm256_sqrt_pd(_mm256_andnot_pd(set(-0.0), r2));
+    const V kr = mul(c.waveNumber, r);
+    const V angle = smooth ? mul(set(0.5), kr) : kr;
+    V s, co;
+    sinCosLanes(angle, s, co);
+    if (smooth) {
+        const V twice = mul(set(2.0), s);
+        cosine = _mm256_div_pd(mul(twice, s), r);
+        sine = _mm256_div_pd(mul(twice, co), r);
+    } else {
+        cosine = _mm256_div_pd(co, r);
+        sine = _mm256_div_pd(s, r);
+    }
+    return angle;
+}
+
+// t = (node + 1/2) L in lanes 0 and 2 (the far points), (1/2 - node) L in
+// lanes 1 and 3, the first node and length in lanes 0 and 1.
+__attribute__((target("avx2"), always_inline)) inline V pointsOf(double firstNode,
+                                                                double secondNode,
+                                                                double firstLength,
+                                                                double secondLength) {
+    using namespace batch_sincos;
+    const V half = set(0.5);
+    const V node = pairOf(firstNode, secondNode);
+    return mul(_mm256_blend_pd(add(node, half), sub(half, node), 0b1010),
+               pairOf(firstLength, secondLength));
+}
+
+// Four source points (two node pairs) a vector; an odd last pair fills its
+// vector by repeating itself.
+__attribute__((target("avx2"))) void termsAvx2(const BasicKernelContext<double>& c,
+                                               const double* nodes, int pairs, double length,
+                                               bool smooth, double* cosine, double* sine) {
+    const Lanes lanes = lanesOf(c, c);
+    for (int j = 0; j < pairs; j += 2) {
+        const bool whole = j + 1 < pairs;
+        const double next = whole ? nodes[j + 1] : nodes[j];
+        const V t = pointsOf(nodes[j], next, length, length);
+        V re, im;
+        const V angle = termsLanes(lanes, t, smooth, re, im);
+        const int i = 2 * j;
+        if (whole) {
+            _mm256_storeu_pd(cosine + i, re);
+            _mm256_storeu_pd(sine + i, im);
+        } else {
+            _mm_storeu_pd(cosine + i, _mm256_castpd256_pd128(re));
+            _mm_storeu_pd(sine + i, _mm256_castpd256_pd128(im));
+        }
+        unsigned slow = batch_sincos::lanesOutsideFastRange(angle) & (whole ? 0xFu : 0x3u);
+        if (slow != 0) {
+            double ts[4];
+            _mm256_storeu_pd(ts, t);
+            for (int lane = 0; lane < 4; ++lane, slow >>= 1) {
+                if (slow & 1u) termsOne(c, ts[lane], smooth, cosine[i + lane], sine[i + lane]);
+            }
+        }
+    }
+}
+
+// One node pair of each of two intervals in one vector.
+__attribute__((target("avx2"))) void termsTwoAvx2(const BasicKernelContext<double>& first,
+                                                  double firstNode, double firstLength,
+                                                  const BasicKernelContext<double>& second,
+                                                  double secondNode, double secondLength,
+                                                  double* cosine, double* sine) {
+    const V t = pointsOf(firstNode, secondNode, firstLength, secondLength);
+    V re, im;
+    const V angle = termsLanes(lanesOf(first, second), t, false, re, im);
+    _mm256_storeu_pd(cosine, re);
+    _mm256_storeu_pd(sine, im);
+    unsigned slow = batch_sincos::lanesOutsideFastRange(angle);
+    if (slow != 0) {
+        double ts[4];
+        _mm256_storeu_pd(ts, t);
+        for (int lane = 0; lane < 4; ++lane, slow >>= 1) {
+            if (slow & 1u) {
+                termsOne(lane < 2 ? first : second, ts[lane], false, cosine[lane], sine[lane]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine, bool vector) {
+    if (vector) {
+        termsAvx2(c, nodes, pairs, length, smooth, cosine, sine);
+        return;
+    }
+    for (int j = 0; j < pairs; ++j) {
+        termsOne(c, (nodes[j] + 0.5) * length, smooth, cosine[2 * j], sine[2 * j]);
+        termsOne(c, (0.5 - nodes[j]) * length, smooth, cosine[2 * j + 1], sine[2 * j + 1]);
+    }
+}
+
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine) {
+    kernelTerms(c, nodes, pairs, length, smooth, cosine, sine, batch_sincos::hasAvx2());
+}
+
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine,
+                    bool vector) {
+    if (vector) {
+        termsTwoAvx2(first, firstNode, firstLength, second, secondNode, secondLength, cosine,
+                     sine);
+        return;
+    }
+    termsOne(first, (firstNode + 0.5) * firstLength, false, cosine[0], sine[0]);
+    termsOne(first, (0.5 - firstNode) * firstLength, false, cosine[1], sine[1]);
+    termsOne(second, (secondNode + 0.5) * secondLength, false, cosine[2], sine[2]);
+    termsOne(second, (0.5 - secondNode) * secondLength, false, cosine[3], sine[3]);
+}
+
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine) {
+    kernelTermsTwo(first, firstNode, firstLength, second, secondNode, secondLength, cosine, sine,
+                   batch_sincos::hasAvx2());
 }
 
 template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);

@@ -44,4 +44,32 @@ void accumulateKernel(BasicKernelContext<Real>& context, Real t);
 // accumulateKernel takes.
 void accumulateSmoothKernel(BasicKernelContext<double>& context, double t);
 
+// The precise arithmetic's kernel at the nodes of one interval together:
+// for each node x = nodes[j] of the rule (j < pairs <= kMaxKernelPairs) the
+// far point t = (x + 1/2) L and the near point (1/2 - x) L, stored at 2j and
+// 2j + 1. Without the static part (smooth, as accumulateSmoothKernel)
+// cosine[] receives 2 sin^2(kR/2)/R, the amount subtracted from the real
+// part, and sine[] 2 sin(kR/2) cos(kR/2)/R; with it (as accumulateKernel)
+// cos(kR)/R and sin(kR)/R. The context is only read. The sines and cosines
+// are those of core/batch_sincos.h, four points a vector when the processor
+// has AVX2, with the same bits either way.
+constexpr int kMaxKernelPairs = 8;
+void kernelTerms(const BasicKernelContext<double>& context, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine);
+// The same with the path chosen: the vector path (only when the processor
+// has AVX2) or the scalar one.
+void kernelTerms(const BasicKernelContext<double>& context, const double* nodes, int pairs,
+                 double length, bool smooth, double* cosine, double* sine, bool vector);
+
+// Two intervals of one node pair each (the 2-point rule, static part
+// included) together: kernelTerms of `first` into cosine[0..1] and sine[0..1],
+// of `second` into cosine[2..3] and sine[2..3], the same bits.
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine);
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
+                    double firstLength, const BasicKernelContext<double>& second,
+                    double secondNode, double secondLength, double* cosine, double* sine,
+                    bool vector);
+
 }  // namespace zantrix

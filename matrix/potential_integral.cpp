@@ -60,7 +60,16 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
 bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
     const double bound = radius * 0.001 + segment;
     if (distanceSum <= bound) return true;
-    const double band = std::ldexp(std::ldexp(1.0, scaleExponent) + segment, -49);
+    // 2^e from its exponent field where it is normal, and the scaling by
+    // 2^-49 as a product: the same bits as ldexp, without its call.
+    double power;
+    if (scaleExponent >= -1022 && scaleExponent <= 1023) {
+        const uint64_t bits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
+        std::memcpy(&power, &bits, sizeof power);
+    } else {
+        power = std::ldexp(1.0, scaleExponent);
+    }
+    const double band = (power + segment) * 0x1p-49;
     return distanceSum <= bound + band;
 }
 
@@ -248,30 +257,52 @@ double staticIntegralOfPlan(const BasicIntegralPlan<double>& plan) {
     return staticLineIntegral(z0, plan.length, b);
 }
 
+namespace {
+
+// The rule's sum over the kernel terms of a precise plan (kernelTerms's
+// layout), in the order accumulateKernel and accumulateSmoothKernel form
+// it, pair by pair, far node first; with the static part when smooth.
+BasicPotential<double> sumOfTerms(const BasicModelState<double>& model,
+                                  BasicIntegralPlan<double>& plan, bool smooth,
+                                  const double* cosine, const double* sine) {
+    BasicKernelContext<double>& kc = plan.kernel;
+    const double length = plan.length;
+    double re = 0.0, im = 0.0;
+    for (int entry = plan.firstEntry, i = 0; entry < 2 * plan.firstEntry; entry += 2, i += 2) {
+        const double weight = model.gaussTable(entry + 1);
+        kc.sumRe = smooth ? (0.0 - cosine[i]) - cosine[i + 1] : (0.0 + cosine[i]) + cosine[i + 1];
+        kc.sumIm = (0.0 - sine[i]) - sine[i + 1];
+        re += kc.sumRe * weight;
+        im += kc.sumIm * weight;
+    }
+    if (smooth) {
+        const double staticPart = staticIntegralOfPlan(plan);
+        return BasicPotential<double>{(re * length + staticPart) * plan.factor,
+                                      im * length * plan.factor};
+    }
+    return BasicPotential<double>{(re * plan.factor) * length, (im * plan.factor) * length};
+}
+
+}  // namespace
+
 template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan) {
     using W = Wide<Real>;
     BasicKernelContext<Real>& kc = plan.kernel;
     if constexpr (std::is_same_v<Real, double>) {
-        if (plan.firstEntry == 7 && plan.radiusSquared > 0.0) {
-            // The smooth rest by the rule, the static part exactly.
-            const double length = plan.length;
-            double re = 0.0, im = 0.0;
-            for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
-                const double node = model.gaussTable(entry);
-                const double weight = model.gaussTable(entry + 1);
-                kc.sumRe = 0.0;
-                kc.sumIm = 0.0;
-                accumulateSmoothKernel(kc, (node + 0.5) * length);
-                accumulateSmoothKernel(kc, (0.5 - node) * length);
-                re += kc.sumRe * weight;
-                im += kc.sumIm * weight;
-            }
-            const double staticPart = staticIntegralOfPlan(plan);
-            return BasicPotential<double>{(re * length + staticPart) * plan.factor,
-                                          im * length * plan.factor};
+        // The nodes of the interval are evaluated together (kernelTerms);
+        // the sums are formed in the order accumulateKernel and
+        // accumulateSmoothKernel form them, pair by pair, far node first.
+        const double length = plan.length;
+        const bool smooth = plan.firstEntry == 7 && plan.radiusSquared > 0.0;
+        double nodes[kMaxKernelPairs] = {}, cosine[2 * kMaxKernelPairs], sine[2 * kMaxKernelPairs];
+        int pairs = 0;
+        for (int entry = plan.firstEntry; entry < 2 * plan.firstEntry; entry += 2) {
+            nodes[pairs++] = model.gaussTable(entry);
         }
+        kernelTerms(kc, nodes, pairs, length, smooth, cosine, sine);
+        return sumOfTerms(model, plan, smooth, cosine, sine);
     }
     const Real length = plan.length;
     Real re = Real(0);
@@ -290,6 +321,23 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
     }
     return BasicPotential<Real>{S((W(re) * W(plan.factor)) * W(length)),
                                 S((W(im) * W(plan.factor)) * W(length))};
+}
+
+void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<double>& first,
+                    BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
+                    BasicPotential<double>& secondValue) {
+    if (first.firstEntry != 1 || second.firstEntry != 1) {
+        firstValue = integratePlan(model, first);
+        secondValue = integratePlan(model, second);
+        return;
+    }
+    // Both by the 2-point rule (static part included): one vector.
+    const double node = model.gaussTable(1);
+    double cosine[4], sine[4];
+    kernelTermsTwo(first.kernel, node, first.length, second.kernel, node, second.length, cosine,
+                   sine);
+    firstValue = sumOfTerms(model, first, false, cosine, sine);
+    secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,

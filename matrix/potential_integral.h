@@ -148,6 +148,12 @@ template <typename Real>
 BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
                                    BasicIntegralPlan<Real>& plan);
 
+// Two plans of the precise arithmetic: the values integratePlan gives each,
+// bit for bit, the two evaluated together when both take the 2-point rule.
+void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<double>& first,
+                    BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
+                    BasicPotential<double>& secondValue);
+
 // The integral of the static part along the interval, exactly:
 //
 //     integral from 0 to D of dt / sqrt(b^2 + (t - z0)^2)

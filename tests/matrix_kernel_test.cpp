@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "matrix/kernel.h"
 #include "core/numeric.h"
@@ -89,6 +90,118 @@ TEST(Kernel, DistanceNeverFallsBelowTheRadiusOnTheWireAxis) {
         smallest = std::min(smallest, r);
     }
     EXPECT_LE(smallest, 1.01f * radius);  // the point t = h is passed
+}
+
+// The precise kernel's batch of nodes: the vector and scalar paths give the
+// same bits, and both agree with the one-point kernels (the library's sine
+// and cosine) to a few ulps (the products of two rounded values), for every pass and half, every rule size, and
+// angles beyond the batch's fast range (a lane redone alone).
+TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
+    struct Case {
+        const char* name;
+        double imageSign;
+        int16_t groundSign;
+        double halfDirection;
+        double waveNumber;
+    };
+    const Case cases[] = {
+        {"direct pass, half along the wire", 1.0, 1, 2.0, 6.283185307179586},
+        {"image pass, half against the wire", -1.0, 1, -2.0, 6.283185307179586},
+        {"ground pulse, image half", 1.0, -1, -2.0, 6.283185307179586},
+        {"angles beyond the fast range", 1.0, 1, 2.0, 3.0e6},
+    };
+    const double nodes[kMaxKernelPairs] = {0.4801449282487681, 0.3983332387068134,
+                                           0.2627662049304215, 0.0917173212478249,
+                                           0.4305681557970263, 0.1699905217924281,
+                                           0.2886751345948129, 0.1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BasicKernelContext<double> kc;
+        kc.ux = 0.6;
+        kc.uy = 0.0;
+        kc.uz = 0.8;
+        kc.waveNumber = c.waveNumber;
+        kc.imageSign = c.imageSign;
+        kc.groundSign = c.groundSign;
+        kc.halfDirection = c.halfDirection;
+        kc.ax = 0.15;
+        kc.ay = -0.2;
+        kc.az = 0.35;
+        kc.baseDistance = 0.004 * 0.004 + (0.15 * 0.15 + 0.2 * 0.2 + 0.35 * 0.35);
+        const double length = 0.37;
+        for (int pairs : {1, 2, 3, 4, 8}) {
+            for (bool smooth : {false, true}) {
+                double cv[2 * kMaxKernelPairs], sv[2 * kMaxKernelPairs];
+                double cs[2 * kMaxKernelPairs], ss[2 * kMaxKernelPairs];
+                kernelTerms(kc, nodes, pairs, length, smooth, cs, ss, false);
+                if (__builtin_cpu_supports("avx2")) {
+                    kernelTerms(kc, nodes, pairs, length, smooth, cv, sv, true);
+                    for (int i = 0; i < 2 * pairs; ++i) {
+                        ASSERT_EQ(cv[i], cs[i]) << pairs << " pairs, point " << i;
+                        ASSERT_EQ(sv[i], ss[i]) << pairs << " pairs, point " << i;
+                    }
+                }
+                for (int i = 0; i < 2 * pairs; ++i) {
+                    const double x = nodes[i / 2];
+                    const double t = (i % 2 == 0 ? x + 0.5 : 0.5 - x) * length;
+                    BasicKernelContext<double> one = kc;
+                    if (smooth) {
+                        accumulateSmoothKernel(one, t);
+                        EXPECT_NEAR(-one.sumRe, cs[i], 1e-15 * std::fabs(cs[i]) + 1e-300);
+                    } else {
+                        accumulateKernel(one, t);
+                        EXPECT_NEAR(one.sumRe, cs[i], 1e-15 * std::fabs(cs[i]) + 1e-300);
+                    }
+                    EXPECT_NEAR(-one.sumIm, ss[i], 1e-15 * std::fabs(ss[i]) + 1e-300);
+                }
+            }
+        }
+    }
+}
+
+// Two 2-point intervals in one vector: the bits of each interval's own
+// evaluation, for contexts that differ in every field, on both paths, and
+// with one interval's angles beyond the fast range.
+TEST(Kernel, TwoIntervalsTogetherGiveEachIntervalsOwnBits) {
+    auto context = [](double imageSign, int16_t groundSign, double halfDirection, double k,
+                      double ax) {
+        BasicKernelContext<double> kc;
+        kc.ux = 0.6;
+        kc.uy = groundSign > 0 ? 0.0 : 0.28;
+        kc.uz = groundSign > 0 ? 0.8 : 0.96;
+        kc.waveNumber = k;
+        kc.imageSign = imageSign;
+        kc.groundSign = groundSign;
+        kc.halfDirection = halfDirection;
+        kc.ax = ax;
+        kc.ay = -0.2;
+        kc.az = 0.35;
+        kc.baseDistance = 1e-6 + (ax * ax + 0.2 * 0.2 + 0.35 * 0.35);
+        return kc;
+    };
+    const BasicKernelContext<double> contexts[] = {
+        context(1.0, 1, 2.0, 6.283185307179586, 0.15),
+        context(-1.0, -1, -2.0, 4.1, 2.5),
+        context(1.0, 1, -2.0, 3.0e6, 0.7),
+    };
+    const double node = 0.2886751345948129;
+    for (const auto& first : contexts) {
+        for (const auto& second : contexts) {
+            double want[4], wantSine[4];
+            kernelTerms(first, &node, 1, 0.3, false, want, wantSine, false);
+            kernelTerms(second, &node, 1, 0.45, false, want + 2, wantSine + 2, false);
+            std::vector<bool> paths = {false};
+            if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+            for (bool vector : paths) {
+                double got[4], gotSine[4];
+                kernelTermsTwo(first, node, 0.3, second, node, 0.45, got, gotSine, vector);
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(got[i], want[i]) << "point " << i << (vector ? " vector" : "");
+                    EXPECT_EQ(gotSine[i], wantSine[i]) << "point " << i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
