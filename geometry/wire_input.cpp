@@ -228,7 +228,7 @@ std::string missingPointNote(const F85Field& typed, float radius) {
     if (!parseListReal(text, meant, error) || !(meant > 0.0f)) return "";
     const size_t exponent = text.find_first_of("EeDd");
     std::string withPoint = text;
-    withPoint.insert(exponent == std::string::npos ? withPoint.size() : exponent, ".");
+    withPoint.insert(exponent == std::string::npos ? withPoint.size() : exponent, 1, '.');
     std::string note = "the radius \"" + text +
                        "\" has no decimal point, so it is read with five implied decimals (a "
                        "blank after its digits counting as 0) as " +
