@@ -331,7 +331,7 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
         secondValue = integratePlan(model, second);
         return;
     }
-    // Both by the 2-point rule (static part included): one vector.
+    // Both by the 2-point rule, the whole kernel by the rule: one vector.
     const double node = model.gaussTable(1);
     double cosine[4], sine[4];
     kernelTermsTwo(first.kernel, node, first.length, second.kernel, node, second.length, cosine,

@@ -23,24 +23,13 @@ namespace {
 // terminal, and returns the console.
 std::string consoleWithSummary(const std::string& answers,
                                Arithmetic arithmetic = Arithmetic::Default) {
-    const std::string folder = testing::makeWorkFolder();
-    std::istringstream in(answers);
-    std::ostringstream console;
-    RunSettings settings{in, console};
-    settings.reportPath = folder + "/OUTPUT";
-    settings.clock = testing::fixedClock();
-    settings.arithmetic = arithmetic;
-    settings.consoleSummary = true;
-    EXPECT_EQ(runProgram(settings), 0);
-    std::remove((folder + "/OUTPUT").c_str());
-    rmdir(folder.c_str());
-    return console.str();
-}
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
+    const testing::ProgramRun run =
+        testing::runInProcessWith(answers, [arithmetic](RunSettings& settings) {
+            settings.arithmetic = arithmetic;
+            settings.consoleSummary = true;
+        });
+    EXPECT_EQ(run.status, 0);
+    return run.console;
 }
 
 TEST(StandingWaveRatio, FollowsTheReflectionOfTheImpedance) {
@@ -82,10 +71,10 @@ TEST(ConsoleSummary, FollowsEveryPassOfARunWithChanges) {
     const std::string console = consoleWithSummary(testing::exampleAnswers("changes.in"));
     // Four passes: the first, two Change Pattern passes, Change Excitation
     // (two sources) and Change Control (one source, no pattern).
-    EXPECT_EQ(count(console, "Result: source 1, pulse 5:"), 4u) << console;
-    EXPECT_EQ(count(console, "Result: source 1, pulse 4:"), 1u);
-    EXPECT_EQ(count(console, "Result: source 2, pulse 6:"), 1u);
-    EXPECT_EQ(count(console, "Result: maximum gain"), 4u);  // as many as pattern sections
+    EXPECT_EQ(testing::countOf(console, "Result: source 1, pulse 5:"), 4u) << console;
+    EXPECT_EQ(testing::countOf(console, "Result: source 1, pulse 4:"), 1u);
+    EXPECT_EQ(testing::countOf(console, "Result: source 2, pulse 6:"), 1u);
+    EXPECT_EQ(testing::countOf(console, "Result: maximum gain"), 4u);  // as many as pattern sections
 }
 
 TEST(ConsoleSummary, NamesTheCrossSectionOfAScatterer) {

@@ -281,21 +281,14 @@ TEST(Scale, AMatrixBeyondMemoryIsRefusedWithWhatItNeedsAndAskedAgain) {
     EXPECT_NE(piped.console.find(refusal), std::string::npos) << piped.console;
 
     // Typed answers: the question is asked again and the smaller wire taken.
-    const std::string folder = testing::makeWorkFolder();
-    std::istringstream typedIn(answers);
-    std::ostringstream console;
-    RunSettings settings{typedIn, console};
-    settings.reportPath = folder + "/OUTPUT";
-    settings.clock = testing::fixedClock();
-    settings.arithmetic = Arithmetic::Precise;
-    settings.memoryBytes = 1024.0 * 1024.0;
-    EXPECT_EQ(runProgram(settings), 0) << console.str();
-    EXPECT_NE(console.str().find(refusal), std::string::npos) << console.str();
-    EXPECT_EQ(testing::countOf(console.str(), "Number of segments ?"), 2u);
-    const std::string report = testing::readWholeFile(folder + "/OUTPUT");
-    EXPECT_TRUE(std::isfinite(reportImpedance(report).real())) << report;
-    std::remove((folder + "/OUTPUT").c_str());
-    rmdir(folder.c_str());
+    const testing::ProgramRun typed = testing::runInProcessWith(answers, [](RunSettings& s) {
+        s.arithmetic = Arithmetic::Precise;
+        s.memoryBytes = 1024.0 * 1024.0;
+    });
+    EXPECT_EQ(typed.status, 0) << typed.console;
+    EXPECT_NE(typed.console.find(refusal), std::string::npos) << typed.console;
+    EXPECT_EQ(testing::countOf(typed.console, "Number of segments ?"), 2u);
+    EXPECT_TRUE(std::isfinite(reportImpedance(typed.report).real())) << typed.report;
 
     // The interface refuses the same structure with the same words.
     AnalysisInput in;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 
 #include "app/driver.h"
@@ -36,17 +37,19 @@ inline std::string makeWorkFolder() {
     return made != nullptr ? std::string(made) : std::string();
 }
 
-// Runs the driver in this process with the answers as standard input and a
-// stopped clock.
-inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedClock(),
-                               Arithmetic arithmetic = Arithmetic::Default) {
+// Runs the driver in this process with the answers as standard input, a
+// stopped clock and the report in a fresh folder, after `adjust` has set
+// what else the run takes (the arithmetic, the summary of a terminal, the
+// memory of the precise arithmetic).
+inline ProgramRun runInProcessWith(const std::string& answers,
+                                   const std::function<void(RunSettings&)>& adjust) {
     const std::string folder = makeWorkFolder();
     std::istringstream in(answers);
     std::ostringstream console;
     RunSettings settings{in, console};
     settings.reportPath = folder + "/OUTPUT";
-    settings.clock = std::move(clock);
-    settings.arithmetic = arithmetic;
+    settings.clock = fixedClock();
+    adjust(settings);
     ProgramRun run;
     run.status = runProgram(settings);
     run.console = console.str();
@@ -54,6 +57,16 @@ inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedCl
     std::remove((folder + "/OUTPUT").c_str());
     rmdir(folder.c_str());
     return run;
+}
+
+// Runs the driver in this process with the answers as standard input and a
+// stopped clock.
+inline ProgramRun runInProcess(const std::string& answers, Clock clock = fixedClock(),
+                               Arithmetic arithmetic = Arithmetic::Default) {
+    return runInProcessWith(answers, [&](RunSettings& settings) {
+        settings.clock = std::move(clock);
+        settings.arithmetic = arithmetic;
+    });
 }
 
 #ifdef ZANTRIX_BINARY
