@@ -1,0 +1,82 @@
+#pragma once
+// The engine: a Model (app/model.h) analysed in the precise arithmetic at
+// each of its frequencies, with its results as values, and the program's
+// report of those analyses.
+
+#include <complex>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/model.h"
+
+namespace zantrix {
+
+// Where a site of the model came to lie: its pulse, the wire and segment
+// point that pulse is centred on, and the distance in metres from the asked
+// position to that point (0 unless asked By::Position).
+struct PlacedSite {
+    int pulse = 0;
+    int wire = 0;
+    int point = 0;
+    double shift = 0.0;
+};
+
+struct FeedResult {
+    PlacedSite site;
+    std::complex<double> voltage, current;  // volts, amperes
+    bool impedanceDefined = false;          // false when no current flows
+    std::complex<double> impedance;         // ohms
+    double power = 0.0;                     // watts, this source's share
+};
+
+struct PatternPoint {
+    double zenith = 0.0, azimuth = 0.0;
+    // Gain in dBi (or radar cross section in dBsm); -999 where that
+    // component has no field. total is their power sum.
+    double vertical = -999.0, horizontal = -999.0, total = -999.0;
+    double verticalPhase = 0.0, horizontalPhase = 0.0;
+};
+
+struct FrequencyResult {
+    double frequencyMhz = 0.0;
+    bool singularMatrix = false;  // nothing below is filled
+    std::vector<FeedResult> sources;
+    double inputPower = 0.0;  // watts
+    // The current of every pulse (amperes), with its place.
+    std::vector<std::complex<double>> pulseCurrents;
+    // The impedance each load applied at this frequency (ohms), in the order
+    // of Model::loads.
+    std::vector<std::complex<double>> loadImpedances;
+    bool gainUndefined = false;  // an antenna fed no power
+    std::vector<std::vector<PatternPoint>> patterns;  // in the order of Model::patterns
+    // Warnings of this frequency, without "Warning: ", and their short codes.
+    std::vector<std::string> warnings;
+    std::vector<std::string> warningCodes;
+};
+
+struct ModelResult {
+    // False when the model was refused: error holds every reason, one line
+    // each, beginning "Refused: ".
+    bool ok = false;
+    std::string error;
+    // Where each pulse lies (pulse k at index k - 1), and where each source,
+    // load and network port came to lie.
+    std::vector<PlacedSite> pulses;
+    std::vector<PlacedSite> sourceSites, loadSites;
+    std::vector<std::pair<PlacedSite, PlacedSite>> networkSites;
+    // What the engine changed (a position taken to the nearest pulse, the
+    // refinement), one sentence each.
+    std::vector<std::string> notes;
+    std::vector<FrequencyResult> frequencies;
+};
+
+ModelResult analyseModel(const Model& model);
+
+// The program's report (as `zantrix --precise` writes OUTPUT) of the model
+// at every frequency, in order, the pulses named by wire and segment point.
+// Returns the result it reported.
+ModelResult reportModel(const Model& model, std::ostream& report);
+
+}  // namespace zantrix
