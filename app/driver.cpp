@@ -107,7 +107,7 @@ int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settin
 
 }  // namespace
 
-PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
+void reportEndTime(ModelState& model, Dialogue& dialogue) {
     model.timeText = systemTimeText(dialogue.clock);
     dialogue.report.record(listBlankRecord());
     const std::string endTime =
@@ -115,6 +115,10 @@ PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
     dialogue.report.record(endTime);
     dialogue.console.record(endTime);
     dialogue.console.record(listBlankRecord());
+}
+
+PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
+    reportEndTime(model, dialogue);
     if (model.matrixSolved == 1) {
         if (askChange(dialogue, " Change Pattern (Y/N)? ", "Change Pattern (Y/N)?"))
             return PassEntry::PatternRanges;
