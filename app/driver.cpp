@@ -72,8 +72,7 @@ void sayLast(Console& console, const std::string& text) {
 int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settings) {
     Console& console = dialogue.console;
     const WideIntegerFields wide(settings.arithmetic == Arithmetic::Precise);
-    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
-    both(console, dialogue.report, banner);
+    writeBanner(dialogue);
     dialogue.pointsInSinglePrecision = settings.arithmetic == Arithmetic::Default;
     try {
         runGeometryStage(model, dialogue);
@@ -106,6 +105,10 @@ int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settin
 }
 
 }  // namespace
+
+void writeBanner(Dialogue& dialogue) {
+    both(dialogue.console, dialogue.report, Fmt().x(33).t("*** ZANTRIX ***").str());
+}
 
 void reportEndTime(ModelState& model, Dialogue& dialogue) {
     model.timeText = systemTimeText(dialogue.clock);
