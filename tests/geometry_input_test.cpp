@@ -84,7 +84,10 @@ TEST(WireInput, EchoAndConsoleOfTwoWiresByteForByte) {
         std::string part = oneWire;
         part[part.find('%')] = w;
         console += part;
-        if (w == '1') console += "\n" + noPointWarning.substr(1);
+        if (w == '1') {
+            console += '\n';
+            console += noPointWarning.substr(1);
+        }
     }
     EXPECT_EQ(h.consoleText(), console);
 
