@@ -1,5 +1,7 @@
 #include "app/passes.h"
 
+#include <type_traits>
+
 #include "app/precise_model.h"
 #include "core/machine.h"
 #include "core/warning_codes.h"
@@ -13,6 +15,7 @@
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
+#include "setup/wire_conductivity.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
 #include "solution/source_values.h"
@@ -24,6 +27,7 @@ namespace {
 template <typename Real>
 bool assembleAndInvert(BasicModelState<Real>& model) {
     assembleMatrix(model);
+    addWireConductivity(model);
     model.matrixSolved = 1;
     addLoads(model);
     if (prepareSolution(model)) return true;
@@ -46,6 +50,7 @@ template <typename Real>
 void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding,
                       Dialogue& dialogue) {
     reportSourceData(model, dialogue);
+    if constexpr (std::is_same_v<Real, double>) writeEfficiency(model, dialogue);
     for (const std::string& message : finding.warnings) warn(dialogue, finding.code, message);
     reportCurrents(model, dialogue);
     settlePrintedCurrentsOf(model);

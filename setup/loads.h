@@ -16,7 +16,18 @@ namespace zantrix {
 // load on a structure without pulses, and a load pulse outside 1..pulseCount
 // (that load's line is asked again). A count below 1 means no loads. Reads
 // pulseWire, pulseCount, environment and matrixScale.
+// Over a real ground (3) a ground pulse's load is scaled by 2, as over a
+// perfect one. In the precise arithmetic askWireConductivity follows.
 void readLoads(ModelState& model, Dialogue& dialogue);
+
+// The question after the loads, in the precise arithmetic: " Wire
+// conductivity (S/m; empty: perfect conductor)? ", one value for every wire,
+// stored in wireConductivity (0: a perfect conductor) and echoed in OUTPUT
+// when finite. A negative value is refused and asked again. An answer that
+// begins with a letter (the "Change Pattern" answer of an answer file
+// written without this question) or the end of the answers is left for the
+// next question: the wires are then perfect conductors.
+void askWireConductivity(ModelState& model, Dialogue& dialogue);
 
 // A load of resistance R' and reactance X' ohms in the scale of the stored
 // matrix: (X' / matrixScale, -(R' / matrixScale)), in either arithmetic.
