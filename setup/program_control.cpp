@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/numeric.h"
@@ -95,11 +96,12 @@ std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wave
             continue;
         }
         const double lowest = std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};
+        char height[32];
+        std::snprintf(height, sizeof height, "%.3g", lowest);
         if (lowest < kLowOverGround)
             warnings.push_back(
                 {warning_code::kGroundLow,
-                 "wire " + std::to_string(w) + " comes within " +
-                     formatShort(static_cast<float>(lowest)) +
+                 "wire " + std::to_string(w) + " comes within " + height +
                      " wavelength of the real ground, below about " + formatShort(float{kLowOverGround}) +
                      ": the reflection coefficients there stand poorly for the ground's near "
                      "field, and the impedance is uncertain"});
