@@ -8,10 +8,29 @@
 
 namespace zantrix {
 
+namespace {
+
+constexpr PulseLineQuestions kLoadQuestions{
+    " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
+    " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
+
+}  // namespace
+
+void echoLoadCount(Report& report, int16_t count) { echoPulseLineCount(report, kLoadQuestions, count); }
+
+void echoLoad(Report& report, int load, int16_t pulse, float resistance, float reactance) {
+    report.record(Fmt(" Load No. = ")
+                      .i(load, 2)
+                      .t(" Pulse No. = ")
+                      .i(pulse, 3)
+                      .t(" Resistance = ")
+                      .f(resistance, 11, 4)
+                      .t(" Reactance = ")
+                      .f(reactance, 12, 4));
+}
+
 void readLoads(ModelState& model, Dialogue& dialogue) {
-    static constexpr PulseLineQuestions kQuestions{
-        " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
-        " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
+    const PulseLineQuestions& kQuestions = kLoadQuestions;
 
     // Step 1: the number of loads; a null answer keeps the last one.
     model.loadCount = askPulseLineCount(model, dialogue, kQuestions, model.loadCount);
@@ -33,14 +52,7 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
             dialogue.typed->loads.push_back(LoadSpec{pulse, resistance, reactance});
 
         // The report shows the values as typed.
-        dialogue.report.record(Fmt(" Load No. = ")
-                                   .i(k, 2)
-                                   .t(" Pulse No. = ")
-                                   .i(pulse, 3)
-                                   .t(" Resistance = ")
-                                   .f(resistance, 11, 4)
-                                   .t(" Reactance = ")
-                                   .f(reactance, 12, 4));
+        echoLoad(dialogue.report, k, pulse, resistance, reactance);
 
         // A ground pulse carries only half of its gap above the ground: over
         // ground the load is scaled by the environment number. The scaled
@@ -78,10 +90,29 @@ void askWireConductivity(ModelState& model, Dialogue& dialogue) {
             continue;
         }
         for (int w = 1; w <= model.wireCount; ++w) model.wireConductivity(w) = conductivity;
-        dialogue.report.record(" Wire conductivity = " + formatShort(conductivity) +
-                               " S/m on every wire");
+        echoWireConductivity(dialogue.report, model);
         return;
     }
+}
+
+void echoWireConductivity(Report& report, const ModelState& model) {
+    bool any = false, same = true;
+    for (int w = 1; w <= model.wireCount; ++w) {
+        any = any || model.wireConductivity(w) > 0.0;
+        same = same && model.wireConductivity(w) == model.wireConductivity(1);
+    }
+    if (!any) return;
+    if (same) {
+        report.record(" Wire conductivity = " +
+                      formatShort(static_cast<float>(model.wireConductivity(1))) +
+                      " S/m on every wire");
+        return;
+    }
+    for (int w = 1; w <= model.wireCount; ++w)
+        if (model.wireConductivity(w) > 0.0)
+            report.record(" Wire conductivity = " +
+                          formatShort(static_cast<float>(model.wireConductivity(w))) +
+                          " S/m on wire " + std::to_string(w));
 }
 
 }  // namespace zantrix

@@ -28,6 +28,16 @@ void readLoads(ModelState& model, Dialogue& dialogue);
 // written without this question) or the end of the answers is left for the
 // next question: the wires are then perfect conductors.
 void askWireConductivity(ModelState& model, Dialogue& dialogue);
+// Its record in OUTPUT: " Wire conductivity = 5.8E+07 S/m on every wire",
+// or a line for each wire of finite conductivity when they differ; nothing
+// for perfect conductors.
+void echoWireConductivity(Report& report, const ModelState& model);
+
+// The records of the loads in OUTPUT as readLoads writes them: the number
+// of loads after a blank record, and load number `load`'s line with its
+// pulse and the values as typed.
+void echoLoadCount(Report& report, int16_t count);
+void echoLoad(Report& report, int load, int16_t pulse, float resistance, float reactance);
 
 // A load of resistance R' and reactance X' ohms in the scale of the stored
 // matrix: (X' / matrixScale, -(R' / matrixScale)), in either arithmetic.

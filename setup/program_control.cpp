@@ -139,6 +139,33 @@ std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wave
     return warnings;
 }
 
+void reportFrequency(Report& report, float frequencyMhz, float wavelength) {
+    report.record("");
+    report.record("");
+    report.record(Fmt().x(21).t("*** Program Control Data ***"));
+    report.record("");
+    report.record(Fmt(" Frequency   = ")
+                      .f(frequencyMhz, 9, 4)
+                      .t(" MHz;  Wavelength = ")
+                      .f(wavelength, 8, 3)
+                      .t(" meters"));
+}
+
+void reportEnvironment(Report& report, int16_t environment, const GroundConstants& ground) {
+    if (environment == 3) {
+        report.record(Fmt(" Environment = ").i(environment, 2).t(" (3 = Real Ground)"));
+        report.record(Fmt(" Ground: relative permittivity = ")
+                          .t(formatShort(static_cast<float>(ground.relativePermittivity)))
+                          .t(", conductivity = ")
+                          .t(formatShort(static_cast<float>(ground.conductivity)))
+                          .t(" S/m"));
+        return;
+    }
+    report.record(Fmt(" Environment = ")
+                      .i(environment, 2)
+                      .t(" (1 = Free Space, 2 = Perfect       Ground)"));
+}
+
 void runProgramControl(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
@@ -179,15 +206,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     model.frequencyMhz = frequency;
 
     // Report: the program control section.
-    report.record("");
-    report.record("");
-    report.record(Fmt().x(21).t("*** Program Control Data ***"));
-    report.record("");
-    report.record(Fmt(" Frequency   = ")
-                      .f(model.frequencyMhz, 9, 4)
-                      .t(" MHz;  Wavelength = ")
-                      .f(wavelength, 8, 3)
-                      .t(" meters"));
+    reportFrequency(report, model.frequencyMhz, wavelength);
 
     model.matrixScale = matrixScale;
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
@@ -221,18 +240,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     }
     model.environment = environment;
     if (environment == 3) askGroundConstants(model, dialogue);
-    if (environment == 3) {
-        report.record(Fmt(" Environment = ").i(model.environment, 2).t(" (3 = Real Ground)"));
-        report.record(Fmt(" Ground: relative permittivity = ")
-                          .t(formatShort(static_cast<float>(model.ground.relativePermittivity)))
-                          .t(", conductivity = ")
-                          .t(formatShort(static_cast<float>(model.ground.conductivity)))
-                          .t(" S/m"));
-    } else {
-        report.record(Fmt(" Environment = ")
-                          .i(model.environment, 2)
-                          .t(" (1 = Free Space, 2 = Perfect       Ground)"));
-    }
+    reportEnvironment(report, model.environment, model.ground);
 
     for (const CodedWarning& w : wavelengthWarnings(model, wavelength)) warn(dialogue, w.code, w.message);
     for (const CodedWarning& w : realGroundWarnings(model, wavelength))

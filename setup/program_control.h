@@ -23,6 +23,15 @@ namespace zantrix {
 // arithmetic refuses 3, naming --precise.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
 
+// The program control section of OUTPUT as runProgramControl writes it: its
+// title with the frequency and wavelength, then (once the environment is
+// taken) the environment line.
+void reportFrequency(Report& report, float frequencyMhz, float wavelength);
+// Over a real ground (3) the environment line is followed by the line of
+// the ground's constants.
+void reportEnvironment(Report& report, int16_t environment,
+                       const GroundConstants& ground = GroundConstants{});
+
 // The quantities derived from a frequency (MHz), in either arithmetic.
 template <typename Real>
 struct WaveQuantities {

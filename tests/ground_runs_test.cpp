@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine.h"
 #include "setup/wire_conductivity.h"
 #include "tests/program_runs.h"
 #include "tests/test_support.h"
@@ -301,6 +302,71 @@ TEST(RealGround, IsAskedEchoedRefusedAndWarnedOf) {
                                      "pulse 1"),
               1u)
         << joined.report;
+}
+
+// The structured model over a real ground with copper wires: the engine's
+// report is the program's OUTPUT of the same answers in the precise
+// arithmetic, byte for byte (the ground's echo and warnings, the wires'
+// conductivity, the efficiency and the average gain included), and its
+// values are the report's.
+TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
+    const double h = 0.05 * kWavelength;  // low enough to draw the warning
+    const std::string answers =
+        "1\n20\n-5.04 0 " + fixed(h) + "\n0\n5.04 0 " + fixed(h) +
+        "\n0\n0.001\nN\n14.15\n3\n13 0.005\nA\n1\n10 1 0\nN\nY\n0 5 19\n0 10 36\n0\n5.8E7\nN\nN\nN\n";
+    const testing::ProgramRun program =
+        testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(program.status, 0) << program.console;
+
+    // The values as the dialogue holds them: single-precision answers.
+    auto typed = [](double v) { return double(static_cast<float>(v)); };
+    Model m;
+    ModelWire w;
+    w.segments = 20;
+    w.endOne = {typed(-5.04), 0, typed(std::atof(fixed(h).c_str()))};
+    w.endTwo = {typed(5.04), 0, w.endOne.z};
+    w.radius = typed(0.001);
+    w.conductivity = typed(5.8e7);
+    m.wires.push_back(w);
+    m.environment.kind = Environment::Kind::RealGround;
+    m.environment.relativePermittivity = 13;
+    m.environment.conductivity = typed(0.005);
+    m.frequenciesMhz = {typed(14.15)};
+    m.sources.push_back(VoltageSource{Site::atPulse(10), {1.0, 0.0}});
+    m.patterns.push_back(PatternRequest{{0, 5, 19}, {0, 10, 36}});
+    m.options.printCurrents = false;
+
+    std::ostringstream report;
+    reportModel(m, report, testing::fixedClock());
+    EXPECT_EQ(report.str(), program.report);
+
+    const ModelResult r = analyseModel(m);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.frequencies.size(), 1u);
+    const FrequencyResult& f = r.frequencies[0];
+    const Figures printed = figuresOf(program);
+    ASSERT_EQ(f.sources.size(), 1u);
+    EXPECT_NEAR(f.sources[0].impedance.real(), printed.z.real(), 1e-4);
+    EXPECT_NEAR(f.sources[0].impedance.imag(), printed.z.imag(), 1e-4);
+    EXPECT_NEAR(f.efficiency, printed.efficiency, 1e-4);
+    EXPECT_GT(f.efficiency, 0.1);
+    EXPECT_LT(f.efficiency, 0.5);  // the soil close below takes most of it
+    EXPECT_NEAR(printed.averageGain, f.efficiency, 0.01);
+    bool low = false;
+    for (const std::string& code : f.warningCodes) low = low || code == "ground-low";
+    EXPECT_TRUE(low);
+
+    // A negative conductivity, a permittivity below 1 and a scatterer over
+    // the ground are refused, each with its reason.
+    m.wires[0].conductivity = -1;
+    m.environment.relativePermittivity = 0.5;
+    m.problem = Model::Problem::Scatterer;
+    const ModelResult refused = analyseModel(m);
+    EXPECT_FALSE(refused.ok);
+    for (const char* reason : {"a wire conductivity of -1 S/m",
+                               "the relative permittivity of a ground is at least 1",
+                               "a scatterer is computed in free space or over a perfect ground"})
+        EXPECT_NE(refused.error.find(reason), std::string::npos) << refused.error;
 }
 
 }  // namespace
