@@ -126,9 +126,12 @@ bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
 // the upper half-space over a ground (environment 2 or 3), divided by 4 pi.
 // By a fixed rule of its own, whatever the pattern ranges: Gauss-Legendre
 // in cos theta (kEfficiencyZenithNodes nodes a hemisphere) and the periodic
-// trapezoid rule in phi (kEfficiencyAzimuthNodes), exact for the far
-// field of a structure much smaller than the rule's 36 wavelengths of
-// phase variation. 1 for a lossless antenna; over a real ground less by the
+// trapezoid rule in phi (kEfficiencyAzimuthNodes). The power pattern of a
+// structure spanning D wavelengths (with its image) varies as a polynomial
+// of degree about 2 pi D in cos theta and a trigonometric one of that degree
+// in phi, which the rules integrate exactly up to degree 95: to the
+// rounding for D up to about 7 wavelengths, and closely beyond. 1 for a
+// lossless antenna; over a real ground less by the
 // power the ground absorbs, with conductors of finite conductivity less by
 // their heat. Negative when undefined (no input power, or a scatterer).
 constexpr int kEfficiencyZenithNodes = 48;
