@@ -70,6 +70,17 @@ std::string verticalDipole(int environment, const std::string& ground) {
            controlAndPattern(14.15, environment, ground, "1\n10 1 0\n");
 }
 
+// Two such dipoles side by side, `separation` apart along y, a quarter
+// wavelength over the ground, fed in phase at their centres (pulses 10 and
+// 29). Their coupling runs across the plane of incidence, where the image
+// is weighted by -R_h: a model that weighted it by R_v is 5 to 8 ohms off.
+std::string sideBySide(double separation, int environment, const std::string& ground) {
+    const std::string h = fixed(0.25 * kWavelength), y = fixed(separation);
+    return "2\n20\n-5.04 0 " + h + "\n0\n5.04 0 " + h + "\n0\n0.001\n20\n-5.04 " + y + " " + h +
+           "\n0\n5.04 " + y + " " + h + "\n0\n0.001\n" +
+           controlAndPattern(14.15, environment, ground, "2\n10 1 0\n29 1 0\n");
+}
+
 struct Figures {
     std::complex<double> z;       // the first source's impedance
     double maxGain = -999;        // dBi, the power sum of both components
@@ -149,6 +160,11 @@ TEST(RealGround, AgreesWithTheReflectionCoefficientFiguresOfThePeer) {
          {24.615, 0.447}, necRadials, 0.45, 70, 71, 4},
         {"vertical_sea", verticalDipole(3, sea), verticalDipole(1, ""), {63.917, -29.957},
          necDipole, 6.92, 85, 85, 1},
+        {"pair_half_average", sideBySide(0.5 * kWavelength, 3, average),
+         sideBySide(0.5 * kWavelength, 1, ""), {79.667, -44.289}, {55.062, -55.868}, 8.41, 0, 1,
+         1},
+        {"pair_one_average", sideBySide(kWavelength, 3, average), sideBySide(kWavelength, 1, ""),
+         {71.851, -3.743}, {72.658, -12.725}, 9.02, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
@@ -203,6 +219,17 @@ TEST(RealGround, ReachesFreeSpaceAndPerfectGroundAtItsLimits) {
         // upper half-space: half the power of these structures.
         EXPECT_NEAR(nothing.efficiency, 0.5, 0.01);
     }
+
+    // A monopole joined to the ground with 10 ohms at its base: over either
+    // ground the base pulse's load counts twice, for its half above it.
+    auto monopole = [](int e, const std::string& g) {
+        return "1\n5\n0 0 0\n-1\n0 0 5.3\n0\n0.001\nN\n14.15\n" + std::to_string(e) + "\n" +
+               (e == 3 ? g + "\n" : "") +
+               "A\n1\n1 1 0\nN\nY\n0 1 91\n0 90 2\n1\n1 10 0\n\nN\nN\nN\n";
+    };
+    const Figures perfect = precise(monopole(2, ""));
+    const Figures metal = precise(monopole(3, "1 1E12"));
+    EXPECT_LE(std::abs(metal.z - perfect.z), 2e-3) << metal.z << " " << perfect.z;
 }
 
 // A full pattern (zenith 0 to 180 by 5, azimuth a whole turn by 10) ends
