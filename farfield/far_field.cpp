@@ -495,12 +495,12 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
             (double(tx) * bx.im + double(ty) * by.im + double(tz) * bz.im) * double(kf));
         const std::complex<double> imagePhi((double(fx) * bx.re + double(fy) * by.re) * double(kf),
                                             (double(fx) * bx.im + double(fy) * by.im) * double(kf));
-        const std::complex<double> theta = rc.vertical * imageTheta;
-        const std::complex<double> phi = -rc.horizontal * imagePhi;
-        out.eTheta.re = Real(double(out.eTheta.re) + theta.real());
-        out.eTheta.im = Real(double(out.eTheta.im) + theta.imag());
-        out.ePhi.re = Real(double(out.ePhi.re) + phi.real());
-        out.ePhi.im = Real(double(out.ePhi.im) + phi.imag());
+        const std::complex<double> reflectedTheta = rc.vertical * imageTheta;
+        const std::complex<double> reflectedPhi = -rc.horizontal * imagePhi;
+        out.eTheta.re = Real(double(out.eTheta.re) + reflectedTheta.real());
+        out.eTheta.im = Real(double(out.eTheta.im) + reflectedTheta.imag());
+        out.ePhi.re = Real(double(out.ePhi.re) + reflectedPhi.real());
+        out.ePhi.im = Real(double(out.ePhi.im) + reflectedPhi.imag());
     }
     return out;
 }
