@@ -26,6 +26,7 @@
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
+#include "setup/wire_conductivity.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
 #include "solution/source_values.h"
@@ -388,10 +389,11 @@ void PreparedModel::checkWires() {
             fault("the radius " + number(r) + " m is larger than the wire itself (" +
                   number(length) + " m long): the thin-wire model would give meaningless results");
         }
-        if (w.conductivity != 0.0)
+        if (!(w.conductivity >= 0.0) || !std::isfinite(w.conductivity))
             fault("a wire conductivity of " + number(w.conductivity) +
-                  " S/m: the engine takes perfectly conducting wires only so far");
+                  " S/m: a conductivity is at least 0 (0 for a perfect conductor)");
         typed.wireRadius(n) = static_cast<float>(r);
+        typed.wireConductivity(n) = w.conductivity;
         if (sound && fits) {
             segmentWire(typed, static_cast<int16_t>(n), static_cast<int16_t>(l.segments),
                         narrowed(w.endOne), static_cast<int16_t>(c[0]), narrowed(w.endTwo),
@@ -415,10 +417,20 @@ void PreparedModel::checkControl() {
             environment_ = 2;
             break;
         case Environment::Kind::RealGround:
-            refuse("real ground: the engine takes free space and perfect ground only so far");
+            environment_ = 3;
+            if (!(m.environment.relativePermittivity >= 1.0) ||
+                !std::isfinite(m.environment.relativePermittivity))
+                refuse("the relative permittivity of a ground is at least 1");
+            if (!(m.environment.conductivity >= 0.0) || !std::isfinite(m.environment.conductivity))
+                refuse("the conductivity of a ground is at least 0 S/m");
+            typed_->ground = GroundConstants{m.environment.relativePermittivity,
+                                             m.environment.conductivity};
+            if (m.problem == Model::Problem::Scatterer)
+                refuse("a scatterer is computed in free space or over a perfect ground");
             break;
     }
-    if (m.environment.kind != Environment::Kind::RealGround) {
+    typed_->environment = environment_;
+    {
         const std::string fault = environmentFault(*typed_, environment_);
         if (!fault.empty()) refuse("the environment: " + fault);
     }
@@ -555,6 +567,7 @@ void PreparedModel::segment() {
     for (int16_t w = 1; w <= p.wireCount; ++w) {
         const ModelWire& wire = model_.wires[static_cast<size_t>(w - 1)];
         p.wireRadius(w) = wire.radius;
+        p.wireConductivity(w) = wire.conductivity;
         segmentWire(p, w, static_cast<int16_t>(layout_[static_cast<size_t>(w - 1)].segments),
                     widened(wire.endOne), typed_->wireEndConnection(w, 1), widened(wire.endTwo),
                     typed_->wireEndConnection(w, 2));
@@ -575,12 +588,17 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     p.halfWaveNumberSquared = q.halfWaveNumberSquared;
     p.matrixScale = q.matrixScale;
     p.environment = environment_;
+    p.ground = typed_->ground;
     p.matrixSolved = 0;
     typed_->frequencyMhz = static_cast<float>(frequencyMhz);
     const float wavelength = waveQuantities(typed_->pi, typed_->frequencyMhz).wavelength;
     // (the loads' echo needs their values: the pass input is reported
     // once they are known)
     for (const CodedWarning& w : wavelengthWarnings(*typed_, wavelength)) {
+        out.warnings.push_back(w.message);
+        out.warningCodes.push_back(w.code);
+    }
+    for (const CodedWarning& w : realGroundWarnings(*typed_, wavelength)) {
         out.warnings.push_back(w.message);
         out.warningCodes.push_back(w.code);
     }
@@ -596,8 +614,9 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
         const int pulse = loadPulses_[static_cast<size_t>(k - 1)];
         BasicComplex<double> ohms{z.real(), z.imag()};
         if (isGroundPulse(p, pulse)) {
-            ohms.re = static_cast<double>(p.environment) * ohms.re;
-            ohms.im = static_cast<double>(p.environment) * ohms.im;
+            const double scale = p.environment == 3 ? 2.0 : static_cast<double>(p.environment);
+            ohms.re = scale * ohms.re;
+            ohms.im = scale * ohms.im;
         }
         p.loadPulse(k) = static_cast<int16_t>(pulse);
         p.loadOhms(k) = ohms;
@@ -608,6 +627,7 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
 
     // The matrix, loaded and factored.
     assembleMatrix(p);
+    addWireConductivity(p);
     p.matrixSolved = 1;
     addLoads(p);
     if (!factorMatrix(p)) {
@@ -653,6 +673,7 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     if (report_ != nullptr) {
         reportSourceData(p, *report_);
         reportSourcePlaces(p, report_->report);
+        writeEfficiency(p, *report_);
         warnAll(out.warnings, out.warningCodes, rangeFrom);
         reportCurrents(p, *report_);
         reportPulsePlaces(p, report_->report);
@@ -677,6 +698,7 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
         }
     }
     out.inputPower = p.inputPower;
+    out.efficiency = radiationEfficiency(p);
     if (p.currentPrintoutAnswer != 'N') replaceZeroRealParts(p);
     for (int k = 1; k <= p.pulseCount; ++k)
         out.pulseCurrents.emplace_back(p.pulseCurrent(k).re, p.pulseCurrent(k).im);
@@ -741,7 +763,7 @@ void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength
     Dialogue& d = *report_;
     const Model& m = model_;
     reportFrequency(d.report, typed_->frequencyMhz, wavelength);
-    reportEnvironment(d.report, environment_);
+    reportEnvironment(d.report, environment_, typed_->ground);
     warnAll(out.warnings, out.warningCodes, 0);
     const bool antenna = m.problem == Model::Problem::Antenna;
     reportProblemKind(d.report, antenna ? 'A' : 'S');
@@ -763,6 +785,7 @@ void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength
         echoLoad(d.report, static_cast<int>(k) + 1, static_cast<int16_t>(loadPulses_[k]),
                  static_cast<float>(z.real()), static_cast<float>(z.imag()));
     }
+    echoWireConductivity(d.report, *typed_);
     stampStart(*typed_, d);
 }
 

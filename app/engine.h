@@ -50,6 +50,10 @@ struct FrequencyResult {
     bool singularMatrix = false;  // nothing below is filled
     std::vector<FeedResult> sources;
     double inputPower = 0.0;  // watts
+    // The radiated over the input power, the pattern integrated over the
+    // sphere or, over ground, the upper half-space (farfield/pattern.h's
+    // radiationEfficiency); negative for a scatterer or no input power.
+    double efficiency = -1.0;
     // The current of every pulse (amperes), with its place.
     std::vector<std::complex<double>> pulseCurrents;
     // The impedance each load applied at this frequency (ohms), in the order

@@ -16,6 +16,7 @@
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
+#include "setup/wire_conductivity.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
 #include "solution/source_values.h"
@@ -27,6 +28,7 @@ namespace {
 template <typename Real>
 bool assembleAndInvert(BasicModelState<Real>& model) {
     assembleMatrix(model);
+    addWireConductivity(model);
     model.matrixSolved = 1;
     addLoads(model);
     if (prepareSolution(model)) return true;
@@ -50,6 +52,7 @@ void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding
                       Dialogue& dialogue) {
     reportSourceData(model, dialogue);
     if constexpr (std::is_same_v<Real, double>) reportSourcePlaces(model, dialogue.report);
+    if constexpr (std::is_same_v<Real, double>) writeEfficiency(model, dialogue);
     for (const std::string& message : finding.warnings) warn(dialogue, finding.code, message);
     reportCurrents(model, dialogue);
     if constexpr (std::is_same_v<Real, double>) reportPulsePlaces(model, dialogue.report);

@@ -24,6 +24,7 @@ void makePreciseStructure(const ModelState& typed, PreciseModelState& precise) {
     precise.pulseCount = 0;
     for (int16_t w = 1; w <= typed.wireCount; ++w) {
         precise.wireRadius(w) = typed.wireRadius(w);
+        precise.wireConductivity(w) = typed.wireConductivity(w);
         segmentWire(precise, w, typed.wireSegments(w), widened(typed.wireEndOne(w)),
                     typed.wireEndOneConnection(w), widened(typed.wireEndTwo(w)),
                     typed.wireEndTwoConnection(w));
@@ -38,6 +39,7 @@ void makePreciseStructure(const ModelState& typed, PreciseModelState& precise) {
     precise.halfWaveNumberSquared = q.halfWaveNumberSquared;
     precise.matrixScale = q.matrixScale;
     precise.environment = typed.environment;
+    precise.ground = typed.ground;
     precise.matrixSolved = 0;
 
     // Loads, as applied (over ground already scaled on a ground pulse).

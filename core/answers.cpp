@@ -224,6 +224,44 @@ const GivenAnswer& AnswerReader::nextGiven(std::string_view request) {
     return (*given_)[static_cast<size_t>(linesRead_ - 1)];
 }
 
+bool AnswerReader::readOptionalReal(float& value, std::string_view request) {
+    if (given_ != nullptr) {
+        const GivenAnswer& answer = nextGiven(request);
+        if (answer.empty()) return false;
+        if (answer.size() != 1 || answer[0].kind != GivenValue::Kind::Real)
+            fail(kErrorRealUnreadable, request);
+        value = answer[0].real;
+        return true;
+    }
+    const std::string& line = nextLine(request);
+    size_t pos = 0;
+    while (pos < line.size() && isBlank(line[pos])) ++pos;
+    if (pos == line.size() || line[pos] == ',' || line[pos] == '/') return false;
+    size_t end = pos;
+    while (end < line.size() && !isBlank(line[end]) && line[end] != ',' && line[end] != '/') ++end;
+    int err = 0;
+    float v = 0.0f;
+    if (!parseListReal(std::string_view(line.data() + pos, end - pos), v, err)) fail(err, request);
+    value = v;
+    return true;
+}
+
+bool AnswerReader::nextAnswerMayBeNumber() {
+    if (given_ != nullptr) {
+        if (static_cast<size_t>(linesRead_) >= given_->size()) return false;
+        const GivenAnswer& answer = (*given_)[static_cast<size_t>(linesRead_)];
+        return !answer.empty() && answer[0].kind == GivenValue::Kind::Real;
+    }
+    std::streambuf* in = in_->rdbuf();
+    if (ended_ || in == nullptr) return false;
+    if (report_ != nullptr && in->in_avail() <= 0) report_->flush();
+    using Traits = std::streambuf::traits_type;
+    const Traits::int_type c = in->sgetc();
+    if (Traits::eq_int_type(c, Traits::eof())) return false;
+    const char first = Traits::to_char_type(c);
+    return !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+}
+
 void AnswerReader::fail(int errorNumber, std::string_view request) const {
     throw RunError{RunError::Kind::DataFormat, errorNumber, std::string(request), linesRead_,
                    dataFormatCause(line_, linesRead_, errorNumber)};

@@ -115,6 +115,19 @@ public:
     // "(A1)": the first character of the line, a blank for an empty line.
     char readA1(std::string_view request);
 
+    // One real on a line of its own, list-directed; false, with `value`
+    // unchanged, for a blank line (a handed-over answer without values),
+    // which answers the question with its default. A line of several
+    // values takes the first.
+    bool readOptionalReal(float& value, std::string_view request);
+    // True when the next answer can be a number or a null value: a typed
+    // line that does not begin with a letter, or a handed-over answer whose
+    // first value is a real. False at the end of the answers and for a line
+    // such as "N" or "Y", which answers a later question; nothing is read.
+    // A question added to a dialogue takes its answer only then, so answer
+    // files written before it was asked keep their meaning.
+    bool nextAnswerMayBeNumber();
+
     long linesRead() const { return linesRead_; }
 
 private:

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/real_ground.h"
 #include "core/table.h"
 
 namespace zantrix {
@@ -177,6 +178,7 @@ struct BasicModelState {
             if (n > table.rowCount()) table.resizeRows(n);
         };
         for (auto* t : {&segmentLength, &wireRadius, &wireDirX, &wireDirY, &wireDirZ}) grow(*t, wires);
+        grow(wireConductivity, wires);
         for (auto* t : {&wireEndX, &wireEndY, &wireEndZ}) growRows(*t, wires);
         growRows(wireEndConnection, wires);
         grow(wireEndOne, wires);
@@ -213,6 +215,11 @@ struct BasicModelState {
     int16_t wireCount = 0;
     Table<Real, kMaxWires> segmentLength;  // metres
     Table<Real, kMaxWires> wireRadius;     // metres
+    // Siemens per metre; 0 for a perfect conductor. The precise arithmetic
+    // loads every pulse of a wire of finite conductivity with its internal
+    // impedance (setup/wire_conductivity.h); the default arithmetic has
+    // perfect conductors only.
+    Table<double, kMaxWires> wireConductivity;
     Table<Real, kMaxWires> wireDirX;       // direction cosines, end one toward end two
     Table<Real, kMaxWires> wireDirY;
     Table<Real, kMaxWires> wireDirZ;
@@ -243,7 +250,11 @@ struct BasicModelState {
     Real waveNumber = Real(0);             // 2 pi / wavelength, radians per metre
     Real halfWaveNumberSquared = Real(0);  // waveNumber^2 / 2
     Real matrixScale = Real(0);            // wavelength x 4.7778335
-    int16_t environment = 0;             // 1 free space, 2 perfect ground
+    int16_t environment = 0;             // 1 free space, 2 perfect ground, 3 real ground
+    // The ground of environment 3 (the precise arithmetic only), whose
+    // reflection coefficients weight the image in the matrix and the far
+    // field.
+    GroundConstants ground;
     int16_t matrixSolved = 0;            // 1 while impedanceMatrix holds the loaded inverse (factors)
     // Threads the precise arithmetic fills and factors its matrix on; the
     // default arithmetic runs on one.

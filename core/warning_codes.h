@@ -31,6 +31,9 @@ constexpr const char* kThinWire = "thin";                // a radius too small t
 constexpr const char* kSegmentLong = "seg-long";    // longer than 0.1 wavelength
 constexpr const char* kSegmentShort = "seg-short";  // shorter than 0.001 wavelength
 constexpr const char* kKilohertz = "khz?";          // many wavelengths long: typed in kHz?
+// A structure over a real ground (setup/program_control.h).
+constexpr const char* kGroundLow = "ground-low";      // a wire within 0.1 wavelength of it
+constexpr const char* kGroundJoint = "ground-joint";  // a wire joined to it: give its resistance
 // A yes/no answer read as the opposite of what it says, or out of step.
 constexpr const char* kYesNo = "yes-no?";
 // The solution (app/health.h).

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <thread>
 #include <vector>
 
 #include "farfield/phase_sincos.h"
 #include "core/arithmetic.h"
+#include "core/real_ground.h"
 
 namespace zantrix {
 
@@ -403,9 +405,17 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
     // Far-field sums over the structure and, over ground, its image. The
     // element factor of a direction and pass depends on the wire and the
     // weight alone: each is evaluated once, when first met.
-    BasicComplex<Real> ax, ay, az;
-    for (int pass = 1; pass <= model.environment; ++pass) {
+    // Over a real ground (3) the image's sums are kept apart, in bx, by, bz,
+    // to be weighted by the reflection coefficients of the direction.
+    const bool realGround = model.environment == 3;
+    if (realGround && ct < Real(0)) return BasicFarField<Real>{};
+    BasicComplex<Real> ax, ay, az, bx, by, bz;
+    const int passes = realGround ? 2 : model.environment;
+    for (int pass = 1; pass <= passes; ++pass) {
         const Real g = pass == 1 ? Real(1) : Real(-1);
+        BasicComplex<Real>& sx = realGround && pass == 2 ? bx : ax;
+        BasicComplex<Real>& sy = realGround && pass == 2 ? by : ay;
+        BasicComplex<Real>& sz = realGround && pass == 2 ? bz : az;
         // By wire and slot, 3 v + slot: as many wires as the structure has.
         std::vector<Real> factorOf(3 * (static_cast<size_t>(model.wireCount) + 1));
         std::vector<char> known(factorOf.size(), 0);
@@ -453,13 +463,13 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
                 const Real tre = S(turnedRe * f);
                 const Real tim = S(turnedIm * f);
                 if (!ground) {
-                    ax.re = S(((W(dx) * W(tre)) * W(w)) * W(g) + W(ax.re));
-                    ax.im = S(((W(dx) * W(tim)) * W(w)) * W(g) + W(ax.im));
-                    ay.re = S(((W(dy) * W(tre)) * W(w)) * W(g) + W(ay.re));
-                    ay.im = S(((W(dy) * W(tim)) * W(w)) * W(g) + W(ay.im));
+                    sx.re = S(((W(dx) * W(tre)) * W(w)) * W(g) + W(sx.re));
+                    sx.im = S(((W(dx) * W(tim)) * W(w)) * W(g) + W(sx.im));
+                    sy.re = S(((W(dy) * W(tre)) * W(w)) * W(g) + W(sy.re));
+                    sy.im = S(((W(dy) * W(tim)) * W(w)) * W(g) + W(sy.im));
                 }
-                az.re = S((W(dz) * W(tre)) * W(w) + W(az.re));
-                az.im = S((W(dz) * W(tim)) * W(w) + W(az.im));
+                sz.re = S((W(dz) * W(tre)) * W(w) + W(sz.re));
+                sz.im = S((W(dz) * W(tim)) * W(w) + W(sz.im));
             }
         }
     }
@@ -471,6 +481,27 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
     out.eTheta.im = S(((W(ax.im) * W(tx) + W(ay.im) * W(ty)) + W(az.im) * W(tz)) * W(kf));
     out.ePhi.re = S((W(fx) * W(ax.re) + W(fy) * W(ay.re)) * W(kf));
     out.ePhi.im = S((W(ax.im) * W(fx) + W(ay.im) * W(fy)) * W(kf));
+    if (realGround) {
+        // The reflection-coefficient approximation in the far field: the
+        // image's E-theta (in the plane of incidence) weighted by R_v, its
+        // E-phi (across it) by -R_h, at the incidence angle theta of the
+        // direction (a perfect ground's R_v = 1 and R_h = -1 are in the
+        // image already). Below the horizon (cos theta < 0) the field is
+        // that of the ground's interior, which is not computed: 0.
+        const ReflectionCoefficients rc = reflectionCoefficients(
+            complexPermittivity(model.ground, double(model.frequencyMhz) * 1e6), double(ct));
+        const std::complex<double> imageTheta(
+            (double(tx) * bx.re + double(ty) * by.re + double(tz) * bz.re) * double(kf),
+            (double(tx) * bx.im + double(ty) * by.im + double(tz) * bz.im) * double(kf));
+        const std::complex<double> imagePhi((double(fx) * bx.re + double(fy) * by.re) * double(kf),
+                                            (double(fx) * bx.im + double(fy) * by.im) * double(kf));
+        const std::complex<double> reflectedTheta = rc.vertical * imageTheta;
+        const std::complex<double> reflectedPhi = -rc.horizontal * imagePhi;
+        out.eTheta.re = Real(double(out.eTheta.re) + reflectedTheta.real());
+        out.eTheta.im = Real(double(out.eTheta.im) + reflectedTheta.imag());
+        out.ePhi.re = Real(double(out.ePhi.re) + reflectedPhi.real());
+        out.ePhi.im = Real(double(out.ePhi.im) + reflectedPhi.imag());
+    }
     return out;
 }
 

@@ -121,6 +121,40 @@ bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
     return true;
 }
 
+// The power radiated by an antenna over its input power: the gain of
+// forEachPatternPoint's normalisation integrated over the sphere, or over
+// the upper half-space over a ground (environment 2 or 3), divided by 4 pi.
+// By a fixed rule of its own, whatever the pattern ranges: Gauss-Legendre
+// in cos theta (kEfficiencyZenithNodes nodes a hemisphere) and the periodic
+// trapezoid rule in phi (kEfficiencyAzimuthNodes). The power pattern of a
+// structure spanning D wavelengths (with its image) varies as a polynomial
+// of degree about 2 pi D in cos theta and a trigonometric one of that degree
+// in phi, which the rules integrate exactly up to degree 95: to the
+// rounding for D up to about 7 wavelengths, and closely beyond. 1 for a
+// lossless antenna; over a real ground less by the
+// power the ground absorbs, with conductors of finite conductivity less by
+// their heat. Negative when undefined (no input power, or a scatterer).
+constexpr int kEfficiencyZenithNodes = 48;
+constexpr int kEfficiencyAzimuthNodes = 96;
+double radiationEfficiency(const PreciseModelState& model);
+
+// The line " Efficiency = ..." of the report, written after the source data
+// in the precise arithmetic when the model has a loss of its own: a real
+// ground or a wire of finite conductivity. Nothing otherwise.
+void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue);
+
+// The average gain of a full pattern: when the pattern's zenith angles run
+// from 0 to 180 degrees (over a ground: from 0 to at least 90, the rows
+// beyond 90 left out) and its azimuths make a whole turn (count x step =
+// 360, or (count - 1) x step = 360 with the last one repeating the first),
+// the gains of its rows integrated by the trapezoid rule with the weight
+// sin theta and divided by 4 pi; negative for any other pattern. 1 for a
+// lossless antenna in free space or over a perfect ground. `gains` holds the
+// linear gains in the rows' order (all zenith angles of the first azimuth,
+// then of the next).
+template <typename Real>
+double averageGain(const BasicModelState<Real>& model, const std::vector<double>& gains);
+
 // Writes the pattern section to OUTPUT only: two blank records, the title,
 // a blank record, the column heading, then one row per direction, all
 // zenith angles of the first azimuth, then of the next, the angles being
@@ -130,7 +164,8 @@ bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
 //
 // An antenna with inputPower not above zero has no gain to normalise: the
 // title and heading are written and one line saying so stands in place of
-// the rows.
+// the rows. In the precise arithmetic a full pattern (averageGain) ends
+// with the line " Average gain = ...".
 // Written once for both arithmetics.
 template <typename Real>
 void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue);

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include <complex>
+
+#include "core/arithmetic.h"
+#include "core/real_ground.h"
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
-#include "core/arithmetic.h"
 
 namespace zantrix {
 
@@ -31,6 +35,9 @@ template <typename Real>
 struct EntryPart {
     Real vectorRe, vectorIm;
     Real scalarRe, scalarIm;
+    // Over a real ground: the vector term of the source's current parts
+    // across the plane of incidence alone (see ImageWeights).
+    Real acrossRe = Real(0), acrossIm = Real(0);
 };
 
 // The last charge-cell integral of one source pulse, half and pass, with the
@@ -151,7 +158,8 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
                                  const RowObservation<Real>& obs,
                                  const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
                                  int pass, Real sigma, IntegralTally* tally,
-                                 CellIntegrals<Real>& cells, IntegralSource<Real>& integrals) {
+                                 CellIntegrals<Real>& cells, IntegralSource<Real>& integrals,
+                                 const BasicPoint3<Real>* across = nullptr) {
     using W = Wide<Real>;
     using Potential = BasicPotential<Real>;
     const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
@@ -230,8 +238,138 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     };
     const Real scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
     const Real scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
-    return EntryPart<Real>{vectorRe, vectorIm, scalarRe, scalarIm};
+    EntryPart<Real> part{vectorRe, vectorIm, scalarRe, scalarIm};
+    if (across != nullptr) {
+        // The halves' directions replaced by their parts along the
+        // horizontal unit vector p across the plane of incidence, (d . p) p.
+        const Real p1 = dx1 * across->x + dy1 * across->y;
+        const Real p2 = dx2 * across->x + dy2 * across->y;
+        const Real pt = across->x * tv.x + across->y * tv.y;
+        auto acrossTerm = [&](Real psi2Part, Real psi1Part) {
+            return (p2 * psi2Part * sp.g2 + p1 * psi1Part * sp.g1) * pt * k2half;
+        };
+        part.acrossRe = acrossTerm(psi2.re, psi1.re);
+        part.acrossIm = acrossTerm(psi2.im, psi1.im);
+    }
+    return part;
 }
+
+// The weights of the image of source pulse n seen from observation pulse m
+// over a real ground, by the reflection-coefficient approximation.
+//
+// The source's image s' = (x_n, y_n, -z_n) and the observation point o (the
+// pulses' centres) fix the specular ray: R = o - s', incident on the ground
+// at the angle theta from the vertical, cos theta = R_z / |R|, in the plane
+// of incidence spanned by the vertical and R. p = z x R / |z x R| is the
+// horizontal unit vector across that plane. The image current I' (the
+// perfect image: horizontal parts turned, the vertical part kept) is split
+// into its part across the plane, (I' . p) p, which meets the ground as a
+// horizontally polarised wave, and the rest in the plane, vertically
+// polarised. The reflected field is that of the weighted image
+//
+//     I_w = R_v (I' - (I' . p) p) - R_h (I' . p) p
+//
+// with the Fresnel coefficients of core/real_ground.h at theta (-R_h
+// because a perfect ground's R_h = -1 is already in I'). Over a perfect
+// ground I_w = I'. The image's vector-potential term is linear in the
+// current's direction, so it splits exactly: V = V_in + A, A the term of
+// (I' . p) p. Its scalar-potential term S is that of the image's charges;
+// its part from the current across the plane is taken as the fraction
+//
+//     f = a (u' . p)(p . t) / (a (u' . t) + b (u' . R^)(t . R^)),
+//
+// which a short element's charges give: u' the image pulse's direction, t
+// the observation pulse's, and a = -x / R, b = x^2 + x / R + 1 / R^2,
+// x = jk + 1/R, the terms of the second derivatives of e^(-jkR)/R,
+// d_i d_j g = (a delta_ij + b R^_i R^_j) g. Where the denominator nearly
+// vanishes (S is then small too) or |f| exceeds 1, f is (u'^ . p)^2, the
+// share of the direction itself. The entry's image part is then
+//
+//     R_v (V + S) + (-R_h - R_v)(A + f S).
+//
+// At normal incidence (o straight above s') -R_h = R_v and no split is
+// needed.
+template <typename Real>
+struct ImageWeights {
+    std::complex<double> inPlane;       // R_v
+    std::complex<double> acrossExcess;  // -R_h - R_v
+    std::complex<double> scalarAcross;  // f
+    BasicPoint3<Real> across;           // p
+};
+
+template <typename Real>
+ImageWeights<Real> imageWeights(const BasicModelState<Real>& model, int m, int n,
+                                const BasicTestingVector<Real>& tvM,
+                                std::complex<double> permittivity) {
+    const int cm = pulseCentrePoint(model, m);
+    const int cn = pulseCentrePoint(model, n);
+    const double rx = double(model.pointX(cm)) - double(model.pointX(cn));
+    const double ry = double(model.pointY(cm)) - double(model.pointY(cn));
+    const double rz = double(model.pointZ(cm)) + double(model.pointZ(cn));
+    const double rho = std::hypot(rx, ry);
+    const double r = std::hypot(rho, rz);
+    ImageWeights<Real> w;
+    const ReflectionCoefficients rc = reflectionCoefficients(permittivity, r > 0 ? rz / r : 1.0);
+    w.inPlane = rc.vertical;
+    w.across = BasicPoint3<Real>{Real(1), Real(0), Real(0)};
+    if (!(rho > 1e-9 * r)) {
+        w.acrossExcess = 0.0;
+        w.scalarAcross = 0.0;
+        return w;
+    }
+    w.acrossExcess = -rc.horizontal - rc.vertical;
+    const double px = -ry / rho, py = rx / rho;
+    w.across = BasicPoint3<Real>{Real(px), Real(py), Real(0)};
+
+    // The image pulse's direction and the observation pulse's.
+    const BasicTestingVector<Real> tvN = testingVector(model, n);
+    const double ux = tvN.x, uy = tvN.y, uz = -double(tvN.z);
+    const double tx = tvM.x, ty = tvM.y, tz = tvM.z;
+    const double uNorm = std::sqrt(ux * ux + uy * uy + uz * uz);
+    const double tNorm = std::sqrt(tx * tx + ty * ty + tz * tz);
+    const double up = ux * px + uy * py;
+    const double share = uNorm > 0 ? (up / uNorm) * (up / uNorm) : 0.0;
+    const double k = model.waveNumber;
+    const std::complex<double> x(1.0 / r, k);
+    const std::complex<double> a = -x / r;
+    const std::complex<double> b = x * x + x / r + 1.0 / (r * r);
+    const double ut = ux * tx + uy * ty + uz * tz;
+    const double uR = (ux * rx + uy * ry + uz * rz) / r;
+    const double tR = (tx * rx + ty * ry + tz * rz) / r;
+    const double pt = px * tx + py * ty;
+    const std::complex<double> num = a * (up * pt);
+    const std::complex<double> den = a * ut + b * (uR * tR);
+    const double scale = (std::abs(a) + std::abs(b)) * uNorm * tNorm;
+    std::complex<double> f = share;
+    if (std::abs(den) > 1e-3 * scale) {
+        f = num / den;
+        if (std::abs(f) > 1.0) f = share;
+    }
+    w.scalarAcross = f;
+    return w;
+}
+
+// The image part of entry (m, n) over a real ground, added to the entry:
+// part is the image pass's contribution before its sign sigma = -1.
+template <typename Real>
+void addWeightedImage(BasicImpedanceMatrix<Real>& z, int m, int n, const EntryPart<Real>& part,
+                      const ImageWeights<Real>& w) {
+    const std::complex<double> vector(-double(part.vectorRe), -double(part.vectorIm));
+    const std::complex<double> scalar(-double(part.scalarRe), -double(part.scalarIm));
+    const std::complex<double> across(-double(part.acrossRe), -double(part.acrossIm));
+    const std::complex<double> image =
+        w.inPlane * (vector + scalar) + w.acrossExcess * (across + w.scalarAcross * scalar);
+    z.re(m, n) = static_cast<Real>(double(z.re(m, n)) + image.real());
+    z.im(m, n) = static_cast<Real>(double(z.im(m, n)) + image.imag());
+}
+
+// The complex permittivity of the model's real ground at its frequency.
+template <typename Real>
+std::complex<double> groundPermittivity(const BasicModelState<Real>& model) {
+    return complexPermittivity(model.ground, double(model.frequencyMhz) * 1e6);
+}
+
+
 
 }  // namespace
 
@@ -275,6 +413,8 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
 
     CellIntegrals<Real> cells(count);
     IntegralSource<Real> integrals(model);
+    const std::complex<double> permittivity =
+        model.environment == 3 ? groundPermittivity(model) : std::complex<double>(1.0);
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const BasicTestingVector<Real> tv = testingVector(model, m);
@@ -289,13 +429,21 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
             sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
             const bool nGround = isGroundPulse(model, n);
 
-            for (int pass = 1; pass <= model.environment; ++pass) {
+            const int passes = model.environment == 3 ? 2 : model.environment;
+            for (int pass = 1; pass <= passes; ++pass) {
                 const Real sigma = static_cast<Real>(3 - 2 * pass);
                 if (nGround) {
                     // The image half is already part of a ground pulse.
                     if (pass == 2) continue;
                     sp.q1 = sp.g1;
                     sp.q2 = sp.g2;
+                }
+                if (pass == 2 && model.environment == 3) {
+                    const ImageWeights<Real> w = imageWeights(model, m, n, tv, permittivity);
+                    const EntryPart<Real> part = passContribution(
+                        model, m, n, obs, tv, sp, pass, sigma, tally, cells, integrals, &w.across);
+                    addWeightedImage(z, m, n, part, w);
+                    continue;
                 }
                 // An entry with a non-zero real part was filled by a copy
                 // (-0.0 compares equal to zero).
@@ -401,6 +549,7 @@ template <typename Real>
 struct RowParts {
     std::vector<BasicTestingVector<Real>> tv;
     std::vector<RowObservation<Real>> obs;
+    std::complex<double> permittivity = 1.0;  // of a real ground
 };
 
 // Pass `pass` of entry (m, n) added to it as the written assembly adds it.
@@ -418,11 +567,21 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
         sp.q2 = sp.g2;
     }
     const Real sigma = static_cast<Real>(3 - 2 * pass);
+    BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
+    if (pass == 2 && model.environment == 3) {
+        const ImageWeights<Real> w = imageWeights(model, m, n, rows.tv[static_cast<size_t>(m)],
+                                                  rows.permittivity);
+        const EntryPart<Real> part =
+            passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
+                             rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                             worker.cells, worker.integrals, &w.across);
+        addWeightedImage(z, m, n, part, w);
+        return;
+    }
     const EntryPart<Real> part =
         passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
                          rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
                          worker.cells, worker.integrals);
-    BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
     z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
 }
@@ -503,8 +662,10 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
         }
 
     // 4. Over ground, the image pass of every entry whose source pulse is
-    // not a ground pulse, added last as it is in the written order.
-    if (model.environment == 2) {
+    // not a ground pulse, added last as it is in the written order; over a
+    // real ground weighted by the reflection coefficients.
+    if (model.environment == 3) rows.permittivity = groundPermittivity(model);
+    if (model.environment == 2 || model.environment == 3) {
         forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
             if (isGroundPulse(model, n)) return;
             for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);

@@ -37,7 +37,11 @@ struct IntegralTally {
 // Reads pulseCount, pulseWire, the point table, the wire data, waveNumber,
 // halfWaveNumberSquared, environment and gaussTable. Clears rows and columns
 // 1..pulseCount of impedanceMatrix and fills them: one pass in free space, a
-// second pass over the ground image when environment is 2. Entries that the
+// second pass over the ground image when environment is 2 or 3 (3: a real
+// ground, model.ground, whose image is weighted by the Fresnel reflection
+// coefficients at the specular angle of each entry, in the
+// reflection-coefficient approximation stated in assembly.cpp; the precise
+// arithmetic only). Entries that the
 // translation symmetry of a uniformly divided straight wire makes equal are
 // copied from the first pass (they carry the copied bits); image parts are
 // computed for every entry.

@@ -72,10 +72,18 @@ void addTerm(const BasicModelState<Real>& model, const IncidentWave<Real>& wave,
 void askProblemKind(ModelState& model, Dialogue& dialogue) {
     // Step 1: the kind, by the first character of the answer, upper case only.
     char kind = ' ';
-    do {
+    for (;;) {
         dialogue.console.prompt(" Antenna or Scattering Problem (A/S)? ");
         kind = dialogue.answers.readA1("Antenna or Scattering Problem (A/S)?");
-    } while (kind != 'A' && kind != 'S');
+        if (kind != 'A' && kind != 'S') continue;
+        // The plane wave reflected by a real ground is not computed.
+        if (kind == 'S' && model.environment == 3) {
+            refuse(dialogue, "a scatterer is computed in free space or over a perfect ground: "
+                             "answer A, or change the control to environment 1 or 2");
+            continue;
+        }
+        break;
+    }
     model.problemKind = kind;
 
     // Step 2: the report line of the kind, then its own dialogue.

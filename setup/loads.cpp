@@ -1,5 +1,6 @@
 #include "setup/loads.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/numeric.h"
@@ -56,9 +57,11 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
         // A ground pulse carries only half of its gap above the ground: over
         // ground the load is scaled by the environment number. The scaled
         // values replace the typed ones, also as the answer to a later null.
+        // A real ground (3) has the same image: the gap's half scales by 2.
         if (isGroundPulse(model, pulse)) {
-            resistance = S(X(int{model.environment}) * X(resistance));
-            reactance = S(X(int{model.environment}) * X(reactance));
+            const int scale = model.environment == 3 ? 2 : model.environment;
+            resistance = S(X(scale) * X(resistance));
+            reactance = S(X(scale) * X(reactance));
         }
         dialogue.remembered.loadResistance = resistance;
         dialogue.remembered.loadReactance = reactance;
@@ -67,6 +70,49 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
         model.loadOhms(k) = Complex{resistance, reactance};
         model.loadValue(k) = loadInMatrixScale(model.loadOhms(k), model.matrixScale);
     }
+
+    if (preciseArithmetic(dialogue)) askWireConductivity(model, dialogue);
+}
+
+void askWireConductivity(ModelState& model, Dialogue& dialogue) {
+    for (int w = 1; w <= model.wireCount; ++w) model.wireConductivity(w) = 0.0;
+    for (;;) {
+        dialogue.console.prompt(" Wire conductivity (S/m; empty: perfect conductor)? ");
+        if (!dialogue.answers.nextAnswerMayBeNumber()) return;
+        float conductivity = 0.0f;
+        if (!dialogue.answers.readOptionalReal(
+                conductivity, "Wire conductivity (S/m; empty: perfect conductor)?") ||
+            conductivity == 0.0f)
+            return;
+        if (!(conductivity > 0.0f) || !std::isfinite(conductivity)) {
+            refuse(dialogue, "a conductivity is above 0 S/m (copper: 5.8E7, aluminium: 3.5E7), "
+                             "or empty for a perfect conductor");
+            continue;
+        }
+        for (int w = 1; w <= model.wireCount; ++w) model.wireConductivity(w) = conductivity;
+        echoWireConductivity(dialogue.report, model);
+        return;
+    }
+}
+
+void echoWireConductivity(Report& report, const ModelState& model) {
+    bool any = false, same = true;
+    for (int w = 1; w <= model.wireCount; ++w) {
+        any = any || model.wireConductivity(w) > 0.0;
+        same = same && model.wireConductivity(w) == model.wireConductivity(1);
+    }
+    if (!any) return;
+    if (same) {
+        report.record(" Wire conductivity = " +
+                      formatShort(static_cast<float>(model.wireConductivity(1))) +
+                      " S/m on every wire");
+        return;
+    }
+    for (int w = 1; w <= model.wireCount; ++w)
+        if (model.wireConductivity(w) > 0.0)
+            report.record(" Wire conductivity = " +
+                          formatShort(static_cast<float>(model.wireConductivity(w))) +
+                          " S/m on wire " + std::to_string(w));
 }
 
 }  // namespace zantrix

@@ -16,7 +16,22 @@ namespace zantrix {
 // load on a structure without pulses, and a load pulse outside 1..pulseCount
 // (that load's line is asked again). A count below 1 means no loads. Reads
 // pulseWire, pulseCount, environment and matrixScale.
+// Over a real ground (3) a ground pulse's load is scaled by 2, as over a
+// perfect one. In the precise arithmetic askWireConductivity follows.
 void readLoads(ModelState& model, Dialogue& dialogue);
+
+// The question after the loads, in the precise arithmetic: " Wire
+// conductivity (S/m; empty: perfect conductor)? ", one value for every wire,
+// stored in wireConductivity (0: a perfect conductor) and echoed in OUTPUT
+// when finite. A negative value is refused and asked again. An answer that
+// begins with a letter (the "Change Pattern" answer of an answer file
+// written without this question) or the end of the answers is left for the
+// next question: the wires are then perfect conductors.
+void askWireConductivity(ModelState& model, Dialogue& dialogue);
+// Its record in OUTPUT: " Wire conductivity = 5.8E+07 S/m on every wire",
+// or a line for each wire of finite conductivity when they differ; nothing
+// for perfect conductors.
+void echoWireConductivity(Report& report, const ModelState& model);
 
 // The records of the loads in OUTPUT as readLoads writes them: the number
 // of loads after a blank record, and load number `load`'s line with its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/numeric.h"
@@ -13,6 +14,11 @@ std::string environmentFault(const ModelState& model, int environment) {
     for (int w = 1; w <= model.wireCount; ++w) {
         for (int e = 1; e <= 2; ++e) {
             const char* end = e == 1 ? "end one" : "end two";
+            if (environment == 3 && model.wireEndZ(w, e) < 0.0f)
+                return "the real ground fills z < 0, and " + std::string(end) + " of wire " +
+                       std::to_string(w) + " lies below it at z = " +
+                       formatShort(model.wireEndZ(w, e)) +
+                       ": answer 1 (free space), or move the structure above the ground";
             if (environment == 2 && model.wireEndZ(w, e) < 0.0f)
                 return "perfect ground fills z < 0, and " + std::string(end) + " of wire " +
                        std::to_string(w) + " lies below it at z = " +
@@ -44,7 +50,64 @@ double structureSpan(const ModelState& model) {
     return span;
 }
 
+// The constants of a real ground, read list-directed from one line; a null
+// value keeps the last accepted one. A permittivity below 1 or a negative
+// conductivity has no ground and is refused.
+void askGroundConstants(ModelState& model, Dialogue& dialogue) {
+    for (;;) {
+        float permittivity = static_cast<float>(model.ground.relativePermittivity);
+        float conductivity = static_cast<float>(model.ground.conductivity);
+        dialogue.console.prompt(" Relative permittivity, conductivity (S/m) ? ");
+        dialogue.answers.readList({permittivity, conductivity},
+                                  "Relative permittivity, conductivity (S/m) ?");
+        if (!(permittivity >= 1.0f) || !std::isfinite(permittivity)) {
+            refuse(dialogue, "the relative permittivity of a ground is at least 1 (average soil: "
+                             "13, sea water: 81)");
+            continue;
+        }
+        if (!(conductivity >= 0.0f) || !std::isfinite(conductivity)) {
+            refuse(dialogue, "the conductivity of a ground is at least 0 S/m (average soil: "
+                             "0.005, sea water: 5)");
+            continue;
+        }
+        model.ground = GroundConstants{permittivity, conductivity};
+        return;
+    }
+}
+
 }  // namespace
+
+std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wavelength) {
+    std::vector<CodedWarning> warnings;
+    if (model.environment != 3) return warnings;
+    for (int w = 1; w <= model.wireCount; ++w) {
+        const bool joined = model.wireEndConnection(w, 1) == -w || model.wireEndConnection(w, 2) == -w;
+        if (joined) {
+            // The pulse that spans the joint and its image.
+            int pulse = 0;
+            for (int i = 1; i <= model.pulseCount && pulse == 0; ++i)
+                if (isGroundPulse(model, i) && pulseCentreWire(model, i) == w) pulse = i;
+            warnings.push_back(
+                {warning_code::kGroundJoint,
+                 "wire " + std::to_string(w) +
+                     " is joined to the real ground, which the program takes as a perfect "
+                     "contact: the resistance of the radials or the ground rod there must be "
+                     "given as a load on pulse " + std::to_string(pulse)});
+            continue;
+        }
+        const double lowest = std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};
+        char height[32];
+        std::snprintf(height, sizeof height, "%.3g", lowest);
+        if (lowest < kLowOverGround)
+            warnings.push_back(
+                {warning_code::kGroundLow,
+                 "wire " + std::to_string(w) + " comes within " + height +
+                     " wavelength of the real ground, below about " + formatShort(float{kLowOverGround}) +
+                     ": the reflection coefficients there stand poorly for the ground's near "
+                     "field, and the impedance is uncertain"});
+    }
+    return warnings;
+}
 
 std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wavelength) {
     std::vector<CodedWarning> warnings;
@@ -88,7 +151,16 @@ void reportFrequency(Report& report, float frequencyMhz, float wavelength) {
                       .t(" meters"));
 }
 
-void reportEnvironment(Report& report, int16_t environment) {
+void reportEnvironment(Report& report, int16_t environment, const GroundConstants& ground) {
+    if (environment == 3) {
+        report.record(Fmt(" Environment = ").i(environment, 2).t(" (3 = Real Ground)"));
+        report.record(Fmt(" Ground: relative permittivity = ")
+                          .t(formatShort(static_cast<float>(ground.relativePermittivity)))
+                          .t(", conductivity = ")
+                          .t(formatShort(static_cast<float>(ground.conductivity)))
+                          .t(" S/m"));
+        return;
+    }
     report.record(Fmt(" Environment = ")
                       .i(environment, 2)
                       .t(" (1 = Free Space, 2 = Perfect       Ground)"));
@@ -146,20 +218,33 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     // Environment: asked until it is 1 or 2, silently, as the question says
     // which answers it takes; refused, with the reason, when the structure
     // does not fit it.
+    // The precise arithmetic also takes 3, a real ground, whose constants
+    // it asks next; the default arithmetic refuses it.
+    const bool precise = preciseArithmetic(dialogue);
     int16_t environment = model.environment;
     for (;;) {
         console.prompt(" Environment (1-free space, 2-ground)? ");
         dialogue.answers.readList({environment}, "Environment (1-free space, 2-ground)?");
-        if (environment != 1 && environment != 2) continue;
+        if (environment == 3 && !precise) {
+            refuse(dialogue,
+                   "a real ground (3) is computed in the precise arithmetic only: run with "
+                   "--precise, or answer 1 (free space) or 2 (perfect ground)");
+            environment = model.environment;
+            continue;
+        }
+        if (environment != 1 && environment != 2 && environment != 3) continue;
         const std::string fault = environmentFault(model, environment);
         if (fault.empty()) break;
         refuse(dialogue, fault);
         environment = model.environment;
     }
     model.environment = environment;
-    reportEnvironment(report, model.environment);
+    if (environment == 3) askGroundConstants(model, dialogue);
+    reportEnvironment(report, model.environment, model.ground);
 
     for (const CodedWarning& w : wavelengthWarnings(model, wavelength)) warn(dialogue, w.code, w.message);
+    for (const CodedWarning& w : realGroundWarnings(model, wavelength))
+        warn(dialogue, w.code, w.message);
 }
 
 }  // namespace zantrix

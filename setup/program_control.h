@@ -16,14 +16,21 @@ namespace zantrix {
 // Sets matrixSolved to 0, reads frequencyMhz and environment (1 or 2, asked
 // again otherwise; refused with environmentFault), sets waveNumber,
 // halfWaveNumberSquared and matrixScale, writes the program control section
-// to OUTPUT and then the wavelengthWarnings.
+// to OUTPUT and then the wavelengthWarnings. In the precise arithmetic
+// (preciseArithmetic(dialogue)) the environment may also be 3, a real
+// ground: its relative permittivity and conductivity are then asked on one
+// line, echoed in OUTPUT, and realGroundWarnings follow; the default
+// arithmetic refuses 3, naming --precise.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
 
 // The program control section of OUTPUT as runProgramControl writes it: its
 // title with the frequency and wavelength, then (once the environment is
 // taken) the environment line.
 void reportFrequency(Report& report, float frequencyMhz, float wavelength);
-void reportEnvironment(Report& report, int16_t environment);
+// Over a real ground (3) the environment line is followed by the line of
+// the ground's constants.
+void reportEnvironment(Report& report, int16_t environment,
+                       const GroundConstants& ground = GroundConstants{});
 
 // The quantities derived from a frequency (MHz), in either arithmetic.
 template <typename Real>
@@ -45,9 +52,9 @@ WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
 }
 
 // Why the typed structure (wireEndZ, wireEndConnection) does not fit the
-// environment (1 free space, 2 perfect ground); empty when it fits. Perfect
-// ground fills z < 0, so no wire end may lie below z = 0; free space has no
-// ground for a wire end to be joined to.
+// environment (1 free space, 2 perfect ground, 3 real ground); empty when it
+// fits. A ground fills z < 0, so no wire end may lie below z = 0; free space
+// has no ground for a wire end to be joined to.
 std::string environmentFault(const ModelState& model, int environment);
 
 // The warnings of the structure against the wavelength (metres), in order:
@@ -59,6 +66,14 @@ std::string environmentFault(const ModelState& model, int environment);
 //   wavelength: the pulses then follow the current poorly, or the kernel is
 //   evaluated where it loses its accuracy.
 std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wavelength);
+
+// The warnings of a structure over a real ground (environment 3), wire by
+// wire: a wire joined to the ground (its ground pulse is taken as a perfect
+// contact, so the resistance of the radials or rod must be a load), and a
+// wire whose lowest end comes within kLowOverGround wavelength of the
+// ground, where the reflection-coefficient approximation is poor.
+std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wavelength);
+constexpr float kLowOverGround = 0.1f;
 
 constexpr double kKilohertzSpan = 10.0;
 constexpr double kKilohertzFloor = 0.05;

@@ -1,6 +1,9 @@
 #include "setup/wire_conductivity.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include "setup/loads.h"
 
 namespace zantrix {
 
@@ -78,5 +81,36 @@ std::complex<double> wireInternalImpedance(double radius, double conductivity,
     const double x = radius / skinDepth(conductivity, frequencyHz);
     return direct * halfZTimesRatio(std::complex<double>(x, x));
 }
+
+template <typename Real>
+std::complex<double> pulseInternalImpedance(const BasicModelState<Real>& model, int i) {
+    const double hertz = double(model.frequencyMhz) * 1e6;
+    std::complex<double> ohms = 0.0;
+    for (int h = 1; h <= 2; ++h) {
+        const int wire = std::abs(model.pulseWire(i, h));
+        if (wire == 0 || !(model.wireConductivity(wire) > 0.0)) continue;
+        ohms += wireInternalImpedance(double(model.wireRadius(wire)), model.wireConductivity(wire),
+                                      hertz) *
+                (double(model.segmentLength(wire)) / 2.0);
+    }
+    return ohms;
+}
+
+template <typename Real>
+void addWireConductivity(BasicModelState<Real>& model) {
+    for (int i = 1; i <= model.pulseCount; ++i) {
+        const std::complex<double> ohms = pulseInternalImpedance(model, i);
+        if (ohms == 0.0) continue;
+        const BasicComplex<Real> value = loadInMatrixScale(
+            BasicComplex<Real>{Real(ohms.real()), Real(ohms.imag())}, model.matrixScale);
+        model.impedanceMatrix.re(i, i) += value.re;
+        model.impedanceMatrix.im(i, i) += value.im;
+    }
+}
+
+template std::complex<double> pulseInternalImpedance(const BasicModelState<float>&, int);
+template std::complex<double> pulseInternalImpedance(const BasicModelState<double>&, int);
+template void addWireConductivity(BasicModelState<float>&);
+template void addWireConductivity(BasicModelState<double>&);
 
 }  // namespace zantrix

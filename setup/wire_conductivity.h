@@ -19,7 +19,23 @@
 
 #include <complex>
 
+#include "core/model_state.h"
+
 namespace zantrix {
+
+// Adds to the diagonal of the assembled matrix the internal impedance of
+// every pulse on a wire of finite conductivity (wireConductivity above 0):
+// wireInternalImpedance at the model's frequency times the length of each
+// of the pulse's halves (half a segment of the wire carrying it), as a
+// series load in the stored matrix's scale, (X, -R) / matrixScale. A ground
+// pulse's image half counts as wire as well, as a load on it is doubled.
+// Leaves a model of perfect conductors as it is.
+template <typename Real>
+void addWireConductivity(BasicModelState<Real>& model);
+
+// The internal impedance of pulse i, ohms (0 on perfect conductors).
+template <typename Real>
+std::complex<double> pulseInternalImpedance(const BasicModelState<Real>& model, int i);
 
 // Ohms per metre, for a radius above 0 (metres), a conductivity above 0
 // (siemens per metre) and a frequency of at least 0 (hertz).

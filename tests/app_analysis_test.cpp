@@ -392,8 +392,11 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
          "the radius must be greater than 0"},
         {"frequency 0", [](AnalysisInput& in) { in.frequencyMhz = 0.0f; },
          "the frequency must be above 0 MHz"},
-        {"environment 3", [](AnalysisInput& in) { in.environment = 3; },
+        {"environment 4", [](AnalysisInput& in) { in.environment = 4; },
          "the answer to \"Environment (1-free space, 2-ground)?\" is not one the question takes"},
+        {"a real ground in the written arithmetic", [](AnalysisInput& in) { in.environment = 3; },
+         "a real ground (3) is computed in the precise arithmetic only: run with --precise, or "
+         "answer 1 (free space) or 2 (perfect ground)"},
         {"problem kind a", [](AnalysisInput& in) { in.problemKind = 'a'; },
          "the answer to \"Antenna or Scattering Problem (A/S)?\" is not one the question "
          "takes"},

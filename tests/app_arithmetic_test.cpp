@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -252,7 +254,15 @@ TEST(PreciseArithmetic, WritesTheSameReportFormsAndConsole) {
     int places = 0;
     EXPECT_EQ(formOf(withoutPulsePlaces(precise.report, places)), formOf(single.report));
     EXPECT_EQ(places, 4);
-    EXPECT_EQ(formOf(precise.console), formOf(single.console));
+    // The precise dialogue alone asks for the wires' conductivity after the
+    // loads; the example's next answer (Change Pattern) leaves it empty.
+    std::vector<std::string> preciseConsole = formOf(precise.console);
+    const size_t asked = preciseConsole.size();
+    preciseConsole.erase(std::remove(preciseConsole.begin(), preciseConsole.end(),
+                                     "Wire conductivity (S/m; empty: perfect conductor)? "),
+                         preciseConsole.end());
+    EXPECT_EQ(asked - preciseConsole.size(), 2u);  // once for each pass that rebuilds
+    EXPECT_EQ(preciseConsole, formOf(single.console));
     const Impedance z = impedanceOf(single.report);
     const Impedance zp = impedanceOf(precise.report);
     EXPECT_NEAR(zp.re, z.re, 0.05);

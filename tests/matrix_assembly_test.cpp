@@ -241,7 +241,7 @@ TEST(AssemblyJunction, JunctionPulseIsNeverTheSourceOfACopy) {
 // Structures whose copy rules, junctions and ground pulses the threaded
 // assembly has to follow: a straight wire (nearly every entry a copy), a
 // bent wire joined at a corner, a closed square loop, three parallel wires,
-// and a monopole and a bent wire over ground.
+// and a monopole and a bent wire over ground, perfect or real.
 struct ThreadedCase {
     const char* name;
     std::vector<TypedWire> wires;
@@ -271,6 +271,12 @@ std::vector<ThreadedCase> threadedCases() {
          {{6, {0, 0, 0.1f}, {0.3f, 0, 0.1f}, 0.001f, 0, 0},
           {5, {0.3f, 0, 0.1f}, {0.3f, 0.25f, 0.3f}, 0.001f, 1, 0}},
          2},
+        // Average soil below it in the precise model (the image weighted
+        // entry by entry).
+        {"bent wire over real ground",
+         {{6, {0, 0, 0.1f}, {0.3f, 0, 0.1f}, 0.001f, 0, 0},
+          {5, {0.3f, 0, 0.1f}, {0.3f, 0.25f, 0.3f}, 0.001f, 1, 0}},
+         3},
     };
 }
 
@@ -292,6 +298,7 @@ TEST(AssemblyOnThreads, EveryEntryHasTheBitsOfTheWrittenOrderForAnyThreadCount) 
         auto written = assembled(c.wires, c.environment);
         auto precise = std::make_unique<PreciseModelState>();
         makePreciseStructure(*written, *precise);
+        if (c.environment == 3) precise->ground = GroundConstants{13.0, 0.005};
         auto preciseWritten = std::make_unique<PreciseModelState>(*precise);
         assembleMatrix(*preciseWritten, nullptr);
         for (int threads : {1, 3, 8}) {

@@ -75,7 +75,7 @@ TEST(ProgramControl, DerivedQuantitiesMatchTheReferenceBitForBit) {
 
 TEST(ProgramControl, EnvironmentIsAskedUntilOneOrTwoWithASingleReportLine) {
     auto model = freshModel();
-    DialogueHarness h("299.8\n0\n3\n-1\n2\n");
+    DialogueHarness h("299.8\n0\n4\n-1\n2\n");
     runProgramControl(*model, h.dialogue);
     EXPECT_EQ(model->environment, 2);
     EXPECT_EQ(countOf(h.consoleText(), "Environment (1-free space, 2-ground)? "), 4u);
