@@ -7,11 +7,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/engine.h"
 #include "app/health.h"
 #include "app/passes.h"
 #include "core/answers.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "farfield/pattern.h"
 #include "setup/excitation.h"
 #include "solution/source_values.h"
@@ -304,8 +306,61 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     return analyse(input, arithmetic, 0, 0);
 }
 
+AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency) {
+    AnalysisResult r;
+    r.ok = model.ok;
+    r.error = model.error;
+    if (!model.ok || frequency >= model.frequencies.size()) return r;
+    const FrequencyResult& f = model.frequencies[frequency];
+    r.warningCodes = model.warningCodes;
+    r.singularMatrix = f.singularMatrix;
+    if (f.singularMatrix) return r;
+    for (const FeedResult& s : f.sources) {
+        r.sources.push_back(SourceResult{s.site.pulse, s.voltage.real(), s.voltage.imag(),
+                                         s.current.real(), s.current.imag(), s.impedanceDefined,
+                                         s.impedance.real(), s.impedance.imag(), s.powerSum});
+    }
+    r.inputPower = f.inputPower;
+    for (const std::complex<double>& i : f.pulseCurrents) r.pulseCurrents.emplace_back(i.real(), i.imag());
+    r.radarCrossSection = model.radarCrossSection;
+    r.gainUndefined = f.gainUndefined;
+    if (!f.patterns.empty() && !f.gainUndefined) {
+        for (const PatternSample& p : f.patterns[0])
+            r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical, p.horizontal, p.total,
+                                           p.verticalPhase, p.horizontalPhase});
+    }
+    // The precise arithmetic checks its results against the range of its
+    // reals alone: its warnings after a solution are those.
+    std::vector<std::string> range;
+    for (size_t k = 0; k < f.warnings.size(); ++k) {
+        r.warningCodes.push_back(f.warningCodes[k]);
+        if (f.warningCodes[k] == warning_code::kRange) range.push_back(f.warnings[k]);
+    }
+    r.health = HealthResult{!range.empty(), range.empty(), joinedWarnings(range)};
+    return r;
+}
+
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
                        double memoryBytes) {
+    if (arithmetic == Arithmetic::Precise) {
+        // The dialogue asks the environment and the problem kind again until
+        // it has a code it takes; handed over, another code is an error.
+        for (const auto& [taken, request] :
+             {std::pair{input.environment == 1 || input.environment == 2,
+                        "Environment (1-free space, 2-ground)?"},
+              std::pair{input.problemKind == 'A' || input.problemKind == 'S',
+                        "Antenna or Scattering Problem (A/S)?"}}) {
+            if (taken) continue;
+            AnalysisResult refused;
+            refused.error =
+                std::string("the answer to \"") + request + "\" is not one the question takes";
+            return refused;
+        }
+        Model model = modelOf(input);
+        model.options.threads = threads;
+        model.options.memoryBytes = memoryBytes;
+        return analysisResultOf(analyseModel(model), 0);
+    }
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers, arithmetic, threads, memoryBytes);

@@ -431,9 +431,13 @@ void PreparedModel::checkControl() {
             refuse(name + "the frequency must be above 0 MHz");
             continue;
         }
-        const WaveQuantities<double> q = waveQuantities(precise_->pi, f);
-        if (!std::isfinite(q.wavelength) || !std::isfinite(q.halfWaveNumberSquared) ||
-            !std::isfinite(q.matrixScale) || !(q.wavelength > 0.0))
+        // The dialogue's rule, on the frequency as its single-precision
+        // field holds it (the echo of the report and the checks of the
+        // structure against the wavelength take it so), and the same in
+        // double precision.
+        const float typed = static_cast<float>(f);
+        if (!waveQuantitiesFinite(waveQuantities(precise_->pi, f)) || !(typed > 0.0f) ||
+            !waveQuantitiesFinite(waveQuantities(typed_->pi, typed)))
             refuse(name + "the frequency lies outside the range the program can compute");
     }
     if (!m.networks.empty())
@@ -773,6 +777,7 @@ ModelResult analyseModel(const Model& model) {
     PreparedModel prepared(model, nullptr);
     if (!prepared.prepare(result)) return result;
     result.ok = true;
+    result.radarCrossSection = model.problem == Model::Problem::Scatterer;
     for (const double f : model.frequenciesMhz) {
         result.frequencies.emplace_back();
         prepared.analyseAt(f, result, result.frequencies.back());
@@ -808,6 +813,7 @@ ModelResult reportModel(const Model& model, std::ostream& out, const Clock& cloc
         return result;
     }
     result.ok = true;
+    result.radarCrossSection = model.problem == Model::Problem::Scatterer;
     prepared.reportStructure();
     for (const double f : model.frequenciesMhz) {
         result.frequencies.emplace_back();

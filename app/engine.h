@@ -81,6 +81,8 @@ struct ModelResult {
     std::vector<std::string> warnings;
     std::vector<std::string> warningCodes;
     std::vector<FrequencyResult> frequencies;
+    // The model is a scatterer: its patterns are radar cross sections.
+    bool radarCrossSection = false;
 };
 
 ModelResult analyseModel(const Model& model);
