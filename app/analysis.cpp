@@ -230,22 +230,6 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
 
 namespace {
 
-// The join a connection number c names at end `end` (1 or 2) of wire
-// `number` (1-based): 0 free, -number the ground, +-k an end of wire k (at
-// end one +k is k's end two, at end two +k is k's end one).
-WireEnd joinOf(int c, int end, int number) {
-    WireEnd join;
-    if (c == 0) return join;
-    if (c == -number) {
-        join.join = WireEnd::Join::Ground;
-        return join;
-    }
-    join.join = WireEnd::Join::Wire;
-    join.wire = (c < 0 ? -c : c) - 1;
-    join.touchingEnd = (c > 0) == (end == 1) ? 2 : 1;
-    return join;
-}
-
 Vector3 pointOf(const float (&p)[3]) { return Vector3{p[0], p[1], p[2]}; }
 
 AngleSpan spanOf(const AngleRange& r) { return AngleSpan{r.start, r.step, r.count}; }
@@ -261,8 +245,8 @@ Model modelOf(const AnalysisInput& input) {
         wire.segments = w.segments;
         wire.endOne = pointOf(w.endOne);
         wire.endTwo = pointOf(w.endTwo);
-        wire.joinOne = joinOf(w.endOneConnection, 1, number);
-        wire.joinTwo = joinOf(w.endTwoConnection, 2, number);
+        wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
+        wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
         wire.radius = w.radius;
         m.wires.push_back(wire);
     }
@@ -270,15 +254,9 @@ Model modelOf(const AnalysisInput& input) {
         input.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
     m.frequenciesMhz = {input.frequencyMhz};
     m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
-    // The voltages as the precise arithmetic forms them from the typed
-    // magnitude and phase.
-    const auto constants = std::make_unique<PreciseModelState>();
-    setStartUpConstants(*constants);
-    for (const SourceSpec& s : input.sources) {
-        const BasicComplex<double> v =
-            sourceVoltageOf<double>(s.magnitude, s.phaseDegrees, constants->degToRad);
-        m.sources.push_back(VoltageSource{Site::atPulse(s.pulse), {v.re, v.im}});
-    }
+    for (const SourceSpec& s : input.sources)
+        m.sources.push_back(
+            VoltageSource{Site::atPulse(s.pulse), sourceVoltsOf(s.magnitude, s.phaseDegrees)});
     m.wave = PlaneWave{input.incidenceTheta, input.incidencePhi, input.polarisationAngle};
     for (const LoadSpec& l : input.loads) {
         Load load;

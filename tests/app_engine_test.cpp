@@ -520,5 +520,27 @@ TEST(EngineReport, OfARefusedModelIsItsRefusal) {
               "9\r\n");
 }
 
+// A radius as long as its wire in single precision, where the dialogue
+// takes it, is longer than the wire in double precision, where the engine
+// refuses it: the program's precise run then solves the typed values
+// widened, and the interface, which is the engine, refuses.
+TEST(EngineDialogue, SolvesAStructureAtTheEdgeOfARuleAsTyped) {
+    // The wire is 0.500001 m long in single precision and 0.5000009999 m
+    // in double; the radius is the single-precision length.
+    const std::string answers =
+        "1\n4\n0 0 0\n0\n0.001 0.5 0\n0\n0.500001\nN\n299.8\n1\nA\n1\n2 1 0\nN\nN\n0\nN\nN\nN\n";
+    const testing::ProgramRun run =
+        testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.report.find("Matrix is singular"), std::string::npos);
+    EXPECT_NE(run.report.find("Impedance = "), std::string::npos) << run.report;
+    const InputOrError read = readAnswerFile(answers);
+    ASSERT_TRUE(read.ok) << read.error;
+    const AnalysisResult refused = analyse(read.input, Arithmetic::Precise);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("is larger than the wire itself"), std::string::npos)
+        << refused.error;
+}
+
 }  // namespace
 }  // namespace zantrix
