@@ -280,11 +280,14 @@ public:
         precise_ = state;
     }
 
-    // Checks the model; false with every reason in result.error. With
-    // `structure`, also the structure's warnings, and the structure
-    // segmented into the double-precision model (without, that model keeps
-    // the structure and the factors it holds; only the sites are placed).
-    bool prepare(ModelResult& result, bool structure = true);
+    // What prepare does besides the checks and the placing of the sites.
+    enum class Scope {
+        Everything,  // the structure segmented, its warnings and pulse places
+        Structure,   // the structure segmented, for the dialogue, which has warned
+        Sites,       // nothing: the double-precision model keeps its structure and factors
+    };
+    // Checks the model; false with every reason in result.error.
+    bool prepare(ModelResult& result, Scope scope = Scope::Everything);
 
     // The records of the geometry stage: the wires as typed, their
     // warnings and the geometry table.
@@ -521,7 +524,7 @@ void PreparedModel::checkOutput() {
     }
 }
 
-bool PreparedModel::prepare(ModelResult& result, bool structure) {
+bool PreparedModel::prepare(ModelResult& result, Scope scope) {
     const Model& m = model_;
     const RunOptions& o = m.options;
     refine_ = o.refine;
@@ -530,7 +533,7 @@ bool PreparedModel::prepare(ModelResult& result, bool structure) {
         refine_ = 1;
     }
     setStartUpConstants(*typed_);
-    if (structure) setStartUpConstants(*precise_);
+    if (scope != Scope::Sites) setStartUpConstants(*precise_);
     applyPreciseCapacity(*typed_, o.threads, o.memoryBytes);
     plain_ = layoutOf(m, 1, plainTotal_);
     layout_ = layoutOf(m, refine_, total_);
@@ -550,7 +553,11 @@ bool PreparedModel::prepare(ModelResult& result, bool structure) {
         }
         return false;
     }
-    if (!structure) return true;
+    if (scope == Scope::Sites) return true;
+    if (scope == Scope::Structure) {
+        segment();
+        return true;
+    }
 
     // The warnings of the structure, in the dialogue's order: each thin
     // radius as it is typed, then the geometry's checks.
@@ -894,7 +901,8 @@ MatrixStep solveModelMatrix(const Model& model, size_t frequency, PreciseModelSt
     MatrixStep step;
     ModelResult result;
     PreparedModel prepared(model, nullptr, &state);
-    if (!prepared.prepare(result) || frequency >= model.frequenciesMhz.size()) {
+    if (!prepared.prepare(result, PreparedModel::Scope::Structure) ||
+        frequency >= model.frequenciesMhz.size()) {
         step.error = result.error;
         return step;
     }
@@ -907,7 +915,7 @@ MatrixStep solveModelMatrix(const Model& model, size_t frequency, PreciseModelSt
 bool exciteModel(const Model& model, PreciseModelState& state) {
     ModelResult result;
     PreparedModel prepared(model, nullptr, &state);
-    if (!prepared.prepare(result, false)) return false;
+    if (!prepared.prepare(result, PreparedModel::Scope::Sites)) return false;
     prepared.excite();
     return true;
 }
