@@ -19,6 +19,7 @@
 #include "app/passes.h"
 #include "app/precise_model.h"
 #include "core/answers.h"
+#include "core/records.h"
 #include "farfield/pattern.h"
 #include "solution/source_values.h"
 #include "tests/program_runs.h"
@@ -245,8 +246,8 @@ TEST(Engine, SeriesRlcMatchesItsImpedance) {
         Model rlc = dipole(10, f);
         rlc.loads = {Load{Site::atPoint(0, 5), Load::Kind::SeriesRLC, 30.0, 0.0, l, cap}};
         Model plain = dipole(10, f);
-        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0,
-                            w * l - 1.0 / (w * cap), 0.0, 0.0}};
+        const double reactance = f == f0 ? 0.0 : w * l - 1.0 / (w * cap);
+        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0, reactance, 0.0, 0.0}};
         const ModelResult a = analyseModel(rlc);
         const ModelResult b = analyseModel(plain);
         ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
@@ -507,6 +508,27 @@ TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
     model.model.frequenciesMhz.push_back(150.0);
     model.model.patterns.push_back(PatternRequest{{90, 0, 1}, {0, 45, 3}});
     EXPECT_EQ(reportOf(model.model), program.report);
+}
+
+// A load of L and C is echoed at each frequency's pass as the resistance and
+// reactance it has there.
+TEST(EngineReport, EchoesEachLoadAtItsFrequency) {
+    const double l = 0.4e-6, cap = 2.0e-12;
+    Model m = dipole(10, 150.0);
+    m.frequenciesMhz = {150.0, 310.0};
+    m.loads = {Load{Site::atPoint(0, 3), Load::Kind::ParallelRLC, 0.0, 0.0, l, cap}};
+    const std::string report = reportOf(m);
+    std::vector<std::string> echoes;
+    for (size_t at = 0; (at = report.find(" Load No. = ", at)) != std::string::npos; ++at)
+        echoes.push_back(report.substr(at, report.find('\r', at) - at));
+    ASSERT_EQ(echoes.size(), 2u) << report;
+    for (size_t k = 0; k < 2; ++k) {
+        const double w = kTwoPi * m.frequenciesMhz[k] * 1e6;
+        const float x = static_cast<float>(w * l / (1.0 - w * w * l * cap));
+        EXPECT_EQ(echoes[k], Fmt(" Load No. = ").i(1, 2).t(" Pulse No. = ").i(3, 3)
+                                 .t(" Resistance = ").f(0.0f, 11, 4).t(" Reactance = ")
+                                 .f(x, 12, 4).str());
+    }
 }
 
 // A refused model's report holds its refusal, each reason on its line.
