@@ -21,6 +21,8 @@
 #include "core/answers.h"
 #include "core/records.h"
 #include "farfield/pattern.h"
+#include "matrix/assembly.h"
+#include "solution/linear_solver.h"
 #include "solution/source_values.h"
 #include "tests/program_runs.h"
 
@@ -68,6 +70,10 @@ std::vector<EngineCase> engineCases() {
                      testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
                                             "/tests/golden/scatterer_ground.in")});
     cases.push_back({"two_sources", kTwoSources});
+    // Beyond the written capacity and the order the library factorisation
+    // starts at: a dipole of 201 pulses with a load.
+    cases.push_back({"201 pulses", "1\n202\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n"
+                                   "101 1 0\nY\nY\n0 45 5\n0 0 1\n1\n40 25 5\nN\nN\nN\n"});
     return cases;
 }
 
@@ -95,12 +101,18 @@ AnalysisResult dialoguePrecise(const std::string& answers) {
     applyPreciseCapacity(*model, 0, 0);
     runGeometryStage(*model, dialogue);
     askPassInput(*model, dialogue, PassEntry::ProgramControl);
-    ArithmeticState state(Arithmetic::Default);  // the shadow is the widened model
-    r.ok = solveMatrix(*model, state, dialogue) && state.preciseSolved;
+    const auto precise = std::make_unique<PreciseModelState>();
+    PreciseModelState& p = *precise;
+    makePreciseStructure(*model, p);
+    assembleMatrix(p);
+    p.matrixSolved = 1;
+    addLoads(p);
+    r.ok = factorMatrix(p);
     if (!r.ok) return r;
-    solveCurrents(*model, state);
-    PreciseModelState& p = *state.precise;
+    makePreciseExcitation(*model, p);
     makePreciseOutputOptions(*model, p);
+    computeCurrents(p);
+    computeInputPower(p);
     double power = 0.0;
     for (int s = 1; s <= p.sourceCount && p.problemKind != 'S'; ++s) {
         const BasicSourceData<double> d = sourceData(p, s, power);
