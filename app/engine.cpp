@@ -43,7 +43,6 @@ std::string str(long n) { return std::to_string(n); }
 // A double in the shortest form that reads back as the same double.
 std::string number(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", v);
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, v);
         if (std::strtod(text, nullptr) == v) break;
@@ -615,8 +614,6 @@ bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
     p.matrixSolved = 0;
     typed_->frequencyMhz = static_cast<float>(frequencyMhz);
     const float wavelength = waveQuantities(typed_->pi, typed_->frequencyMhz).wavelength;
-    // (the loads' echo needs their values: the pass input is reported
-    // once they are known)
     for (const CodedWarning& w : wavelengthWarnings(*typed_, wavelength)) {
         out.warnings.push_back(w.message);
         out.warningCodes.push_back(w.code);
@@ -641,6 +638,8 @@ bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
         p.loadValue(k) = loadInMatrixScale(ohms, p.matrixScale);
     }
 
+    // The pass's records, once the loads' values at this frequency are
+    // known (they are echoed).
     if (report_ != nullptr) reportPassInput(out, wavelength);
 
     // The matrix, loaded and factored.
