@@ -215,6 +215,11 @@ Placement placeSite(const Model& model, const std::vector<WireLayout>& plain,
         return p;
     }
     const WireLayout& l = layout[static_cast<size_t>(site.wire)];
+    if (l.pulses < 1 || l.segments < 1) {
+        p.fault = "names a position along " + wireName(model, site.wire) +
+                  ", which carries no pulse";
+        return p;
+    }
     const double asked = site.fraction * l.segments;
     long point = std::lround(asked);
     if (point < l.firstPoint()) point = l.firstPoint();
@@ -372,8 +377,11 @@ void PreparedModel::checkWires() {
                       wireName(m, join.wire) + ": a wire has ends 1 and 2");
                 continue;
             }
+            // A junction names an earlier wire by its index; the connection
+            // number it becomes is then one the dialogue takes.
             const int number = connectionNumber(join, e + 1, n);
-            if (!isValidConnection(number, n)) {
+            const bool earlier = join.join != WireEnd::Join::Wire || (join.wire >= 0 && join.wire < i);
+            if (!earlier || !isValidConnection(number, n)) {
                 fault(std::string(endName) + " is joined to " + wireName(m, join.wire) +
                       ": a junction names an earlier wire, an index from 0 to " + str(i - 1) +
                       (i == 0 ? " (wire index 0 has none)" : ""));

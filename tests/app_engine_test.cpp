@@ -425,6 +425,15 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
          "wire"},
         {"itself", [](Model& m) { m.wires[1].joinOne.wire = 1; },
          "Refused: wire index 1: end one is joined to wire index 1: a junction names an earlier"},
+        {"an index below 0", [](Model& m) { m.wires[1].joinOne.wire = -1; },
+         "Refused: wire index 1: end one is joined to wire index -1: a junction names an "
+         "earlier wire"},
+        {"a position on no pulse",
+         [](Model& m) {
+             m.wires[1].segments = 0;
+             m.sources[0].site = Site::atPosition(1, 0.5);
+         },
+         "Refused: source 0 names a position along wire index 1, which carries no pulse"},
         {"ends apart", [](Model& m) { m.wires[1].endOne.x = 0.01; },
          "Refused: wire index 1: connection 1 at end one of wire 2 joins end one"},
         {"lone pulse", [](Model& m) { m.wires[0].segments = 1; },
@@ -466,12 +475,19 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
     // Faults that do not hide one another, all in one model.
-    for (const int k : {5, 6, 9, 12, 13}) cases[k].spoil(all);
+    const char* const together[] = {"thick", "point outside", "frequency", "open trap", "network"};
+    auto named = [&cases](const std::string& name) -> const RefusalCase& {
+        for (const RefusalCase& c : cases)
+            if (name == c.name) return c;
+        ADD_FAILURE() << "no case " << name;
+        return cases[0];
+    };
+    for (const char* name : together) named(name).spoil(all);
     all.loads.push_back(Load{Site::atPulse(16)});
     const ModelResult r = analyseModel(all);
     ASSERT_FALSE(r.ok);
-    for (const int k : {5, 6, 9, 12, 13})
-        EXPECT_NE(r.error.find(cases[k].reason), std::string::npos) << r.error;
+    for (const char* name : together)
+        EXPECT_NE(r.error.find(named(name).reason), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Refused: load 1 names pulse 16, but the pulse number must lie between "
                            "1 and 15"),
               std::string::npos)
