@@ -880,10 +880,16 @@ Model modelOfDialogue(const ModelState& typed) {
         wire.joinOne = joinOfConnection(typed.wireEndOneConnection(w), 1, w);
         wire.joinTwo = joinOfConnection(typed.wireEndTwoConnection(w), 2, w);
         wire.radius = typed.wireRadius(w);
+        wire.conductivity = typed.wireConductivity(w);
         m.wires.push_back(wire);
     }
-    m.environment.kind =
-        typed.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
+    m.environment.kind = typed.environment == 3   ? Environment::Kind::RealGround
+                         : typed.environment == 2 ? Environment::Kind::PerfectGround
+                                                  : Environment::Kind::FreeSpace;
+    if (typed.environment == 3) {
+        m.environment.relativePermittivity = typed.ground.relativePermittivity;
+        m.environment.conductivity = typed.ground.conductivity;
+    }
     m.frequenciesMhz = {typed.frequencyMhz};
     m.problem = typed.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (int s = 1; s <= typed.sourceCount && typed.problemKind != 'S'; ++s) {
@@ -893,10 +899,11 @@ Model modelOfDialogue(const ModelState& typed) {
     }
     m.wave = PlaneWave{typed.incidenceTheta, typed.incidencePhi, typed.polarisationAngle};
     for (int k = 1; k <= typed.loadCount; ++k) {
-        // A load on a ground pulse holds the typed values times the
-        // environment number; the engine scales them again.
+        // A load on a ground pulse holds the typed values times 2 over
+        // either ground (the gap's half in the image); the engine scales
+        // them again.
         const int pulse = typed.loadPulse(k);
-        const float scale = isGroundPulse(typed, pulse) ? float(typed.environment) : 1.0f;
+        const float scale = isGroundPulse(typed, pulse) && typed.environment >= 2 ? 2.0f : 1.0f;
         Load load;
         load.site = Site::atPulse(pulse);
         load.resistance = typed.loadOhms(k).re / scale;
