@@ -11,6 +11,7 @@
 #include "matrix/assembly.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
+#include "setup/networks.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
 #include "solution/linear_solver.h"
@@ -26,6 +27,7 @@ bool assembleAndInvert(BasicModelState<Real>& model) {
     assembleMatrix(model);
     model.matrixSolved = 1;
     addLoads(model);
+    relateNetworks(model);
     if (prepareSolution(model)) return true;
     model.matrixSolved = 0;
     return false;
