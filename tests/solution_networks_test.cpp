@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/passes.h"
 #include "app/precise_model.h"
 #include "matrix/assembly.h"
 #include "setup/networks.h"
@@ -38,17 +39,17 @@ struct Feed {
 struct Structure {
     std::vector<testing::TypedWire> wires;
     int16_t environment = 1;
+    float frequencyMhz = 299.8f;
 };
 
 // The precise model as a precise run makes it from the dialogue's answers
-// (typed wires, control data at 299.8 MHz, sources), given `networks`,
+// (typed wires, control data, sources), given `networks`,
 // assembled, loaded, joined and factored. Null when the joined system is
 // singular.
-std::unique_ptr<PreciseModelState> factored(const Structure& s, const std::vector<Feed>& feeds,
-                                            const std::vector<PulseNetwork>& networks) {
+std::unique_ptr<ModelState> typedModel(const Structure& s, const std::vector<Feed>& feeds) {
     auto typed = testing::freshModel();
     testing::buildGeometry(*typed, s.wires);
-    testing::setControl(*typed, 299.8f, s.environment);
+    testing::setControl(*typed, s.frequencyMhz, s.environment);
     typed->problemKind = 'A';
     typed->sourceCount = static_cast<int16_t>(feeds.size());
     typed->growSourceTables(typed->sourceCount);
@@ -57,6 +58,12 @@ std::unique_ptr<PreciseModelState> factored(const Structure& s, const std::vecto
         typed->sourceMagnitude(int(k) + 1) = feeds[k].volts;
         typed->sourcePhase(int(k) + 1) = feeds[k].degrees;
     }
+    return typed;
+}
+
+std::unique_ptr<PreciseModelState> factored(const Structure& s, const std::vector<Feed>& feeds,
+                                            const std::vector<PulseNetwork>& networks) {
+    const std::unique_ptr<ModelState> typed = typedModel(s, feeds);
     auto precise = std::make_unique<PreciseModelState>();
     makePreciseStructure(*typed, *precise);
     makePreciseExcitation(*typed, *precise);
@@ -433,6 +440,44 @@ TEST(NetworkSolve, ALoopOfLinesIsASingularSystem) {
     EXPECT_LT(std::abs(sys.portVoltage[0] - sys.portVoltage[1]), 1e-12);
 }
 
+// The run's own steps join the networks the precise model holds: the
+// matrix pass relates and factors them (the same currents as the solve
+// above), and a singular joined system is reported as a singular matrix,
+// the matrix left unsolved.
+TEST(NetworkSolve, TheRunsStepsJoinTheNetworksAndReportASingularSystem) {
+    const Structure small{
+        {wireAlongZ(20, 0.0f, -0.25f, 0.25f), wireAlongZ(4, 1.0f, -0.01f, 0.01f)}};
+    const int dipoleFeed = 10, shortWireFeed = 21;
+    PulseNetwork tie = line(shortWireFeed, dipoleFeed, 300.0, 0.5);
+    tie.velocityFactor = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<PulseNetwork> networks;
+        bool singular;
+    };
+    const Case cases[] = {
+        {"quarter wave", {line(shortWireFeed, dipoleFeed, 300.0, 0.25)}, false},
+        {"a loop", {tie, tie}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ModelState> typed = typedModel(small, {{shortWireFeed}});
+        ArithmeticState state(Arithmetic::Precise);
+        state.precise->networks = c.networks;
+        testing::DialogueHarness h;
+        const bool solvedMatrix = solveMatrix(*typed, state, h.dialogue);
+        EXPECT_EQ(solvedMatrix, !c.singular);
+        EXPECT_EQ(typed->matrixSolved, c.singular ? 0 : 1);
+        EXPECT_EQ(h.reportText().find("Matrix is singular") != std::string::npos, c.singular);
+        if (c.singular) continue;
+        solveCurrents(*typed, state);
+        auto direct = solved(small, {{shortWireFeed}}, c.networks);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_LT(std::abs(impedanceOf(*state.precise) - impedanceOf(*direct)),
+                  1e-12 * std::abs(impedanceOf(*direct)));
+    }
+}
+
 // --- Against the peer ---------------------------------------------------------
 
 // The decks of tests/networks/ (21 segments a dipole there, 80 here), each
@@ -513,6 +558,48 @@ TEST(NetworkSolve, TheDecksAgreeWithThePeer) {
         const double tolerance = std::string(c.deck) == "short_wire" ? 0.2 : 0.05;
         EXPECT_LT(std::abs(impedanceOf(*m) - c.peer), tolerance * std::abs(c.peer))
             << impedanceOf(*m);
+    }
+}
+
+// A log-periodic of four dipoles chained by crossed lines, each middle
+// pulse but the end ones a port of two lines, their lengths the straight
+// distance: across its band within 10 % of the peer at 81 segments an
+// element (80 here), as the elements without their lines agree (the peer
+// and this solution move alike with the segments: at 360 MHz the peer
+// gives 12.44 - j32.89 ohms at 21 segments, 8.59 - j17.76 at 81, this
+// solution 12.96 - j30.89 at 20 and 8.76 - j17.02 at 80).
+TEST(NetworkSolve, ALogPeriodicAgreesWithThePeerAcrossItsBand) {
+    struct Case {
+        float mhz;
+        C peerElements, peer;  // ohms: log_periodic_elements.nec, log_periodic.nec
+    };
+    const Case cases[] = {
+        {299.8f, C(6.8817, -60.844), C(22.478, -14.079)},
+        {330.0f, C(39.266, 42.352), C(18.419, 32.764)},
+        {360.0f, C(72.516, 135.39), C(8.5850, -17.760)},
+    };
+    const int16_t segments = 80;
+    const int pulses = segments - 1;
+    std::vector<int> middle;
+    for (int e = 0; e < 4; ++e) middle.push_back(e * pulses + segments / 2);
+    std::vector<PulseNetwork> lines;
+    for (int e = 0; e < 3; ++e) lines.push_back(line(middle[e], middle[e + 1], 100.0, 0.0, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mhz);
+        const Structure lp{
+            {wireAlongZ(segments, 0.0f, -0.3f, 0.3f), wireAlongZ(segments, 0.1f, -0.27f, 0.27f),
+             wireAlongZ(segments, 0.19f, -0.243f, 0.243f),
+             wireAlongZ(segments, 0.271f, -0.2187f, 0.2187f)},
+            1,
+            c.mhz};
+        auto elements = solved(lp, {{middle[3]}}, {});
+        auto fed = solved(lp, {{middle[3]}}, lines);
+        ASSERT_NE(elements, nullptr);
+        ASSERT_NE(fed, nullptr);
+        EXPECT_LT(std::abs(impedanceOf(*elements) - c.peerElements), 0.1 * std::abs(c.peerElements))
+            << impedanceOf(*elements);
+        EXPECT_LT(std::abs(impedanceOf(*fed) - c.peer), 0.1 * std::abs(c.peer))
+            << impedanceOf(*fed);
     }
 }
 
