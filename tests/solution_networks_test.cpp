@@ -36,10 +36,16 @@ struct Feed {
     float degrees = 0.0f;
 };
 
+struct Load {
+    int pulse;
+    float resistance, reactance;
+};
+
 struct Structure {
     std::vector<testing::TypedWire> wires;
     int16_t environment = 1;
     float frequencyMhz = 299.8f;
+    std::vector<Load> loads = {};
 };
 
 // The precise model as a precise run makes it from the dialogue's answers
@@ -50,6 +56,12 @@ std::unique_ptr<ModelState> typedModel(const Structure& s, const std::vector<Fee
     auto typed = testing::freshModel();
     testing::buildGeometry(*typed, s.wires);
     testing::setControl(*typed, s.frequencyMhz, s.environment);
+    typed->loadCount = static_cast<int16_t>(s.loads.size());
+    typed->growLoadTables(typed->loadCount);
+    for (size_t k = 0; k < s.loads.size(); ++k) {
+        typed->loadPulse(int(k) + 1) = static_cast<int16_t>(s.loads[k].pulse);
+        typed->loadOhms(int(k) + 1) = Complex{s.loads[k].resistance, s.loads[k].reactance};
+    }
     typed->problemKind = 'A';
     typed->sourceCount = static_cast<int16_t>(feeds.size());
     typed->growSourceTables(typed->sourceCount);
@@ -271,11 +283,13 @@ C closedInputImpedance(const GapAdmittances& y, const PulseNetwork& n, double th
 // a monopole fed so over ground (a ground pulse as the port), is the line's
 // formula closed on the structure's own gap admittances, to double
 // precision, over quarter, half and other lengths, crossed or not, with
-// shunts; and the power the source feeds is the power into the two gaps
-// plus what the shunt conductances take (a lossless line passes it on).
+// shunts, with a load in series with the far gap; and the power the source feeds is the power into
+// the two gaps plus what the shunt conductances take (a lossless line passes it on).
 TEST(NetworkSolve, ALineFromAShortWireIsItsFormulaOnTheStructuresOwnGaps) {
     const Structure monopole{
         {testing::monopoleOnGround(40, 0.25f, 0.001f), wireAlongZ(4, 1.0f, 0.2f, 0.22f)}, 2};
+    Structure loaded = kDipoleAndShortWire;
+    loaded.loads = {{kDipoleFeed, 50.0f, 20.0f}};
     struct Case {
         const char* name;
         const Structure* structure;
@@ -292,6 +306,8 @@ TEST(NetworkSolve, ALineFromAShortWireIsItsFormulaOnTheStructuresOwnGaps) {
         {"0.4 wavelength with lossy shunts", &kDipoleAndShortWire, kShortWireFeed, kDipoleFeed,
          75.0, 0.4, false, C(0.004, 0.01), C(0.002, -0.006)},
         {"over ground onto the ground pulse", &monopole, 40, 1, 50.0, 0.3, false},
+        {"a load in series with the far gap", &loaded, kShortWireFeed, kDipoleFeed, 300.0, 0.25,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +325,8 @@ TEST(NetworkSolve, ALineFromAShortWireIsItsFormulaOnTheStructuresOwnGaps) {
         EXPECT_LT(std::abs(z - expected), 1e-8 * std::abs(expected)) << z << " " << expected;
 
         // Power: the source's, into the gaps (V the port voltage, I the gap
-        // current; a ground pulse's gap is the monopole's) and the shunts.
+        // current; a ground pulse's gap is the monopole's; a load in series
+        // with its gap within) and the shunts.
         const NetworkSystem& sys = m->networkSystem;
         double delivered = 0.0;
         for (size_t q = 0; q < sys.portPulses.size(); ++q) {
@@ -489,6 +506,9 @@ TEST(NetworkSolve, TheRunsStepsJoinTheNetworksAndReportASingularSystem) {
 TEST(NetworkSolve, TheDecksAgreeWithThePeer) {
     // The decks' lengths are metres at a wavelength of 1 m.
     const LineAdmittances y = admittancesOfLine(300.0, 2.0 * M_PI * 0.3);
+    const C y11 = y.y11, y12 = y.y12;
+    Structure loaded = kDipoleAndShortWire;
+    loaded.loads = {{kDipoleFeed, 50.0f, 20.0f}};
     PulseNetwork stub = line(kDipoleFeed, kShortWireFeed, 50.0, 0.1);
     stub.shuntTwo = 1e6;
     struct Case {
@@ -498,57 +518,25 @@ TEST(NetworkSolve, TheDecksAgreeWithThePeer) {
         std::vector<PulseNetwork> networks;
         C peer;  // ohms, as nec2c printed it
     };
+    const int a = kShortWireFeed, b = kDipoleFeed, d = kSecondDipoleFeed;
+    // clang-format off
     const Case cases[] = {
-        {"dipole", &kDipoleAndShortWire, kDipoleFeed, {}, C(84.823, 48.033)},
-        {"short_wire", &kDipoleAndShortWire, kShortWireFeed, {}, C(0.11856, -3511.3)},
-        {"pair", &kTwoDipoles, kDipoleFeed, {}, C(106.03, 65.091)},
-        {"quarter_wave",
-         &kDipoleAndShortWire,
-         kShortWireFeed,
-         {line(kShortWireFeed, kDipoleFeed, 300.0, 0.25)},
-         C(605.77, -525.39)},
-        {"half_wave",
-         &kDipoleAndShortWire,
-         kShortWireFeed,
-         {line(kShortWireFeed, kDipoleFeed, 300.0, 0.5)},
-         C(87.183, 46.573)},
-        {"two_port",
-         &kDipoleAndShortWire,
-         kShortWireFeed,
-         {twoPort(kShortWireFeed, kDipoleFeed, y.y11, y.y12, y.y11)},
-         C(237.07, -387.66)},
-        {"shorted_stub", &kDipoleAndShortWire, kDipoleFeed, {stub}, C(7.8215, 28.548)},
-        {"pair_half_wave",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {line(kDipoleFeed, kSecondDipoleFeed, 300.0, 0.5)},
-         C(27.263, 46.328)},
-        {"pair_half_wave_crossed",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {line(kDipoleFeed, kSecondDipoleFeed, 300.0, 0.5, true)},
-         C(55.560, 2.4339)},
-        {"pair_line",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {line(kDipoleFeed, kSecondDipoleFeed, 300.0, 0.3)},
-         C(63.677, 18.435)},
-        {"pair_line_crossed",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {line(kDipoleFeed, kSecondDipoleFeed, 300.0, 0.3, true)},
-         C(120.04, 66.293)},
-        {"pair_two_port",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {twoPort(kDipoleFeed, kSecondDipoleFeed, y.y11, y.y12, y.y11)},
-         C(63.677, 18.435)},
-        {"pair_two_port_crossed",
-         &kTwoDipoles,
-         kDipoleFeed,
-         {twoPort(kDipoleFeed, kSecondDipoleFeed, y.y11, -y.y12, y.y11)},
-         C(120.04, 66.293)},
+        {"dipole",                 &kDipoleAndShortWire, b, {},                           C(84.823, 48.033)},
+        {"short_wire",             &kDipoleAndShortWire, a, {},                           C(0.11856, -3511.3)},
+        {"pair",                   &kTwoDipoles,         b, {},                           C(106.03, 65.091)},
+        {"quarter_wave",           &kDipoleAndShortWire, a, {line(a, b, 300, 0.25)},      C(605.77, -525.39)},
+        {"quarter_wave_loaded",    &loaded,              a, {line(a, b, 300, 0.25)},      C(450.67, -312.75)},
+        {"half_wave",              &kDipoleAndShortWire, a, {line(a, b, 300, 0.5)},       C(87.183, 46.573)},
+        {"two_port",               &kDipoleAndShortWire, a, {twoPort(a, b, y11, y12, y11)}, C(237.07, -387.66)},
+        {"shorted_stub",           &kDipoleAndShortWire, b, {stub},                       C(7.8215, 28.548)},
+        {"pair_half_wave",         &kTwoDipoles,         b, {line(b, d, 300, 0.5)},       C(27.263, 46.328)},
+        {"pair_half_wave_crossed", &kTwoDipoles,         b, {line(b, d, 300, 0.5, true)}, C(55.560, 2.4339)},
+        {"pair_line",              &kTwoDipoles,         b, {line(b, d, 300, 0.3)},       C(63.677, 18.435)},
+        {"pair_line_crossed",      &kTwoDipoles,         b, {line(b, d, 300, 0.3, true)}, C(120.04, 66.293)},
+        {"pair_two_port",          &kTwoDipoles,         b, {twoPort(b, d, y11, y12, y11)}, C(63.677, 18.435)},
+        {"pair_two_port_crossed",  &kTwoDipoles,         b, {twoPort(b, d, y11, -y12, y11)}, C(120.04, 66.293)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
         auto m = solved(*c.structure, {{c.feed}}, c.networks);
