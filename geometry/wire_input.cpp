@@ -12,6 +12,66 @@
 
 namespace zantrix {
 
+int pulseLimit(const ModelState& model) {
+    const Capacities& cap = model.capacity;
+    if (cap.written()) return cap.pulses;
+    const double fit = std::floor(std::sqrt(cap.memoryBytes / preciseMatrixBytes(1)));
+    return fit < cap.pulses ? static_cast<int>(fit) : cap.pulses;
+}
+
+bool isValidConnection(int c, int wire) {
+    if (c == 0 || c == -wire) return true;
+    const int k = std::abs(c);
+    return k >= 1 && k < wire;
+}
+
+std::string connectionRuleText(int wire) {
+    std::string text = "type 0 (free)";
+    if (wire == 2) text += ", +1 or -1 for wire 1";
+    if (wire > 2) text += ", +k or -k for an earlier wire k from 1 to " + std::to_string(wire - 1);
+    text += " or -" + std::to_string(wire) + " (ground)";
+    return text;
+}
+
+void writeWireHeading(Dialogue& dialogue, int wire) {
+    both(dialogue.console, dialogue.report, "");
+    both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
+}
+
+void echoWireCount(Report& report, int16_t count) {
+    report.records(ListWrite().text("              Number of Wires: ").integer(count).records());
+}
+
+void echoSegmentCount(Report& report, int16_t segments) {
+    report.records(ListWrite().text("      Number of Segments: ").integer(segments).records());
+}
+
+void echoWireEnd(Report& report, int end, const Point3& p) {
+    report.record(Fmt(end == 1 ? "       End One Coordinates (X,Y,Z): "
+                               : "       End Two Coordinates (X,Y,Z): ")
+                      .f(p.x, 11, 6)
+                      .f(p.y, 11, 6)
+                      .f(p.z, 11, 6));
+}
+
+void echoWireConnection(Report& report, int end, int16_t c) {
+    report.records(ListWrite()
+                       .text(end == 1 ? "      End One Connection :" : "      End Two Connection :")
+                       .integer(c)
+                       .records());
+}
+
+void echoWireRadius(Report& report, float radius) {
+    report.record(Fmt("       Wire Radius (Meters): ").f(radius, 8, 5));
+}
+
+std::string thinRadiusNote(int wire, float radius) {
+    if (!(radius < kThinnestRadius)) return "";
+    return "the radius of wire " + std::to_string(wire) + " is " + formatShort(radius) +
+           " m, thinner than any drawn wire (" + formatShort(kThinnestRadius) +
+           " m): probably a typing slip; the radius is in metres";
+}
+
 namespace {
 
 // Every wire that passes the checks below carries at least two pulses, so
@@ -31,15 +91,6 @@ std::string mebibytes(double bytes) {
     return text;
 }
 
-// The most pulses the structure may hold: the written 72, or as many as
-// the memory takes a matrix of (and the 16-bit pulse numbers reach).
-int pulseLimit(const ModelState& model) {
-    const Capacities& cap = model.capacity;
-    if (cap.written()) return cap.pulses;
-    const double fit = std::floor(std::sqrt(cap.memoryBytes / preciseMatrixBytes(1)));
-    return fit < cap.pulses ? static_cast<int>(fit) : cap.pulses;
-}
-
 // Number of pulses a wire of `segments` segments adds: one per segment point
 // plus one per connected end, that is S + 1 less one per free end.
 int pulsesOfWire(int segments, int c1, int c2) {
@@ -53,36 +104,6 @@ int pulsesLeftFor(const ModelState& model, int wire) {
     return pulseLimit(model) - model.pulseCount - kMinPulsesPerWire * (model.wireCount - wire);
 }
 
-// The limit of pulsesLeftFor, in words, for the refusal messages; without
-// the written capacities the memory the matrix would need (`pulses` in all)
-// and the memory there is.
-std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
-    std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
-    if (!model.capacity.written()) {
-        text += " (the matrix of " + str(pulses) + " pulses needs " +
-                mebibytes(preciseMatrixBytes(pulses)) + ", the memory is " +
-                mebibytes(model.capacity.memoryBytes) + ")";
-    }
-    if (model.wireCount > wire) text += ", 2 kept for each later wire";
-    return text;
-}
-
-// A connection names the free end (0), an earlier wire k (+k or -k) or the
-// wire's own image in the ground (-W).
-bool isValidConnection(int c, int wire) {
-    if (c == 0 || c == -wire) return true;
-    const int k = std::abs(c);
-    return k >= 1 && k < wire;
-}
-
-std::string connectionRuleText(int wire) {
-    std::string text = "type 0 (free)";
-    if (wire == 2) text += ", +1 or -1 for wire 1";
-    if (wire > 2) text += ", +k or -k for an earlier wire k from 1 to " + str(wire - 1);
-    text += " or -" + str(wire) + " (ground)";
-    return text;
-}
-
 // The length of the wire as the segmentation computes it; zero when the two
 // ends coincide (or lie so close that the squares vanish in single precision).
 float wireLength(const Point3& a, const Point3& b) {
@@ -94,25 +115,12 @@ float wireLength(const Point3& a, const Point3& b) {
 
 bool samePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-void writeWireHeading(Dialogue& dialogue, int wire) {
-    both(dialogue.console, dialogue.report, "");
-    both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
-}
-
-void echoCoordinates(Report& report, const char* text, const Point3& p) {
-    report.record(Fmt(text).f(p.x, 11, 6).f(p.y, 11, 6).f(p.z, 11, 6));
-}
-
 Point3 remembered(const float (&kept)[3]) { return Point3{kept[0], kept[1], kept[2]}; }
 
 void remember(float (&kept)[3], const Point3& p) {
     kept[0] = p.x;
     kept[1] = p.y;
     kept[2] = p.z;
-}
-
-void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
-    dialogue.report.records(ListWrite().text(text).integer(c).records());
 }
 
 // The number of wires; a negative number, and more than the tables hold, are
@@ -186,34 +194,6 @@ void keepEnd(ModelState& model, int wire, int end, const Point3& p, int16_t conn
     model.wireEndConnection(wire, end) = connection;
 }
 
-// The combination of segment count and connections, known once end two's
-// connection is typed: the wire must carry at least two pulses (a lone pulse
-// would have a free end and no wire of its own to lie on) and must fit in the
-// pulses left. Returns the refusal message, empty when the wire is sound.
-std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2) {
-    const int freeEnds = (c1 == 0 ? 1 : 0) + (c2 == 0 ? 1 : 0);
-    const int pulses = pulsesOfWire(segments, c1, c2);
-    if (pulses < kMinPulsesPerWire) {
-        return "wire " + str(wire) + " would carry " + str(pulses) + " pulse" +
-               (pulses == 1 ? "" : "s") + ", a wire needs at least " + str(kMinPulsesPerWire) +
-               ": give it at least " + str(kMinPulsesPerWire - 1 + freeEnds) + " segments";
-    }
-    const int left = pulsesLeftFor(model, wire);
-    if (pulses > left) {
-        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
-               str(left) + " are left (" +
-               pulseLimitText(model, wire,
-                              model.pulseCount + pulses +
-                                  kMinPulsesPerWire * (model.wireCount - wire)) +
-               "): give it at most " + str(left - 1 + freeEnds) + " segments";
-    }
-    return "";
-}
-
-// The thinnest radius taken without a warning, metres: a micrometre, below
-// the finest wire that is drawn.
-constexpr float kThinnestRadius = 1.0E-6f;
-
 // What a radius typed without a decimal point became, for its warning:
 // columns 1-8 are read with five implied decimals, and a blank after the
 // digits counts as a 0 ("1" is 1E-05 m, "1" and a blank 1E-04 m, "1E-3"
@@ -241,6 +221,37 @@ std::string missingPointNote(const F85Field& typed, float radius) {
 
 }  // namespace
 
+std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
+    std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
+    if (!model.capacity.written()) {
+        text += " (the matrix of " + str(pulses) + " pulses needs " +
+                mebibytes(preciseMatrixBytes(pulses)) + ", the memory is " +
+                mebibytes(model.capacity.memoryBytes) + ")";
+    }
+    if (model.wireCount > wire) text += ", 2 kept for each later wire";
+    return text;
+}
+
+std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2) {
+    const int freeEnds = (c1 == 0 ? 1 : 0) + (c2 == 0 ? 1 : 0);
+    const int pulses = pulsesOfWire(segments, c1, c2);
+    if (pulses < kMinPulsesPerWire) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulse" +
+               (pulses == 1 ? "" : "s") + ", a wire needs at least " + str(kMinPulsesPerWire) +
+               ": give it at least " + str(kMinPulsesPerWire - 1 + freeEnds) + " segments";
+    }
+    const int left = pulsesLeftFor(model, wire);
+    if (pulses > left) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
+               str(left) + " are left (" +
+               pulseLimitText(model, wire,
+                              model.pulseCount + pulses +
+                                  kMinPulsesPerWire * (model.wireCount - wire)) +
+               "): give it at most " + str(left - 1 + freeEnds) + " segments";
+    }
+    return "";
+}
+
 void readGeometry(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
@@ -251,8 +262,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     report.record(listBlankRecord());
     model.wireCount = askWireCount(model, dialogue);
     model.growStructureTables(model.wireCount, 0);
-    report.records(
-        ListWrite().text("              Number of Wires: ").integer(model.wireCount).records());
+    echoWireCount(report, model.wireCount);
 
     // The geometry starts from nothing.
     model.pulseCount = 0;
@@ -276,8 +286,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
         for (;;) {
             // Segment count.
             const int16_t segments = askSegmentCount(model, dialogue, w);
-            report.records(
-                ListWrite().text("      Number of Segments: ").integer(segments).records());
+            echoSegmentCount(report, segments);
 
             // End one, and its connection; both again when the end the
             // connection names does not meet it.
@@ -295,7 +304,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 }
                 remember(kept.endOne, endOne);
             } while (!askConnection(model, dialogue, w, 1, endOne, kept.endOneConnection, c1));
-            echoCoordinates(report, "       End One Coordinates (X,Y,Z): ", endOne);
+            echoWireEnd(report, 1, endOne);
             kept.endOneConnection = c1;
             keepEnd(model, w, 1, endOne, c1);
 
@@ -309,7 +318,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 for (;;) {
                     endTwo = remembered(kept.endTwo);
                     console.prompt(" End two coordinates (X,Y,Z) : ");
-                    if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
+                    if (firstPrompt) echoWireConnection(report, 1, c1);
                     firstPrompt = false;
                     dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
                                               "End two coordinates (X,Y,Z) :");
@@ -331,7 +340,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 }
                 remember(kept.endTwo, endTwo);
             } while (!askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection, c2));
-            echoCoordinates(report, "       End Two Coordinates (X,Y,Z): ", endTwo);
+            echoWireEnd(report, 2, endTwo);
 
             // A lone pulse or too many pulses depend on the segment count and
             // both connections together, and the segment count is what mends
@@ -349,7 +358,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             }
             kept.endTwoConnection = c2;
             keepEnd(model, w, 2, endTwo, c2);
-            echoConnection(dialogue, "      End Two Connection :", c2);
+            echoWireConnection(report, 2, c2);
 
             // Radius. Zero would remove the kernel's lower bound on the
             // distance (radius x 0.001), and a negative radius gives no bound
@@ -381,12 +390,8 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                     model.wireRadius(w) = radius;
                     if (!point.empty())
                         warn(dialogue, warning_code::kRadiusNoPoint, "wire " + str(w) + ": " + point);
-                    else if (radius < kThinnestRadius)
-                        warn(dialogue, warning_code::kThinWire,
-                             "the radius of wire " + str(w) + " is " + formatShort(radius) +
-                                 " m, thinner than any drawn wire (" +
-                                 formatShort(kThinnestRadius) +
-                                 " m): probably a typing slip; the radius is in metres");
+                    else if (const std::string thin = thinRadiusNote(w, radius); !thin.empty())
+                        warn(dialogue, warning_code::kThinWire, thin);
                     break;
                 }
                 if (radius > 0.0f && squared > 0.0f)
@@ -403,7 +408,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 else
                     refuse(dialogue, "the radius must be greater than 0");
             }
-            report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
+            echoWireRadius(report, model.wireRadius(w));
 
             if (dialogue.typed != nullptr) {
                 dialogue.typed->wires.push_back(WireSpec{segments,
