@@ -139,15 +139,18 @@ void currentsWithNetworks(PreciseModelState& model) {
     const size_t ports = sys.portPulses.size();
     for (int k = 1; k <= n; ++k) model.pulseCurrent(k) = BasicComplex<double>{};
 
-    // Sources on ports fix those ports' voltages; the others drive their
-    // gaps as without networks (twice their voltage on a ground pulse).
+    // An antenna's sources on ports fix those ports' voltages; its other
+    // sources drive their gaps as without networks (twice their voltage on
+    // a ground pulse). A scatterer's incident field is an electromotive
+    // force along each pulse, in series with its gap, port or not.
     std::vector<bool> fixed(ports, false);
     std::vector<C> fixedVoltage(ports);
     std::vector<C> v(static_cast<size_t>(n));
+    const bool sourcesFeedPorts = model.problemKind != 'S';
     for (int s = 1; s <= model.sourceCount; ++s) {
         const int p = model.sourcePulse(s);
         const C volts(model.sourceVoltage(s).re, model.sourceVoltage(s).im);
-        const int q = sys.portIndex(p);
+        const int q = sourcesFeedPorts ? sys.portIndex(p) : -1;
         if (q >= 0) {
             fixed[static_cast<size_t>(q)] = true;
             fixedVoltage[static_cast<size_t>(q)] += volts;

@@ -9,9 +9,10 @@
 //     the port, the current through both the pulse current;
 //   - at each port pulse, the currents at the gap: the pulse current I and
 //     the currents into every network port on that pulse add up to 0
-//     (I + sum i = 0), unless a voltage source is on that pulse; the source
-//     then lies across the gap and the ports together, its row is V = the
-//     source's voltage, and the source's current is I + sum i;
+//     (I + sum i = 0), unless an antenna's voltage source is on that pulse;
+//     the source then lies across the gap and the ports together, its row
+//     is V = the source's voltage, and the source's current is I + sum i
+//     (a scatterer's incident field stays in series with every gap);
 //   - the two relations of each network at the frequency.
 //
 // The system is eliminated in blocks: the loaded matrix keeps its LU

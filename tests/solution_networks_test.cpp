@@ -46,6 +46,9 @@ struct Structure {
     int16_t environment = 1;
     float frequencyMhz = 299.8f;
     std::vector<Load> loads = {};
+    // A scatterer, lit by a plane wave from the horizon along x polarised
+    // along z, in place of the feeds.
+    bool scatterer = false;
 };
 
 // The precise model as a precise run makes it from the dialogue's answers
@@ -61,6 +64,13 @@ std::unique_ptr<ModelState> typedModel(const Structure& s, const std::vector<Fee
     for (size_t k = 0; k < s.loads.size(); ++k) {
         typed->loadPulse(int(k) + 1) = static_cast<int16_t>(s.loads[k].pulse);
         typed->loadOhms(int(k) + 1) = Complex{s.loads[k].resistance, s.loads[k].reactance};
+    }
+    if (s.scatterer) {
+        typed->problemKind = 'S';
+        typed->incidenceTheta = 90.0f;
+        typed->incidencePhi = 0.0f;
+        typed->polarisationAngle = 0.0f;
+        return typed;
     }
     typed->problemKind = 'A';
     typed->sourceCount = static_cast<int16_t>(feeds.size());
@@ -388,6 +398,35 @@ TEST(NetworkSolve, ATwoPortOfALinesAdmittancesIsThatLine) {
             ASSERT_NE(byTwoPort, nullptr);
             const C z = impedanceOf(*byLine);
             EXPECT_LT(std::abs(impedanceOf(*byTwoPort) - z), 1e-9 * std::abs(z));
+        }
+    }
+}
+
+// A two-port of admittances y11 and y22 alone (y12 = 0) is a load of
+// 1 / y11 across its first pulse's gap and one of 1 / y22 across its
+// second's: the gap current flows through the port as through a load in
+// series. So for an antenna fed elsewhere, and for a scatterer, whose
+// incident field lies in series with every gap, ports included.
+TEST(NetworkSolve, ATwoPortOfAdmittancesAloneIsTwoLoads) {
+    const C z1(50.0, 30.0), z2(20.0, -100.0);
+    const int one = 7, two = 13;
+    const testing::TypedWire dipole = wireAlongZ(20, 0.0f, -0.25f, 0.25f);
+    for (bool scatterer : {false, true}) {
+        SCOPED_TRACE(scatterer ? "scatterer" : "antenna");
+        const std::vector<Feed> feeds = scatterer ? std::vector<Feed>{} : std::vector<Feed>{{10}};
+        Structure plain{{dipole}};
+        plain.scatterer = scatterer;
+        Structure loaded = plain;
+        loaded.loads = {{one, float(z1.real()), float(z1.imag())},
+                        {two, float(z2.real()), float(z2.imag())}};
+        auto byLoads = solved(loaded, feeds, {});
+        auto byTwoPort = solved(plain, feeds, {twoPort(one, two, 1.0 / z1, 0.0, 1.0 / z2)});
+        ASSERT_NE(byLoads, nullptr);
+        ASSERT_NE(byTwoPort, nullptr);
+        for (int k = 1; k <= byLoads->pulseCount; ++k) {
+            const C i = current(*byLoads, k);
+            EXPECT_GT(std::abs(i), 1e-4) << k;
+            EXPECT_LT(std::abs(current(*byTwoPort, k) - i), 1e-9 * std::abs(i)) << k;
         }
     }
 }
