@@ -485,7 +485,7 @@ TEST(NetworkSolve, SourcesOnOnePortAddUp) {
 // pulses are a loop whose circulating current nothing fixes: the joined
 // system is singular and no factors are offered. One such line alone ties
 // the two gaps together and is regular.
-TEST(NetworkSolve, ALoopOfLinesIsASingularSystem) {
+TEST(NetworkSolve, ALoopOfLinesIsSingularAndATieCannotTakeTwoVoltages) {
     PulseNetwork tie = line(kShortWireFeed, kDipoleFeed, 300.0, 0.5);
     tie.velocityFactor = std::numeric_limits<double>::infinity();
     EXPECT_EQ(factored(kDipoleAndShortWire, {{kDipoleFeed}}, {tie, tie}), nullptr);
@@ -493,7 +493,24 @@ TEST(NetworkSolve, ALoopOfLinesIsASingularSystem) {
     ASSERT_NE(tied, nullptr);
     const NetworkSystem& sys = tied->networkSystem;
     ASSERT_EQ(sys.portVoltage.size(), 2u);
+    EXPECT_TRUE(sys.excitationSolved);
     EXPECT_LT(std::abs(sys.portVoltage[0] - sys.portVoltage[1]), 1e-12);
+
+    // Sources of different voltages on the two tied gaps ask for what the
+    // tie forbids: that excitation has no solution, its currents are 0 and
+    // the sources' impedances undefined, and the factors still serve the
+    // next excitation.
+    auto clash = solved(kDipoleAndShortWire, {{kDipoleFeed, 1.0f}, {kShortWireFeed, 2.0f}}, {tie});
+    ASSERT_NE(clash, nullptr);
+    EXPECT_FALSE(clash->networkSystem.excitationSolved);
+    for (int k = 1; k <= clash->pulseCount; ++k) EXPECT_EQ(std::abs(current(*clash, k)), 0.0) << k;
+    EXPECT_FALSE(sourceData(*clash, 1, 0.0).currentFlows);
+    EXPECT_EQ(clash->inputPower, 0.0);
+    clash->sourceCount = 1;
+    computeCurrents(*clash);
+    EXPECT_TRUE(clash->networkSystem.excitationSolved);
+    EXPECT_LT(std::abs(impedanceOf(*clash) - impedanceOf(*tied)),
+              1e-12 * std::abs(impedanceOf(*tied)));
 }
 
 // The run's own steps join the networks the precise model holds: the
