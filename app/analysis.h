@@ -11,14 +11,16 @@
 //     if (!result.ok) std::cerr << result.error << "\n";
 //     else std::cout << result.sources[0].impedanceRe << "\n";
 //
-// The pass runs the program's own steps on the program's own dialogue, its
-// answers handed over exactly to the bit and its console and report silent,
-// so every value is the one the program would print for the same answers:
-// formatted with the report's fixed-point fields it gives the report's digits.
 // By default a pass computes the precise arithmetic, as `zantrix --precise`
-// prints it; analyse(input, Arithmetic::Written) gives the written
-// arithmetic's values, as `zantrix` prints them, with the health check of
-// that arithmetic against the precise one.
+// prints it: the input becomes the structured model (app/model.h, modelOf)
+// that the engine (app/engine.h) analyses, with no dialogue.
+// analyse(input, Arithmetic::Written) gives the written arithmetic's values,
+// as `zantrix` prints them, with the health check of that arithmetic
+// against the precise one: the program's own steps on the program's own
+// dialogue, its answers handed over exactly to the bit and its console and
+// report silent. Either way every value is the one the program would print
+// for the same answers: formatted with the report's fixed-point fields it
+// gives the report's digits.
 // Each call builds a model of its own; calls on different threads run
 // independently.
 
@@ -181,6 +183,11 @@ struct AnalysisResult {
     std::vector<std::string> warningCodes;
 };
 
+// In the precise arithmetic the pass is the engine's (app/engine.h) on
+// modelOf(input), after the codes the dialogue would ask again for (an
+// environment other than 1 or 2, a problem kind other than 'A' or 'S') are
+// refused; a refused model gives every reason, one "Refused: " line each.
+// In the written arithmetic the program's own dialogue takes the answers.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The same pass with the resources of the precise arithmetic given: its
@@ -191,5 +198,13 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arith
 // written capacities whatever is given.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
                        double memoryBytes = 0);
+
+struct ModelResult;
+
+// The result of the engine at its frequency number `frequency` (0-based) in
+// the interface's terms: its Source Data values (power the running sum),
+// the currents, its first pattern, and the warning codes of the structure
+// and of that frequency, the range warnings of the solution in health.
+AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency = 0);
 
 }  // namespace zantrix

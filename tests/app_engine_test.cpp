@@ -15,16 +15,21 @@
 
 #include "app/analysis.h"
 #include "app/engine.h"
+#include "app/health.h"
+#include "app/passes.h"
+#include "app/precise_model.h"
+#include "core/answers.h"
+#include "core/records.h"
+#include "farfield/pattern.h"
+#include "matrix/assembly.h"
+#include "solution/linear_solver.h"
+#include "solution/source_values.h"
 #include "tests/program_runs.h"
 
 namespace zantrix {
 namespace {
 
-uint64_t bitsOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
+using testing::bitsOf;
 
 #define EXPECT_BITS(a, b) EXPECT_EQ(bitsOf(a), bitsOf(b)) << #a " = " << (a) << ", " #b " = " << (b)
 
@@ -61,69 +66,135 @@ std::vector<EngineCase> engineCases() {
                      testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
                                             "/tests/golden/scatterer_ground.in")});
     cases.push_back({"two_sources", kTwoSources});
+    // Beyond the written capacity and the order the library factorisation
+    // starts at: a dipole of 201 pulses with a load.
+    cases.push_back({"201 pulses", "1\n202\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n"
+                                   "101 1 0\nY\nY\n0 45 5\n0 0 1\n1\n40 25 5\nN\nN\nN\n"});
     return cases;
 }
 
+// The values of the first pass of the answers as the precise arithmetic had
+// them before the engine: the program's dialogue reads the answers into
+// its single-precision model, and the double-precision model made from it
+// (app/precise_model.h: the typed values widened, every step done again in
+// double precision, as the health check's shadow still is) is solved.
+AnalysisResult dialoguePrecise(const std::string& answers) {
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    } discard;
+    std::ostream sink(&discard);
+    Console console(sink, false);
+    Report report(sink);
+    std::istringstream in(answers);
+    AnswerReader reader(in, console);
+    Dialogue dialogue{console, report, reader, testing::fixedClock()};
+    dialogue.refusalEndsDialogue = true;
+    dialogue.pointsInSinglePrecision = false;
+    AnalysisResult r;
+    dialogue.warningCodes = &r.warningCodes;
+    auto model = std::make_unique<ModelState>();
+    setStartUpConstants(*model);
+    applyPreciseCapacity(*model, 0, 0);
+    runGeometryStage(*model, dialogue);
+    askPassInput(*model, dialogue, PassEntry::ProgramControl);
+    const auto precise = std::make_unique<PreciseModelState>();
+    PreciseModelState& p = *precise;
+    makePreciseStructure(*model, p);
+    assembleMatrix(p);
+    p.matrixSolved = 1;
+    addLoads(p);
+    r.ok = factorMatrix(p);
+    if (!r.ok) return r;
+    makePreciseExcitation(*model, p);
+    makePreciseOutputOptions(*model, p);
+    computeCurrents(p);
+    computeInputPower(p);
+    double power = 0.0;
+    for (int s = 1; s <= p.sourceCount && p.problemKind != 'S'; ++s) {
+        const BasicSourceData<double> d = sourceData(p, s, power);
+        power = d.powerSum;
+        r.sources.push_back(SourceResult{d.pulse, d.voltage.re, d.voltage.im, d.current.re,
+                                         d.current.im, d.currentFlows, d.impedance.re,
+                                         d.impedance.im, d.powerSum});
+    }
+    r.inputPower = p.inputPower;
+    r.warningCodes.insert(r.warningCodes.end(), rangeWarnings(p).size(), "range");
+    if (p.currentPrintoutAnswer != 'N') replaceZeroRealParts(p);
+    for (int k = 1; k <= p.pulseCount; ++k)
+        r.pulseCurrents.emplace_back(p.pulseCurrent(k).re, p.pulseCurrent(k).im);
+    if (p.patternAnswer != 'N') {
+        r.gainUndefined = !forEachPatternPoint(p, [&r](const BasicPatternPoint<double>& q) {
+            r.pattern.push_back(PatternRow{q.zenith, q.azimuth, q.vertical.level,
+                                           q.horizontal.level,
+                                           totalLevelDb(q.vertical.level, q.horizontal.level),
+                                           q.vertical.phase, q.horizontal.phase});
+        });
+    }
+    return r;
+}
+
+// Every value of `got` is the bit pattern of the one in `want`.
+void expectSameValues(const AnalysisResult& want, const AnalysisResult& got) {
+    ASSERT_TRUE(got.ok) << got.error;
+    ASSERT_EQ(got.singularMatrix, want.singularMatrix);
+    ASSERT_EQ(got.sources.size(), want.sources.size());
+    for (size_t s = 0; s < want.sources.size(); ++s) {
+        const SourceResult& a = want.sources[s];
+        const SourceResult& b = got.sources[s];
+        EXPECT_EQ(b.pulse, a.pulse);
+        EXPECT_BITS(b.voltageRe, a.voltageRe);
+        EXPECT_BITS(b.voltageIm, a.voltageIm);
+        EXPECT_BITS(b.currentRe, a.currentRe);
+        EXPECT_BITS(b.currentIm, a.currentIm);
+        EXPECT_EQ(b.impedanceDefined, a.impedanceDefined);
+        EXPECT_BITS(b.impedanceRe, a.impedanceRe);
+        EXPECT_BITS(b.impedanceIm, a.impedanceIm);
+        EXPECT_BITS(b.power, a.power);
+    }
+    EXPECT_BITS(got.inputPower, want.inputPower);
+    ASSERT_EQ(got.pulseCurrents.size(), want.pulseCurrents.size());
+    for (size_t k = 0; k < want.pulseCurrents.size(); ++k) {
+        EXPECT_BITS(got.pulseCurrents[k].first, want.pulseCurrents[k].first);
+        EXPECT_BITS(got.pulseCurrents[k].second, want.pulseCurrents[k].second);
+    }
+    EXPECT_EQ(got.gainUndefined, want.gainUndefined);
+    ASSERT_EQ(got.pattern.size(), want.pattern.size());
+    for (size_t k = 0; k < want.pattern.size(); ++k) {
+        const PatternRow& a = want.pattern[k];
+        const PatternRow& b = got.pattern[k];
+        EXPECT_BITS(b.zenith, a.zenith);
+        EXPECT_BITS(b.azimuth, a.azimuth);
+        EXPECT_BITS(b.vertical, a.vertical);
+        EXPECT_BITS(b.horizontal, a.horizontal);
+        EXPECT_BITS(b.total, a.total);
+        EXPECT_BITS(b.verticalPhase, a.verticalPhase);
+        EXPECT_BITS(b.horizontalPhase, a.horizontalPhase);
+    }
+    EXPECT_EQ(got.warningCodes, want.warningCodes);
+}
+
 // For each structure, the engine's values on the model of the answers are
-// those of the analysis of the same answers in the precise arithmetic,
-// every one to the bit, with the same warnings.
+// those of the precise arithmetic on the widened typed values, every one
+// to the bit, with the same warnings; so are those of the interface, which
+// runs the engine.
 TEST(Engine, EqualsThePreciseAnalysisToTheBit) {
     for (const EngineCase& c : engineCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.answers.empty());
-        const InputOrError read = readAnswerFile(c.answers);
-        ASSERT_TRUE(read.ok) << read.error;
-        const AnalysisResult a = analyse(read.input, Arithmetic::Precise);
-        ASSERT_TRUE(a.ok) << a.error;
+        const AnalysisResult want = dialoguePrecise(c.answers);
+        ASSERT_TRUE(want.ok);
 
         const ModelOrError model = readModel(c.answers);
         ASSERT_TRUE(model.ok) << model.error;
         const ModelResult e = analyseModel(model.model);
         ASSERT_TRUE(e.ok) << e.error;
         ASSERT_EQ(e.frequencies.size(), 1u);
-        const FrequencyResult& f = e.frequencies[0];
-        ASSERT_EQ(f.singularMatrix, a.singularMatrix);
+        EXPECT_EQ(e.pulses.size(), want.pulseCurrents.size());
+        expectSameValues(want, analysisResultOf(e));
 
-        ASSERT_EQ(f.sources.size(), a.sources.size());
-        for (size_t s = 0; s < a.sources.size(); ++s) {
-            const SourceResult& as = a.sources[s];
-            const FeedResult& es = f.sources[s];
-            EXPECT_EQ(es.site.pulse, as.pulse);
-            EXPECT_BITS(es.voltage.real(), as.voltageRe);
-            EXPECT_BITS(es.voltage.imag(), as.voltageIm);
-            EXPECT_BITS(es.current.real(), as.currentRe);
-            EXPECT_BITS(es.current.imag(), as.currentIm);
-            EXPECT_EQ(es.impedanceDefined, as.impedanceDefined);
-            EXPECT_BITS(es.impedance.real(), as.impedanceRe);
-            EXPECT_BITS(es.impedance.imag(), as.impedanceIm);
-            EXPECT_BITS(es.powerSum, as.power);
-        }
-        EXPECT_BITS(f.inputPower, a.inputPower);
-
-        ASSERT_EQ(f.pulseCurrents.size(), a.pulseCurrents.size());
-        ASSERT_EQ(e.pulses.size(), a.pulseCurrents.size());
-        for (size_t k = 0; k < a.pulseCurrents.size(); ++k) {
-            EXPECT_BITS(f.pulseCurrents[k].real(), a.pulseCurrents[k].first);
-            EXPECT_BITS(f.pulseCurrents[k].imag(), a.pulseCurrents[k].second);
-        }
-
-        EXPECT_EQ(f.gainUndefined, a.gainUndefined);
-        const std::vector<PatternSample> none;
-        const std::vector<PatternSample>& rows = f.patterns.empty() ? none : f.patterns[0];
-        ASSERT_EQ(rows.size(), a.pattern.size());
-        for (size_t k = 0; k < rows.size(); ++k) {
-            EXPECT_BITS(rows[k].zenith, a.pattern[k].zenith);
-            EXPECT_BITS(rows[k].azimuth, a.pattern[k].azimuth);
-            EXPECT_BITS(rows[k].vertical, a.pattern[k].vertical);
-            EXPECT_BITS(rows[k].horizontal, a.pattern[k].horizontal);
-            EXPECT_BITS(rows[k].total, a.pattern[k].total);
-            EXPECT_BITS(rows[k].verticalPhase, a.pattern[k].verticalPhase);
-            EXPECT_BITS(rows[k].horizontalPhase, a.pattern[k].horizontalPhase);
-        }
-
-        std::vector<std::string> codes = e.warningCodes;
-        codes.insert(codes.end(), f.warningCodes.begin(), f.warningCodes.end());
-        EXPECT_EQ(codes, a.warningCodes);
+        const InputOrError read = readAnswerFile(c.answers);
+        ASSERT_TRUE(read.ok) << read.error;
+        expectSameValues(want, analyse(read.input, Arithmetic::Precise));
     }
 }
 
@@ -183,8 +254,8 @@ TEST(Engine, SeriesRlcMatchesItsImpedance) {
         Model rlc = dipole(10, f);
         rlc.loads = {Load{Site::atPoint(0, 5), Load::Kind::SeriesRLC, 30.0, 0.0, l, cap}};
         Model plain = dipole(10, f);
-        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0,
-                            w * l - 1.0 / (w * cap), 0.0, 0.0}};
+        const double reactance = f == f0 ? 0.0 : w * l - 1.0 / (w * cap);
+        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0, reactance, 0.0, 0.0}};
         const ModelResult a = analyseModel(rlc);
         const ModelResult b = analyseModel(plain);
         ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
@@ -350,6 +421,15 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
          "wire"},
         {"itself", [](Model& m) { m.wires[1].joinOne.wire = 1; },
          "Refused: wire index 1: end one is joined to wire index 1: a junction names an earlier"},
+        {"an index below 0", [](Model& m) { m.wires[1].joinOne.wire = -1; },
+         "Refused: wire index 1: end one is joined to wire index -1: a junction names an "
+         "earlier wire"},
+        {"a position on no pulse",
+         [](Model& m) {
+             m.wires[1].segments = 0;
+             m.sources[0].site = Site::atPosition(1, 0.5);
+         },
+         "Refused: source 0 names a position along wire index 1, which carries no pulse"},
         {"ends apart", [](Model& m) { m.wires[1].endOne.x = 0.01; },
          "Refused: wire index 1: connection 1 at end one of wire 2 joins end one"},
         {"lone pulse", [](Model& m) { m.wires[0].segments = 1; },
@@ -395,12 +475,19 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
     // Faults that do not hide one another, all in one model.
-    for (const int k : {5, 6, 9, 12, 13}) cases[k].spoil(all);
+    const char* const together[] = {"thick", "point outside", "frequency", "open trap", "network"};
+    auto named = [&cases](const std::string& name) -> const RefusalCase& {
+        for (const RefusalCase& c : cases)
+            if (name == c.name) return c;
+        ADD_FAILURE() << "no case " << name;
+        return cases[0];
+    };
+    for (const char* name : together) named(name).spoil(all);
     all.loads.push_back(Load{Site::atPulse(16)});
     const ModelResult r = analyseModel(all);
     ASSERT_FALSE(r.ok);
-    for (const int k : {5, 6, 9, 12, 13})
-        EXPECT_NE(r.error.find(cases[k].reason), std::string::npos) << r.error;
+    for (const char* name : together)
+        EXPECT_NE(r.error.find(named(name).reason), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Refused: load 1 names pulse 16, but the pulse number must lie between "
                            "1 and 15"),
               std::string::npos)
@@ -451,6 +538,27 @@ TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
     EXPECT_EQ(reportOf(model.model), program.report);
 }
 
+// A load of L and C is echoed at each frequency's pass as the resistance and
+// reactance it has there.
+TEST(EngineReport, EchoesEachLoadAtItsFrequency) {
+    const double l = 0.4e-6, cap = 2.0e-12;
+    Model m = dipole(10, 150.0);
+    m.frequenciesMhz = {150.0, 310.0};
+    m.loads = {Load{Site::atPoint(0, 3), Load::Kind::ParallelRLC, 0.0, 0.0, l, cap}};
+    const std::string report = reportOf(m);
+    std::vector<std::string> echoes;
+    for (size_t at = 0; (at = report.find(" Load No. = ", at)) != std::string::npos; ++at)
+        echoes.push_back(report.substr(at, report.find('\r', at) - at));
+    ASSERT_EQ(echoes.size(), 2u) << report;
+    for (size_t k = 0; k < 2; ++k) {
+        const double w = kTwoPi * m.frequenciesMhz[k] * 1e6;
+        const float x = static_cast<float>(w * l / (1.0 - w * w * l * cap));
+        EXPECT_EQ(echoes[k], Fmt(" Load No. = ").i(1, 2).t(" Pulse No. = ").i(3, 3)
+                                 .t(" Resistance = ").f(0.0f, 11, 4).t(" Reactance = ")
+                                 .f(x, 12, 4).str());
+    }
+}
+
 // A refused model's report holds its refusal, each reason on its line.
 TEST(EngineReport, OfARefusedModelIsItsRefusal) {
     Model m = dipole(10);
@@ -460,6 +568,28 @@ TEST(EngineReport, OfARefusedModelIsItsRefusal) {
               " Refused: frequency 0 (-1 MHz): the frequency must be above 0 MHz\r\n"
               " Refused: source 0 names pulse 12, but the pulse number must lie between 1 and "
               "9\r\n");
+}
+
+// A radius as long as its wire in single precision, where the dialogue
+// takes it, is longer than the wire in double precision, where the engine
+// refuses it: the program's precise run then solves the typed values
+// widened, and the interface, which is the engine, refuses.
+TEST(EngineDialogue, SolvesAStructureAtTheEdgeOfARuleAsTyped) {
+    // The wire is 0.500001 m long in single precision and 0.5000009999 m
+    // in double; the radius is the single-precision length.
+    const std::string answers =
+        "1\n4\n0 0 0\n0\n0.001 0.5 0\n0\n0.500001\nN\n299.8\n1\nA\n1\n2 1 0\nN\nN\n0\nN\nN\nN\n";
+    const testing::ProgramRun run =
+        testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.report.find("Matrix is singular"), std::string::npos);
+    EXPECT_NE(run.report.find("Impedance = "), std::string::npos) << run.report;
+    const InputOrError read = readAnswerFile(answers);
+    ASSERT_TRUE(read.ok) << read.error;
+    const AnalysisResult refused = analyse(read.input, Arithmetic::Precise);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("is larger than the wire itself"), std::string::npos)
+        << refused.error;
 }
 
 }  // namespace
