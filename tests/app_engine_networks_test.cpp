@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,41 @@ TEST(EngineNetworks, PortsByPositionStayOnTheirPointsWhenRefined) {
             const C fed = i.at(static_cast<size_t>(one.pulse - 1));
             const C far = i.at(static_cast<size_t>(two.pulse - 1));
             EXPECT_LT(std::abs(far - (crossed ? fed : -fed)), 1e-9 * std::abs(fed));
+        }
+    }
+}
+
+// Two wires crossing at their middles, joined there by lines of no length
+// (the straight distance between the two pulses is 0): one such line ties
+// the two gaps together and solves; two in parallel are a loop whose
+// circulating current nothing fixes, and the report says the matrix is
+// singular as it says it of a singular loaded matrix.
+TEST(EngineNetworks, ALoopOfLinesIsReportedAsASingularMatrix) {
+    Model m;
+    ModelWire across = wireAlongZ(10, 0.0, 0.25);
+    across.endOne = {0.0, -0.25, 0.0};
+    across.endTwo = {0.0, 0.25, 0.0};
+    m.wires = {wireAlongZ(10, 0.0, 0.25), across};
+    m.frequenciesMhz = {299.8};
+    m.sources.push_back(VoltageSource{Site::atPoint(0, 5), {1.0, 0.0}});
+    const Network tie = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 300.0, 0.0);
+    for (int ties : {1, 2}) {
+        SCOPED_TRACE(ties);
+        m.networks.assign(static_cast<size_t>(ties), tie);
+        std::ostringstream report;
+        const ModelResult r = reportModel(m, report);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.frequencies.size(), 1u);
+        const bool notice =
+            report.str().find("*** Matrix is singular: no solution for this structure") !=
+            std::string::npos;
+        EXPECT_EQ(r.frequencies[0].singularMatrix, ties == 2);
+        EXPECT_EQ(notice, ties == 2);
+        if (ties == 1) {
+            ASSERT_EQ(r.frequencies[0].sources.size(), 1u);
+            EXPECT_TRUE(r.frequencies[0].sources[0].impedanceDefined);
+        } else {
+            EXPECT_TRUE(r.frequencies[0].sources.empty());
         }
     }
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/passes.h"
 #include "app/precise_model.h"
 #include "matrix/assembly.h"
 #include "setup/networks.h"
@@ -511,44 +510,6 @@ TEST(NetworkSolve, ALoopOfLinesIsSingularAndATieCannotTakeTwoVoltages) {
     EXPECT_TRUE(clash->networkSystem.excitationSolved);
     EXPECT_LT(std::abs(impedanceOf(*clash) - impedanceOf(*tied)),
               1e-12 * std::abs(impedanceOf(*tied)));
-}
-
-// The run's own steps join the networks the precise model holds: the
-// matrix pass relates and factors them (the same currents as the solve
-// above), and a singular joined system is reported as a singular matrix,
-// the matrix left unsolved.
-TEST(NetworkSolve, TheRunsStepsJoinTheNetworksAndReportASingularSystem) {
-    const Structure small{
-        {wireAlongZ(20, 0.0f, -0.25f, 0.25f), wireAlongZ(4, 1.0f, -0.01f, 0.01f)}};
-    const int dipoleFeed = 10, shortWireFeed = 21;
-    PulseNetwork tie = line(shortWireFeed, dipoleFeed, 300.0, 0.5);
-    tie.velocityFactor = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* name;
-        std::vector<PulseNetwork> networks;
-        bool singular;
-    };
-    const Case cases[] = {
-        {"quarter wave", {line(shortWireFeed, dipoleFeed, 300.0, 0.25)}, false},
-        {"a loop", {tie, tie}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<ModelState> typed = typedModel(small, {{shortWireFeed}});
-        ArithmeticState state(Arithmetic::Precise);
-        state.precise->networks = c.networks;
-        testing::DialogueHarness h;
-        const bool solvedMatrix = solveMatrix(*typed, state, h.dialogue);
-        EXPECT_EQ(solvedMatrix, !c.singular);
-        EXPECT_EQ(typed->matrixSolved, c.singular ? 0 : 1);
-        EXPECT_EQ(h.reportText().find("Matrix is singular") != std::string::npos, c.singular);
-        if (c.singular) continue;
-        solveCurrents(*typed, state);
-        auto direct = solved(small, {{shortWireFeed}}, c.networks);
-        ASSERT_NE(direct, nullptr);
-        EXPECT_LT(std::abs(impedanceOf(*state.precise) - impedanceOf(*direct)),
-                  1e-12 * std::abs(impedanceOf(*direct)));
-    }
 }
 
 // --- Against the peer ---------------------------------------------------------
