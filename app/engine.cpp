@@ -24,6 +24,7 @@
 #include "matrix/assembly.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
+#include "setup/networks.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
 #include "setup/wire_conductivity.h"
@@ -314,6 +315,7 @@ private:
     void checkControl();
     void checkSites(ModelResult& result);
     void checkOutput();
+    void checkNetworks(const ModelResult& result);
     void segment();
 
     void reportPassInput(const FrequencyResult& out, float wavelength);
@@ -333,6 +335,7 @@ private:
     PreciseModelState* precise_ = nullptr;
     int16_t environment_ = 1;
     std::vector<int> sourcePulses_, loadPulses_;
+    std::vector<PulseNetwork> networks_;  // the model's networks on their pulses
 };
 
 void PreparedModel::checkWires() {
@@ -481,9 +484,6 @@ void PreparedModel::checkControl() {
             !waveQuantitiesFinite(waveQuantities(typed_->pi, typed)))
             refuse(name + "the frequency lies outside the range the program can compute");
     }
-    if (!m.networks.empty())
-        refuse(str(static_cast<long>(m.networks.size())) +
-               " network(s): networks are not yet taken by the engine");
 }
 
 void PreparedModel::checkSites(ModelResult& result) {
@@ -514,6 +514,15 @@ void PreparedModel::checkSites(ModelResult& result) {
                !std::isfinite(m.wave.polarisation)) {
         refuse("the plane wave has an angle that is not a finite number");
     }
+    if (static_cast<long>(m.networks.size()) > kMostCount)
+        refuse(str(static_cast<long>(m.networks.size())) + " networks: at most " + str(kMostCount));
+    std::vector<int> portPulses;
+    for (size_t k = 0; k < m.networks.size() && k < size_t{kMostCount}; ++k) {
+        const std::string what = "network " + str(static_cast<long>(k));
+        const PlacedSite one = place(m.networks[k].one, what + " port one", portPulses);
+        const PlacedSite two = place(m.networks[k].two, what + " port two", portPulses);
+        result.networkSites.emplace_back(one, two);
+    }
     if (static_cast<long>(m.loads.size()) > kMostCount)
         refuse(str(static_cast<long>(m.loads.size())) + " loads: at most " + str(kMostCount));
     for (size_t k = 0; k < m.loads.size() && k < size_t{kMostCount}; ++k) {
@@ -528,6 +537,51 @@ void PreparedModel::checkSites(ModelResult& result) {
         if (load.kind == Load::Kind::ParallelRLC && load.resistance == 0.0 &&
             load.inductance == 0.0 && load.capacitance == 0.0)
             refuse(what + " is a parallel circuit without any element: an open circuit");
+    }
+}
+
+// The networks on the pulses checkSites placed their ports on, each value
+// checked: a line needs a finite impedance other than 0, a finite length
+// and a finite velocity factor above 0; a two-port finite admittances; the
+// two ports distinct pulses.
+void PreparedModel::checkNetworks(const ModelResult& result) {
+    const Model& m = model_;
+    auto finite = [](std::complex<double> v) {
+        return std::isfinite(v.real()) && std::isfinite(v.imag());
+    };
+    for (size_t k = 0; k < m.networks.size() && k < size_t{kMostCount}; ++k) {
+        const Network& n = m.networks[k];
+        const std::string what = "network " + str(static_cast<long>(k));
+        PulseNetwork p;
+        p.pulseOne = result.networkSites[k].first.pulse;
+        p.pulseTwo = result.networkSites[k].second.pulse;
+        if (p.pulseOne != 0 && p.pulseOne == p.pulseTwo)
+            refuse(what + " has both ports on pulse " + str(p.pulseOne));
+        if (n.kind == Network::Kind::TransmissionLine) {
+            p.kind = PulseNetwork::Kind::Line;
+            p.impedance = n.impedance;
+            p.length = n.length;
+            p.velocityFactor = n.velocityFactor;
+            p.crossed = n.crossed;
+            p.shuntOne = n.shuntOne;
+            p.shuntTwo = n.shuntTwo;
+            if (!std::isfinite(n.impedance) || n.impedance == 0.0)
+                refuse(what + " needs a finite characteristic impedance other than 0");
+            if (!std::isfinite(n.length))
+                refuse(what + " has a length that is not a finite number");
+            if (!(n.velocityFactor > 0.0) || !std::isfinite(n.velocityFactor))
+                refuse(what + " needs a finite velocity factor above 0");
+            if (!finite(n.shuntOne) || !finite(n.shuntTwo))
+                refuse(what + " has a shunt admittance that is not a finite number");
+        } else {
+            p.kind = PulseNetwork::Kind::TwoPort;
+            p.y11 = n.y11;
+            p.y12 = n.y12;
+            p.y22 = n.y22;
+            if (!finite(n.y11) || !finite(n.y12) || !finite(n.y22))
+                refuse(what + " has an admittance that is not a finite number");
+        }
+        networks_.push_back(p);
     }
 }
 
@@ -564,6 +618,7 @@ bool PreparedModel::prepare(ModelResult& result, Scope scope) {
     checkWires();
     checkControl();
     checkSites(result);
+    checkNetworks(result);
     checkOutput();
     if (!reasons_.empty()) {
         for (const std::string& reason : reasons_) {
@@ -669,12 +724,15 @@ bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
     // known (they are echoed).
     if (report_ != nullptr) reportPassInput(out, wavelength);
 
-    // The matrix, loaded and factored.
+    // The matrix, loaded, joined by the networks at this frequency and
+    // factored.
     assembleMatrix(p);
     addWireConductivity(p);
     p.matrixSolved = 1;
     addLoads(p);
-    if (!factorMatrix(p)) {
+    p.networks = networks_;
+    relateNetworks(p);
+    if (!prepareSolution(p)) {
         p.matrixSolved = 0;
         out.singularMatrix = true;
         if (report_ != nullptr) {

@@ -15,6 +15,7 @@
 #include "matrix/assembly.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
+#include "setup/networks.h"
 #include "setup/program_control.h"
 #include "setup/time_stamps.h"
 #include "setup/wire_conductivity.h"
@@ -32,6 +33,7 @@ bool assembleAndInvert(BasicModelState<Real>& model) {
     addWireConductivity(model);
     model.matrixSolved = 1;
     addLoads(model);
+    relateNetworks(model);
     if (prepareSolution(model)) return true;
     model.matrixSolved = 0;
     return false;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/network.h"
 #include "core/real_ground.h"
 #include "core/table.h"
 
@@ -295,6 +296,13 @@ struct BasicModelState {
     BasicImpedanceMatrix<Real> impedanceMatrix;
     Table<BasicComplex<Real>, kMaxPulses> pulseCurrent;  // amperes
     Real inputPower = Real(0);                  // watts; 0 for a scatterer
+
+    // Transmission lines and two-ports between pulses, with their relations
+    // at the frequency, and the solution's part of them. Only the precise
+    // model holds networks; with none the solution is that of the loaded
+    // matrix alone.
+    std::vector<PulseNetwork> networks;
+    NetworkSystem networkSystem;
 };
 
 // The model of the default arithmetic, every real single precision, and

@@ -17,6 +17,7 @@
 
 #include "core/arithmetic.h"
 #include "solution/inversion_kernels.h"
+#include "solution/network_solver.h"
 
 // The build names the libraries it found; a build that does not (the fuzz
 // targets compile the sources on their own) loads them by their run-time
@@ -180,6 +181,17 @@ void solveInPlace(const double* a, int n, const int* pivots, std::complex<double
 
 }  // namespace
 
+bool factorPairs(double* a, int n, int* pivots) { return factorInPlace(a, n, pivots); }
+
+void solveWithPairs(const double* a, int n, const int* pivots, std::complex<double>* b) {
+    solveInPlace(a, n, pivots, b);
+}
+
+void solveWithFactors(const PreciseModelState& model, std::complex<double>* b) {
+    const BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    if (model.pulseCount > 0) solveInPlace(z.pairs(), model.pulseCount, z.pivotRows(), b);
+}
+
 bool factorMatrix(PreciseModelState& model) {
     const int n = model.pulseCount;
     if (n < 1) return true;
@@ -207,6 +219,10 @@ void setFactorisationThreads(int threads) {
 namespace {
 
 void currentsFromFactors(PreciseModelState& model) {
+    if (!model.networks.empty()) {
+        currentsWithNetworks(model);
+        return;
+    }
     const int n = model.pulseCount;
     for (int k = 1; k <= n; ++k) model.pulseCurrent(k) = BasicComplex<double>{};
     if (n < 1) return;

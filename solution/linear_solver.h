@@ -9,6 +9,8 @@
 // inverse or the factors ("Change Excitation") computeCurrents alone. None
 // of these writes text.
 
+#include <complex>
+
 #include "core/model_state.h"
 
 namespace zantrix {
@@ -46,10 +48,31 @@ bool factorMatrix(PreciseModelState& model);
 // that hold the two to each other).
 bool factorMatrixInPlace(PreciseModelState& model);
 
+// LU factors with partial pivoting of the n x n complex pairs `a` (column
+// order, leading dimension n) in place, on this thread, as factorMatrix
+// makes them below the library's order; false at a pivot of zero. And the
+// solution of a x = b from such factors (or the library's), b in place.
+bool factorPairs(double* a, int n, int* pivots);
+void solveWithPairs(const double* a, int n, const int* pivots, std::complex<double>* b);
+
+// The solution of the stored system from the precise model's factors:
+// b (pulseCount values, in volts) replaced by x, the pulse currents in the
+// scale of the stored matrix (x = j matrixScale I).
+void solveWithFactors(const PreciseModelState& model, std::complex<double>* b);
+
+// The networks of the precise model joined to its factored loaded matrix
+// (solution/network_solver.h): the response of the pulse currents to each
+// port's voltage kept with the factors. False when the joined system is
+// singular. True at once, and nothing kept, when there are no networks.
+bool factorNetworks(PreciseModelState& model);
+
 // The loaded matrix made ready for computeCurrents: the written inverse in
-// the default arithmetic, the LU factors in the precise one.
+// the default arithmetic, the LU factors in the precise one, with the
+// networks (their relations set at the frequency) joined to them.
 inline bool prepareSolution(ModelState& model) { return invertMatrix(model); }
-inline bool prepareSolution(PreciseModelState& model) { return factorMatrix(model); }
+inline bool prepareSolution(PreciseModelState& model) {
+    return factorMatrix(model) && factorNetworks(model);
+}
 
 // The number of threads the library factorisation and solution use from now
 // on (at least 1).
@@ -62,8 +85,9 @@ void setFactorisationThreads(int threads);
 // In the precise arithmetic Y v is solved from the LU factors instead (on
 // this thread), v the
 // sum of the sources' m V on their pulses, and the currents are -j Y v /
-// matrixScale. The matrix is not changed, so it may be called again for a
-// new excitation.
+// matrixScale; with networks the solution joins them (solution/
+// network_solver.h). The matrix is not changed, so it may be called again
+// for a new excitation.
 template <typename Real>
 void computeCurrents(BasicModelState<Real>& model);
 

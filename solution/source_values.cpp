@@ -1,5 +1,10 @@
 #include "solution/source_values.h"
 
+#include <complex>
+#include <type_traits>
+
+#include "solution/network_solver.h"
+
 namespace zantrix {
 
 template <typename Real>
@@ -9,6 +14,12 @@ BasicSourceData<Real> sourceData(const BasicModelState<Real>& model, int s, Real
     d.pulse = model.sourcePulse(s);
     d.voltage = model.sourceVoltage(s);
     d.current = model.pulseCurrent(d.pulse);
+    if constexpr (std::is_same_v<Real, double>) {
+        // A source on a network's port feeds the gap and the port together.
+        const std::complex<double> drawn = currentIntoNetworks(model, d.pulse);
+        d.current.re += drawn.real();
+        d.current.im += drawn.imag();
+    }
     const BasicComplex<Real> v = d.voltage;
     const BasicComplex<Real> i = d.current;
 

@@ -28,7 +28,10 @@ struct BasicSourceData {
 using SourceData = BasicSourceData<float>;
 
 // Source s of an antenna, given the power sum of the sources before it.
-// Reads sourcePulse, sourceVoltage and pulseCurrent.
+// Reads sourcePulse, sourceVoltage and pulseCurrent. A source on a
+// network's port (the precise arithmetic) lies across the gap and the port
+// together: its current is the pulse current plus the current into the
+// networks there.
 template <typename Real>
 BasicSourceData<Real> sourceData(const BasicModelState<Real>& model, int s, Real powerBefore);
 

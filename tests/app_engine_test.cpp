@@ -455,8 +455,12 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
          "Refused: the environment: free space has no ground"},
         {"open trap", [](Model& m) { m.loads = {Load{Site::atPulse(2), Load::Kind::ParallelRLC}}; },
          "Refused: load 0 is a parallel circuit without any element"},
-        {"network", [](Model& m) { m.networks.resize(1); },
-         "Refused: 1 network(s): networks are not yet taken by the engine"},
+        {"network",
+         [](Model& m) {
+             m.networks = {Network{Network::Kind::TransmissionLine, Site::atPulse(2),
+                                   Site::atPulse(3), 0.0}};
+         },
+         "Refused: network 0 needs a finite characteristic impedance other than 0"},
     };
     Model all = corner();
     std::string reasons;

@@ -263,12 +263,18 @@ TEST(PlotHostileReport, AReportOfEightyMegabytesIsReadInBoundedMemory) {
     run.writeReport(joined({records.begin(), records.begin() + static_cast<long>(half)}),
                     "head.txt");
     run.writeReport(joined({records.begin() + static_cast<long>(half), records.end()}), "tail.txt");
+    // GNU time, where there is one, measures the plotter alone: a shell
+    // started from this process carries this process's own pages in its
+    // largest resident set, and those grow with the test program.
+    const bool timed = access("/usr/bin/time", X_OK) == 0;
     const std::string command =
         "cd '" + run.dir().string() +
         "' && { cat head.txt; yes ' Warning: the far field is repeated.   ' "
-        "| sed 's/$/\\r/' | head -n 2000000; cat tail.txt; } | '" ZANTRIX_PLOT_BINARY
+        "| sed 's/$/\\r/' | head -n 2000000; cat tail.txt; } | " +
+        std::string(timed ? "/usr/bin/time -f %M -o peak.txt " : "") + "'" ZANTRIX_PLOT_BINARY
         "' /dev/stdin >out.txt 2>err.txt";
-    const long peak = peakKilobytesOf(command);
+    long peak = peakKilobytesOf(command);
+    if (timed && peak > 0) peak = std::stol("0" + readFile(run.dir() / "peak.txt"));
     ASSERT_GT(peak, 0) << readFile(run.dir() / "err.txt");
     EXPECT_LT(peak, 48 * 1024) << "kilobytes";
     EXPECT_EQ(run.svgFiles(), (std::vector<std::string>{"currents-1.svg", "pattern-1.svg",

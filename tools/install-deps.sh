@@ -5,14 +5,15 @@
 # checker, the browser and zlib only let the plotter's tests render and
 # validate their pictures and the report page, and the peer program nec2c
 # lets zantrix-nec's tests compare against it (those tests say so and skip
-# without them), so failing to install them is not fatal.
+# without them), and GNU time measures the plotter's memory alone in its
+# test, so failing to install them is not fatal.
 # Usage: tools/install-deps.sh [--required | --bench]   (--required: the build
 #        only, none of the optional packages; --bench: the build and what the
 #        benchmarks in bench/ use: nec2c, hyperfine, GNU time and Google
 #        Benchmark)
 set -euo pipefail
 required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
-optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c)
+optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c time)
 case "${1:-}" in
   --required) optional=() ;;
   --bench) optional=(nec2c hyperfine time libbenchmark-dev) ;;
