@@ -30,20 +30,19 @@ struct SmallSystem {
 
     explicit SmallSystem(int e)
         : order(e), pairs(2 * static_cast<size_t>(e) * e, 0.0), pivots(e, 0), rhs(e) {}
+    // Entry (r, c), 0-based: its real part, the imaginary part after it.
+    double* entry(int r, int c) {
+        return &pairs[2 * (static_cast<size_t>(r) + static_cast<size_t>(order) * c)];
+    }
     void add(int r, int c, C v) {
-        double* p = &pairs[2 * (static_cast<size_t>(r) + static_cast<size_t>(order) * c)];
-        p[0] += v.real();
-        p[1] += v.imag();
+        entry(r, c)[0] += v.real();
+        entry(r, c)[1] += v.imag();
     }
-    C at(int r, int c) const {
-        const double* p = &pairs[2 * (static_cast<size_t>(r) + static_cast<size_t>(order) * c)];
-        return C(p[0], p[1]);
-    }
+    C at(int r, int c) { return C(entry(r, c)[0], entry(r, c)[1]); }
     void scaleRow(int r, double f) {
         for (int c = 0; c < order; ++c) {
-            double* p = &pairs[2 * (static_cast<size_t>(r) + static_cast<size_t>(order) * c)];
-            p[0] *= f;
-            p[1] *= f;
+            entry(r, c)[0] *= f;
+            entry(r, c)[1] *= f;
         }
         rhs[r] *= f;
     }
