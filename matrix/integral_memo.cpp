@@ -20,9 +20,9 @@ Word bitsOf(Real r) {
 template <typename Real>
 BasicIntegralMemo<Real>::BasicIntegralMemo(const Model& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
+      tags_(new uint32_t[size_t{1} << capacityLog2]()),
       slots_(new Slot[size_t{1} << capacityLog2]),
       wireClass_(static_cast<size_t>(model.wireCount) + 1, 0u) {
-    for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[7] = kEmpty;
     auto same = [&](const auto& table, int v, int w) {
         return bitsOf<Word>(table(v)) == bitsOf<Word>(table(w));
     };
@@ -104,29 +104,37 @@ BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, cons
     constexpr uint64_t kMix[3] = {0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x9E3779B97F4A7C15u};
     for (int i = 1; i < kPairs; ++i) h = (h ^ pairs[i]) * kMix[(i - 1) % 3];
     const uint32_t home = static_cast<uint32_t>(h >> 40);
-    Slot* free = nullptr;
+    // The tag: the hash's low half, made non-zero (zero marks an empty slot).
+    const uint32_t tag = static_cast<uint32_t>(h) | 1u;
+    int free = -1;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
-        Slot& slot = slots_[(home + probe) & mask_];
-        if (slot.key.word[7] == kEmpty) {
-            free = &slot;
+        const uint32_t index = (home + probe) & mask_;
+        const uint32_t held = tags_[index];
+        if (held == 0) {
+            free = static_cast<int>(index);
             break;
         }
-        uint64_t held[kPairs];
-        std::memcpy(held, slot.key.word, sizeof held);
+        if (held != tag) continue;
+        const Slot& slot = slots_[index];
+        uint64_t heldKey[kPairs];
+        std::memcpy(heldKey, slot.key.word, sizeof heldKey);
         bool same = true;
-        for (int i = 0; i < kPairs; ++i) same = same && held[i] == pairs[i];
+        for (int i = 0; i < kPairs; ++i) same = same && heldKey[i] == pairs[i];
         if (same) {
             ++hits_;
-            return slot.value;
+            return BasicPotential<Real>{slot.re, slot.im};
         }
     }
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.
     BasicIntegralPlan<Real> plan = finishPlan(model, at);
-    Slot& target = free ? *free : slots_[home & mask_];
-    target.key = key;
-    target.value = integratePlan(model, plan);
-    return target.value;
+    const uint32_t target = free >= 0 ? static_cast<uint32_t>(free) : home & mask_;
+    const BasicPotential<Real> value = integratePlan(model, plan);
+    tags_[target] = tag;
+    slots_[target].key = key;
+    slots_[target].re = value.re;
+    slots_[target].im = value.im;
+    return value;
 }
 
 template class BasicIntegralMemo<float>;

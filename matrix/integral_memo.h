@@ -16,7 +16,7 @@
 //
 // The memo has a fixed capacity: when the slots a key may use are full, the
 // tenant of its first slot gives way. A miss only costs the evaluation,
-// never a different value.
+// never a different value: a hit is decided by the whole key, bit for bit.
 
 #include <cstdint>
 #include <memory>
@@ -69,13 +69,13 @@ private:
         Word word[8];
     };
     static constexpr int kPairs = static_cast<int>(sizeof(Key) / sizeof(uint64_t));
-    // An empty slot's last key word is all ones, which no key forms (its
-    // highest bit in use is bit 22, in the precise arithmetic bit 38).
-    static constexpr Word kEmpty = ~Word{0};
+    // A slot holds its key and integral without initial values, so that a
+    // page of slots is first touched when an integral is stored in it.
     struct Slot {
         Key key;
-        BasicPotential<Real> value;
+        Real re, im;
     };
+    static_assert(std::is_trivially_default_constructible_v<Slot>, "slots start untouched");
     static constexpr int kProbes = 8;
 
     // False when a sign is not one the assembly forms, or the length in
@@ -86,6 +86,11 @@ private:
     long lookups_ = 0;
     long hits_ = 0;
     uint32_t mask_;
+    // By slot: 32 bits of the hash of the key stored there, never zero, or
+    // zero for an empty slot. The probes read these (4 bytes a slot, a table
+    // that stays in the cache) and compare a whole key only where the tag
+    // agrees; a slot of a different key is almost never read.
+    std::unique_ptr<uint32_t[]> tags_;
     std::unique_ptr<Slot[]> slots_;
     std::vector<uint32_t> wireClass_;  // by wire number, from 1
 };
