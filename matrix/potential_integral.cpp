@@ -52,8 +52,18 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
     const float bound = S(X(radius) * X(0.001f) + X(segment));
     if (distanceSum <= bound) return true;
     // The band, 2^-20 (2^e + segment), and the sum with the bound are exact
-    // or nearly so in the extended format; neither is stored.
-    const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+    // or nearly so in the extended format; neither is stored. 2^e from its
+    // double's exponent field where it is normal (a single's scale always
+    // is) and the scaling by 2^-20 as a product, exact in the extended
+    // format: the bits of two ldexp calls, without them.
+    if (scaleExponent < -1022 || scaleExponent > 1023) {
+        const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+        return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
+    }
+    const uint64_t powerBits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
+    double power;
+    std::memcpy(&power, &powerBits, sizeof power);
+    const long double band = (static_cast<long double>(power) + segment) * 0x1p-20L;
     return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <memory>
 
@@ -129,6 +130,36 @@ TEST(PotentialIntegralRule, BandScalesWithTheArithmetic) {
     // A coordinate scale of 2^6 (a wire 60 m out) widens the band 32-fold.
     EXPECT_TRUE(isNearCell(S(X(1.001f) + X(0x1p-15f)), 1.0f, 1.0f, 6));
     EXPECT_FALSE(isNearCell(S(X(1.001f) + X(0x1p-13f)), 1.0f, 1.0f, 6));
+}
+
+// The single-precision decision at the edge of its band, for coordinate
+// scales across a single's whole range and beyond it: near exactly when the
+// sum lies within bound + 2^-20 (2^e + segment), in the extended format.
+TEST(PotentialIntegralRule, SingleBandEdgeAtEveryScale) {
+    struct Case {
+        float segment, radius;
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.05f, 0.001f}, Case{3.0e-5f, 1.0e-7f}}) {
+        for (const int e : {-150, -127, -40, -1, 0, 1, 6, 60, 127, 128, 1100}) {
+            SCOPED_TRACE(::testing::Message() << c.segment << " m, 2^" << e);
+            const float bound = S(X(c.radius) * X(0.001f) + X(c.segment));
+            const long double edge = static_cast<long double>(bound) +
+                                     std::ldexp(std::ldexp(1.0L, e) + c.segment, -20);
+            // The floats on either side of the edge (or the largest float
+            // when the edge lies beyond them).
+            const float below = edge >= static_cast<long double>(std::numeric_limits<float>::max())
+                                    ? std::numeric_limits<float>::max()
+                                    : static_cast<float>(edge);
+            const float inside = static_cast<long double>(below) <= edge
+                                     ? below
+                                     : std::nextafter(below, 0.0f);
+            const float outside = std::nextafter(inside, std::numeric_limits<float>::infinity());
+            EXPECT_TRUE(isNearCell(inside, c.segment, c.radius, e));
+            if (static_cast<long double>(outside) > edge) {
+                EXPECT_FALSE(isNearCell(outside, c.segment, c.radius, e));
+            }
+        }
+    }
 }
 
 // 8-point Gauss-Legendre integral of e^(-jkR)/R, R^2 = (c - t)^2 + a^2, over
