@@ -379,34 +379,34 @@ void appendField(std::string& out, const char* begin, const char* end, int w) {
     }
 }
 
-}  // namespace
-
-void appendF(std::string& out, float value, int w, int d) {
+// Fw.d appended: by integer arithmetic where it takes the value, otherwise
+// by `slow` (the decimal digits).
+template <typename Real, typename Slow>
+void appendFixed(std::string& out, Real value, int w, int d, Slow&& slow) {
     char field[kFieldBuffer];
     std::memset(field, ' ', sizeof field);
     char* const end = field + sizeof field;
     if (const char* text = fixedByIntegers(value, d, end)) {
         appendField(out, text, end, w);
     } else {
-        out += formatFExpanded(value, w, d);
+        out += slow(value, w, d);
     }
+}
+
+}  // namespace
+
+void appendF(std::string& out, float value, int w, int d) {
+    appendFixed(out, value, w, d, [](float v, int wv, int dv) { return formatFExpanded(v, wv, dv); });
+}
+
+void appendF(std::string& out, double value, int w, int d) {
+    appendFixed(out, value, w, d, formatFByDigits);
 }
 
 std::string formatF(float value, int w, int d) {
     std::string field;
     appendF(field, value, w, d);
     return field;
-}
-
-void appendF(std::string& out, double value, int w, int d) {
-    char field[kFieldBuffer];
-    std::memset(field, ' ', sizeof field);
-    char* const end = field + sizeof field;
-    if (const char* text = fixedByIntegers(value, d, end)) {
-        appendField(out, text, end, w);
-    } else {
-        out += formatFByDigits(value, w, d);
-    }
 }
 
 std::string formatF(double value, int w, int d) {
