@@ -66,20 +66,30 @@ template <typename Real>
         return false;
     // The wire class in the low bits: 8 of them in the default arithmetic
     // (its written capacity needs no more), 32 in the precise one; then the
-    // signs, the factor (1 or 2) and the rule (first entry 1, 3 or 7, by
-    // its upper two bits).
+    // signs, the factor (1 or 2), the rule (first entry 1, 3 or 7, by its
+    // upper two bits) and the length in half segments in the rest.
     constexpr int kClassBits = sizeof(Word) == 4 ? 8 : 32;
+    constexpr int kHalvesShift = kClassBits + 6;
+    constexpr int kHalvesBits = 8 * static_cast<int>(sizeof(Word)) - kHalvesShift;
     const Word wireClass = static_cast<Word>(wireClass_[static_cast<size_t>(at.wire)]);
     if (wireClass >> (kClassBits - 1) >> 1 != 0) return false;
+    // The difference of the positions as the plan forms it, in half
+    // segments: a whole number the field holds, or no key.
+    using W = Wide<Real>;
+    const auto halves = (W(at.toPosition) - W(at.fromPosition)).v * 2;
+    if (!(halves >= 1 && halves < static_cast<decltype(halves)>(Word{1} << kHalvesBits)))
+        return false;
+    const Word halfSegments = static_cast<Word>(halves);
+    if (static_cast<decltype(halves)>(halfSegments) != halves) return false;
     key.word[0] = bitsOf<Word>(at.ax);
     key.word[1] = bitsOf<Word>(at.ay);
     key.word[2] = bitsOf<Word>(at.az);
-    key.word[3] = bitsOf<Word>(rule.length);
-    key.word[4] = wireClass | (image >> kSignBit) << kClassBits |
+    key.word[3] = wireClass | (image >> kSignBit) << kClassBits |
                   (half >> kSignBit) << (kClassBits + 1) |
                   static_cast<Word>(at.groundSign < 0) << (kClassBits + 2) |
                   static_cast<Word>(rule.factor != Real(1)) << (kClassBits + 3) |
-                  static_cast<Word>(rule.firstEntry >> 1) << (kClassBits + 4);
+                  static_cast<Word>(rule.firstEntry >> 1) << (kClassBits + 4) |
+                  halfSegments << kHalvesShift;
     return true;
 }
 

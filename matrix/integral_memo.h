@@ -61,17 +61,19 @@ private:
     // A word of a key holds the bits of one real.
     using Word = std::conditional_t<sizeof(Real) == 4, uint32_t, uint64_t>;
     static_assert(sizeof(Word) == sizeof(Real), "a key word holds one real");
-    // The offset A and the integrated length by their bits (so -0.0 and +0.0
-    // differ, as they may in the result), and one word for the source wire
-    // (the first wire with the same direction cosines, segment length and
-    // radius, bit for bit), the three signs, the rule and the factor.
-    static constexpr int kWords = 5;
+    // The offset A by its bits (so -0.0 and +0.0 differ, as they may in the
+    // result), and one word for the source wire (the first wire with the
+    // same direction cosines, segment length and radius, bit for bit), the
+    // three signs, the rule, the factor and the interval's length in half
+    // segments (the integrated length is that times the wire's segment
+    // length, or half a segment where the factor is 2).
+    static constexpr int kWords = 4;
     struct Key {
         Word word[kWords];
     };
     // A slot holds its key and integral without initial values, so that a
-    // page of slots is first touched when an integral is stored in it: 56
-    // bytes in the precise arithmetic, 28 in the default one.
+    // page of slots is first touched when an integral is stored in it: 48
+    // bytes in the precise arithmetic, 24 in the default one.
     struct Slot {
         Key key;
         Real re, im;
@@ -79,9 +81,10 @@ private:
     static_assert(std::is_trivially_default_constructible_v<Slot>, "slots start untouched");
     static constexpr int kProbes = 8;
 
-    // False when a sign is not one the assembly forms or the wire's class
-    // does not fit its field; such an interval is evaluated without the
-    // memo.
+    // False when a sign is not one the assembly forms, or the wire's class
+    // or the length in half segments does not fit its field (a length that
+    // is not a positive whole number of half segments, too); such an
+    // interval is evaluated without the memo.
     bool keyOf(const Placement& at, const BasicIntervalRule<Real>& rule, Key& key) const;
 
     long lookups_ = 0;
