@@ -7,7 +7,7 @@
 # Usage: bench/compare.sh [path/to/zantrix [option]]   (default: build/zantrix)
 #   bench/compare.sh build/zantrix --precise   measures the precise arithmetic
 # The goal printed is that of the arithmetic: the default run (with its
-# health check) at most 0.9 of the peer's time, --precise at most 0.4.
+# health check) at most 0.6 of the peer's time, --precise at most 0.3.
 # Needs nec2c, hyperfine and /usr/bin/time; installs them when missing
 # (tools/install-deps.sh --bench).
 set -eu
@@ -43,7 +43,7 @@ hyperfine -N --warmup 20 --min-runs 200 --export-json times.json \
 python3 - times.json "$option" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-goal = "0.40" if sys.argv[2] == "--precise" else "0.90"
+goal = "0.30" if sys.argv[2] == "--precise" else "0.60"
 for stat in ("mean", "median", "min"):
     z, n, s = (r[k][stat] * 1e3 for k in ("zantrix", "nec2c", "shell"))
     print(f"{stat:>6}: zantrix {z:.2f} ms, nec2c {n:.2f} ms, shell {s:.2f} ms;"
