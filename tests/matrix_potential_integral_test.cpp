@@ -5,6 +5,7 @@
 #include <complex>
 #include <memory>
 
+#include "app/precise_model.h"
 #include "matrix/potential_integral.h"
 #include "tests/test_support.h"
 
@@ -114,6 +115,55 @@ TEST(PotentialIntegralRule, SelfCellStaysNearWhereverTheWireSits) {
             EXPECT_EQ(plan.factor, 2.0f) << "segment " << i;
             EXPECT_EQ(plan.length, S(X(model->segmentLength(1)) / X(2.0f))) << "segment " << i;
         }
+    }
+}
+
+// The coordinate scale of a placement: 2^e above the largest magnitude of
+// the observation point and the interval start (a point, or the midpoint's
+// two points), in both arithmetics; zeros and subnormals at the bottom,
+// infinity at the top, a NaN passed over.
+TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
+    struct Case {
+        const char* name;
+        float largest;  // written into one source coordinate
+        int single, precise;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"all zero", 0.0f, -127, -1023},
+        {"a subnormal single", 1.0e-40f, -127, -132},
+        {"three quarters", 0.75f, 0, 0},
+        {"one", 1.0f, 1, 1},
+        {"minus forty", -40.0f, 6, 6},
+        {"the largest single", std::numeric_limits<float>::max(), 128, 128},
+        {"infinity", inf, 128, 1024},
+        {"a NaN among zeros", std::nanf(""), -127, -1023},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = testing::freshModel();
+        testing::buildGeometry(*model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f},
+                                                           {0.0f, 0.0f, 0.4f}, 0.001f}});
+        auto precise = std::make_unique<PreciseModelState>();
+        makePreciseStructure(*model, *precise);
+        for (int i = 1; i <= 5; ++i) {
+            model->pointX(i) = model->pointY(i) = model->pointZ(i) = 0.0f;
+            precise->pointX(i) = precise->pointY(i) = precise->pointZ(i) = 0.0;
+        }
+        // The start of the interval from point 3.
+        model->pointY(3) = c.largest;
+        precise->pointY(3) = static_cast<double>(c.largest);
+        // Seen from point 2 (a point), and from the midpoint 2.5 over the
+        // half segment from the midpoint 2.5 (whose points 2 and 3 count).
+        const IntervalPlacement atPoint =
+            placeInterval(*model, observationPoint(*model, 2.0f), 3.0f, 3.5f, 1, 2, 2, 1.0f);
+        const IntervalPlacement fromMidpoint =
+            placeInterval(*model, observationPoint(*model, 2.0f), 2.5f, 3.0f, 1, 2, 2, 1.0f);
+        EXPECT_EQ(atPoint.scaleExponent, c.single);
+        EXPECT_EQ(fromMidpoint.scaleExponent, c.single);
+        const BasicIntervalPlacement<double> preciseAt = placeInterval(
+            *precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
+        EXPECT_EQ(preciseAt.scaleExponent, c.precise);
     }
 }
 
