@@ -489,7 +489,7 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
     const PreciseFarFieldPlan plan(model);
     if (threads <= 1) {
         PreciseFarFieldPlan::Scratch scratch;
-        for (int i = 0; i < count; ++i) fields[i] = plan.field(theta[i], phi[i], scratch);
+        plan.fields(theta, phi, count, fields, scratch);
         return;
     }
     std::atomic<int> next{0};

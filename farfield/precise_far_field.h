@@ -29,7 +29,18 @@ public:
     // The field in the direction (theta, phi), degrees.
     BasicFarField<double> field(double theta, double phi, Scratch& scratch) const;
 
+    // fields[i] = field(theta[i], phi[i]) for i < count, the same bits: four
+    // directions side by side in AVX2 vectors when the processor has them
+    // (every lane the operations of field in their order), the rest one by
+    // one.
+    void fields(const double* theta, const double* phi, int count, BasicFarField<double>* out,
+                Scratch& scratch) const;
+
 private:
+    // Four directions, lane by lane; scratch.factor holds four factors each.
+    void fieldsOfFour(const double* theta, const double* phi, BasicFarField<double>* out,
+                      Scratch& scratch) const;
+
     // One element of a pulse: its wire's direction, its weight (+-0.5, or 1
     // for the whole element of a ground pulse) and the element factor it
     // takes, by index into the pass's factors.

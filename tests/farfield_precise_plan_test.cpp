@@ -93,25 +93,37 @@ TEST(PreciseFarFieldPlan, IsACopyOfTheModel) {
 }
 
 // The block evaluation of a pattern is the plan's, direction by
-// direction, bit for bit.
+// direction, bit for bit: four directions side by side and the rest one by
+// one, with phases inside the batch kernel's range and, at a wave number a
+// million times larger, beyond it in some lanes.
 TEST(PreciseFarFieldPlan, BlocksAreThePlansFields) {
-    auto model = preciseWithCurrents(kStructures[1]);
-    std::vector<double> thetas, phis;
-    for (int i = 0; i < 500; ++i) {
-        thetas.push_back(0.37 * i);
-        phis.push_back(0.7 * (i % 37));
-    }
-    std::vector<BasicFarField<double>> fields(thetas.size());
-    farFieldsWritten(*model, thetas.data(), phis.data(), static_cast<int>(thetas.size()),
-                     fields.data());
-    const PreciseFarFieldPlan plan(*model);
-    PreciseFarFieldPlan::Scratch scratch;
-    for (size_t i = 0; i < thetas.size(); ++i) {
-        const BasicFarField<double> want = plan.field(thetas[i], phis[i], scratch);
-        EXPECT_EQ(fields[i].eTheta.re, want.eTheta.re) << i;
-        EXPECT_EQ(fields[i].eTheta.im, want.eTheta.im) << i;
-        EXPECT_EQ(fields[i].ePhi.re, want.ePhi.re) << i;
-        EXPECT_EQ(fields[i].ePhi.im, want.ePhi.im) << i;
+    for (double scale : {1.0, 1.0e6}) {
+        SCOPED_TRACE(scale);
+        auto model = preciseWithCurrents(kStructures[1]);
+        model->waveNumber *= scale;
+        std::vector<double> thetas, phis;
+        for (int i = 0; i < 503; ++i) {
+            thetas.push_back(0.37 * i);
+            phis.push_back(0.7 * (i % 37));
+        }
+        std::vector<BasicFarField<double>> fields(thetas.size());
+        farFieldsWritten(*model, thetas.data(), phis.data(), static_cast<int>(thetas.size()),
+                         fields.data());
+        const PreciseFarFieldPlan plan(*model);
+        PreciseFarFieldPlan::Scratch scratch;
+        std::vector<BasicFarField<double>> seven(7);
+        plan.fields(thetas.data() + 100, phis.data() + 100, 7, seven.data(), scratch);
+        for (size_t i = 0; i < thetas.size(); ++i) {
+            const BasicFarField<double> want = plan.field(thetas[i], phis[i], scratch);
+            EXPECT_EQ(fields[i].eTheta.re, want.eTheta.re) << i;
+            EXPECT_EQ(fields[i].eTheta.im, want.eTheta.im) << i;
+            EXPECT_EQ(fields[i].ePhi.re, want.ePhi.re) << i;
+            EXPECT_EQ(fields[i].ePhi.im, want.ePhi.im) << i;
+            if (i >= 100 && i < 107) {
+                EXPECT_EQ(seven[i - 100].eTheta.re, want.eTheta.re) << i;
+                EXPECT_EQ(seven[i - 100].ePhi.im, want.ePhi.im) << i;
+            }
+        }
     }
 }
 
