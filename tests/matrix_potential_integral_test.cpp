@@ -144,6 +144,7 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
         auto model = testing::freshModel();
         testing::buildGeometry(*model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f},
                                                            {0.0f, 0.0f, 0.4f}, 0.001f}});
+        testing::setControl(*model, 299.8f, 1);
         auto precise = std::make_unique<PreciseModelState>();
         makePreciseStructure(*model, *precise);
         for (int i = 1; i <= 5; ++i) {
