@@ -4,10 +4,13 @@
 # wires over perfect ground (72 pulses here, 72 segments there) with the
 # same 361-direction gain pattern, measured side by side in one run.
 #
-# Usage: bench/compare.sh [path/to/zantrix [option]]   (default: build/zantrix)
+# Usage: bench/compare.sh [path/to/zantrix [option [structure]]]   (default: build/zantrix)
 #   bench/compare.sh build/zantrix --precise   measures the precise arithmetic
+#   bench/compare.sh build/zantrix "" monopole72   the 72-pulse monopole over
+#       perfect ground (bench/monopole72.in against bench/monopole72_single.nec,
+#       its one frequency and 364 directions) instead of bench/ground72
 # The goal printed is that of the arithmetic: the default run (with its
-# health check) at most 0.9 of the peer's time, --precise at most 0.4.
+# health check) at most 0.6 of the peer's time, --precise at most 0.3.
 # Needs nec2c, hyperfine and /usr/bin/time; installs them when missing
 # (tools/install-deps.sh --bench).
 set -eu
@@ -15,8 +18,12 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 zantrix=$(cd "$(dirname "${1:-$here/../build/zantrix}")" && pwd)/$(basename "${1:-zantrix}")
 option=${2:-}
-answers=$here/ground72.in
-deck=$here/ground72.nec
+structure=${3:-ground72}
+case $structure in
+    ground72) answers=$here/ground72.in deck=$here/ground72.nec ;;
+    monopole72) answers=$here/monopole72.in deck=$here/monopole72_single.nec ;;
+    *) echo "compare.sh: no structure $structure (ground72 or monopole72)" >&2; exit 1 ;;
+esac
 
 "$here/../tools/install-deps.sh" --bench >&2
 for tool in nec2c hyperfine /usr/bin/time; do
@@ -43,7 +50,7 @@ hyperfine -N --warmup 20 --min-runs 200 --export-json times.json \
 python3 - times.json "$option" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-goal = "0.40" if sys.argv[2] == "--precise" else "0.90"
+goal = "0.30" if sys.argv[2] == "--precise" else "0.60"
 for stat in ("mean", "median", "min"):
     z, n, s = (r[k][stat] * 1e3 for k in ("zantrix", "nec2c", "shell"))
     print(f"{stat:>6}: zantrix {z:.2f} ms, nec2c {n:.2f} ms, shell {s:.2f} ms;"
@@ -59,6 +66,6 @@ for name in zantrix nec2c; do
 done
 
 # The sweep case, when zantrix-sweep is built beside the program.
-if [ -x "$(dirname "$zantrix")/zantrix-sweep" ]; then
+if [ "$structure" = ground72 ] && [ -x "$(dirname "$zantrix")/zantrix-sweep" ]; then
     sh "$here/compare_sweep.sh" "$(dirname "$zantrix")/zantrix-sweep"
 fi

@@ -178,7 +178,7 @@ void PreciseInversion(benchmark::State& state) {
     for (auto _ : state) {
         precise->impedanceMatrix = assembled;
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(invertMatrix(*precise));
+        benchmark::DoNotOptimize(factorMatrix(*precise));
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
@@ -188,7 +188,7 @@ void PrecisePattern361(benchmark::State& state) {
     auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     auto precise = preciseStructure(*typed);
     assembleMatrix(*precise);
-    invertMatrix(*precise);
+    factorMatrix(*precise);
     computeCurrents(*precise);
     for (auto _ : state) {
         testing::DialogueHarness harness;
@@ -210,7 +210,7 @@ void HealthCheck(benchmark::State& state) {
         makePreciseStructure(*typed, *shadow);
         assembleMatrix(*shadow);
         addLoads(*shadow);
-        invertMatrix(*shadow);
+        factorMatrix(*shadow);
         makePreciseExcitation(*typed, *shadow);
         computeCurrents(*shadow);
         benchmark::DoNotOptimize(judgeHealth(*typed, *shadow).sound);

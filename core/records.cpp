@@ -188,7 +188,10 @@ std::string formatFExpanded(double value, int w, int d) {
     return fixedFromDigits(digits, e, std::signbit(value), w, d);
 }
 
-std::string formatF(double value, int w, int d) {
+namespace {
+
+// Fw.d of a double from its decimal digits.
+std::string formatFByDigits(double value, int w, int d) {
     if (!std::isfinite(value)) return stars(w);
     std::string digits;
     int e = 0;
@@ -216,7 +219,7 @@ std::string formatF(double value, int w, int d) {
     return fixedFromDigits(digits, e, std::signbit(value), w, d);
 }
 
-void appendF(std::string& out, double value, int w, int d) { out += formatF(value, w, d); }
+}  // namespace
 
 namespace {
 
@@ -252,9 +255,10 @@ constexpr size_t kFieldBuffer = 48;
 // just before end; returns where it starts, or nullptr where the caller has
 // to expand the value in decimal instead.
 //
-// A finite float is m 2^b with an integer m < 2^24, so the scaled magnitude
-// N = |value| 10^d is the integer X = m 10^d shifted by b; for d <= 18,
-// X < 2^24 10^18 < 2^84 fits in 128 bits. Let q = floor(N).
+// A finite float is m 2^b with an integer m < 2^24 (a double: m < 2^53),
+// so the scaled magnitude N = |value| 10^d is the integer X = m 10^d shifted
+// by b; for d <= 18, X < 2^24 10^18 < 2^84 (a double's below 2^113) fits in
+// 128 bits. Let q = floor(N).
 //  - N < 10^7 (q < 10^7): at most 7 digits stand before the point of N, so
 //    the rounded field is N rounded half up to an integer: q, plus one when
 //    the first bit of X below the point is set (the fraction is >= 1/2).
@@ -264,31 +268,22 @@ constexpr size_t kFieldBuffer = 48;
 //    r + f >= p/2 exactly when r >= p/2: the bits below the point do not
 //    matter. The field is (a or a + 1) followed by n - 7 zeros.
 // Both cases are taken only while q fits in 64 bits (a left shift is taken
-// only up to 40 places, which keeps X 2^shift below 2^124 before that test);
-// a shift of 100 or more to the right leaves N < 2^84 / 2^100 < 1/2, which
-// rounds to zero (zero itself and every subnormal land there).
-char* fixedByIntegers(float value, int d, char* end) {
-    if (d < 0 || d > 18) return nullptr;
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t biased = (bits >> 23) & 0xFFu;
-    if (biased == 0xFFu) return nullptr;  // infinity or NaN
-    uint32_t mantissa = bits & 0x7FFFFFu;
-    int shift;  // N = X 2^shift
-    if (biased == 0) {
-        shift = -149;
-    } else {
-        mantissa |= 0x800000u;
-        shift = static_cast<int>(biased) - 150;
-    }
+// only up to maxLeft places, 40 for a float and 11 for a double, which keeps
+// X 2^shift below 2^124 before that test); a shift of zeroRight or more to
+// the right leaves N < 1/2, which rounds to zero (zero itself and every
+// subnormal land there): 100 for a float, 2^84 / 2^100; 128 for a double,
+// where any right shift of 114 or more does, and 128 keeps the shifts of
+// X within its width.
+char* fixedFromBinary(uint64_t mantissa, int shift, bool negative, int maxLeft, int zeroRight,
+                      int d, char* end) {
     using U128 = unsigned __int128;
     const U128 x = static_cast<U128>(mantissa) * kPowersOfTen[d];
     U128 whole;
     bool halfOrMore = false;
     if (shift >= 0) {
-        if (shift > 40) return nullptr;
+        if (shift > maxLeft) return nullptr;
         whole = x << shift;
-    } else if (shift > -100) {
+    } else if (shift > -zeroRight) {
         const int k = -shift;
         whole = x >> k;
         halfOrMore = ((x >> (k - 1)) & 1u) != 0;
@@ -329,8 +324,42 @@ char* fixedByIntegers(float value, int d, char* end) {
     for (; zeros > 0; --zeros) *--text = '0';
     for (; lead != 0; lead /= 10u) *--text = static_cast<char>('0' + lead % 10u);
     if (text == point && d == 0) *--text = '0';
-    if (!roundsToZero && (bits >> 31) != 0) *--text = '-';
+    if (!roundsToZero && negative) *--text = '-';
     return text;
+}
+
+char* fixedByIntegers(float value, int d, char* end) {
+    if (d < 0 || d > 18) return nullptr;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t biased = (bits >> 23) & 0xFFu;
+    if (biased == 0xFFu) return nullptr;  // infinity or NaN
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    int shift;  // N = X 2^shift
+    if (biased == 0) {
+        shift = -149;
+    } else {
+        mantissa |= 0x800000u;
+        shift = static_cast<int>(biased) - 150;
+    }
+    return fixedFromBinary(mantissa, shift, (bits >> 31) != 0, 40, 100, d, end);
+}
+
+char* fixedByIntegers(double value, int d, char* end) {
+    if (d < 0 || d > 18) return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t biased = (bits >> 52) & 0x7FFu;
+    if (biased == 0x7FFu) return nullptr;  // infinity or NaN
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1u);
+    int shift;
+    if (biased == 0) {
+        shift = -1074;
+    } else {
+        mantissa |= uint64_t{1} << 52;
+        shift = static_cast<int>(biased) - 1075;
+    }
+    return fixedFromBinary(mantissa, shift, (bits >> 63) != 0, 11, 128, d, end);
 }
 
 // Appends the text [begin, end) right-aligned in w columns, or w asterisks
@@ -350,20 +379,37 @@ void appendField(std::string& out, const char* begin, const char* end, int w) {
     }
 }
 
-}  // namespace
-
-void appendF(std::string& out, float value, int w, int d) {
+// Fw.d appended: by integer arithmetic where it takes the value, otherwise
+// by `slow` (the decimal digits).
+template <typename Real, typename Slow>
+void appendFixed(std::string& out, Real value, int w, int d, Slow&& slow) {
     char field[kFieldBuffer];
     std::memset(field, ' ', sizeof field);
     char* const end = field + sizeof field;
     if (const char* text = fixedByIntegers(value, d, end)) {
         appendField(out, text, end, w);
     } else {
-        out += formatFExpanded(value, w, d);
+        out += slow(value, w, d);
     }
 }
 
+}  // namespace
+
+void appendF(std::string& out, float value, int w, int d) {
+    appendFixed(out, value, w, d, [](float v, int wv, int dv) { return formatFExpanded(v, wv, dv); });
+}
+
+void appendF(std::string& out, double value, int w, int d) {
+    appendFixed(out, value, w, d, formatFByDigits);
+}
+
 std::string formatF(float value, int w, int d) {
+    std::string field;
+    appendF(field, value, w, d);
+    return field;
+}
+
+std::string formatF(double value, int w, int d) {
     std::string field;
     appendF(field, value, w, d);
     return field;

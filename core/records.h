@@ -37,9 +37,10 @@ std::string formatF(float value, int w, int d);
 std::string formatFExpanded(float value, int w, int d);
 
 // Fw.d of a double-precision value by the same rule, from its own exact
-// decimal expansion: the reports of the precise arithmetic. Decided from
-// seventeen correctly rounded digits where they settle the rounding, and by
-// formatFExpanded elsewhere.
+// decimal expansion: the reports of the precise arithmetic. By integer
+// arithmetic where the scaled value fits in 64 bits, as for a float;
+// elsewhere decided from seventeen correctly rounded digits where they
+// settle the rounding, and by formatFExpanded where they do not.
 std::string formatF(double value, int w, int d);
 std::string formatFExpanded(double value, int w, int d);
 

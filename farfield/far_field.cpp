@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "farfield/phase_sincos.h"
+#include "farfield/precise_far_field.h"
 #include "core/arithmetic.h"
 #include "core/real_ground.h"
 
@@ -516,14 +517,17 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
     const long worthwhile = 1 + work / (1L << 20);
     const int threads = static_cast<int>(
         std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
+    const PreciseFarFieldPlan plan(model);
     if (threads <= 1) {
-        for (int i = 0; i < count; ++i) fields[i] = farFieldWritten(model, theta[i], phi[i]);
+        PreciseFarFieldPlan::Scratch scratch;
+        plan.fields(theta, phi, count, fields, scratch);
         return;
     }
     std::atomic<int> next{0};
     auto run = [&] {
+        PreciseFarFieldPlan::Scratch scratch;
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            fields[i] = farFieldWritten(model, theta[i], phi[i]);
+            fields[i] = plan.field(theta[i], phi[i], scratch);
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads - 1));

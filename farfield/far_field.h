@@ -128,8 +128,10 @@ void farFieldsAt(const FarFieldPlan& plan, const float* theta, const float* phi,
 template <typename Real>
 BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real theta, Real phi);
 
-// fields[i] = farFieldWritten(model, theta[i], phi[i]) for i < count, the
-// same bits, the directions shared among up to model.threadCount threads
+// fields[i] = farFieldWritten(model, theta[i], phi[i]) for i < count, from
+// a plan gathered once (farfield/precise_far_field.h: the same sums, the
+// sines and cosines of a direction taken together, within an ulp of the
+// library's), the directions shared among up to model.threadCount threads
 // when the work (directions times pulses) pays for them.
 void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
                       int count, BasicFarField<double>* fields);

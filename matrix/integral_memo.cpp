@@ -20,9 +20,9 @@ Word bitsOf(Real r) {
 template <typename Real>
 BasicIntegralMemo<Real>::BasicIntegralMemo(const Model& model, int capacityLog2)
     : mask_((uint32_t{1} << capacityLog2) - 1u),
+      tags_(new uint16_t[size_t{1} << capacityLog2]()),
       slots_(new Slot[size_t{1} << capacityLog2]),
       wireClass_(static_cast<size_t>(model.wireCount) + 1, 0u) {
-    for (uint32_t i = 0; i <= mask_; ++i) slots_[i].key.word[7] = kEmpty;
     auto same = [&](const auto& table, int v, int w) {
         return bitsOf<Word>(table(v)) == bitsOf<Word>(table(w));
     };
@@ -51,8 +51,8 @@ int BasicIntegralMemo<Real>::capacityFor(const Model& model) {
 }
 
 template <typename Real>
-[[gnu::always_inline]] inline bool BasicIntegralMemo<Real>::keyOf(const Placement& at,
-                                                                 Key& key) const {
+[[gnu::always_inline]] inline bool BasicIntegralMemo<Real>::keyOf(
+    const Placement& at, const BasicIntervalRule<Real>& rule, Key& key) const {
     // The signs by their sign bits, once their magnitudes are checked: 1 for
     // the pass, 2 for the half direction, 1 for the ground sign.
     constexpr int kSignBit = 8 * static_cast<int>(sizeof(Word)) - 1;
@@ -61,72 +61,82 @@ template <typename Real>
     const Word half = bitsOf<Word>(at.halfDirection);
     if ((image & kMagnitude) != bitsOf<Word>(Real(1)) ||
         (half & kMagnitude) != bitsOf<Word>(Real(2)) ||
-        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 || at.wire >= static_cast<int>(wireClass_.size()) ||
-        at.scaleExponent < -1023 || at.scaleExponent > 1024)
+        (at.groundSign != 1 && at.groundSign != -1) || at.wire < 1 ||
+        at.wire >= static_cast<int>(wireClass_.size()))
         return false;
-    // The plan reads the positions only through their difference, taken in
-    // the arithmetic's widened format; it stands in the key when it is a
-    // number of the arithmetic.
+    // The wire class in the low bits: 8 of them in the default arithmetic
+    // (its written capacity needs no more), 32 in the precise one; then the
+    // signs, the factor (1 or 2), the rule (first entry 1, 3 or 7, by its
+    // upper two bits) and the length in half segments in the rest.
+    constexpr int kClassBits = sizeof(Word) == 4 ? 8 : 32;
+    constexpr int kHalvesShift = kClassBits + 6;
+    constexpr int kHalvesBits = 8 * static_cast<int>(sizeof(Word)) - kHalvesShift;
+    const Word wireClass = static_cast<Word>(wireClass_[static_cast<size_t>(at.wire)]);
+    if (wireClass >> (kClassBits - 1) >> 1 != 0) return false;
+    // The difference of the positions as the plan forms it, in half
+    // segments: a whole number the field holds, or no key.
     using W = Wide<Real>;
-    const W segments = W(at.toPosition) - W(at.fromPosition);
-    const Real segmentsStored = S(segments);
-    if (!(W(segmentsStored) >= segments && W(segmentsStored) <= segments)) return false;
+    const auto halves = (W(at.toPosition) - W(at.fromPosition)).v * 2;
+    if (!(halves >= 1 && halves < static_cast<decltype(halves)>(Word{1} << kHalvesBits)))
+        return false;
+    const Word halfSegments = static_cast<Word>(halves);
+    if (static_cast<decltype(halves)>(halfSegments) != halves) return false;
     key.word[0] = bitsOf<Word>(at.ax);
     key.word[1] = bitsOf<Word>(at.ay);
     key.word[2] = bitsOf<Word>(at.az);
-    key.word[3] = bitsOf<Word>(at.bx);
-    key.word[4] = bitsOf<Word>(at.by);
-    key.word[5] = bitsOf<Word>(at.bz);
-    key.word[6] = bitsOf<Word>(segmentsStored);
-    // The wire class: the low 8 bits, and in the precise arithmetic's wider
-    // word the rest from bit 23 on (the written capacity needs no more).
-    const Word wireClass = static_cast<Word>(wireClass_[static_cast<size_t>(at.wire)]);
-    Word classBits = wireClass & Word{0xFF};
-    if constexpr (sizeof(Word) == 8) classBits |= (wireClass >> 8) << 23;
-    key.word[7] = classBits | (image >> kSignBit) << 8 |
-                  (half >> kSignBit) << 9 | static_cast<Word>(at.groundSign < 0) << 10 |
-                  static_cast<Word>(at.observationFraction > Real(0)) << 11 |
-                  static_cast<Word>(at.scaleExponent + 1023) << 12;
+    key.word[3] = wireClass | (image >> kSignBit) << kClassBits |
+                  (half >> kSignBit) << (kClassBits + 1) |
+                  static_cast<Word>(at.groundSign < 0) << (kClassBits + 2) |
+                  static_cast<Word>(rule.factor != Real(1)) << (kClassBits + 3) |
+                  static_cast<Word>(rule.firstEntry >> 1) << (kClassBits + 4) |
+                  halfSegments << kHalvesShift;
     return true;
 }
 
 template <typename Real>
 BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
-    Key key;
     ++lookups_;
-    if (!keyOf(at, key)) {
-        BasicIntegralPlan<Real> plan = finishPlan(model, at);
+    const BasicIntervalRule<Real> rule = intervalRule(model, at);
+    Key key;
+    if (!keyOf(at, rule, key)) {
+        BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);
         return integratePlan(model, plan);
     }
-    uint64_t pairs[kPairs];
-    std::memcpy(pairs, key.word, sizeof pairs);
-    uint64_t h = pairs[0] * 0x9E3779B97F4A7C15u;
+    uint64_t h = 0x9E3779B97F4A7C15u;
     constexpr uint64_t kMix[3] = {0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x9E3779B97F4A7C15u};
-    for (int i = 1; i < kPairs; ++i) h = (h ^ pairs[i]) * kMix[(i - 1) % 3];
+    for (int i = 0; i < kWords; ++i) h = (h ^ key.word[i]) * kMix[i % 3];
+    h ^= h >> 29;
     const uint32_t home = static_cast<uint32_t>(h >> 40);
-    Slot* free = nullptr;
+    // The tag: 16 bits of the hash below the home's, made non-zero (zero
+    // marks an empty slot).
+    const uint16_t tag = static_cast<uint16_t>(static_cast<uint16_t>(h >> 8) | 1u);
+    int free = -1;
     for (uint32_t probe = 0; probe < kProbes; ++probe) {
-        Slot& slot = slots_[(home + probe) & mask_];
-        if (slot.key.word[7] == kEmpty) {
-            free = &slot;
+        const uint32_t index = (home + probe) & mask_;
+        const uint16_t held = tags_[index];
+        if (held == 0) {
+            free = static_cast<int>(index);
             break;
         }
-        uint64_t held[kPairs];
-        std::memcpy(held, slot.key.word, sizeof held);
+        if (held != tag) continue;
+        const Slot& slot = slots_[index];
         bool same = true;
-        for (int i = 0; i < kPairs; ++i) same = same && held[i] == pairs[i];
+        for (int i = 0; i < kWords; ++i) same = same && slot.key.word[i] == key.word[i];
         if (same) {
             ++hits_;
-            return slot.value;
+            return BasicPotential<Real>{slot.re, slot.im};
         }
     }
     // Not held: planned, evaluated, and stored in the first free slot of the
     // key, or in place of the first slot's tenant when all are taken.
-    BasicIntegralPlan<Real> plan = finishPlan(model, at);
-    Slot& target = free ? *free : slots_[home & mask_];
-    target.key = key;
-    target.value = integratePlan(model, plan);
-    return target.value;
+    BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);
+    const uint32_t target = free >= 0 ? static_cast<uint32_t>(free) : home & mask_;
+    const BasicPotential<Real> value = integratePlan(model, plan);
+    tags_[target] = tag;
+    slots_[target].key = key;
+    slots_[target].re = value.re;
+    slots_[target].im = value.im;
+    return value;
 }
 
 template class BasicIntegralMemo<float>;

@@ -84,12 +84,16 @@ void termsOne(const BasicKernelContext<double>& c, double t, bool smooth, double
     } else {
         ::sincos(angle, &s, &co);
     }
+    // One division for both terms: their quotients by R as products with
+    // 1/R (within an ulp of the quotients).
+    const double inverse = 1.0 / r;
     if (smooth) {
-        cosine = 2.0 * s * s / r;
-        sine = 2.0 * s * co / r;
+        const double twice = 2.0 * s;
+        cosine = (twice * s) * inverse;
+        sine = (twice * co) * inverse;
     } else {
-        cosine = co / r;
-        sine = s / r;
+        cosine = co * inverse;
+        sine = s * inverse;
     }
 }
 
@@ -135,13 +139,14 @@ __attribute__((target("avx2"), always_inline)) inline V termsLanes(const Lanes& 
     const V angle = smooth ? mul(set(0.5), kr) : kr;
     V s, co;
     sinCosLanes(angle, s, co);
+    const V inverse = _mm256_div_pd(set(1.0), r);
     if (smooth) {
         const V twice = mul(set(2.0), s);
-        cosine = _mm256_div_pd(mul(twice, s), r);
-        sine = _mm256_div_pd(mul(twice, co), r);
+        cosine = mul(mul(twice, s), inverse);
+        sine = mul(mul(twice, co), inverse);
     } else {
-        cosine = _mm256_div_pd(co, r);
-        sine = _mm256_div_pd(s, r);
+        cosine = mul(co, inverse);
+        sine = mul(s, inverse);
     }
     return angle;
 }

@@ -52,8 +52,18 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
     const float bound = S(X(radius) * X(0.001f) + X(segment));
     if (distanceSum <= bound) return true;
     // The band, 2^-20 (2^e + segment), and the sum with the bound are exact
-    // or nearly so in the extended format; neither is stored.
-    const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+    // or nearly so in the extended format; neither is stored. 2^e from its
+    // double's exponent field where it is normal (a single's scale always
+    // is) and the scaling by 2^-20 as a product, exact in the extended
+    // format: the bits of two ldexp calls, without them.
+    if (scaleExponent < -1022 || scaleExponent > 1023) {
+        const long double band = std::ldexp(std::ldexp(1.0L, scaleExponent) + segment, -20);
+        return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
+    }
+    const uint64_t powerBits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
+    double power;
+    std::memcpy(&power, &powerBits, sizeof power);
+    const long double band = (static_cast<long double>(power) + segment) * 0x1p-20L;
     return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
 }
 
@@ -160,29 +170,21 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
 }
 
 template <typename Real>
-BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
-                                   const BasicIntervalPlacement<Real>& at) {
+BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
+                                     const BasicIntervalPlacement<Real>& at) {
     using W = Wide<Real>;
     const int w = at.wire;
-    BasicIntegralPlan<Real> plan;
-    BasicKernelContext<Real>& kc = plan.kernel;
-    kc = kernelContextFor(model, w);
-    kc.imageSign = at.imageSign;
-    kc.groundSign = at.groundSign;
-    kc.halfDirection = at.halfDirection;
-
+    BasicIntervalRule<Real> rule;
     const Real ax = at.ax, ay = at.ay, az = at.az;
     const Real bx = at.bx, by = at.by, bz = at.bz;
     const Real a2Offset = S((W(ax) * W(ax) + W(ay) * W(ay)) + W(az) * W(az));
     const Real b2Offset = S((W(bx) * W(bx) + W(by) * W(by)) + W(bz) * W(bz));
+    rule.offsetSquared = a2Offset;
 
-    // Interval length, near bound and squared radius.
+    // Interval length and near bound.
     const Real segment = model.segmentLength(w);
     const Real radius = model.wireRadius(w);
-    plan.length = S((W(at.toPosition) - W(at.fromPosition)) * W(segment));
-    plan.factor = Real(1);
-    plan.firstEntry = 7;
-    const Real radius2 = S(W(radius) * W(radius));
+    rule.length = S((W(at.toPosition) - W(at.fromPosition)) * W(segment));
 
     // Rule by distance: near keeps 8 points (and integrates half of a
     // self-centred interval twice); far drops to 4 beyond 3 interval lengths
@@ -191,22 +193,48 @@ BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
     const Real distanceSum = S(W(distanceA) + W(sqrtOf(b2Offset)));
     if (isNearCell(distanceSum, segment, radius, at.scaleExponent)) {
         if (at.observationFraction > Real(0)) {
-            plan.factor = Real(2);
-            plan.length = S(W(segment) / W(ZK(2.0)));
+            rule.factor = Real(2);
+            rule.length = S(W(segment) / W(ZK(2.0)));
         }
     } else {
-        const Real rho = S(W(distanceA) / W(std::fabs(plan.length)));
-        if (rho > Real(3)) plan.firstEntry = 3;
-        if (rho > Real(5)) plan.firstEntry = 1;
+        const Real rho = S(W(distanceA) / W(std::fabs(rule.length)));
+        if (rho > Real(3)) rule.firstEntry = 3;
+        if (rho > Real(5)) rule.firstEntry = 1;
     }
+    return rule;
+}
 
-    // Kernel context.
-    kc.baseDistance = S(W(radius2) + W(a2Offset));
+template <typename Real>
+BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at,
+                                   const BasicIntervalRule<Real>& rule) {
+    using W = Wide<Real>;
+    const int w = at.wire;
+    BasicIntegralPlan<Real> plan;
+    BasicKernelContext<Real>& kc = plan.kernel;
+    kc = kernelContextFor(model, w);
+    kc.imageSign = at.imageSign;
+    kc.groundSign = at.groundSign;
+    kc.halfDirection = at.halfDirection;
+    plan.firstEntry = rule.firstEntry;
+    plan.factor = rule.factor;
+    plan.length = rule.length;
+
+    // Kernel context, with the squared radius.
+    const Real radius = model.wireRadius(w);
+    const Real radius2 = S(W(radius) * W(radius));
+    kc.baseDistance = S(W(radius2) + W(rule.offsetSquared));
     plan.radiusSquared = radius2;
-    kc.ax = ax;
-    kc.ay = ay;
-    kc.az = az;
+    kc.ax = at.ax;
+    kc.ay = at.ay;
+    kc.az = at.az;
     return plan;
+}
+
+template <typename Real>
+BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at) {
+    return finishPlan(model, at, intervalRule(model, at));
 }
 
 template <typename Real>
@@ -353,8 +381,13 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
     template BasicIntervalPlacement<Real> placeInterval(                                       \
         const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
         int16_t, int16_t, Real);                                                               \
+    template BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>&,                \
+                                                  const BasicIntervalPlacement<Real>&);        \
     template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                  \
                                                 const BasicIntervalPlacement<Real>&);          \
+    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                  \
+                                                const BasicIntervalPlacement<Real>&,           \
+                                                const BasicIntervalRule<Real>&);               \
     template BasicIntegralPlan<Real> planPotentialIntegral(                                    \
         const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
         int16_t, int16_t, Real);                                                               \

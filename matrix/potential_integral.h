@@ -106,11 +106,32 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign);
 
+// The choice of rule for a placed interval, by distance: the Gauss-Legendre
+// rule (first gaussTable entry), the doubling factor and the integrated
+// length, with the squared offset |A|^2 the kernel context takes. Together
+// with A, the signs and the source wire's data these are everything a plan
+// holds; the offset B and the coordinate scale enter only through them.
+template <typename Real>
+struct BasicIntervalRule {
+    int firstEntry = 7;
+    Real factor = Real(1);
+    Real length = Real(0);
+    Real offsetSquared = Real(0);
+};
+template <typename Real>
+BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
+                                     const BasicIntervalPlacement<Real>& at);
+
 // The rest of the plan: the integrated length, the rule chosen by distance
-// and the kernel context.
+// and the kernel context (the second form with the rule already chosen by
+// intervalRule for this placement: the same plan).
 template <typename Real>
 BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at);
+template <typename Real>
+BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at,
+                                   const BasicIntervalRule<Real>& rule);
 
 // Places the interval as seen from the observation point, chooses the rule
 // by distance and prepares the kernel context (placeInterval, then

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -46,19 +47,21 @@ const std::vector<Field>& fields() {
     return all;
 }
 
-// Compares the two on the given fields for every value; reports the first
-// few disagreements in full.
-void expectAgreement(const std::vector<float>& values,
+// Compares the two on the given fields for every value (floats, or the
+// doubles of the precise arithmetic's reports); reports the first few
+// disagreements in full.
+template <typename Real>
+void expectAgreement(const std::vector<Real>& values,
                      const std::vector<Field>& onFields = fields()) {
     int disagreements = 0;
-    for (float v : values) {
+    for (Real v : values) {
         for (const Field& f : onFields) {
             const std::string fast = formatF(v, f.w, f.d);
             const std::string exact = formatFExpanded(v, f.w, f.d);
             if (fast == exact) continue;
             if (++disagreements <= 10) {
-                ADD_FAILURE() << "bits 0x" << std::hex << floatBits(v) << std::dec << " (" << v
-                              << ") F" << f.w << "." << f.d << ": \"" << fast
+                ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " (" << v << ") F"
+                              << f.w << "." << f.d << ": \"" << fast
                               << "\" where the expansion gives \"" << exact << "\"";
             }
         }
@@ -66,16 +69,17 @@ void expectAgreement(const std::vector<float>& values,
     EXPECT_EQ(disagreements, 0) << "over " << values.size() << " values";
 }
 
-// The float v and its k neighbours on either side, each with both signs.
-void addNeighbourhood(std::vector<float>& out, float v, int k) {
-    float up = v;
-    float down = v;
+// The value v and its k neighbours on either side, each with both signs.
+template <typename Real>
+void addNeighbourhood(std::vector<Real>& out, Real v, int k) {
+    Real up = v;
+    Real down = v;
     out.push_back(v);
     out.push_back(-v);
     for (int i = 0; i < k; ++i) {
-        up = std::nextafter(up, std::numeric_limits<float>::infinity());
-        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
-        for (float u : {up, down}) {
+        up = std::nextafter(up, std::numeric_limits<Real>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<Real>::infinity());
+        for (Real u : {up, down}) {
             out.push_back(u);
             out.push_back(-u);
         }
@@ -198,6 +202,55 @@ TEST(FixedPointAgreement, OnRandomBitPatterns) {
         values.push_back(floatFromBits(moderate(gen)));
         values.push_back(-floatFromBits(moderate(gen)));
     }
+    expectAgreement(values);
+}
+
+// The doubles of the precise arithmetic's reports, where their integer
+// arithmetic has its limits: 10^7 and 2^63, 2^64 in the scaled value, the
+// largest left shift it takes (11) and the right shifts that leave less
+// than a half, rounding boundaries of the fraction and of the seventh
+// digit, subnormals and the extremes, and random doubles.
+TEST(FixedPointAgreement, DoublesAtTheLimitsOfTheIntegerArithmetic) {
+    std::vector<double> values = {0.0, -0.0};
+    for (int d = 0; d <= 19; ++d) {
+        addNeighbourhood(values, static_cast<double>(1.0e7L / tenTo(d)), 4);
+        addNeighbourhood(values, static_cast<double>(0x1p64L / tenTo(d)), 4);
+        addNeighbourhood(values, static_cast<double>(0x1p63L / tenTo(d)), 4);
+        for (long k = 0; k < 300; k = k * 3 + 1) {
+            addNeighbourhood(values, static_cast<double>((k + 0.5L) / tenTo(d)), 3);
+        }
+    }
+    for (int e = -1075; e <= 1023; e += (e > -60 && e < 70) ? 1 : 37) {
+        addNeighbourhood(values, std::ldexp(1.0, e), 2);
+        addNeighbourhood(values, std::ldexp(1.5, e), 1);
+    }
+    for (int e = 50; e <= 66; ++e) addNeighbourhood(values, std::ldexp(1.0, e), 3);
+    std::mt19937_64 gen(20270102u);
+    std::uniform_int_distribution<long> lead(1000000, 9999999);
+    for (int z = -12; z <= 14; ++z) {
+        for (int i = 0; i < 20; ++i) {
+            addNeighbourhood(values, static_cast<double>((lead(gen) + 0.5L) * tenTo(z)), 2);
+        }
+    }
+    for (uint64_t b : {uint64_t{1}, uint64_t{0xFFFFFFFFFFFFF}, uint64_t{0x10000000000000},
+                       uint64_t{0x7FEFFFFFFFFFFFFF}}) {
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        addNeighbourhood(values, v, 2);
+    }
+    std::uniform_int_distribution<uint64_t> moderate(0x3E10000000000000u, 0x4270000000000000u);
+    for (int i = 0; i < 4000; ++i) {
+        uint64_t b = gen();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+        b = moderate(gen);
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    values.push_back(std::numeric_limits<double>::infinity());
+    values.push_back(std::nan(""));
     expectAgreement(values);
 }
 

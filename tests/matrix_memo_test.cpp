@@ -215,9 +215,9 @@ TEST(IntegralMemo, SourceWireDataArePartOfTheOperands) {
     }
 }
 
-// An interval with a sign the assembly never forms, or a length in
-// segments that is not a single, is evaluated directly, whatever the memo
-// holds.
+// An interval with a sign the assembly never forms is evaluated directly,
+// and one whose length in segments is not a single gets its own integral,
+// whatever the memo holds.
 TEST(IntegralMemo, UnusualIntervalsAreEvaluatedDirectly) {
     auto model = parallelWires();
     const Request base{4.0f, 10.0f, 10.5f, 2, 10, 2, 1.0f};

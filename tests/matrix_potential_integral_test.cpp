@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <memory>
 
+#include "app/precise_model.h"
 #include "matrix/potential_integral.h"
 #include "tests/test_support.h"
 
@@ -116,6 +118,56 @@ TEST(PotentialIntegralRule, SelfCellStaysNearWhereverTheWireSits) {
     }
 }
 
+// The coordinate scale of a placement: 2^e above the largest magnitude of
+// the observation point and the interval start (a point, or the midpoint's
+// two points), in both arithmetics; zeros and subnormals at the bottom,
+// infinity at the top, a NaN passed over.
+TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
+    struct Case {
+        const char* name;
+        float largest;  // written into one source coordinate
+        int single, precise;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"all zero", 0.0f, -127, -1023},
+        {"a subnormal single", 1.0e-40f, -127, -132},
+        {"three quarters", 0.75f, 0, 0},
+        {"one", 1.0f, 1, 1},
+        {"minus forty", -40.0f, 6, 6},
+        {"the largest single", std::numeric_limits<float>::max(), 128, 128},
+        {"infinity", inf, 128, 1024},
+        {"a NaN among zeros", std::nanf(""), -127, -1023},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = testing::freshModel();
+        testing::buildGeometry(*model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f},
+                                                           {0.0f, 0.0f, 0.4f}, 0.001f}});
+        testing::setControl(*model, 299.8f, 1);
+        auto precise = std::make_unique<PreciseModelState>();
+        makePreciseStructure(*model, *precise);
+        for (int i = 1; i <= 5; ++i) {
+            model->pointX(i) = model->pointY(i) = model->pointZ(i) = 0.0f;
+            precise->pointX(i) = precise->pointY(i) = precise->pointZ(i) = 0.0;
+        }
+        // The start of the interval from point 3.
+        model->pointY(3) = c.largest;
+        precise->pointY(3) = static_cast<double>(c.largest);
+        // Seen from point 2 (a point), and from the midpoint 2.5 over the
+        // half segment from the midpoint 2.5 (whose points 2 and 3 count).
+        const IntervalPlacement atPoint =
+            placeInterval(*model, observationPoint(*model, 2.0f), 3.0f, 3.5f, 1, 2, 2, 1.0f);
+        const IntervalPlacement fromMidpoint =
+            placeInterval(*model, observationPoint(*model, 2.0f), 2.5f, 3.0f, 1, 2, 2, 1.0f);
+        EXPECT_EQ(atPoint.scaleExponent, c.single);
+        EXPECT_EQ(fromMidpoint.scaleExponent, c.single);
+        const BasicIntervalPlacement<double> preciseAt = placeInterval(
+            *precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
+        EXPECT_EQ(preciseAt.scaleExponent, c.precise);
+    }
+}
+
 TEST(PotentialIntegralRule, BandScalesWithTheArithmetic) {
     // A bound of 1.001 m with coordinates below 2^1. Single precision: one
     // step above is near, 2^-18 m above (beyond the band of 3 2^-20 m) far.
@@ -129,6 +181,36 @@ TEST(PotentialIntegralRule, BandScalesWithTheArithmetic) {
     // A coordinate scale of 2^6 (a wire 60 m out) widens the band 32-fold.
     EXPECT_TRUE(isNearCell(S(X(1.001f) + X(0x1p-15f)), 1.0f, 1.0f, 6));
     EXPECT_FALSE(isNearCell(S(X(1.001f) + X(0x1p-13f)), 1.0f, 1.0f, 6));
+}
+
+// The single-precision decision at the edge of its band, for coordinate
+// scales across a single's whole range and beyond it: near exactly when the
+// sum lies within bound + 2^-20 (2^e + segment), in the extended format.
+TEST(PotentialIntegralRule, SingleBandEdgeAtEveryScale) {
+    struct Case {
+        float segment, radius;
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.05f, 0.001f}, Case{3.0e-5f, 1.0e-7f}}) {
+        for (const int e : {-150, -127, -40, -1, 0, 1, 6, 60, 127, 128, 1100}) {
+            SCOPED_TRACE(::testing::Message() << c.segment << " m, 2^" << e);
+            const float bound = S(X(c.radius) * X(0.001f) + X(c.segment));
+            const long double edge = static_cast<long double>(bound) +
+                                     std::ldexp(std::ldexp(1.0L, e) + c.segment, -20);
+            // The floats on either side of the edge (or the largest float
+            // when the edge lies beyond them).
+            const float below = edge >= static_cast<long double>(std::numeric_limits<float>::max())
+                                    ? std::numeric_limits<float>::max()
+                                    : static_cast<float>(edge);
+            const float inside = static_cast<long double>(below) <= edge
+                                     ? below
+                                     : std::nextafter(below, 0.0f);
+            const float outside = std::nextafter(inside, std::numeric_limits<float>::infinity());
+            EXPECT_TRUE(isNearCell(inside, c.segment, c.radius, e));
+            if (static_cast<long double>(outside) > edge) {
+                EXPECT_FALSE(isNearCell(outside, c.segment, c.radius, e));
+            }
+        }
+    }
 }
 
 // 8-point Gauss-Legendre integral of e^(-jkR)/R, R^2 = (c - t)^2 + a^2, over
