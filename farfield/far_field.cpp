@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -517,17 +518,27 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
     const long worthwhile = 1 + work / (1L << 20);
     const int threads = static_cast<int>(
         std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
-    const PreciseFarFieldPlan plan(model);
+    // Over a real ground the image is weighted in every direction by that
+    // direction's reflection coefficients, which the gathered plan does not
+    // hold: each direction is then evaluated as written.
+    const bool realGround = model.environment == 3;
+    std::optional<PreciseFarFieldPlan> plan;
+    if (!realGround) plan.emplace(model);
     if (threads <= 1) {
+        if (realGround) {
+            for (int i = 0; i < count; ++i) fields[i] = farFieldWritten(model, theta[i], phi[i]);
+            return;
+        }
         PreciseFarFieldPlan::Scratch scratch;
-        plan.fields(theta, phi, count, fields, scratch);
+        plan->fields(theta, phi, count, fields, scratch);
         return;
     }
     std::atomic<int> next{0};
     auto run = [&] {
         PreciseFarFieldPlan::Scratch scratch;
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            fields[i] = plan.field(theta[i], phi[i], scratch);
+            fields[i] = realGround ? farFieldWritten(model, theta[i], phi[i])
+                                   : plan->field(theta[i], phi[i], scratch);
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads - 1));
