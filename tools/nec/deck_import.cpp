@@ -63,10 +63,8 @@ double distanceToLine(const Vec3& p, const Vec3& a, const Vec3& b, double& fract
     return distance(p, along(a, b, fraction));
 }
 
-// Splits every wire that another wire's end meets at one of its inner
-// segment points, as NEC-2 joins them there: the two parts keep the tag and
-// the segments, and sources and loads move with their segments. An end
-// inside a segment is joined by neither program, and is noted.
+}  // namespace
+
 void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
     for (bool again = true; again;) {
         again = false;
@@ -119,12 +117,18 @@ void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
                     };
                     for (DeckSource& src : deck.sources) move(src.wire, src.segment);
                     for (DeckLoad& l : deck.loads) move(l.wire, l.segment);
+                    for (DeckNetwork& n : deck.networks) {
+                        move(n.wireOne, n.segmentOne);
+                        move(n.wireTwo, n.segmentTwo);
+                    }
                     again = true;
                 }
             }
         }
     }
 }
+
+namespace {
 
 struct Junctions {
     std::vector<int> one, two;  // typed connection per wire end
@@ -299,7 +303,14 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     // Feeds (sources and loads) per wire, as NEC segment numbers.
     std::vector<std::vector<int>> feeds(deck.wires.size());
     for (const DeckSource& s : deck.sources) feeds[s.wire].push_back(s.segment);
-    for (const DeckLoad& l : deck.loads) feeds[l.wire].push_back(l.segment);
+    // Loads per metre and the conductivity are spread along their
+    // segments, not placed on a pulse point.
+    for (const DeckLoad& l : deck.loads)
+        if (l.type == 0 || l.type == 1 || l.type == 4) feeds[l.wire].push_back(l.segment);
+    for (const DeckNetwork& n : deck.networks) {
+        feeds[n.wireOne].push_back(n.segmentOne);
+        feeds[n.wireTwo].push_back(n.segmentTwo);
+    }
     if (writtenCapacity && (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
                             deck.loads.size() > static_cast<size_t>(kMaxLoads))) {
         result.refusal = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
@@ -407,8 +418,15 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
                              std::arg(v) * 180.0 / kPi, segmentName(deck, s.wire, s.segment)});
     }
     for (const DeckLoad& l : deck.loads)
-        a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance,
-                           segmentName(deck, l.wire, l.segment)});
+        if (l.type == 0 || l.type == 1 || l.type == 4)
+            a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance,
+                               segmentName(deck, l.wire, l.segment)});
+    for (const DeckNetwork& n : deck.networks) {
+        const std::string what = n.transmissionLine ? "a transmission line's end"
+                                                    : "a network's port";
+        result.networkPulses.push_back({pulseAt(n.wireOne, n.segmentOne, what),
+                                        pulseAt(n.wireTwo, n.segmentTwo, what)});
+    }
     a.currents = true;
     a.pattern = deck.pattern;
     a.zenith = deck.zenith;

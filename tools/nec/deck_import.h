@@ -17,6 +17,7 @@
 //   refused.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/nec/nec_model.h"
@@ -29,7 +30,17 @@ struct Import {
     std::vector<std::string> notes;
     // Empty when the deck maps; otherwise why not, naming the card.
     std::string refusal;
+    // The pulses of both ends of each of the deck's networks, in order
+    // (the answer file holds no networks: the model does).
+    std::vector<std::pair<int, int>> networkPulses;
 };
+
+// Splits every wire that another wire's end meets at one of its inner
+// segment points, as NEC-2 joins them there: the two parts keep the tag and
+// the segments, and sources, loads and network ends move with their
+// segments. An end inside a segment is joined by neither program, and is
+// noted. importDeck does this first; splitting again changes nothing.
+void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes);
 
 // writtenCapacity: refuse a deck beyond the written capacities, and cut the
 // segment counts the feeds ask for to fit them.
