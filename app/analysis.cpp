@@ -13,6 +13,7 @@
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "farfield/pattern.h"
+#include "setup/excitation.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
@@ -222,6 +223,80 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
         out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
     }
     out.ok = true;
+    return out;
+}
+
+namespace {
+
+// The join a connection number c names at end `end` (1 or 2) of wire
+// `number` (1-based): 0 free, -number the ground, +-k an end of wire k (at
+// end one +k is k's end two, at end two +k is k's end one).
+WireEnd joinOf(int c, int end, int number) {
+    WireEnd join;
+    if (c == 0) return join;
+    if (c == -number) {
+        join.join = WireEnd::Join::Ground;
+        return join;
+    }
+    join.join = WireEnd::Join::Wire;
+    join.wire = (c < 0 ? -c : c) - 1;
+    join.touchingEnd = (c > 0) == (end == 1) ? 2 : 1;
+    return join;
+}
+
+Vector3 pointOf(const float (&p)[3]) { return Vector3{p[0], p[1], p[2]}; }
+
+AngleSpan spanOf(const AngleRange& r) { return AngleSpan{r.start, r.step, r.count}; }
+
+}  // namespace
+
+Model modelOf(const AnalysisInput& input) {
+    Model m;
+    for (size_t i = 0; i < input.wires.size(); ++i) {
+        const WireSpec& w = input.wires[i];
+        const int number = static_cast<int>(i) + 1;
+        ModelWire wire;
+        wire.segments = w.segments;
+        wire.endOne = pointOf(w.endOne);
+        wire.endTwo = pointOf(w.endTwo);
+        wire.joinOne = joinOf(w.endOneConnection, 1, number);
+        wire.joinTwo = joinOf(w.endTwoConnection, 2, number);
+        wire.radius = w.radius;
+        m.wires.push_back(wire);
+    }
+    m.environment.kind =
+        input.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
+    m.frequenciesMhz = {input.frequencyMhz};
+    m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
+    // The voltages as the precise arithmetic forms them from the typed
+    // magnitude and phase.
+    const auto constants = std::make_unique<PreciseModelState>();
+    setStartUpConstants(*constants);
+    for (const SourceSpec& s : input.sources) {
+        const BasicComplex<double> v =
+            sourceVoltageOf<double>(s.magnitude, s.phaseDegrees, constants->degToRad);
+        m.sources.push_back(VoltageSource{Site::atPulse(s.pulse), {v.re, v.im}});
+    }
+    m.wave = PlaneWave{input.incidenceTheta, input.incidencePhi, input.polarisationAngle};
+    for (const LoadSpec& l : input.loads) {
+        Load load;
+        load.site = Site::atPulse(l.pulse);
+        load.resistance = l.resistance;
+        load.reactance = l.reactance;
+        m.loads.push_back(load);
+    }
+    if (input.pattern) m.patterns.push_back(PatternRequest{spanOf(input.zenith), spanOf(input.azimuth)});
+    m.options.printCurrents = input.printCurrents;
+    return m;
+}
+
+ModelOrError readModel(std::string_view answers) {
+    const InputOrError read = readAnswerFile(answers);
+    ModelOrError out;
+    out.ok = read.ok;
+    out.error = read.error;
+    out.warningCodes = read.warningCodes;
+    if (read.ok) out.model = modelOf(read.input);
     return out;
 }
 

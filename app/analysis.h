@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/model.h"
 #include "core/arithmetic.h"
 #include "core/typed_input.h"
 
@@ -89,6 +90,25 @@ struct InputOrError {
 // warning about coordinates too large for single precision); with
 // Arithmetic::Written as `zantrix` reads it.
 InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
+
+// The structured model (app/model.h) of one pass given as values: the
+// wires with their connection numbers as joins (wire k as index k - 1), the
+// sources and loads By::Pulse, the source voltages formed from magnitude and
+// phase as the precise arithmetic forms them, the loads as R + jX, one
+// frequency, and the pattern when asked for. An environment code other than
+// 2 is free space and a problem kind other than 'S' an antenna: the dialogue
+// would ask those again, which the caller judges.
+Model modelOf(const AnalysisInput& input);
+
+// The model of the first pass of an answer file (readAnswerFile's input,
+// through modelOf), with the reading's error and warning codes.
+struct ModelOrError {
+    bool ok = false;
+    Model model;
+    std::string error;
+    std::vector<std::string> warningCodes;
+};
+ModelOrError readModel(std::string_view answers);
 
 // One Source Data block.
 struct SourceResult {

@@ -29,9 +29,14 @@ struct FeedResult {
     bool impedanceDefined = false;          // false when no current flows
     std::complex<double> impedance;         // ohms
     double power = 0.0;                     // watts, this source's share
+    // The input power summed over the sources up to and including this one,
+    // as its Source Data block prints it (watts); power is its step.
+    double powerSum = 0.0;
 };
 
-struct PatternPoint {
+// One direction of a pattern. (Named apart from the report's own
+// PatternPoint of farfield/pattern.h, which holds the arithmetic's reals.)
+struct PatternSample {
     double zenith = 0.0, azimuth = 0.0;
     // Gain in dBi (or radar cross section in dBsm); -999 where that
     // component has no field. total is their power sum.
@@ -50,7 +55,7 @@ struct FrequencyResult {
     // of Model::loads.
     std::vector<std::complex<double>> loadImpedances;
     bool gainUndefined = false;  // an antenna fed no power
-    std::vector<std::vector<PatternPoint>> patterns;  // in the order of Model::patterns
+    std::vector<std::vector<PatternSample>> patterns;  // in the order of Model::patterns
     // Warnings of this frequency, without "Warning: ", and their short codes.
     std::vector<std::string> warnings;
     std::vector<std::string> warningCodes;
@@ -69,6 +74,11 @@ struct ModelResult {
     // What the engine changed (a position taken to the nearest pulse, the
     // refinement), one sentence each.
     std::vector<std::string> notes;
+    // Warnings of the structure itself, at every frequency (a radius thinner
+    // than any wire, the geometry's checks), without "Warning: ", and their
+    // short codes; each frequency adds its own.
+    std::vector<std::string> warnings;
+    std::vector<std::string> warningCodes;
     std::vector<FrequencyResult> frequencies;
 };
 

@@ -12,6 +12,34 @@
 
 namespace zantrix {
 
+int pulseLimit(const ModelState& model) {
+    const Capacities& cap = model.capacity;
+    if (cap.written()) return cap.pulses;
+    const double fit = std::floor(std::sqrt(cap.memoryBytes / preciseMatrixBytes(1)));
+    return fit < cap.pulses ? static_cast<int>(fit) : cap.pulses;
+}
+
+bool isValidConnection(int c, int wire) {
+    if (c == 0 || c == -wire) return true;
+    const int k = std::abs(c);
+    return k >= 1 && k < wire;
+}
+
+std::string connectionRuleText(int wire) {
+    std::string text = "type 0 (free)";
+    if (wire == 2) text += ", +1 or -1 for wire 1";
+    if (wire > 2) text += ", +k or -k for an earlier wire k from 1 to " + std::to_string(wire - 1);
+    text += " or -" + std::to_string(wire) + " (ground)";
+    return text;
+}
+
+std::string thinRadiusNote(int wire, float radius) {
+    if (!(radius < kThinnestRadius)) return "";
+    return "the radius of wire " + std::to_string(wire) + " is " + formatShort(radius) +
+           " m, thinner than any drawn wire (" + formatShort(kThinnestRadius) +
+           " m): probably a typing slip; the radius is in metres";
+}
+
 namespace {
 
 // Every wire that passes the checks below carries at least two pulses, so
@@ -31,15 +59,6 @@ std::string mebibytes(double bytes) {
     return text;
 }
 
-// The most pulses the structure may hold: the written 72, or as many as
-// the memory takes a matrix of (and the 16-bit pulse numbers reach).
-int pulseLimit(const ModelState& model) {
-    const Capacities& cap = model.capacity;
-    if (cap.written()) return cap.pulses;
-    const double fit = std::floor(std::sqrt(cap.memoryBytes / preciseMatrixBytes(1)));
-    return fit < cap.pulses ? static_cast<int>(fit) : cap.pulses;
-}
-
 // Number of pulses a wire of `segments` segments adds: one per segment point
 // plus one per connected end, that is S + 1 less one per free end.
 int pulsesOfWire(int segments, int c1, int c2) {
@@ -51,36 +70,6 @@ int pulsesOfWire(int segments, int c1, int c2) {
 // exactly when every wire fits at its turn.
 int pulsesLeftFor(const ModelState& model, int wire) {
     return pulseLimit(model) - model.pulseCount - kMinPulsesPerWire * (model.wireCount - wire);
-}
-
-// The limit of pulsesLeftFor, in words, for the refusal messages; without
-// the written capacities the memory the matrix would need (`pulses` in all)
-// and the memory there is.
-std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
-    std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
-    if (!model.capacity.written()) {
-        text += " (the matrix of " + str(pulses) + " pulses needs " +
-                mebibytes(preciseMatrixBytes(pulses)) + ", the memory is " +
-                mebibytes(model.capacity.memoryBytes) + ")";
-    }
-    if (model.wireCount > wire) text += ", 2 kept for each later wire";
-    return text;
-}
-
-// A connection names the free end (0), an earlier wire k (+k or -k) or the
-// wire's own image in the ground (-W).
-bool isValidConnection(int c, int wire) {
-    if (c == 0 || c == -wire) return true;
-    const int k = std::abs(c);
-    return k >= 1 && k < wire;
-}
-
-std::string connectionRuleText(int wire) {
-    std::string text = "type 0 (free)";
-    if (wire == 2) text += ", +1 or -1 for wire 1";
-    if (wire > 2) text += ", +k or -k for an earlier wire k from 1 to " + str(wire - 1);
-    text += " or -" + str(wire) + " (ground)";
-    return text;
 }
 
 // The length of the wire as the segmentation computes it; zero when the two
@@ -186,34 +175,6 @@ void keepEnd(ModelState& model, int wire, int end, const Point3& p, int16_t conn
     model.wireEndConnection(wire, end) = connection;
 }
 
-// The combination of segment count and connections, known once end two's
-// connection is typed: the wire must carry at least two pulses (a lone pulse
-// would have a free end and no wire of its own to lie on) and must fit in the
-// pulses left. Returns the refusal message, empty when the wire is sound.
-std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2) {
-    const int freeEnds = (c1 == 0 ? 1 : 0) + (c2 == 0 ? 1 : 0);
-    const int pulses = pulsesOfWire(segments, c1, c2);
-    if (pulses < kMinPulsesPerWire) {
-        return "wire " + str(wire) + " would carry " + str(pulses) + " pulse" +
-               (pulses == 1 ? "" : "s") + ", a wire needs at least " + str(kMinPulsesPerWire) +
-               ": give it at least " + str(kMinPulsesPerWire - 1 + freeEnds) + " segments";
-    }
-    const int left = pulsesLeftFor(model, wire);
-    if (pulses > left) {
-        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
-               str(left) + " are left (" +
-               pulseLimitText(model, wire,
-                              model.pulseCount + pulses +
-                                  kMinPulsesPerWire * (model.wireCount - wire)) +
-               "): give it at most " + str(left - 1 + freeEnds) + " segments";
-    }
-    return "";
-}
-
-// The thinnest radius taken without a warning, metres: a micrometre, below
-// the finest wire that is drawn.
-constexpr float kThinnestRadius = 1.0E-6f;
-
 // What a radius typed without a decimal point became, for its warning:
 // columns 1-8 are read with five implied decimals, and a blank after the
 // digits counts as a 0 ("1" is 1E-05 m, "1" and a blank 1E-04 m, "1E-3"
@@ -240,6 +201,37 @@ std::string missingPointNote(const F85Field& typed, float radius) {
 }
 
 }  // namespace
+
+std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
+    std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
+    if (!model.capacity.written()) {
+        text += " (the matrix of " + str(pulses) + " pulses needs " +
+                mebibytes(preciseMatrixBytes(pulses)) + ", the memory is " +
+                mebibytes(model.capacity.memoryBytes) + ")";
+    }
+    if (model.wireCount > wire) text += ", 2 kept for each later wire";
+    return text;
+}
+
+std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2) {
+    const int freeEnds = (c1 == 0 ? 1 : 0) + (c2 == 0 ? 1 : 0);
+    const int pulses = pulsesOfWire(segments, c1, c2);
+    if (pulses < kMinPulsesPerWire) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulse" +
+               (pulses == 1 ? "" : "s") + ", a wire needs at least " + str(kMinPulsesPerWire) +
+               ": give it at least " + str(kMinPulsesPerWire - 1 + freeEnds) + " segments";
+    }
+    const int left = pulsesLeftFor(model, wire);
+    if (pulses > left) {
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
+               str(left) + " are left (" +
+               pulseLimitText(model, wire,
+                              model.pulseCount + pulses +
+                                  kMinPulsesPerWire * (model.wireCount - wire)) +
+               "): give it at most " + str(left - 1 + freeEnds) + " segments";
+    }
+    return "";
+}
 
 void readGeometry(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
@@ -381,12 +373,8 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                     model.wireRadius(w) = radius;
                     if (!point.empty())
                         warn(dialogue, warning_code::kRadiusNoPoint, "wire " + str(w) + ": " + point);
-                    else if (radius < kThinnestRadius)
-                        warn(dialogue, warning_code::kThinWire,
-                             "the radius of wire " + str(w) + " is " + formatShort(radius) +
-                                 " m, thinner than any drawn wire (" +
-                                 formatShort(kThinnestRadius) +
-                                 " m): probably a typing slip; the radius is in metres");
+                    else if (const std::string thin = thinRadiusNote(w, radius); !thin.empty())
+                        warn(dialogue, warning_code::kThinWire, thin);
                     break;
                 }
                 if (radius > 0.0f && squared > 0.0f)

@@ -3,6 +3,8 @@
 // end coordinates, end connections and radius, each accepted answer echoed
 // into OUTPUT.
 
+#include <string>
+
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -30,5 +32,37 @@ namespace zantrix {
 // end two's connection is typed: the wire is then typed again from its
 // number of segments, under its "Wire Number" heading written anew.
 void readGeometry(ModelState& model, Dialogue& dialogue);
+
+// The rules of the wire dialogue, for whatever else builds a structure from
+// wires (the same rules, the same words):
+
+// The most pulses the structure may hold: the written 72, or as many as the
+// memory takes a matrix of (and the 16-bit pulse numbers reach).
+int pulseLimit(const ModelState& model);
+
+// That limit in words for a refusal: with the memory a matrix of `pulses`
+// pulses needs and the memory there is when the capacity is memory's, and
+// with the 2 pulses kept for each wire after `wire` (1-based) when there
+// are any (model.wireCount is the number of wires in all).
+std::string pulseLimitText(const ModelState& model, int wire, long pulses);
+
+// A connection number of wire `wire` (1-based) names the free end (0), an
+// earlier wire k (+k or -k) or the wire's own image in the ground (-wire).
+bool isValidConnection(int c, int wire);
+// The connections wire `wire` may take, in words.
+std::string connectionRuleText(int wire);
+
+// The fault of `segments` segments with connections c1 and c2 on wire
+// `wire`, the wires before it segmented (pulseCount): a wire needs at least
+// two pulses, and it must fit in the pulses left with 2 kept for each later
+// wire. Empty when the wire is sound.
+std::string combinationFault(const ModelState& model, int wire, int segments, int c1, int c2);
+
+// The thinnest radius taken without a warning, metres: a micrometre, below
+// the finest wire that is drawn.
+constexpr float kThinnestRadius = 1.0E-6f;
+// The warning (without "Warning: ") of a radius thinner than that on wire
+// `wire`; empty for a thicker one.
+std::string thinRadiusNote(int wire, float radius);
 
 }  // namespace zantrix
