@@ -72,8 +72,7 @@ void sayLast(Console& console, const std::string& text) {
 int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settings) {
     Console& console = dialogue.console;
     const WideIntegerFields wide(settings.arithmetic == Arithmetic::Precise);
-    const std::string banner = Fmt().x(33).t("*** ZANTRIX ***").str();
-    both(console, dialogue.report, banner);
+    writeBanner(dialogue);
     dialogue.pointsInSinglePrecision = settings.arithmetic == Arithmetic::Default;
     try {
         runGeometryStage(model, dialogue);
@@ -107,7 +106,11 @@ int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settin
 
 }  // namespace
 
-PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
+void writeBanner(Dialogue& dialogue) {
+    both(dialogue.console, dialogue.report, Fmt().x(33).t("*** ZANTRIX ***").str());
+}
+
+void reportEndTime(ModelState& model, Dialogue& dialogue) {
     model.timeText = systemTimeText(dialogue.clock);
     dialogue.report.record(listBlankRecord());
     const std::string endTime =
@@ -115,6 +118,10 @@ PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
     dialogue.report.record(endTime);
     dialogue.console.record(endTime);
     dialogue.console.record(listBlankRecord());
+}
+
+PassEntry finishPass(ModelState& model, Dialogue& dialogue) {
+    reportEndTime(model, dialogue);
     if (model.matrixSolved == 1) {
         if (askChange(dialogue, " Change Pattern (Y/N)? ", "Change Pattern (Y/N)?"))
             return PassEntry::PatternRanges;

@@ -58,6 +58,13 @@ struct RunSettings {
 // written. OUTPUT holds every whole record formed, whatever the status.
 int runProgram(const RunSettings& settings);
 
+// The program's banner, the first record of the console and of OUTPUT.
+void writeBanner(Dialogue& dialogue);
+
+// The end time of a pass (timeText from the clock), in OUTPUT after a blank
+// record and on the console before one.
+void reportEndTime(ModelState& model, Dialogue& dialogue);
+
 // The end of a pass: the end time, then "Change Pattern", "Change
 // Excitation" and "Change Control" in turn until one is answered "Y". After
 // a singular matrix (matrixSolved left at 0) only "Change Control" is offered,

@@ -6,20 +6,28 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sstream>
+
+#include "app/driver.h"
 #include "app/health.h"
 #include "app/passes.h"
+#include "app/pulse_places.h"
+#include "core/answers.h"
 #include "core/model_state.h"
 #include "core/records.h"
 #include "core/warning_codes.h"
 #include "farfield/pattern.h"
 #include "geometry/geometry_checks.h"
+#include "geometry/geometry_report.h"
 #include "geometry/segmentation.h"
 #include "geometry/wire_input.h"
 #include "matrix/assembly.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
 #include "setup/program_control.h"
+#include "setup/time_stamps.h"
 #include "solution/linear_solver.h"
+#include "solution/source_report.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
@@ -260,10 +268,16 @@ BasicPoint3<double> widened(const Vector3& v) { return BasicPoint3<double>{v.x, 
 // every frequency's analysis starts from.
 class PreparedModel {
 public:
-    explicit PreparedModel(const Model& model) : model_(model) {}
+    // With `report`, every step also writes its records as the program's
+    // dialogue and report writers do.
+    PreparedModel(const Model& model, Dialogue* report) : model_(model), report_(report) {}
 
     // Checks the model; false with every reason in result.error.
     bool prepare(ModelResult& result);
+
+    // The records of the geometry stage: the wires as typed, their
+    // warnings and the geometry table.
+    void reportStructure();
 
     // The analysis at one frequency into `out`.
     void analyseAt(double frequencyMhz, ModelResult& result, FrequencyResult& out);
@@ -276,7 +290,12 @@ private:
     void checkOutput();
     void segment();
 
+    void reportPassInput(const FrequencyResult& out, float wavelength);
+    void warnAll(const std::vector<std::string>& warnings, const std::vector<std::string>& codes,
+                 size_t from);
+
     const Model& model_;
+    Dialogue* report_;
     int refine_ = 1;
     std::vector<std::string> reasons_;
     std::vector<WireLayout> plain_, layout_;
@@ -559,6 +578,8 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     p.matrixSolved = 0;
     typed_->frequencyMhz = static_cast<float>(frequencyMhz);
     const float wavelength = waveQuantities(typed_->pi, typed_->frequencyMhz).wavelength;
+    // (the loads' echo needs their values: the pass input is reported
+    // once they are known)
     for (const CodedWarning& w : wavelengthWarnings(*typed_, wavelength)) {
         out.warnings.push_back(w.message);
         out.warningCodes.push_back(w.code);
@@ -583,6 +604,8 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
         p.loadValue(k) = loadInMatrixScale(ohms, p.matrixScale);
     }
 
+    if (report_ != nullptr) reportPassInput(out, wavelength);
+
     // The matrix, loaded and factored.
     assembleMatrix(p);
     p.matrixSolved = 1;
@@ -590,6 +613,10 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     if (!factorMatrix(p)) {
         p.matrixSolved = 0;
         out.singularMatrix = true;
+        if (report_ != nullptr) {
+            reportSingularMatrix(*typed_, *report_);
+            reportEndTime(*typed_, *report_);
+        }
         return;
     }
 
@@ -618,9 +645,17 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     // The currents, the power, and the checks the program makes of them.
     computeCurrents(p);
     computeInputPower(p);
+    const size_t rangeFrom = out.warnings.size();
     for (const std::string& w : rangeWarnings(p)) {
         out.warnings.push_back(w);
         out.warningCodes.push_back(warning_code::kRange);
+    }
+    if (report_ != nullptr) {
+        reportSourceData(p, *report_);
+        reportSourcePlaces(p, report_->report);
+        warnAll(out.warnings, out.warningCodes, rangeFrom);
+        reportCurrents(p, *report_);
+        reportPulsePlaces(p, report_->report);
     }
 
     // The Source Data, taken before the current table settles the zero real
@@ -661,20 +696,124 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
         });
         if (!normalised) out.gainUndefined = true;
         out.patterns.push_back(std::move(points));
+        // Each pattern after the first is a pass of its own, as "Change
+        // Pattern" makes it.
+        if (report_ != nullptr) {
+            writePattern(p, *report_);
+            reportEndTime(*typed_, *report_);
+        }
     }
+    if (report_ != nullptr && m.patterns.empty()) reportEndTime(*typed_, *report_);
+}
+
+void PreparedModel::warnAll(const std::vector<std::string>& warnings,
+                            const std::vector<std::string>& codes, size_t from) {
+    for (size_t k = from; k < warnings.size(); ++k) warn(*report_, codes[k], warnings[k]);
+}
+
+void PreparedModel::reportStructure() {
+    Dialogue& d = *report_;
+    const ModelState& typed = *typed_;
+    writeBanner(d);
+    d.console.record(listBlankRecord());
+    d.report.record(listBlankRecord());
+    echoWireCount(d.report, typed.wireCount);
+    for (int w = 1; w <= typed.wireCount; ++w) {
+        writeWireHeading(d, w);
+        echoSegmentCount(d.report, typed.wireSegments(w));
+        for (int e = 1; e <= 2; ++e) {
+            echoWireEnd(d.report, e,
+                        Point3{typed.wireEndX(w, e), typed.wireEndY(w, e), typed.wireEndZ(w, e)});
+            echoWireConnection(d.report, e, typed.wireEndConnection(w, e));
+        }
+        const std::string thin = thinRadiusNote(w, typed.wireRadius(w));
+        if (!thin.empty()) warn(d, warning_code::kThinWire, thin);
+        echoWireRadius(d.report, typed.wireRadius(w));
+    }
+    for (const CodedWarning& w : geometryWarnings(typed, false)) warn(d, w.code, w.message);
+    reportGeometry(typed, d);
+}
+
+// The records of a pass from its program control to its loads, and its
+// start stamp: the values as the dialogue's single-precision fields hold
+// them, each load at this frequency.
+void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength) {
+    Dialogue& d = *report_;
+    const Model& m = model_;
+    reportFrequency(d.report, typed_->frequencyMhz, wavelength);
+    reportEnvironment(d.report, environment_);
+    warnAll(out.warnings, out.warningCodes, 0);
+    const bool antenna = m.problem == Model::Problem::Antenna;
+    reportProblemKind(d.report, antenna ? 'A' : 'S');
+    if (antenna) {
+        echoVoltageSourceCount(d.report, static_cast<int16_t>(m.sources.size()));
+        for (size_t s = 0; s < m.sources.size(); ++s) {
+            const std::complex<double> v = m.sources[s].volts;
+            echoVoltageSource(d.report, static_cast<int16_t>(sourcePulses_[s]),
+                              static_cast<float>(std::abs(v)),
+                              static_cast<float>(std::arg(v) / precise_->degToRad));
+        }
+    } else {
+        echoIncidence(d.report, static_cast<float>(m.wave.theta), static_cast<float>(m.wave.phi));
+        echoPolarisation(d.report, static_cast<float>(m.wave.polarisation));
+    }
+    echoLoadCount(d.report, static_cast<int16_t>(m.loads.size()));
+    for (size_t k = 0; k < m.loads.size(); ++k) {
+        const std::complex<double> z = out.loadImpedances[k];
+        echoLoad(d.report, static_cast<int>(k) + 1, static_cast<int16_t>(loadPulses_[k]),
+                 static_cast<float>(z.real()), static_cast<float>(z.imag()));
+    }
+    stampStart(*typed_, d);
 }
 
 }  // namespace
 
 ModelResult analyseModel(const Model& model) {
     ModelResult result;
-    PreparedModel prepared(model);
+    PreparedModel prepared(model, nullptr);
     if (!prepared.prepare(result)) return result;
     result.ok = true;
     for (const double f : model.frequenciesMhz) {
         result.frequencies.emplace_back();
         prepared.analyseAt(f, result, result.frequencies.back());
     }
+    return result;
+}
+
+ModelResult reportModel(const Model& model, std::ostream& report) {
+    return reportModel(model, report, systemLocalTime);
+}
+
+ModelResult reportModel(const Model& model, std::ostream& out, const Clock& clock) {
+    // The dialogue the report writers write through: its console takes
+    // every character and keeps none, and it has no answers to read.
+    struct DiscardingBuffer : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    } discard;
+    std::ostream sink(&discard);
+    Console console(sink, false);
+    Report report(out);
+    std::istringstream noAnswers;
+    AnswerReader answers(noAnswers, console);
+    Dialogue dialogue{console, report, answers, clock};
+    const WideIntegerFields wide(true);
+
+    ModelResult result;
+    PreparedModel prepared(model, &dialogue);
+    if (!prepared.prepare(result)) {
+        std::istringstream lines(result.error);
+        for (std::string line; std::getline(lines, line);) report.record(" " + line);
+        report.flush();
+        return result;
+    }
+    result.ok = true;
+    prepared.reportStructure();
+    for (const double f : model.frequenciesMhz) {
+        result.frequencies.emplace_back();
+        prepared.analyseAt(f, result, result.frequencies.back());
+    }
+    report.flush();
     return result;
 }
 

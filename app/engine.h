@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/model.h"
+#include "core/dialogue.h"
 
 namespace zantrix {
 
@@ -85,8 +86,15 @@ struct ModelResult {
 ModelResult analyseModel(const Model& model);
 
 // The program's report (as `zantrix --precise` writes OUTPUT) of the model
-// at every frequency, in order, the pulses named by wire and segment point.
-// Returns the result it reported.
+// at every frequency, in order, the pulses named by wire and segment point:
+// the records of the dialogue that would have typed the structure (the
+// values as its single-precision fields hold them: a load at each frequency
+// as its resistance and reactance there, a source as its magnitude and
+// phase), then for each frequency the pass of its program control, and for
+// each pattern after the first a pass of "Change Pattern". A refused model
+// writes its refusal lines and nothing else. Returns the result it reported.
 ModelResult reportModel(const Model& model, std::ostream& report);
+// The same with the clock of its date and time stamps.
+ModelResult reportModel(const Model& model, std::ostream& report, const Clock& clock);
 
 }  // namespace zantrix

@@ -1,6 +1,9 @@
 #include "app/passes.h"
 
+#include <type_traits>
+
 #include "app/precise_model.h"
+#include "app/pulse_places.h"
 #include "core/machine.h"
 #include "core/warning_codes.h"
 #include "farfield/output_options.h"
@@ -46,8 +49,10 @@ template <typename Real>
 void reportSolutionOf(BasicModelState<Real>& model, const HealthFinding& finding,
                       Dialogue& dialogue) {
     reportSourceData(model, dialogue);
+    if constexpr (std::is_same_v<Real, double>) reportSourcePlaces(model, dialogue.report);
     for (const std::string& message : finding.warnings) warn(dialogue, finding.code, message);
     reportCurrents(model, dialogue);
+    if constexpr (std::is_same_v<Real, double>) reportPulsePlaces(model, dialogue.report);
     settlePrintedCurrentsOf(model);
     if (model.patternAnswer != 'N') writePattern(model, dialogue);
 }

@@ -33,6 +33,38 @@ std::string connectionRuleText(int wire) {
     return text;
 }
 
+void writeWireHeading(Dialogue& dialogue, int wire) {
+    both(dialogue.console, dialogue.report, "");
+    both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
+}
+
+void echoWireCount(Report& report, int16_t count) {
+    report.records(ListWrite().text("              Number of Wires: ").integer(count).records());
+}
+
+void echoSegmentCount(Report& report, int16_t segments) {
+    report.records(ListWrite().text("      Number of Segments: ").integer(segments).records());
+}
+
+void echoWireEnd(Report& report, int end, const Point3& p) {
+    report.record(Fmt(end == 1 ? "       End One Coordinates (X,Y,Z): "
+                               : "       End Two Coordinates (X,Y,Z): ")
+                      .f(p.x, 11, 6)
+                      .f(p.y, 11, 6)
+                      .f(p.z, 11, 6));
+}
+
+void echoWireConnection(Report& report, int end, int16_t c) {
+    report.records(ListWrite()
+                       .text(end == 1 ? "      End One Connection :" : "      End Two Connection :")
+                       .integer(c)
+                       .records());
+}
+
+void echoWireRadius(Report& report, float radius) {
+    report.record(Fmt("       Wire Radius (Meters): ").f(radius, 8, 5));
+}
+
 std::string thinRadiusNote(int wire, float radius) {
     if (!(radius < kThinnestRadius)) return "";
     return "the radius of wire " + std::to_string(wire) + " is " + formatShort(radius) +
@@ -83,25 +115,12 @@ float wireLength(const Point3& a, const Point3& b) {
 
 bool samePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-void writeWireHeading(Dialogue& dialogue, int wire) {
-    both(dialogue.console, dialogue.report, "");
-    both(dialogue.console, dialogue.report, Fmt("  Wire Number ").i(wire, 3));
-}
-
-void echoCoordinates(Report& report, const char* text, const Point3& p) {
-    report.record(Fmt(text).f(p.x, 11, 6).f(p.y, 11, 6).f(p.z, 11, 6));
-}
-
 Point3 remembered(const float (&kept)[3]) { return Point3{kept[0], kept[1], kept[2]}; }
 
 void remember(float (&kept)[3], const Point3& p) {
     kept[0] = p.x;
     kept[1] = p.y;
     kept[2] = p.z;
-}
-
-void echoConnection(Dialogue& dialogue, const char* text, int16_t c) {
-    dialogue.report.records(ListWrite().text(text).integer(c).records());
 }
 
 // The number of wires; a negative number, and more than the tables hold, are
@@ -243,8 +262,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     report.record(listBlankRecord());
     model.wireCount = askWireCount(model, dialogue);
     model.growStructureTables(model.wireCount, 0);
-    report.records(
-        ListWrite().text("              Number of Wires: ").integer(model.wireCount).records());
+    echoWireCount(report, model.wireCount);
 
     // The geometry starts from nothing.
     model.pulseCount = 0;
@@ -268,8 +286,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
         for (;;) {
             // Segment count.
             const int16_t segments = askSegmentCount(model, dialogue, w);
-            report.records(
-                ListWrite().text("      Number of Segments: ").integer(segments).records());
+            echoSegmentCount(report, segments);
 
             // End one, and its connection; both again when the end the
             // connection names does not meet it.
@@ -287,7 +304,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 }
                 remember(kept.endOne, endOne);
             } while (!askConnection(model, dialogue, w, 1, endOne, kept.endOneConnection, c1));
-            echoCoordinates(report, "       End One Coordinates (X,Y,Z): ", endOne);
+            echoWireEnd(report, 1, endOne);
             kept.endOneConnection = c1;
             keepEnd(model, w, 1, endOne, c1);
 
@@ -301,7 +318,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 for (;;) {
                     endTwo = remembered(kept.endTwo);
                     console.prompt(" End two coordinates (X,Y,Z) : ");
-                    if (firstPrompt) echoConnection(dialogue, "      End One Connection :", c1);
+                    if (firstPrompt) echoWireConnection(report, 1, c1);
                     firstPrompt = false;
                     dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
                                               "End two coordinates (X,Y,Z) :");
@@ -323,7 +340,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 }
                 remember(kept.endTwo, endTwo);
             } while (!askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection, c2));
-            echoCoordinates(report, "       End Two Coordinates (X,Y,Z): ", endTwo);
+            echoWireEnd(report, 2, endTwo);
 
             // A lone pulse or too many pulses depend on the segment count and
             // both connections together, and the segment count is what mends
@@ -341,7 +358,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             }
             kept.endTwoConnection = c2;
             keepEnd(model, w, 2, endTwo, c2);
-            echoConnection(dialogue, "      End Two Connection :", c2);
+            echoWireConnection(report, 2, c2);
 
             // Radius. Zero would remove the kernel's lower bound on the
             // distance (radius x 0.001), and a negative radius gives no bound
@@ -391,7 +408,7 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 else
                     refuse(dialogue, "the radius must be greater than 0");
             }
-            report.record(Fmt("       Wire Radius (Meters): ").f(model.wireRadius(w), 8, 5));
+            echoWireRadius(report, model.wireRadius(w));
 
             if (dialogue.typed != nullptr) {
                 dialogue.typed->wires.push_back(WireSpec{segments,

@@ -65,4 +65,15 @@ constexpr float kThinnestRadius = 1.0E-6f;
 // `wire`; empty for a thicker one.
 std::string thinRadiusNote(int wire, float radius);
 
+// The records the wire dialogue writes to OUTPUT as it takes the answers:
+// the "Wire Number" heading (on the console too), the number of wires and
+// of segments, an end's coordinates (end 1 or 2) and connection, and the
+// radius.
+void writeWireHeading(Dialogue& dialogue, int wire);
+void echoWireCount(Report& report, int16_t count);
+void echoSegmentCount(Report& report, int16_t segments);
+void echoWireEnd(Report& report, int end, const Point3& p);
+void echoWireConnection(Report& report, int end, int16_t c);
+void echoWireRadius(Report& report, float radius);
+
 }  // namespace zantrix

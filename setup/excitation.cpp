@@ -10,6 +10,11 @@ namespace zantrix {
 
 namespace {
 
+constexpr PulseLineQuestions kSourceQuestions{
+    " Number of excitations? ", "Number of excitations?", " Number of excitations: ",
+    "excitations", "excite", " Pulse number, voltage, phase (degrees): ",
+    "Pulse number, voltage, phase (degrees):", &Capacities::sources};
+
 // The incident field at unit strength and the wave vector of one direction
 // and polarisation, each component a stored single.
 template <typename Real>
@@ -74,23 +79,50 @@ void askProblemKind(ModelState& model, Dialogue& dialogue) {
     model.problemKind = kind;
 
     // Step 2: the report line of the kind, then its own dialogue.
-    dialogue.report.record("");
+    reportProblemKind(dialogue.report, kind);
     if (kind == 'A') {
-        dialogue.report.record(
-            " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**");
         readVoltageSources(model, dialogue);
     } else {
-        dialogue.report.record(
-            " ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 v/m)***");
         buildPlaneWaveExcitation(model, dialogue);
     }
 }
 
+void reportProblemKind(Report& report, char kind) {
+    report.record("");
+    report.record(kind == 'A'
+                      ? " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**"
+                      : " ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 "
+                        "v/m)***");
+}
+
+void echoVoltageSourceCount(Report& report, int16_t count) {
+    echoPulseLineCount(report, kSourceQuestions, count);
+}
+
+void echoVoltageSource(Report& report, int16_t pulse, float magnitude, float phase) {
+    report.record(Fmt(" Pulse number, voltage, phase (deg): ")
+                      .i(pulse, 3)
+                      .t(",")
+                      .f(magnitude, 5, 1)
+                      .t(",")
+                      .f(phase, 9, 3));
+}
+
+void echoIncidence(Report& report, float theta, float phi) {
+    report.record(Fmt(" Polar & Azimuth Angles of Incoming Plane Wave:          Theta =")
+                      .f(theta, 6, 2)
+                      .t(" deg; Phi = ")
+                      .f(phi, 7, 2)
+                      .t(" deg"));
+}
+
+void echoPolarisation(Report& report, float angle) {
+    report.record(
+        Fmt(" Incident Polarization Vector Rotation from Vertical = ").f(angle, 6, 2).t(" deg"));
+}
+
 void readVoltageSources(ModelState& model, Dialogue& dialogue) {
-    static constexpr PulseLineQuestions kQuestions{
-        " Number of excitations? ", "Number of excitations?", " Number of excitations: ",
-        "excitations", "excite", " Pulse number, voltage, phase (degrees): ",
-        "Pulse number, voltage, phase (degrees):", &Capacities::sources};
+    const PulseLineQuestions& kQuestions = kSourceQuestions;
 
     // Step 1: the number of sources; a null answer keeps the last one.
     model.sourceCount = askPulseLineCount(model, dialogue, kQuestions, model.sourceCount);
@@ -113,12 +145,7 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
         if (dialogue.typed != nullptr)
             dialogue.typed->sources.push_back(SourceSpec{pulse, magnitude, phase});
 
-        dialogue.report.record(Fmt(" Pulse number, voltage, phase (deg): ")
-                                   .i(pulse, 3)
-                                   .t(",")
-                                   .f(magnitude, 5, 1)
-                                   .t(",")
-                                   .f(phase, 9, 3));
+        echoVoltageSource(dialogue.report, pulse, magnitude, phase);
 
         model.sourceMagnitude(i) = magnitude;
         model.sourcePhase(i) = phase;
@@ -140,11 +167,7 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     dialogue.answers.readList({model.incidenceTheta, model.incidencePhi},
                               "Polar & Azimuth Angles of Incoming Plane Wave       (Theta, Phi: "
                               "deg)?");
-    dialogue.report.record(Fmt(" Polar & Azimuth Angles of Incoming Plane Wave:          Theta =")
-                               .f(model.incidenceTheta, 6, 2)
-                               .t(" deg; Phi = ")
-                               .f(model.incidencePhi, 7, 2)
-                               .t(" deg"));
+    echoIncidence(dialogue.report, model.incidenceTheta, model.incidencePhi);
 
     // Step 2: polarisation.
     console.records(
@@ -155,9 +178,7 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     dialogue.answers.readList(
         {model.polarisationAngle},
         "Angle of Incident Polarization Vector               (0/90 deg = Vert./Hori. Pol.)?");
-    dialogue.report.record(Fmt(" Incident Polarization Vector Rotation from Vertical = ")
-                               .f(model.polarisationAngle, 6, 2)
-                               .t(" deg"));
+    echoPolarisation(dialogue.report, model.polarisationAngle);
 
     // Step 3: the right-hand side.
     computePlaneWaveRightHandSide(model);

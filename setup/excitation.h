@@ -13,6 +13,16 @@ namespace zantrix {
 // point of a "Change Excitation" pass.
 void askProblemKind(ModelState& model, Dialogue& dialogue);
 
+// The records of the excitation in OUTPUT as the dialogue writes them: the
+// line of the problem kind ('A' or 'S') after a blank record, the number of
+// sources after a blank record and each source's line, and the scatterer's
+// angles of incidence and polarisation.
+void reportProblemKind(Report& report, char kind);
+void echoVoltageSourceCount(Report& report, int16_t count);
+void echoVoltageSource(Report& report, int16_t pulse, float magnitude, float phase);
+void echoIncidence(Report& report, float theta, float phi);
+void echoPolarisation(Report& report, float angle);
+
 // The antenna dialogue: sourceCount, and sourcePulse and sourceVoltage of
 // every source, each echoed to OUTPUT. Refused on the console and asked
 // again, with nothing written to OUTPUT: more than 72 excitations, any

@@ -7,10 +7,29 @@
 
 namespace zantrix {
 
+namespace {
+
+constexpr PulseLineQuestions kLoadQuestions{
+    " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
+    " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
+
+}  // namespace
+
+void echoLoadCount(Report& report, int16_t count) { echoPulseLineCount(report, kLoadQuestions, count); }
+
+void echoLoad(Report& report, int load, int16_t pulse, float resistance, float reactance) {
+    report.record(Fmt(" Load No. = ")
+                      .i(load, 2)
+                      .t(" Pulse No. = ")
+                      .i(pulse, 3)
+                      .t(" Resistance = ")
+                      .f(resistance, 11, 4)
+                      .t(" Reactance = ")
+                      .f(reactance, 12, 4));
+}
+
 void readLoads(ModelState& model, Dialogue& dialogue) {
-    static constexpr PulseLineQuestions kQuestions{
-        " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
-        " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
+    const PulseLineQuestions& kQuestions = kLoadQuestions;
 
     // Step 1: the number of loads; a null answer keeps the last one.
     model.loadCount = askPulseLineCount(model, dialogue, kQuestions, model.loadCount);
@@ -32,14 +51,7 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
             dialogue.typed->loads.push_back(LoadSpec{pulse, resistance, reactance});
 
         // The report shows the values as typed.
-        dialogue.report.record(Fmt(" Load No. = ")
-                                   .i(k, 2)
-                                   .t(" Pulse No. = ")
-                                   .i(pulse, 3)
-                                   .t(" Resistance = ")
-                                   .f(resistance, 11, 4)
-                                   .t(" Reactance = ")
-                                   .f(reactance, 12, 4));
+        echoLoad(dialogue.report, k, pulse, resistance, reactance);
 
         // A ground pulse carries only half of its gap above the ground: over
         // ground the load is scaled by the environment number. The scaled

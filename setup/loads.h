@@ -18,6 +18,12 @@ namespace zantrix {
 // pulseWire, pulseCount, environment and matrixScale.
 void readLoads(ModelState& model, Dialogue& dialogue);
 
+// The records of the loads in OUTPUT as readLoads writes them: the number
+// of loads after a blank record, and load number `load`'s line with its
+// pulse and the values as typed.
+void echoLoadCount(Report& report, int16_t count);
+void echoLoad(Report& report, int load, int16_t pulse, float resistance, float reactance);
+
 // A load of resistance R' and reactance X' ohms in the scale of the stored
 // matrix: (X' / matrixScale, -(R' / matrixScale)), in either arithmetic.
 template <typename Real>

@@ -76,6 +76,24 @@ std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wave
     return warnings;
 }
 
+void reportFrequency(Report& report, float frequencyMhz, float wavelength) {
+    report.record("");
+    report.record("");
+    report.record(Fmt().x(21).t("*** Program Control Data ***"));
+    report.record("");
+    report.record(Fmt(" Frequency   = ")
+                      .f(frequencyMhz, 9, 4)
+                      .t(" MHz;  Wavelength = ")
+                      .f(wavelength, 8, 3)
+                      .t(" meters"));
+}
+
+void reportEnvironment(Report& report, int16_t environment) {
+    report.record(Fmt(" Environment = ")
+                      .i(environment, 2)
+                      .t(" (1 = Free Space, 2 = Perfect       Ground)"));
+}
+
 void runProgramControl(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
@@ -116,15 +134,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     model.frequencyMhz = frequency;
 
     // Report: the program control section.
-    report.record("");
-    report.record("");
-    report.record(Fmt().x(21).t("*** Program Control Data ***"));
-    report.record("");
-    report.record(Fmt(" Frequency   = ")
-                      .f(model.frequencyMhz, 9, 4)
-                      .t(" MHz;  Wavelength = ")
-                      .f(wavelength, 8, 3)
-                      .t(" meters"));
+    reportFrequency(report, model.frequencyMhz, wavelength);
 
     model.matrixScale = matrixScale;
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
@@ -147,9 +157,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
         environment = model.environment;
     }
     model.environment = environment;
-    report.record(Fmt(" Environment = ")
-                      .i(model.environment, 2)
-                      .t(" (1 = Free Space, 2 = Perfect       Ground)"));
+    reportEnvironment(report, model.environment);
 
     for (const CodedWarning& w : wavelengthWarnings(model, wavelength)) warn(dialogue, w.code, w.message);
 }

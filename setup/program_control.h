@@ -19,6 +19,12 @@ namespace zantrix {
 // to OUTPUT and then the wavelengthWarnings.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
 
+// The program control section of OUTPUT as runProgramControl writes it: its
+// title with the frequency and wavelength, then (once the environment is
+// taken) the environment line.
+void reportFrequency(Report& report, float frequencyMhz, float wavelength);
+void reportEnvironment(Report& report, int16_t environment);
+
 // The quantities derived from a frequency (MHz), in either arithmetic.
 template <typename Real>
 struct WaveQuantities {

@@ -20,9 +20,13 @@ int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
         }
         count = last;
     }
-    dialogue.report.record("");
-    dialogue.report.record(Fmt(questions.countEcho).i(count, 3));
+    echoPulseLineCount(dialogue.report, questions, count);
     return count;
+}
+
+void echoPulseLineCount(Report& report, const PulseLineQuestions& questions, int16_t count) {
+    report.record("");
+    report.record(Fmt(questions.countEcho).i(count, 3));
 }
 
 PulseLine askPulseLine(const ModelState& model, Dialogue& dialogue,

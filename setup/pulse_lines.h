@@ -34,6 +34,9 @@ struct PulseLine {
 int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
                           const PulseLineQuestions& questions, int16_t last);
 
+// The count's records in OUTPUT: a blank record and the count line.
+void echoPulseLineCount(Report& report, const PulseLineQuestions& questions, int16_t count);
+
 // One line, starting from `last` (each null value keeps its part). Refused and
 // asked again from `last` while the pulse lies outside 1..pulseCount. Writes
 // nothing to OUTPUT.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/analysis.h"
@@ -155,7 +156,13 @@ void expectValuesPrintAs(const Records& pass, const AnalysisResult& r) {
         for (std::string& row : printed) row = row.substr(0, 43);  // pulse, real and imaginary
         printed.resize(std::min(printed.size(), r.pulseCurrents.size()));
         EXPECT_EQ(currentFields<Real>(r), printed);
-        EXPECT_EQ(recordsFrom(pass, table + 3 + r.pulseCurrents.size(), 1), Records{"  "})
+        // The precise report names the pulses' wires and points right after
+        // the rows.
+        const Records after =
+            std::is_same_v<Real, double>
+                ? Records{" Pulses by wire and segment point (point 0 is the wire's end one):"}
+                : Records{"  "};
+        EXPECT_EQ(recordsFrom(pass, table + 3 + r.pulseCurrents.size(), 1), after)
             << "the table has more rows than the result has pulses";
     }
 

@@ -213,6 +213,32 @@ std::vector<std::string> formOf(const std::string& text) {
     return lines;
 }
 
+// The precise report without the lines that name the wire and segment
+// point of the sources and pulses (with the blank record before the
+// sources' lines), which the default report does not have; `places` counts
+// the headings of those lines.
+std::string withoutPulsePlaces(const std::string& report, int& places) {
+    std::istringstream in(report);
+    std::vector<std::string> lines;
+    places = 0;
+    bool inPlaces = false;
+    for (std::string line; std::getline(in, line);) {
+        const bool sources = line.rfind(" Sources by wire and segment point", 0) == 0;
+        if (sources || line.rfind(" Pulses by wire and segment point", 0) == 0) {
+            if (sources && !lines.empty()) lines.pop_back();  // its blank record
+            ++places;
+            inPlaces = true;
+            continue;
+        }
+        if (inPlaces && (line.rfind("   pulse ", 0) == 0 || line.rfind("   wire ", 0) == 0)) continue;
+        inPlaces = false;
+        lines.push_back(line);
+    }
+    std::string kept;
+    for (const std::string& line : lines) kept += line + "\n";
+    return kept;
+}
+
 TEST(PreciseArithmetic, WritesTheSameReportFormsAndConsole) {
     // Every pass of the changes example (pattern, excitation and control
     // changes) in both arithmetics: the same lines with the same words; only
@@ -221,7 +247,11 @@ TEST(PreciseArithmetic, WritesTheSameReportFormsAndConsole) {
     const testing::ProgramRun single = run(answers, Arithmetic::Default);
     const testing::ProgramRun precise = run(answers, Arithmetic::Precise);
     EXPECT_EQ(precise.status, 0);
-    EXPECT_EQ(formOf(precise.report), formOf(single.report));
+    // Besides the lines naming the pulses' places: after the Source Data
+    // of its three solutions and the one current table.
+    int places = 0;
+    EXPECT_EQ(formOf(withoutPulsePlaces(precise.report, places)), formOf(single.report));
+    EXPECT_EQ(places, 4);
     EXPECT_EQ(formOf(precise.console), formOf(single.console));
     const Impedance z = impedanceOf(single.report);
     const Impedance zp = impedanceOf(precise.report);

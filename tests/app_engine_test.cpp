@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,58 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
     size_t lines = 0;
     for (size_t at = 0; (at = r.error.find("Refused: ", at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, 6u) << r.error;
+}
+
+// ----------------------------------------------------------------- report
+
+std::string reportOf(const Model& m) {
+    std::ostringstream out;
+    reportModel(m, out, testing::fixedClock());
+    return out.str();
+}
+
+// The report of the model of an answer file is the program's own OUTPUT of
+// those answers in the precise arithmetic, byte for byte.
+TEST(EngineReport, IsTheProgramsPreciseReport) {
+    for (const EngineCase& c : engineCases()) {
+        SCOPED_TRACE(c.name);
+        const testing::ProgramRun program =
+            testing::runInProcess(c.answers, testing::fixedClock(), Arithmetic::Precise);
+        ASSERT_EQ(program.status, 0) << program.console;
+        const ModelOrError model = readModel(c.answers);
+        ASSERT_TRUE(model.ok) << model.error;
+        EXPECT_EQ(reportOf(model.model), program.report);
+    }
+}
+
+// Several frequencies and patterns: the passes the program writes for
+// "Change Pattern" and "Change Control" answered with the same structure.
+TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
+    const std::string first =
+        "2\n6\n0 0 0\n-1\n0 0 0.3\n0\n0.002\n5\n0 0 0.3\n1\n0.2 0 0.3\n0\n0.002\nN\n";
+    const std::string pass = "2\nA\n1\n1 1 0\nY\nY\n0 30 4\n0 0 1\n1\n4 50 10\n";
+    const std::string answers = first + "200\n" + pass + "Y\n90 0 1\n0 45 3\nN\nN\nY\n" +
+                                "150\n" + pass + "Y\n90 0 1\n0 45 3\nN\nN\nN\n";
+    const testing::ProgramRun program =
+        testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(program.status, 0) << program.console;
+
+    ModelOrError model = readModel(answers);
+    ASSERT_TRUE(model.ok) << model.error;
+    model.model.frequenciesMhz.push_back(150.0);
+    model.model.patterns.push_back(PatternRequest{{90, 0, 1}, {0, 45, 3}});
+    EXPECT_EQ(reportOf(model.model), program.report);
+}
+
+// A refused model's report holds its refusal, each reason on its line.
+TEST(EngineReport, OfARefusedModelIsItsRefusal) {
+    Model m = dipole(10);
+    m.frequenciesMhz = {-1.0};
+    m.sources[0].site = Site::atPulse(12);
+    EXPECT_EQ(reportOf(m),
+              " Refused: frequency 0 (-1 MHz): the frequency must be above 0 MHz\r\n"
+              " Refused: source 0 names pulse 12, but the pulse number must lie between 1 and "
+              "9\r\n");
 }
 
 }  // namespace
