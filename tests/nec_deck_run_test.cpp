@@ -8,6 +8,8 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,12 +73,33 @@ TEST(NecDeckRun, LoadAfterXqGivesBothRuns) {
     std::ostringstream out, notes;
     RunSettings settings;
     settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + "load_after_xq.out";
     ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
     const std::string text = out.str();
     EXPECT_NE(text.find("Run 1 (executed at line 7)"), std::string::npos) << text;
     EXPECT_NE(text.find("Run 2 (executed at line 9)"), std::string::npos) << text;
     EXPECT_NE(text.find("280.0000    tag 0 seg 4"), std::string::npos) << text;
     EXPECT_NE(text.find("320.0000    tag 0 seg 4"), std::string::npos) << text;
+    // The report holds the program's report of each run, one after the
+    // other, the second with its load.
+    std::ifstream in(settings.reportPath);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t second = report.find("*** ZANTRIX ***", report.find("*** ZANTRIX ***") + 1);
+    ASSERT_NE(second, std::string::npos) << report;
+    const size_t load = report.find("Load No.");
+    ASSERT_NE(load, std::string::npos) << report;
+    EXPECT_GT(load, second) << "only the second run is loaded";
+}
+
+TEST(NecDeckRun, TheReportGoesBesideTheWorkingFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/work/shared/nec-decks/001-2m-yagi.nec", "001-2m-yagi.out"},
+        {"dipole", "dipole.out"},
+        {"a.b/dipole.NEC", "dipole.out"},
+        {".nec", ".nec.out"},
+        {"decks/", "deck.out"},
+    };
+    for (const auto& [deck, report] : cases) EXPECT_EQ(defaultReportPath(deck), report) << deck;
 }
 
 // --converge gives the impedance at 1, 2 and 4 times the segments; the
@@ -88,6 +111,7 @@ TEST(NecDeckRun, ConvergeShowsTheChangeShrinking) {
     std::ostringstream out, notes;
     RunSettings settings;
     settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + "converge.out";
     settings.converge = true;
     ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
     // The row: the frequency, the source and three impedances, the last two
@@ -128,6 +152,7 @@ TEST(NecDeckRun, RefusalsReachTheUser) {
         std::ostringstream out, notes;
         RunSettings settings;
         settings.deckPath = path;
+        settings.reportPath = ::testing::TempDir() + "refused_" + c.name + ".out";
         EXPECT_EQ(runDeck(settings, out, notes), 1);
         EXPECT_NE(notes.str().find(c.words), std::string::npos) << notes.str();
     }

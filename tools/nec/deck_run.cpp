@@ -60,6 +60,14 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
+std::string defaultReportPath(const std::string& deckPath) {
+    std::string name = deckPath.substr(deckPath.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    if (name.empty() || name == "." || name == "..") name = "deck";
+    return name + ".out";
+}
+
 PatternMaximum patternMaximum(const FrequencyResult& f) {
     PatternMaximum m;
     for (const std::vector<PatternSample>& pattern : f.patterns)
@@ -165,6 +173,17 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
     }
     for (const std::string& n : deck.notes) notes << "Note: " << n << "\n";
 
+    // The report is written under a temporary name and renamed into place
+    // when every run is in it.
+    const std::string reportPath =
+        settings.reportPath.empty() ? defaultReportPath(settings.deckPath) : settings.reportPath;
+    StagedFile report(reportPath);
+    if (!report.ok()) {
+        notes << "zantrix-nec: " << report.error() << "\n";
+        return 2;
+    }
+    StagedFileStream reportStream(report);
+
     out << "zantrix-nec run of " << settings.deckPath << ": " << deck.runs.size()
         << (deck.runs.size() == 1 ? " run" : " runs")
         << (settings.refine > 1 ? ", every wire's segments times " + std::to_string(settings.refine)
@@ -176,7 +195,8 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
         for (const std::string& n : run.notes) notes << "Note: run " << k + 1 << ": " << n << "\n";
         Model model = run.model;
         model.options.refine = settings.refine;
-        const ModelResult result = analyseModel(model);
+        if (k > 0) reportStream << "\n";
+        const ModelResult result = reportModel(model, reportStream);
         out << "\n";
         if (!result.ok) {
             ++refused;
@@ -199,6 +219,13 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
             writeConvergence(run, refinements, results, out);
         }
     }
+    reportStream.flush();
+    if (!report.close() || !report.publish()) {
+        notes << "zantrix-nec: " << report.error() << "\n";
+        return 2;
+    }
+    out << "\nThe program's report of " << (deck.runs.size() == 1 ? "the run" : "every run")
+        << ": " << reportPath << "\n";
     if (refused > 0)
         out << refused << " of " << deck.runs.size() << " runs refused by the engine\n";
     return refused > 0 ? 1 : 0;

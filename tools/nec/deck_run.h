@@ -1,7 +1,7 @@
 #pragma once
 // zantrix-nec run: every run of a NEC-2 deck analysed by the engine, with a
 // summary in NEC's terms (each source's tag and segment, its impedance, the
-// maximum gain and its direction).
+// maximum gain and its direction), and the program's report of every run.
 
 #include <iosfwd>
 #include <string>
@@ -14,9 +14,16 @@ namespace zantrix::nec {
 
 struct RunSettings {
     std::string deckPath;
+    // Where the program's report of every run goes, one after the other;
+    // empty: the deck's file name with its extension replaced by ".out", in
+    // the working folder (a deck may lie in a folder one cannot write).
+    std::string reportPath;
     int refine = 1;         // every wire's segments multiplied by this
     bool converge = false;  // also at 2 and 4 times `refine`, the change printed
 };
+
+// The report path a deck's run writes by default.
+std::string defaultReportPath(const std::string& deckPath);
 
 // The maximum of a frequency's patterns: its level (dBi, or dBsm for a
 // scatterer) and direction; `have` false when no direction has a field.

@@ -4,7 +4,7 @@
 //     zantrix-nec import DECK [--written] [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
 //     zantrix-nec check ANSWERS [--written] [--timeout SECONDS]
-//     zantrix-nec run DECK [--refine K] [--converge]
+//     zantrix-nec run DECK [-o REPORT] [--refine K] [--converge]
 //
 // Exit status: 0 when done; 1 when the input is refused (nothing is
 // written), or in check when a run did not finish in its time; 2 for a wrong
@@ -35,12 +35,14 @@ void printUsage(std::ostream& out) {
         << "       " << program
         << " check ANSWERS [--written] [--timeout SECONDS]\n"
         << "                                         the program and nec2c side by side\n"
-        << "       " << program << " run DECK [--refine K] [--converge]\n"
+        << "       " << program << " run DECK [-o REPORT] [--refine K] [--converge]\n"
         << "                                       every run of a NEC-2 deck analysed\n"
         << "  run analyses each run of the deck (each XQ or RP, its FR sweep, runs after\n"
         << "  NX) in the precise arithmetic and prints, for each run and frequency, each\n"
         << "  source's tag and segment, its impedance and the maximum gain with its\n"
-        << "  direction. --refine K multiplies every wire's segments by K (1 to 16), the\n"
+        << "  direction. The program's report of every run goes to REPORT (default: the\n"
+        << "  deck's name with .out for its extension, in the working folder).\n"
+        << "  --refine K multiplies every wire's segments by K (1 to 16), the\n"
         << "  feeds kept on their points; --converge repeats each run at 2 and 4 times\n"
         << "  the segments and prints the change of the input impedance.\n"
         << "  Without -o the result goes to standard output; notes go to standard error.\n"
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
                 if (text.empty() || *end != '\0' || k < 1 || k > 16)
                     return usage("--refine \"" + text + "\" is not a whole number from 1 to 16");
                 run.refine = static_cast<int>(k);
+            } else if (args[i] == "-o" && i + 1 < args.size()) {
+                run.reportPath = args[++i];
+                if (run.reportPath.empty()) return usage("the report path is empty");
             } else if (args[i] == "--converge") {
                 run.converge = true;
             } else {
