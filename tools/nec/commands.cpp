@@ -330,6 +330,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
+    for (const std::string& w : movedFeeds(text, answers)) out << "Warning: " << w << "\n";
     out << "Warnings of the program: "
         << programWarningCodes(text, settings.written ? Arithmetic::Written : Arithmetic::Precise)
         << " (codes: see the README; the program's console has each whole line)\n\n";

@@ -400,6 +400,17 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
         return 0;
     };
 
+    // Where a pulse lies, for the answer's comment: the fraction of its wire,
+    // which tells a later reader whether the feed still lies there.
+    auto placeOf = [&](int pulse) {
+        if (pulse < 1 || pulse > static_cast<int>(sites.size())) return std::string();
+        const PulseSite& site = sites[static_cast<size_t>(pulse - 1)];
+        std::ostringstream f;
+        f.precision(6);
+        f << double(site.point) / a.wires[static_cast<size_t>(site.wire)].segments;
+        return ", at " + f.str() + " of wire " + std::to_string(site.wire + 1);
+    };
+
     a.frequencyMhz = deck.frequencyMhz;
     a.ground = deck.ground;
     a.scatterer = deck.scatterer;
@@ -414,13 +425,16 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     }
     for (const DeckSource& s : deck.sources) {
         const std::complex<double> v(s.real, s.imag);
-        a.sources.push_back({pulseAt(s.wire, s.segment, "the source"), std::abs(v),
-                             std::arg(v) * 180.0 / kPi, segmentName(deck, s.wire, s.segment)});
+        const int pulse = pulseAt(s.wire, s.segment, "the source");
+        a.sources.push_back({pulse, std::abs(v), std::arg(v) * 180.0 / kPi,
+                             segmentName(deck, s.wire, s.segment) + placeOf(pulse)});
     }
     for (const DeckLoad& l : deck.loads)
-        if (l.type == 0 || l.type == 1 || l.type == 4)
-            a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance,
-                               segmentName(deck, l.wire, l.segment)});
+        if (l.type == 0 || l.type == 1 || l.type == 4) {
+            const int pulse = pulseAt(l.wire, l.segment, "a load");
+            a.loads.push_back({pulse, l.resistance, l.reactance,
+                               segmentName(deck, l.wire, l.segment) + placeOf(pulse)});
+        }
     for (const DeckNetwork& n : deck.networks) {
         const std::string what = n.transmissionLine ? "a transmission line's end"
                                                     : "a network's port";

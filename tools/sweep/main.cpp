@@ -26,6 +26,7 @@
 #include "core/machine.h"
 #include "tools/sweep/sweep_command.h"
 #include "tools/sweep/model_points.h"
+#include "tools/nec/answer_reading.h"
 #include "tools/nec/deck_model.h"
 
 namespace {
@@ -118,6 +119,13 @@ int main(int argc, char** argv) {
         }
         return sweepDeck(options, answers.text);
     }
+
+    // An imported answer file says where the deck's feeds lay: a feed that
+    // has since moved is told before the sweep.
+    const zantrix::nec::AnswerReading imported = zantrix::nec::readAnswerSet(answers.text);
+    if (imported.error.empty())
+        for (const std::string& w : zantrix::nec::movedFeeds(answers.text, imported.answers))
+            std::cerr << "Warning: " << w << '\n';
 
     if (options.title.empty()) {
         const std::vector<std::string> description = zantrix::structureDescription(answers.text);
