@@ -150,6 +150,16 @@ std::string laterChange(const std::string& name) {
 
 std::string lineText(int line) { return "line " + std::to_string(line); }
 
+// One step of the reading; its refusal joins the blockers at `line`.
+template <typename Step>
+void tryStep(std::vector<Blocker>& blockers, int line, Step&& step) {
+    try {
+        step();
+    } catch (const Refusal& r) {
+        blockers.push_back({line, r.card, r.why});
+    }
+}
+
 class Reader {
 public:
     Deck deck;
@@ -308,13 +318,7 @@ public:
     // geometry card refused the sites are not resolved: the structure is
     // not the deck's, so they would fail for want of its wires.
     void finish(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
-        auto attempt = [&](int line, auto&& step) {
-            try {
-                step();
-            } catch (const Refusal& r) {
-                blockers.push_back({line, r.card, r.why});
-            }
-        };
+        auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
         attempt(endLine, [&] {
             if (!seenGe_) refuse("GE", "the deck has no GE card ending its geometry");
         });
@@ -454,13 +458,7 @@ private:
     }
 
     void finishRuns(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
-        auto attempt = [&](int line, auto&& step) {
-            try {
-                step();
-            } catch (const Refusal& r) {
-                blockers.push_back({line, r.card, r.why});
-            }
-        };
+        auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
         if (snapshots_.empty()) {
             execute(endLine, nullptr);
         } else if (changed_) {
