@@ -131,7 +131,7 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     }
 
     if (!layout.pattern) {
-        out << "Maximum gain: no pattern in the answer file\n";
+        out << "Maximum gain: no pattern in the " << (layout.deck ? "deck" : "answer file") << "\n";
     } else if (!peak.found) {
         out << "Maximum gain: no field in any direction\n";
     } else {

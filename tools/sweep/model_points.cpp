@@ -24,6 +24,7 @@ ModelSweep prepareModelSweep(const Model& given) {
     layout.pattern = !given.patterns.empty();
     layout.loads = !given.loads.empty();
     layout.circuitLoads = layout.loads;
+    layout.deck = true;
     // A scatterer's grid, as the engine walks it.
     if (layout.scatterer && !r.frequencies.empty())
         for (const std::vector<PatternSample>& pattern : r.frequencies[0].patterns)

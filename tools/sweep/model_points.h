@@ -21,8 +21,8 @@ struct ModelSweep {
     std::vector<std::string> notes;
 };
 
-// The layout of a sweep of `model` (its sources' pulses, whether it has a
-// pattern and loads), from the engine's placement of the model at its first
+// The layout of a sweep of `model`, a deck's (its sources' pulses, whether
+// it has a pattern and loads), from the engine's placement of the model at its first
 // frequency; a refusal of the engine fails it.
 ModelSweep prepareModelSweep(const Model& model);
 
