@@ -7,11 +7,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/engine.h"
 #include "app/health.h"
 #include "app/passes.h"
 #include "core/answers.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/warning_codes.h"
 #include "farfield/pattern.h"
 #include "setup/excitation.h"
 #include "solution/source_values.h"
@@ -228,22 +230,6 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
 
 namespace {
 
-// The join a connection number c names at end `end` (1 or 2) of wire
-// `number` (1-based): 0 free, -number the ground, +-k an end of wire k (at
-// end one +k is k's end two, at end two +k is k's end one).
-WireEnd joinOf(int c, int end, int number) {
-    WireEnd join;
-    if (c == 0) return join;
-    if (c == -number) {
-        join.join = WireEnd::Join::Ground;
-        return join;
-    }
-    join.join = WireEnd::Join::Wire;
-    join.wire = (c < 0 ? -c : c) - 1;
-    join.touchingEnd = (c > 0) == (end == 1) ? 2 : 1;
-    return join;
-}
-
 Vector3 pointOf(const float (&p)[3]) { return Vector3{p[0], p[1], p[2]}; }
 
 AngleSpan spanOf(const AngleRange& r) { return AngleSpan{r.start, r.step, r.count}; }
@@ -259,8 +245,8 @@ Model modelOf(const AnalysisInput& input) {
         wire.segments = w.segments;
         wire.endOne = pointOf(w.endOne);
         wire.endTwo = pointOf(w.endTwo);
-        wire.joinOne = joinOf(w.endOneConnection, 1, number);
-        wire.joinTwo = joinOf(w.endTwoConnection, 2, number);
+        wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
+        wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
         wire.radius = w.radius;
         m.wires.push_back(wire);
     }
@@ -268,15 +254,9 @@ Model modelOf(const AnalysisInput& input) {
         input.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
     m.frequenciesMhz = {input.frequencyMhz};
     m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
-    // The voltages as the precise arithmetic forms them from the typed
-    // magnitude and phase.
-    const auto constants = std::make_unique<PreciseModelState>();
-    setStartUpConstants(*constants);
-    for (const SourceSpec& s : input.sources) {
-        const BasicComplex<double> v =
-            sourceVoltageOf<double>(s.magnitude, s.phaseDegrees, constants->degToRad);
-        m.sources.push_back(VoltageSource{Site::atPulse(s.pulse), {v.re, v.im}});
-    }
+    for (const SourceSpec& s : input.sources)
+        m.sources.push_back(
+            VoltageSource{Site::atPulse(s.pulse), sourceVoltsOf(s.magnitude, s.phaseDegrees)});
     m.wave = PlaneWave{input.incidenceTheta, input.incidencePhi, input.polarisationAngle};
     for (const LoadSpec& l : input.loads) {
         Load load;
@@ -304,8 +284,61 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
     return analyse(input, arithmetic, 0, 0);
 }
 
+AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency) {
+    AnalysisResult r;
+    r.ok = model.ok;
+    r.error = model.error;
+    if (!model.ok || frequency >= model.frequencies.size()) return r;
+    const FrequencyResult& f = model.frequencies[frequency];
+    r.warningCodes = model.warningCodes;
+    r.singularMatrix = f.singularMatrix;
+    if (f.singularMatrix) return r;
+    for (const FeedResult& s : f.sources) {
+        r.sources.push_back(SourceResult{s.site.pulse, s.voltage.real(), s.voltage.imag(),
+                                         s.current.real(), s.current.imag(), s.impedanceDefined,
+                                         s.impedance.real(), s.impedance.imag(), s.powerSum});
+    }
+    r.inputPower = f.inputPower;
+    for (const std::complex<double>& i : f.pulseCurrents) r.pulseCurrents.emplace_back(i.real(), i.imag());
+    r.radarCrossSection = model.radarCrossSection;
+    r.gainUndefined = f.gainUndefined;
+    if (!f.patterns.empty() && !f.gainUndefined) {
+        for (const PatternSample& p : f.patterns[0])
+            r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical, p.horizontal, p.total,
+                                           p.verticalPhase, p.horizontalPhase});
+    }
+    // The precise arithmetic checks its results against the range of its
+    // reals alone: its warnings after a solution are those.
+    std::vector<std::string> range;
+    for (size_t k = 0; k < f.warnings.size(); ++k) {
+        r.warningCodes.push_back(f.warningCodes[k]);
+        if (f.warningCodes[k] == warning_code::kRange) range.push_back(f.warnings[k]);
+    }
+    r.health = HealthResult{!range.empty(), range.empty(), joinedWarnings(range)};
+    return r;
+}
+
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
                        double memoryBytes) {
+    if (arithmetic == Arithmetic::Precise) {
+        // The dialogue asks the environment and the problem kind again until
+        // it has a code it takes; handed over, another code is an error.
+        for (const auto& [taken, request] :
+             {std::pair{input.environment == 1 || input.environment == 2,
+                        "Environment (1-free space, 2-ground)?"},
+              std::pair{input.problemKind == 'A' || input.problemKind == 'S',
+                        "Antenna or Scattering Problem (A/S)?"}}) {
+            if (taken) continue;
+            AnalysisResult refused;
+            refused.error =
+                std::string("the answer to \"") + request + "\" is not one the question takes";
+            return refused;
+        }
+        Model model = modelOf(input);
+        model.options.threads = threads;
+        model.options.memoryBytes = memoryBytes;
+        return analysisResultOf(analyseModel(model), 0);
+    }
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers, arithmetic, threads, memoryBytes);

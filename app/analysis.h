@@ -181,6 +181,11 @@ struct AnalysisResult {
     std::vector<std::string> warningCodes;
 };
 
+// In the precise arithmetic the pass is the engine's (app/engine.h) on
+// modelOf(input), after the codes the dialogue would ask again for (an
+// environment other than 1 or 2, a problem kind other than 'A' or 'S') are
+// refused; a refused model gives every reason, one "Refused: " line each.
+// In the written arithmetic the program's own dialogue takes the answers.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The same pass with the resources of the precise arithmetic given: its
@@ -191,5 +196,13 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arith
 // written capacities whatever is given.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
                        double memoryBytes = 0);
+
+struct ModelResult;
+
+// The result of the engine at its frequency number `frequency` (0-based) in
+// the interface's terms: its Source Data values (power the running sum),
+// the currents, its first pattern, and the warning codes of the structure
+// and of that frequency, the range warnings of the solution in health.
+AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency = 0);
 
 }  // namespace zantrix

@@ -270,10 +270,24 @@ class PreparedModel {
 public:
     // With `report`, every step also writes its records as the program's
     // dialogue and report writers do.
-    PreparedModel(const Model& model, Dialogue* report) : model_(model), report_(report) {}
+    // The double-precision model is `state` when given, else its own.
+    PreparedModel(const Model& model, Dialogue* report, PreciseModelState* state = nullptr)
+        : model_(model), report_(report) {
+        if (state == nullptr) {
+            own_ = std::make_unique<PreciseModelState>();
+            state = own_.get();
+        }
+        precise_ = state;
+    }
 
+    // What prepare does besides the checks and the placing of the sites.
+    enum class Scope {
+        Everything,  // the structure segmented, its warnings and pulse places
+        Structure,   // the structure segmented, for the dialogue, which has warned
+        Sites,       // nothing: the double-precision model keeps its structure and factors
+    };
     // Checks the model; false with every reason in result.error.
-    bool prepare(ModelResult& result);
+    bool prepare(ModelResult& result, Scope scope = Scope::Everything);
 
     // The records of the geometry stage: the wires as typed, their
     // warnings and the geometry table.
@@ -281,6 +295,13 @@ public:
 
     // The analysis at one frequency into `out`.
     void analyseAt(double frequencyMhz, ModelResult& result, FrequencyResult& out);
+
+    // Its steps: the control data, the loads and the matrix, loaded and
+    // factored (false when singular); the excitation with the output
+    // options, the currents and the input power; the results.
+    bool solveMatrixAt(double frequencyMhz, FrequencyResult& out);
+    void excite();
+    void collect(ModelResult& result, FrequencyResult& out);
 
 private:
     void refuse(const std::string& reason) { reasons_.push_back(reason); }
@@ -303,7 +324,8 @@ private:
     // The structure as the wire dialogue keeps it (single precision), for
     // the dialogue's own checks and warnings of the input.
     std::unique_ptr<ModelState> typed_ = std::make_unique<ModelState>();
-    std::unique_ptr<PreciseModelState> precise_ = std::make_unique<PreciseModelState>();
+    std::unique_ptr<PreciseModelState> own_;
+    PreciseModelState* precise_ = nullptr;
     int16_t environment_ = 1;
     std::vector<int> sourcePulses_, loadPulses_;
 };
@@ -431,9 +453,13 @@ void PreparedModel::checkControl() {
             refuse(name + "the frequency must be above 0 MHz");
             continue;
         }
-        const WaveQuantities<double> q = waveQuantities(precise_->pi, f);
-        if (!std::isfinite(q.wavelength) || !std::isfinite(q.halfWaveNumberSquared) ||
-            !std::isfinite(q.matrixScale) || !(q.wavelength > 0.0))
+        // The dialogue's rule, on the frequency as its single-precision
+        // field holds it (the echo of the report and the checks of the
+        // structure against the wavelength take it so), and the same in
+        // double precision.
+        const float typed = static_cast<float>(f);
+        if (!waveQuantitiesFinite(waveQuantities(precise_->pi, f)) || !(typed > 0.0f) ||
+            !waveQuantitiesFinite(waveQuantities(typed_->pi, typed)))
             refuse(name + "the frequency lies outside the range the program can compute");
     }
     if (!m.networks.empty())
@@ -498,7 +524,7 @@ void PreparedModel::checkOutput() {
     }
 }
 
-bool PreparedModel::prepare(ModelResult& result) {
+bool PreparedModel::prepare(ModelResult& result, Scope scope) {
     const Model& m = model_;
     const RunOptions& o = m.options;
     refine_ = o.refine;
@@ -507,7 +533,7 @@ bool PreparedModel::prepare(ModelResult& result) {
         refine_ = 1;
     }
     setStartUpConstants(*typed_);
-    setStartUpConstants(*precise_);
+    if (scope != Scope::Sites) setStartUpConstants(*precise_);
     applyPreciseCapacity(*typed_, o.threads, o.memoryBytes);
     plain_ = layoutOf(m, 1, plainTotal_);
     layout_ = layoutOf(m, refine_, total_);
@@ -526,6 +552,11 @@ bool PreparedModel::prepare(ModelResult& result) {
             result.error += "Refused: " + reason;
         }
         return false;
+    }
+    if (scope == Scope::Sites) return true;
+    if (scope == Scope::Structure) {
+        segment();
+        return true;
     }
 
     // The warnings of the structure, in the dialogue's order: each thin
@@ -563,6 +594,12 @@ void PreparedModel::segment() {
 }
 
 void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, FrequencyResult& out) {
+    if (!solveMatrixAt(frequencyMhz, out)) return;
+    excite();
+    collect(result, out);
+}
+
+bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
     PreciseModelState& p = *precise_;
     const Model& m = model_;
     out.frequencyMhz = frequencyMhz;
@@ -617,9 +654,14 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
             reportSingularMatrix(*typed_, *report_);
             reportEndTime(*typed_, *report_);
         }
-        return;
+        return false;
     }
+    return true;
+}
 
+void PreparedModel::excite() {
+    PreciseModelState& p = *precise_;
+    const Model& m = model_;
     // The excitation and the output options.
     if (m.problem == Model::Problem::Scatterer) {
         p.problemKind = 'S';
@@ -642,9 +684,15 @@ void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, Frequenc
     p.currentPrintoutAnswer = m.options.printCurrents ? 'Y' : 'N';
     p.patternAnswer = m.patterns.empty() ? 'N' : 'Y';
 
-    // The currents, the power, and the checks the program makes of them.
+    // The currents and the power.
     computeCurrents(p);
     computeInputPower(p);
+}
+
+void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
+    PreciseModelState& p = *precise_;
+    const Model& m = model_;
+    // The checks the program makes of the solution.
     const size_t rangeFrom = out.warnings.size();
     for (const std::string& w : rangeWarnings(p)) {
         out.warnings.push_back(w);
@@ -768,16 +816,108 @@ void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength
 
 }  // namespace
 
+WireEnd joinOfConnection(int c, int end, int number) {
+    WireEnd join;
+    if (c == 0) return join;
+    if (c == -number) {
+        join.join = WireEnd::Join::Ground;
+        return join;
+    }
+    join.join = WireEnd::Join::Wire;
+    join.wire = (c < 0 ? -c : c) - 1;
+    join.touchingEnd = (c > 0) == (end == 1) ? 2 : 1;
+    return join;
+}
+
+std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees) {
+    static const double degToRad = [] {
+        const auto constants = std::make_unique<PreciseModelState>();
+        setStartUpConstants(*constants);
+        return constants->degToRad;
+    }();
+    const BasicComplex<double> v = sourceVoltageOf(magnitude, phaseDegrees, degToRad);
+    return {v.re, v.im};
+}
+
+Model modelOfDialogue(const ModelState& typed) {
+    Model m;
+    auto vector = [](const Point3& p) { return Vector3{p.x, p.y, p.z}; };
+    for (int w = 1; w <= typed.wireCount; ++w) {
+        ModelWire wire;
+        wire.segments = typed.wireSegments(w);
+        wire.endOne = vector(typed.wireEndOne(w));
+        wire.endTwo = vector(typed.wireEndTwo(w));
+        wire.joinOne = joinOfConnection(typed.wireEndOneConnection(w), 1, w);
+        wire.joinTwo = joinOfConnection(typed.wireEndTwoConnection(w), 2, w);
+        wire.radius = typed.wireRadius(w);
+        m.wires.push_back(wire);
+    }
+    m.environment.kind =
+        typed.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
+    m.frequenciesMhz = {typed.frequencyMhz};
+    m.problem = typed.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
+    for (int s = 1; s <= typed.sourceCount && typed.problemKind != 'S'; ++s) {
+        m.sources.push_back(VoltageSource{Site::atPulse(typed.sourcePulse(s)),
+                                          sourceVoltsOf(typed.sourceMagnitude(s),
+                                                        typed.sourcePhase(s))});
+    }
+    m.wave = PlaneWave{typed.incidenceTheta, typed.incidencePhi, typed.polarisationAngle};
+    for (int k = 1; k <= typed.loadCount; ++k) {
+        // A load on a ground pulse holds the typed values times the
+        // environment number; the engine scales them again.
+        const int pulse = typed.loadPulse(k);
+        const float scale = isGroundPulse(typed, pulse) ? float(typed.environment) : 1.0f;
+        Load load;
+        load.site = Site::atPulse(pulse);
+        load.resistance = typed.loadOhms(k).re / scale;
+        load.reactance = typed.loadOhms(k).im / scale;
+        m.loads.push_back(load);
+    }
+    if (typed.patternAnswer != 'N') {
+        m.patterns.push_back(
+            PatternRequest{AngleSpan{typed.zenithStart, typed.zenithStep, typed.zenithCount},
+                           AngleSpan{typed.azimuthStart, typed.azimuthStep, typed.azimuthCount}});
+    }
+    m.options.printCurrents = typed.currentPrintoutAnswer != 'N';
+    m.options.threads = typed.threadCount;
+    m.options.memoryBytes = typed.capacity.memoryBytes;
+    return m;
+}
+
 ModelResult analyseModel(const Model& model) {
     ModelResult result;
     PreparedModel prepared(model, nullptr);
     if (!prepared.prepare(result)) return result;
     result.ok = true;
+    result.radarCrossSection = model.problem == Model::Problem::Scatterer;
     for (const double f : model.frequenciesMhz) {
         result.frequencies.emplace_back();
         prepared.analyseAt(f, result, result.frequencies.back());
     }
     return result;
+}
+
+MatrixStep solveModelMatrix(const Model& model, size_t frequency, PreciseModelState& state) {
+    MatrixStep step;
+    ModelResult result;
+    PreparedModel prepared(model, nullptr, &state);
+    if (!prepared.prepare(result, PreparedModel::Scope::Structure) ||
+        frequency >= model.frequenciesMhz.size()) {
+        step.error = result.error;
+        return step;
+    }
+    step.ok = true;
+    FrequencyResult out;
+    step.singular = !prepared.solveMatrixAt(model.frequenciesMhz[frequency], out);
+    return step;
+}
+
+bool exciteModel(const Model& model, PreciseModelState& state) {
+    ModelResult result;
+    PreparedModel prepared(model, nullptr, &state);
+    if (!prepared.prepare(result, PreparedModel::Scope::Sites)) return false;
+    prepared.excite();
+    return true;
 }
 
 ModelResult reportModel(const Model& model, std::ostream& report) {
@@ -808,6 +948,7 @@ ModelResult reportModel(const Model& model, std::ostream& out, const Clock& cloc
         return result;
     }
     result.ok = true;
+    result.radarCrossSection = model.problem == Model::Problem::Scatterer;
     prepared.reportStructure();
     for (const double f : model.frequenciesMhz) {
         result.frequencies.emplace_back();

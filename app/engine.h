@@ -11,6 +11,7 @@
 
 #include "app/model.h"
 #include "core/dialogue.h"
+#include "core/model_state.h"
 
 namespace zantrix {
 
@@ -81,9 +82,48 @@ struct ModelResult {
     std::vector<std::string> warnings;
     std::vector<std::string> warningCodes;
     std::vector<FrequencyResult> frequencies;
+    // The model is a scatterer: its patterns are radar cross sections.
+    bool radarCrossSection = false;
 };
 
 ModelResult analyseModel(const Model& model);
+
+// The join a connection number c of the wire dialogue names at end `end`
+// (1 or 2) of wire `number` (1-based): 0 free, -number the ground, +-k an
+// end of wire k (index k - 1): at end one +k is k's end two and -k its end
+// one, at end two +k is k's end one and -k its end two.
+WireEnd joinOfConnection(int c, int end, int number);
+
+// The voltage of a source of the given magnitude (volts) and phase
+// (degrees) as the precise arithmetic forms it.
+std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees);
+
+// The model of the pass the dialogue's single-precision model holds: its
+// wires as typed, its frequency and environment, its excitation (sources
+// By::Pulse), its loads as typed (before the scaling of a load on a ground
+// pulse), its pattern and its resources.
+Model modelOfDialogue(const ModelState& typed);
+
+// The engine's steps on a double-precision model the caller keeps, for the
+// program's own dialogue in the precise arithmetic, whose "Change
+// Excitation" reuses the factors of the matrix:
+//
+// The structure of `model` segmented into `state` and its matrix at
+// frequency number `frequency` (0-based) assembled, loaded and factored
+// there. ok is false, with every reason in error, when the model is
+// refused; singular when the loaded matrix has no factors.
+struct MatrixStep {
+    bool ok = false;
+    std::string error;
+    bool singular = false;
+};
+MatrixStep solveModelMatrix(const Model& model, size_t frequency, PreciseModelState& state);
+
+// The excitation and the output options of `model` (the same structure)
+// on the factors `state` holds, the pulse currents and the input power.
+// The matrix, the structure and the loads in `state` are left as they are.
+// False, with nothing done, when the model is refused.
+bool exciteModel(const Model& model, PreciseModelState& state);
 
 // The program's report (as `zantrix --precise` writes OUTPUT) of the model
 // at every frequency, in order, the pulses named by wire and segment point:

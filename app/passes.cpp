@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "app/engine.h"
 #include "app/precise_model.h"
 #include "app/pulse_places.h"
 #include "core/machine.h"
@@ -89,13 +90,25 @@ void askPassInput(ModelState& model, Dialogue& dialogue, PassEntry entry) {
 bool solveMatrix(ModelState& model, ArithmeticState& state, Dialogue& dialogue) {
     stampStart(model, dialogue);
     PreciseModelState& precise = *state.precise;
-    makePreciseStructure(model, precise);
-    state.preciseSolved = assembleAndInvert(precise);
     bool solved = false;
     if (state.arithmetic == Arithmetic::Precise) {
+        // The engine on the model of the answers. The dialogue has taken
+        // only what the engine takes, to a rounding at the edge of a rule
+        // (a radius as long as its wire), where the typed values widened
+        // are solved as the engine would solve them.
+        const MatrixStep step = solveModelMatrix(modelOfDialogue(model), 0, precise);
+        if (step.ok) {
+            state.preciseSolved = !step.singular;
+        } else {
+            makePreciseStructure(model, precise);
+            state.preciseSolved = assembleAndInvert(precise);
+        }
         model.matrixSolved = state.preciseSolved ? 1 : 0;
         solved = state.preciseSolved;
     } else {
+        // The shadow: the typed values widened.
+        makePreciseStructure(model, precise);
+        state.preciseSolved = assembleAndInvert(precise);
         solved = assembleAndInvert(model);
     }
     if (!solved) reportSingularMatrix(model, dialogue);
@@ -105,9 +118,17 @@ bool solveMatrix(ModelState& model, ArithmeticState& state, Dialogue& dialogue) 
 void solveCurrents(ModelState& model, ArithmeticState& state) {
     PreciseModelState& precise = *state.precise;
     if (state.arithmetic == Arithmetic::Precise) {
-        makePreciseExcitation(model, precise);
+        if (!exciteModel(modelOfDialogue(model), precise)) {
+            makePreciseExcitation(model, precise);
+            solveCurrentsOf(precise);
+        }
+        // The report names a source by its magnitude and phase as typed,
+        // and takes the output options as answered.
+        for (int s = 1; s <= precise.sourceCount && model.problemKind != 'S'; ++s) {
+            precise.sourceMagnitude(s) = model.sourceMagnitude(s);
+            precise.sourcePhase(s) = model.sourcePhase(s);
+        }
         makePreciseOutputOptions(model, precise);
-        solveCurrentsOf(precise);
         return;
     }
     solveCurrentsOf(model);

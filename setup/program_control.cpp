@@ -122,9 +122,7 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
             waveNumber = q.waveNumber;
             halfWaveNumberSquared = q.halfWaveNumberSquared;
             matrixScale = q.matrixScale;
-            if (std::isfinite(wavelength) && std::isfinite(halfWaveNumberSquared) &&
-                std::isfinite(q.matrixScale))
-                break;
+            if (waveQuantitiesFinite(q)) break;
             refuse(dialogue, "the frequency lies outside the range the program can compute");
         } else {
             refuse(dialogue, "the frequency must be above 0 MHz");

@@ -3,6 +3,7 @@
 // the quantities derived from the frequency, and the "Program Control Data"
 // section of the report.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
     q.halfWaveNumberSquared = S((W(q.waveNumber) * W(q.waveNumber)) / W(ZK(2.0)));
     q.matrixScale = S(W(q.wavelength) * W(ZK(4.7778335)));
     return q;
+}
+
+// Whether the quantities of a frequency are all finite: a frequency so far
+// out of range that one overflows would carry infinities into the matrix.
+template <typename Real>
+bool waveQuantitiesFinite(const WaveQuantities<Real>& q) {
+    return std::isfinite(q.wavelength) && std::isfinite(q.halfWaveNumberSquared) &&
+           std::isfinite(q.matrixScale);
 }
 
 // Why the typed structure (wireEndZ, wireEndConnection) does not fit the

@@ -15,6 +15,12 @@
 
 #include "app/analysis.h"
 #include "app/engine.h"
+#include "app/health.h"
+#include "app/passes.h"
+#include "app/precise_model.h"
+#include "core/answers.h"
+#include "farfield/pattern.h"
+#include "solution/source_values.h"
 #include "tests/program_runs.h"
 
 namespace zantrix {
@@ -64,66 +70,122 @@ std::vector<EngineCase> engineCases() {
     return cases;
 }
 
+// The values of the first pass of the answers as the precise arithmetic had
+// them before the engine: the program's dialogue reads the answers into
+// its single-precision model, and the double-precision model made from it
+// (app/precise_model.h: the typed values widened, every step done again in
+// double precision, as the health check's shadow still is) is solved.
+AnalysisResult dialoguePrecise(const std::string& answers) {
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    } discard;
+    std::ostream sink(&discard);
+    Console console(sink, false);
+    Report report(sink);
+    std::istringstream in(answers);
+    AnswerReader reader(in, console);
+    Dialogue dialogue{console, report, reader, testing::fixedClock()};
+    dialogue.refusalEndsDialogue = true;
+    dialogue.pointsInSinglePrecision = false;
+    AnalysisResult r;
+    dialogue.warningCodes = &r.warningCodes;
+    auto model = std::make_unique<ModelState>();
+    setStartUpConstants(*model);
+    applyPreciseCapacity(*model, 0, 0);
+    runGeometryStage(*model, dialogue);
+    askPassInput(*model, dialogue, PassEntry::ProgramControl);
+    ArithmeticState state(Arithmetic::Default);  // the shadow is the widened model
+    r.ok = solveMatrix(*model, state, dialogue) && state.preciseSolved;
+    if (!r.ok) return r;
+    solveCurrents(*model, state);
+    PreciseModelState& p = *state.precise;
+    makePreciseOutputOptions(*model, p);
+    double power = 0.0;
+    for (int s = 1; s <= p.sourceCount && p.problemKind != 'S'; ++s) {
+        const BasicSourceData<double> d = sourceData(p, s, power);
+        power = d.powerSum;
+        r.sources.push_back(SourceResult{d.pulse, d.voltage.re, d.voltage.im, d.current.re,
+                                         d.current.im, d.currentFlows, d.impedance.re,
+                                         d.impedance.im, d.powerSum});
+    }
+    r.inputPower = p.inputPower;
+    r.warningCodes.insert(r.warningCodes.end(), rangeWarnings(p).size(), "range");
+    if (p.currentPrintoutAnswer != 'N') replaceZeroRealParts(p);
+    for (int k = 1; k <= p.pulseCount; ++k)
+        r.pulseCurrents.emplace_back(p.pulseCurrent(k).re, p.pulseCurrent(k).im);
+    if (p.patternAnswer != 'N') {
+        r.gainUndefined = !forEachPatternPoint(p, [&r](const BasicPatternPoint<double>& q) {
+            r.pattern.push_back(PatternRow{q.zenith, q.azimuth, q.vertical.level,
+                                           q.horizontal.level,
+                                           totalLevelDb(q.vertical.level, q.horizontal.level),
+                                           q.vertical.phase, q.horizontal.phase});
+        });
+    }
+    return r;
+}
+
+// Every value of `got` is the bit pattern of the one in `want`.
+void expectSameValues(const AnalysisResult& want, const AnalysisResult& got) {
+    ASSERT_TRUE(got.ok) << got.error;
+    ASSERT_EQ(got.singularMatrix, want.singularMatrix);
+    ASSERT_EQ(got.sources.size(), want.sources.size());
+    for (size_t s = 0; s < want.sources.size(); ++s) {
+        const SourceResult& a = want.sources[s];
+        const SourceResult& b = got.sources[s];
+        EXPECT_EQ(b.pulse, a.pulse);
+        EXPECT_BITS(b.voltageRe, a.voltageRe);
+        EXPECT_BITS(b.voltageIm, a.voltageIm);
+        EXPECT_BITS(b.currentRe, a.currentRe);
+        EXPECT_BITS(b.currentIm, a.currentIm);
+        EXPECT_EQ(b.impedanceDefined, a.impedanceDefined);
+        EXPECT_BITS(b.impedanceRe, a.impedanceRe);
+        EXPECT_BITS(b.impedanceIm, a.impedanceIm);
+        EXPECT_BITS(b.power, a.power);
+    }
+    EXPECT_BITS(got.inputPower, want.inputPower);
+    ASSERT_EQ(got.pulseCurrents.size(), want.pulseCurrents.size());
+    for (size_t k = 0; k < want.pulseCurrents.size(); ++k) {
+        EXPECT_BITS(got.pulseCurrents[k].first, want.pulseCurrents[k].first);
+        EXPECT_BITS(got.pulseCurrents[k].second, want.pulseCurrents[k].second);
+    }
+    EXPECT_EQ(got.gainUndefined, want.gainUndefined);
+    ASSERT_EQ(got.pattern.size(), want.pattern.size());
+    for (size_t k = 0; k < want.pattern.size(); ++k) {
+        const PatternRow& a = want.pattern[k];
+        const PatternRow& b = got.pattern[k];
+        EXPECT_BITS(b.zenith, a.zenith);
+        EXPECT_BITS(b.azimuth, a.azimuth);
+        EXPECT_BITS(b.vertical, a.vertical);
+        EXPECT_BITS(b.horizontal, a.horizontal);
+        EXPECT_BITS(b.total, a.total);
+        EXPECT_BITS(b.verticalPhase, a.verticalPhase);
+        EXPECT_BITS(b.horizontalPhase, a.horizontalPhase);
+    }
+    EXPECT_EQ(got.warningCodes, want.warningCodes);
+}
+
 // For each structure, the engine's values on the model of the answers are
-// those of the analysis of the same answers in the precise arithmetic,
-// every one to the bit, with the same warnings.
+// those of the precise arithmetic on the widened typed values, every one
+// to the bit, with the same warnings; so are those of the interface, which
+// runs the engine.
 TEST(Engine, EqualsThePreciseAnalysisToTheBit) {
     for (const EngineCase& c : engineCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.answers.empty());
-        const InputOrError read = readAnswerFile(c.answers);
-        ASSERT_TRUE(read.ok) << read.error;
-        const AnalysisResult a = analyse(read.input, Arithmetic::Precise);
-        ASSERT_TRUE(a.ok) << a.error;
+        const AnalysisResult want = dialoguePrecise(c.answers);
+        ASSERT_TRUE(want.ok);
 
         const ModelOrError model = readModel(c.answers);
         ASSERT_TRUE(model.ok) << model.error;
         const ModelResult e = analyseModel(model.model);
         ASSERT_TRUE(e.ok) << e.error;
         ASSERT_EQ(e.frequencies.size(), 1u);
-        const FrequencyResult& f = e.frequencies[0];
-        ASSERT_EQ(f.singularMatrix, a.singularMatrix);
+        EXPECT_EQ(e.pulses.size(), want.pulseCurrents.size());
+        expectSameValues(want, analysisResultOf(e));
 
-        ASSERT_EQ(f.sources.size(), a.sources.size());
-        for (size_t s = 0; s < a.sources.size(); ++s) {
-            const SourceResult& as = a.sources[s];
-            const FeedResult& es = f.sources[s];
-            EXPECT_EQ(es.site.pulse, as.pulse);
-            EXPECT_BITS(es.voltage.real(), as.voltageRe);
-            EXPECT_BITS(es.voltage.imag(), as.voltageIm);
-            EXPECT_BITS(es.current.real(), as.currentRe);
-            EXPECT_BITS(es.current.imag(), as.currentIm);
-            EXPECT_EQ(es.impedanceDefined, as.impedanceDefined);
-            EXPECT_BITS(es.impedance.real(), as.impedanceRe);
-            EXPECT_BITS(es.impedance.imag(), as.impedanceIm);
-            EXPECT_BITS(es.powerSum, as.power);
-        }
-        EXPECT_BITS(f.inputPower, a.inputPower);
-
-        ASSERT_EQ(f.pulseCurrents.size(), a.pulseCurrents.size());
-        ASSERT_EQ(e.pulses.size(), a.pulseCurrents.size());
-        for (size_t k = 0; k < a.pulseCurrents.size(); ++k) {
-            EXPECT_BITS(f.pulseCurrents[k].real(), a.pulseCurrents[k].first);
-            EXPECT_BITS(f.pulseCurrents[k].imag(), a.pulseCurrents[k].second);
-        }
-
-        EXPECT_EQ(f.gainUndefined, a.gainUndefined);
-        const std::vector<PatternSample> none;
-        const std::vector<PatternSample>& rows = f.patterns.empty() ? none : f.patterns[0];
-        ASSERT_EQ(rows.size(), a.pattern.size());
-        for (size_t k = 0; k < rows.size(); ++k) {
-            EXPECT_BITS(rows[k].zenith, a.pattern[k].zenith);
-            EXPECT_BITS(rows[k].azimuth, a.pattern[k].azimuth);
-            EXPECT_BITS(rows[k].vertical, a.pattern[k].vertical);
-            EXPECT_BITS(rows[k].horizontal, a.pattern[k].horizontal);
-            EXPECT_BITS(rows[k].total, a.pattern[k].total);
-            EXPECT_BITS(rows[k].verticalPhase, a.pattern[k].verticalPhase);
-            EXPECT_BITS(rows[k].horizontalPhase, a.pattern[k].horizontalPhase);
-        }
-
-        std::vector<std::string> codes = e.warningCodes;
-        codes.insert(codes.end(), f.warningCodes.begin(), f.warningCodes.end());
-        EXPECT_EQ(codes, a.warningCodes);
+        const InputOrError read = readAnswerFile(c.answers);
+        ASSERT_TRUE(read.ok) << read.error;
+        expectSameValues(want, analyse(read.input, Arithmetic::Precise));
     }
 }
 
@@ -456,6 +518,28 @@ TEST(EngineReport, OfARefusedModelIsItsRefusal) {
               " Refused: frequency 0 (-1 MHz): the frequency must be above 0 MHz\r\n"
               " Refused: source 0 names pulse 12, but the pulse number must lie between 1 and "
               "9\r\n");
+}
+
+// A radius as long as its wire in single precision, where the dialogue
+// takes it, is longer than the wire in double precision, where the engine
+// refuses it: the program's precise run then solves the typed values
+// widened, and the interface, which is the engine, refuses.
+TEST(EngineDialogue, SolvesAStructureAtTheEdgeOfARuleAsTyped) {
+    // The wire is 0.500001 m long in single precision and 0.5000009999 m
+    // in double; the radius is the single-precision length.
+    const std::string answers =
+        "1\n4\n0 0 0\n0\n0.001 0.5 0\n0\n0.500001\nN\n299.8\n1\nA\n1\n2 1 0\nN\nN\n0\nN\nN\nN\n";
+    const testing::ProgramRun run =
+        testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.report.find("Matrix is singular"), std::string::npos);
+    EXPECT_NE(run.report.find("Impedance = "), std::string::npos) << run.report;
+    const InputOrError read = readAnswerFile(answers);
+    ASSERT_TRUE(read.ok) << read.error;
+    const AnalysisResult refused = analyse(read.input, Arithmetic::Precise);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("is larger than the wire itself"), std::string::npos)
+        << refused.error;
 }
 
 }  // namespace
