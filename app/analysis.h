@@ -11,14 +11,16 @@
 //     if (!result.ok) std::cerr << result.error << "\n";
 //     else std::cout << result.sources[0].impedanceRe << "\n";
 //
-// The pass runs the program's own steps on the program's own dialogue, its
-// answers handed over exactly to the bit and its console and report silent,
-// so every value is the one the program would print for the same answers:
-// formatted with the report's fixed-point fields it gives the report's digits.
 // By default a pass computes the precise arithmetic, as `zantrix --precise`
-// prints it; analyse(input, Arithmetic::Written) gives the written
-// arithmetic's values, as `zantrix` prints them, with the health check of
-// that arithmetic against the precise one.
+// prints it: the input becomes the structured model (app/model.h, modelOf)
+// that the engine (app/engine.h) analyses, with no dialogue.
+// analyse(input, Arithmetic::Written) gives the written arithmetic's values,
+// as `zantrix` prints them, with the health check of that arithmetic
+// against the precise one: the program's own steps on the program's own
+// dialogue, its answers handed over exactly to the bit and its console and
+// report silent. Either way every value is the one the program would print
+// for the same answers: formatted with the report's fixed-point fields it
+// gives the report's digits.
 // Each call builds a model of its own; calls on different threads run
 // independently.
 

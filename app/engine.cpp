@@ -43,7 +43,6 @@ std::string str(long n) { return std::to_string(n); }
 // A double in the shortest form that reads back as the same double.
 std::string number(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", v);
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, v);
         if (std::strtod(text, nullptr) == v) break;
@@ -216,6 +215,11 @@ Placement placeSite(const Model& model, const std::vector<WireLayout>& plain,
         return p;
     }
     const WireLayout& l = layout[static_cast<size_t>(site.wire)];
+    if (l.pulses < 1 || l.segments < 1) {
+        p.fault = "names a position along " + wireName(model, site.wire) +
+                  ", which carries no pulse";
+        return p;
+    }
     const double asked = site.fraction * l.segments;
     long point = std::lround(asked);
     if (point < l.firstPoint()) point = l.firstPoint();
@@ -373,8 +377,11 @@ void PreparedModel::checkWires() {
                       wireName(m, join.wire) + ": a wire has ends 1 and 2");
                 continue;
             }
+            // A junction names an earlier wire by its index; the connection
+            // number it becomes is then one the dialogue takes.
             const int number = connectionNumber(join, e + 1, n);
-            if (!isValidConnection(number, n)) {
+            const bool earlier = join.join != WireEnd::Join::Wire || (join.wire >= 0 && join.wire < i);
+            if (!earlier || !isValidConnection(number, n)) {
                 fault(std::string(endName) + " is joined to " + wireName(m, join.wire) +
                       ": a junction names an earlier wire, an index from 0 to " + str(i - 1) +
                       (i == 0 ? " (wire index 0 has none)" : ""));
@@ -615,8 +622,6 @@ bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
     p.matrixSolved = 0;
     typed_->frequencyMhz = static_cast<float>(frequencyMhz);
     const float wavelength = waveQuantities(typed_->pi, typed_->frequencyMhz).wavelength;
-    // (the loads' echo needs their values: the pass input is reported
-    // once they are known)
     for (const CodedWarning& w : wavelengthWarnings(*typed_, wavelength)) {
         out.warnings.push_back(w.message);
         out.warningCodes.push_back(w.code);
@@ -641,6 +646,8 @@ bool PreparedModel::solveMatrixAt(double frequencyMhz, FrequencyResult& out) {
         p.loadValue(k) = loadInMatrixScale(ohms, p.matrixScale);
     }
 
+    // The pass's records, once the loads' values at this frequency are
+    // known (they are echoed).
     if (report_ != nullptr) reportPassInput(out, wavelength);
 
     // The matrix, loaded and factored.

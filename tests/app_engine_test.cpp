@@ -19,7 +19,10 @@
 #include "app/passes.h"
 #include "app/precise_model.h"
 #include "core/answers.h"
+#include "core/records.h"
 #include "farfield/pattern.h"
+#include "matrix/assembly.h"
+#include "solution/linear_solver.h"
 #include "solution/source_values.h"
 #include "tests/program_runs.h"
 
@@ -67,6 +70,10 @@ std::vector<EngineCase> engineCases() {
                      testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
                                             "/tests/golden/scatterer_ground.in")});
     cases.push_back({"two_sources", kTwoSources});
+    // Beyond the written capacity and the order the library factorisation
+    // starts at: a dipole of 201 pulses with a load.
+    cases.push_back({"201 pulses", "1\n202\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n"
+                                   "101 1 0\nY\nY\n0 45 5\n0 0 1\n1\n40 25 5\nN\nN\nN\n"});
     return cases;
 }
 
@@ -94,12 +101,18 @@ AnalysisResult dialoguePrecise(const std::string& answers) {
     applyPreciseCapacity(*model, 0, 0);
     runGeometryStage(*model, dialogue);
     askPassInput(*model, dialogue, PassEntry::ProgramControl);
-    ArithmeticState state(Arithmetic::Default);  // the shadow is the widened model
-    r.ok = solveMatrix(*model, state, dialogue) && state.preciseSolved;
+    const auto precise = std::make_unique<PreciseModelState>();
+    PreciseModelState& p = *precise;
+    makePreciseStructure(*model, p);
+    assembleMatrix(p);
+    p.matrixSolved = 1;
+    addLoads(p);
+    r.ok = factorMatrix(p);
     if (!r.ok) return r;
-    solveCurrents(*model, state);
-    PreciseModelState& p = *state.precise;
+    makePreciseExcitation(*model, p);
     makePreciseOutputOptions(*model, p);
+    computeCurrents(p);
+    computeInputPower(p);
     double power = 0.0;
     for (int s = 1; s <= p.sourceCount && p.problemKind != 'S'; ++s) {
         const BasicSourceData<double> d = sourceData(p, s, power);
@@ -245,8 +258,8 @@ TEST(Engine, SeriesRlcMatchesItsImpedance) {
         Model rlc = dipole(10, f);
         rlc.loads = {Load{Site::atPoint(0, 5), Load::Kind::SeriesRLC, 30.0, 0.0, l, cap}};
         Model plain = dipole(10, f);
-        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0,
-                            w * l - 1.0 / (w * cap), 0.0, 0.0}};
+        const double reactance = f == f0 ? 0.0 : w * l - 1.0 / (w * cap);
+        plain.loads = {Load{Site::atPoint(0, 5), Load::Kind::Impedance, 30.0, reactance, 0.0, 0.0}};
         const ModelResult a = analyseModel(rlc);
         const ModelResult b = analyseModel(plain);
         ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
@@ -412,6 +425,15 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
          "wire"},
         {"itself", [](Model& m) { m.wires[1].joinOne.wire = 1; },
          "Refused: wire index 1: end one is joined to wire index 1: a junction names an earlier"},
+        {"an index below 0", [](Model& m) { m.wires[1].joinOne.wire = -1; },
+         "Refused: wire index 1: end one is joined to wire index -1: a junction names an "
+         "earlier wire"},
+        {"a position on no pulse",
+         [](Model& m) {
+             m.wires[1].segments = 0;
+             m.sources[0].site = Site::atPosition(1, 0.5);
+         },
+         "Refused: source 0 names a position along wire index 1, which carries no pulse"},
         {"ends apart", [](Model& m) { m.wires[1].endOne.x = 0.01; },
          "Refused: wire index 1: connection 1 at end one of wire 2 joins end one"},
         {"lone pulse", [](Model& m) { m.wires[0].segments = 1; },
@@ -453,12 +475,19 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
     // Faults that do not hide one another, all in one model.
-    for (const int k : {5, 6, 9, 12, 13}) cases[k].spoil(all);
+    const char* const together[] = {"thick", "point outside", "frequency", "open trap", "network"};
+    auto named = [&cases](const std::string& name) -> const RefusalCase& {
+        for (const RefusalCase& c : cases)
+            if (name == c.name) return c;
+        ADD_FAILURE() << "no case " << name;
+        return cases[0];
+    };
+    for (const char* name : together) named(name).spoil(all);
     all.loads.push_back(Load{Site::atPulse(16)});
     const ModelResult r = analyseModel(all);
     ASSERT_FALSE(r.ok);
-    for (const int k : {5, 6, 9, 12, 13})
-        EXPECT_NE(r.error.find(cases[k].reason), std::string::npos) << r.error;
+    for (const char* name : together)
+        EXPECT_NE(r.error.find(named(name).reason), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Refused: load 1 names pulse 16, but the pulse number must lie between "
                            "1 and 15"),
               std::string::npos)
@@ -507,6 +536,27 @@ TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
     model.model.frequenciesMhz.push_back(150.0);
     model.model.patterns.push_back(PatternRequest{{90, 0, 1}, {0, 45, 3}});
     EXPECT_EQ(reportOf(model.model), program.report);
+}
+
+// A load of L and C is echoed at each frequency's pass as the resistance and
+// reactance it has there.
+TEST(EngineReport, EchoesEachLoadAtItsFrequency) {
+    const double l = 0.4e-6, cap = 2.0e-12;
+    Model m = dipole(10, 150.0);
+    m.frequenciesMhz = {150.0, 310.0};
+    m.loads = {Load{Site::atPoint(0, 3), Load::Kind::ParallelRLC, 0.0, 0.0, l, cap}};
+    const std::string report = reportOf(m);
+    std::vector<std::string> echoes;
+    for (size_t at = 0; (at = report.find(" Load No. = ", at)) != std::string::npos; ++at)
+        echoes.push_back(report.substr(at, report.find('\r', at) - at));
+    ASSERT_EQ(echoes.size(), 2u) << report;
+    for (size_t k = 0; k < 2; ++k) {
+        const double w = kTwoPi * m.frequenciesMhz[k] * 1e6;
+        const float x = static_cast<float>(w * l / (1.0 - w * w * l * cap));
+        EXPECT_EQ(echoes[k], Fmt(" Load No. = ").i(1, 2).t(" Pulse No. = ").i(3, 3)
+                                 .t(" Resistance = ").f(0.0f, 11, 4).t(" Reactance = ")
+                                 .f(x, 12, 4).str());
+    }
 }
 
 // A refused model's report holds its refusal, each reason on its line.
