@@ -131,12 +131,14 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
     // The site of NEC segment `segment` of wire `wire` at the import's pulse:
     // its point when the segment centre lies on it, else its position.
     auto siteOf = [&](int pulse, int wire, int segment) {
-        const PulseSite& p = sites[static_cast<size_t>(pulse - 1)];
         const int n = deck.wires[static_cast<size_t>(wire)].segments;
         const int s = a.wires[static_cast<size_t>(wire)].segments;
         const double centre = centreFraction(segment, n);
-        if (p.wire == wire && std::fabs(centre - double(p.point) / s) * 1e9 <= 0.5)
-            return Site::atPoint(wire, p.point);
+        if (pulse >= 1 && pulse <= static_cast<int>(sites.size())) {
+            const PulseSite& p = sites[static_cast<size_t>(pulse - 1)];
+            if (p.wire == wire && std::fabs(centre - double(p.point) / s) * 1e9 <= 0.5)
+                return Site::atPoint(wire, p.point);
+        }
         return Site::atPosition(wire, centre);
     };
 
