@@ -127,6 +127,36 @@ TEST(NecDeckModel, ReplacedGroupsKeepTheLaterCards) {
     EXPECT_TRUE(noted);
 }
 
+// A frequency given only after the pattern, as editors write decks, is the
+// frequency of the run the pattern executed; after a run that had its own
+// it changes nothing, and is noted as not run.
+TEST(NecDeckModel, AFrequencyAfterThePatternBelongsToARunWithoutOne) {
+    const std::string head = "CE\nGW 1 7 0 0 -0.5 0 0 0.5 0.002\nGE 0\nEX 0 1 4 0 1 0\n";
+    struct Case {
+        std::string name, cards;
+        std::vector<double> frequencies;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"no FR before the RP", "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n", {144, 145, 146},
+         "gives the frequencies of that run"},
+        {"an FR before it", "FR 0 1 0 0 150 0\nRP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n",
+         {150}, "no XQ or RP executes them"},
+        {"a load with the FR after it",
+         "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\nLD 4 1 4 4 50 0\n", {299.8},
+         "no XQ or RP executes them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeckModels m = modelsOf(head + c.cards + "EN\n");
+        ASSERT_EQ(m.runs.size(), 1u);
+        EXPECT_EQ(m.runs[0].model.frequenciesMhz, c.frequencies);
+        std::string notes;
+        for (const std::string& n : m.notes) notes += n + "\n";
+        EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    }
+}
+
 // Lumped loads keep their elements (the engine evaluates them at every
 // frequency); loads per metre are spread so that their totals are the
 // values times the loaded length; a conductivity becomes the wire's.

@@ -264,6 +264,7 @@ public:
         const std::string& n = c.name;
         const std::string previous = last_;
         last_ = n;
+        if (changesRun(n)) changedBy_.push_back(n);
         if (n == "GN") {
             changed_ = true;
             return groundCard(c);
@@ -422,6 +423,7 @@ private:
         Deck deck;  // frequency, excitation kind, wave and patterns of the run
         int groundType;
         bool excitationCard;  // an EX card, read or refused, excites the run
+        bool frequencyGiven;  // an FR card came before the execution
         std::vector<PendingSite> sources;
         std::vector<PendingLoad> loads;
         std::vector<PendingNetwork> networks;
@@ -430,14 +432,16 @@ private:
     std::vector<Snapshot> snapshots_;
     std::string last_;
     bool changed_ = true;
+    // The cards that changed the run since its last execution.
+    std::vector<std::string> changedBy_;
 
     void execute(int line, const Card* pattern) {
         if (!changed_ && !snapshots_.empty()) {
             if (pattern) patternCard(*pattern, snapshots_.back().deck);
             return;
         }
-        Snapshot s{deck, groundType_, excitationCard_, pendingSources_, pendingLoads_,
-                   pendingNetworks_};
+        Snapshot s{deck, groundType_, excitationCard_, haveFrequency_, pendingSources_,
+                   pendingLoads_, pendingNetworks_};
         s.deck.notes.clear();
         if (!haveFrequency_) s.deck.frequencyMhz = 299.8;
         s.deck.pattern = false;
@@ -445,6 +449,7 @@ private:
         s.deck.executedAt = line;
         snapshots_.push_back(std::move(s));
         changed_ = false;
+        changedBy_.clear();
         if (pattern) patternCard(*pattern, snapshots_.back().deck);
     }
 
@@ -459,10 +464,27 @@ private:
 
     void finishRuns(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
         auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
+        const bool onlyFrequency =
+            !changedBy_.empty() &&
+            std::all_of(changedBy_.begin(), changedBy_.end(),
+                        [](const std::string& c) { return c == "FR"; });
         if (snapshots_.empty()) {
             execute(endLine, nullptr);
+        } else if (changed_ && onlyFrequency && !snapshots_.back().frequencyGiven) {
+            // A frequency given only after the run's pattern, as editors
+            // write decks, is that run's (the answer file's import reads it
+            // so too); NEC-2 itself would have run it at 299.8 MHz.
+            Deck& last = snapshots_.back().deck;
+            last.frequencyMhz = deck.frequencyMhz;
+            last.frequencyCount = deck.frequencyCount;
+            last.frequencyStep = deck.frequencyStep;
+            last.frequencyMultiplies = deck.frequencyMultiplies;
+            note("the FR card after the execution at " + lineText(last.executedAt) +
+                 " gives the frequencies of that run, which had none: editors write decks "
+                 "so, though NEC-2 would run it at 299.8 MHz");
         } else if (changed_) {
-            note("the cards after the " + lineText(snapshots_.back().deck.executedAt) +
+            note("the cards after the execution at " +
+                 lineText(snapshots_.back().deck.executedAt) +
                  " change the run but no XQ or RP executes them: they are not run");
         }
         if (geometryRefused) return;
