@@ -312,6 +312,13 @@ TEST(NecCommands, ToolExitStatusOnTheCommandLine) {
     EXPECT_EQ(status("convert " + example("yagi.nec")), 2);
     EXPECT_EQ(status("import " + example("yagi.nec")), 0);
     EXPECT_EQ(status("import " + example("dipole.in")), 1);  // an answer file is no deck
+    // run: the refinement is a whole number from 1 to 16; the report goes
+    // where -o says.
+    const std::string report = makeWorkFolder() + "/yagi.out";
+    EXPECT_EQ(status("run " + example("yagi.nec") + " -o " + report + " --refine 2"), 0);
+    EXPECT_TRUE(exists(report));
+    for (const char* bad : {"--refine 0", "--refine 17", "--refine 1.5", "--refine", "--fast"})
+        EXPECT_EQ(status("run " + example("yagi.nec") + " -o " + report + " " + bad), 2) << bad;
 }
 
 }  // namespace
