@@ -1,7 +1,5 @@
 #include "tools/sweep/model_points.h"
 
-#include <cmath>
-
 #include "tools/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
@@ -49,18 +47,14 @@ PointOutcome analyseModelPoint(const Model& given, float frequencyMhz, const Mac
     }
     const FrequencyResult& f = r.frequencies.front();
     if (f.singularMatrix) {
-        outcome.error = "the loaded impedance matrix is singular: it has no inverse";
+        outcome.error = kSingularPoint;
         return outcome;
     }
     SweepPoint& p = outcome.point;
     p.frequencyMhz = frequencyMhz;
-    for (const FeedResult& s : f.sources) {
-        SourcePoint sp;
-        sp.pulse = s.site.pulse;
-        sp.resistance = s.impedanceDefined ? static_cast<float>(s.impedance.real()) : NAN;
-        sp.reactance = s.impedanceDefined ? static_cast<float>(s.impedance.imag()) : NAN;
-        p.sources.push_back(sp);
-    }
+    for (const FeedResult& s : f.sources)
+        p.sources.push_back(sourcePoint(s.site.pulse, s.impedanceDefined, s.impedance.real(),
+                                        s.impedance.imag()));
     p.inputPower = static_cast<float>(f.inputPower);
     std::vector<Direction> directions;
     std::vector<DirectionLevel> levels;
