@@ -84,6 +84,9 @@ TEST(NecDeckModel, EveryRunInOrder) {
          dipole("EX 0 1 4 0 1 0\nRP 0 1 1 1000 90 0 0 0\nLD 4 1 4 4 50 0\n"
                 "RP 0 1 1 1000 90 0 0 0\n"),
          {{1, 0, 1, 7}, {1, 1, 1, 9}}},
+        {"XQ 3: the patterns of both planes", dipole("EX 0 1 4 0 1 0\nXQ 3\n"), {{1, 0, 2, 7}}},
+        {"XQ 1 after an XQ with nothing changed: a pattern of the same currents",
+         dipole("EX 0 1 4 0 1 0\nXQ\nXQ 1\n"), {{1, 0, 1, 7}}},
         {"changes after the last execution are not run",
          dipole("EX 0 1 4 0 1 0\nXQ\nLD 4 1 4 4 50 0\n"), {{1, 0, 0, 7}}},
         {"NX: a second structure",

@@ -296,10 +296,30 @@ public:
         }
         if (n == "RP") return execute(c.line, &c);
         if (n == "XQ") {
+            // XQ 1, 2 and 3 also ask the pattern in the plane phi = 0, the
+            // plane phi = 90 or both: theta 0 to 90 by 1 degree, as nec2c
+            // computes them.
+            const int planes = c.i(0);
+            if (planes < 0 || planes > 3)
+                refuse("XQ", "unknown option " + std::to_string(planes) + ": 0 to 3");
             if (changed_ || snapshots_.empty()) execute(c.line, nullptr);
+            Deck& run = snapshots_.back().deck;
+            const AngleRange zenith{0.0, 1.0, 91};
+            if (planes == 1 || planes == 3) addPattern(run, zenith, {0.0, 0.0, 1});
+            if (planes == 2 || planes == 3) addPattern(run, zenith, {90.0, 0.0, 1});
             return;
         }
         passOver(c);
+    }
+
+    static void addPattern(Deck& target, const AngleRange& zenith, const AngleRange& azimuth) {
+        if (target.pattern) {
+            target.furtherPatterns.push_back({zenith, azimuth});
+            return;
+        }
+        target.pattern = true;
+        target.zenith = zenith;
+        target.azimuth = azimuth;
     }
 
     void groundFlag(const Card& c) {
@@ -887,13 +907,9 @@ private:
             refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
         const AngleRange zenith{c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
         const AngleRange azimuth{c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
-        if (target.pattern) {
-            target.furtherPatterns.push_back({zenith, azimuth});
-            return;
-        }
-        target.pattern = true;
-        target.zenith = zenith;
-        target.azimuth = azimuth;
+        const bool first = !target.pattern;
+        addPattern(target, zenith, azimuth);
+        if (!first) return;
         if (c.real(4, 4) != 0.0)
             note("RP gives a range for the far field, which scales only the field "
                  "strength: the gain the program reports does not depend on it");
