@@ -29,11 +29,7 @@
 namespace zantrix {
 namespace {
 
-uint64_t bitsOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
+using testing::bitsOf;
 
 #define EXPECT_BITS(a, b) EXPECT_EQ(bitsOf(a), bitsOf(b)) << #a " = " << (a) << ", " #b " = " << (b)
 

@@ -2,6 +2,8 @@
 // Shared fixtures of the tests: a dialogue on string streams, a fresh model
 // with the start-up constants, and builders for common structures.
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,14 @@
 #include "core/numeric.h"
 
 namespace zantrix::testing {
+
+// The bits of a double, to hold two values equal to the last bit (and a
+// zero to its sign).
+inline uint64_t bitsOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 // A clock stopped at 19 December 2024, 09:05:03.
 inline Clock fixedClock(LocalTime t = LocalTime{2024, 12, 19, 9, 5, 3}) {
