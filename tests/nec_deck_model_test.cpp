@@ -86,9 +86,11 @@ TEST(NecDeckModel, EveryRunInOrder) {
          {{1, 0, 1, 7}, {1, 1, 1, 9}}},
         {"XQ 3: the patterns of both planes", dipole("EX 0 1 4 0 1 0\nXQ 3\n"), {{1, 0, 2, 7}}},
         {"XQ 1 after an XQ with nothing changed: a pattern of the same currents",
-         dipole("EX 0 1 4 0 1 0\nXQ\nXQ 1\n"), {{1, 0, 1, 7}}},
+         dipole("EX 0 1 4 0 1 0\nXQ\nXQ 1\n"),
+         {{1, 0, 1, 7}}},
         {"changes after the last execution are not run",
-         dipole("EX 0 1 4 0 1 0\nXQ\nLD 4 1 4 4 50 0\n"), {{1, 0, 0, 7}}},
+         dipole("EX 0 1 4 0 1 0\nXQ\nLD 4 1 4 4 50 0\n"),
+         {{1, 0, 0, 7}}},
         {"NX: a second structure",
          dipole("EX 0 1 4 0 1 0\nXQ\nNX\nCM second\nCE\nGW 5 3 0 0 -0.3 0 0 0.3 0.001\n"
                 "GW 6 3 0.2 0 -0.3 0.2 0 0.3 0.001\nGE 0\nFR 0 1 0 0 200 0\n"
@@ -141,12 +143,17 @@ TEST(NecDeckModel, AFrequencyAfterThePatternBelongsToARunWithoutOne) {
         std::string note;
     };
     const std::vector<Case> cases = {
-        {"no FR before the RP", "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n", {144, 145, 146},
+        {"no FR before the RP",
+         "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n",
+         {144, 145, 146},
          "gives the frequencies of that run"},
-        {"an FR before it", "FR 0 1 0 0 150 0\nRP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n",
-         {150}, "no XQ or RP executes them"},
+        {"an FR before it",
+         "FR 0 1 0 0 150 0\nRP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\n",
+         {150},
+         "no XQ or RP executes them"},
         {"a load with the FR after it",
-         "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\nLD 4 1 4 4 50 0\n", {299.8},
+         "RP 0 1 1 1000 90 0 0 0\nFR 0 3 0 0 144 1\nLD 4 1 4 4 50 0\n",
+         {299.8},
          "no XQ or RP executes them"},
     };
     for (const Case& c : cases) {
@@ -229,12 +236,12 @@ TEST(NecDeckModel, LoadsKeepTheirElements) {
 }
 
 TEST(NecDeckModel, NetworksGroundFrequenciesAndWave) {
-    const std::string two =
-        "CE\nGW 1 5 0 0 0 0 0 0.5 0.002\nGW 2 5 1 0 0 1 0 0.5 0.002\nGE 1\n";
-    const DeckModels lines = modelsOf(
-        two + "GN 2 0 0 0 13 0.005\nFR 1 3 0 0 10 2\nEX 0 1 1 0 1 0\n"
-              "TL 1 1 2 1 -300 0.7 0 0.01 0.02 0\nNT 1 3 2 3 0 -0.01 0 0.02 0 -0.01\n"
-              "RP 0 10 4 1000 0 0 10 90\nEN\n");
+    const std::string two = "CE\nGW 1 5 0 0 0 0 0 0.5 0.002\nGW 2 5 1 0 0 1 0 0.5 0.002\nGE 1\n";
+    const DeckModels lines =
+        modelsOf(two +
+                 "GN 2 0 0 0 13 0.005\nFR 1 3 0 0 10 2\nEX 0 1 1 0 1 0\n"
+                 "TL 1 1 2 1 -300 0.7 0 0.01 0.02 0\nNT 1 3 2 3 0 -0.01 0 0.02 0 -0.01\n"
+                 "RP 0 10 4 1000 0 0 10 90\nEN\n");
     ASSERT_EQ(lines.runs.size(), 1u);
     const DeckRunModel& run = lines.runs[0];
     const Model& m = run.model;
@@ -276,8 +283,7 @@ TEST(NecDeckModel, NetworksGroundFrequenciesAndWave) {
     EXPECT_EQ(perfect.runs[0].model.frequenciesMhz, (std::vector<double>{10.0, 15.0}));
 
     // NEC-2's wave from above is the program's wave from below (deck_import.h).
-    const DeckModels wave =
-        modelsOf(dipole("EX 1 1 1 0 0 0 30 0 0 0\nRP 0 1 1 1000 90 0 0 0\n"));
+    const DeckModels wave = modelsOf(dipole("EX 1 1 1 0 0 0 30 0 0 0\nRP 0 1 1 1000 90 0 0 0\n"));
     ASSERT_EQ(wave.runs.size(), 1u);
     EXPECT_EQ(wave.runs[0].model.problem, Model::Problem::Scatterer);
     EXPECT_DOUBLE_EQ(wave.runs[0].model.wave.theta, 180.0);

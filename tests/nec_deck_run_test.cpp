@@ -9,9 +9,9 @@
 #include <complex>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/engine.h"
@@ -83,7 +83,8 @@ TEST(NecDeckRun, LoadAfterXqGivesBothRuns) {
     // The report holds the program's report of each run, one after the
     // other, the second with its load.
     std::ifstream in(settings.reportPath);
-    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     const size_t second = report.find("*** ZANTRIX ***", report.find("*** ZANTRIX ***") + 1);
     ASSERT_NE(second, std::string::npos) << report;
     const size_t load = report.find("Load No.");
@@ -138,7 +139,8 @@ TEST(NecDeckRun, RefusalsReachTheUser) {
         std::string name, deck, words;
     };
     const std::vector<Case> cases = {
-        {"blockers", "CE\nGW 1 7 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 4 1 4 0 1 0\nGD 0 0 0 0 1\nEN\n",
+        {"blockers",
+         "CE\nGW 1 7 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 4 1 4 0 1 0\nGD 0 0 0 0 1\nEN\n",
          "Refused: 2 cards and values of the deck do not map:\n"
          "  line 4: EX 4: only voltage sources (EX 0 or 5) and a plane wave (EX 1) map\n"
          "  line 5: GD: a second ground medium does not map\n"},

@@ -352,14 +352,18 @@ TEST(NecImport, FeedsThatMovedSinceTheImportAreFound) {
     const std::vector<Case> cases = {
         {"as imported", text, {}},
         {"the last wire finer: nothing before it moves", withSegments(3, 20), {}},
-        {"the first wire coarser: the feed slides along its wire", withSegments(1, 8),
+        {"the first wire coarser: the feed slides along its wire",
+         withSegments(1, 8),
          {"source 1 (pulse 12) lies at 0.8333 of wire 2, but the deck's segment 3 of tag 2 "
           "lies at 0.5 of wire 2"}},
-        {"the first wire much coarser: the feed lands on the third wire", withSegments(1, 4),
+        {"the first wire much coarser: the feed lands on the third wire",
+         withSegments(1, 4),
          {"source 1 (pulse 12) lies at 0.8 of wire 3"}},
-        {"the first wire much finer: the feed leaves for wire 1", withSegments(1, 20),
+        {"the first wire much finer: the feed leaves for wire 1",
+         withSegments(1, 20),
          {"source 1 (pulse", "of wire 1, but the deck's segment 3 of tag 2"}},
-        {"the load's wire finer: the load slides", withSegments(1, 12),
+        {"the load's wire finer: the load slides",
+         withSegments(1, 12),
          {"load 1 (pulse", "the deck's segment 2 of tag 1 lies at 0.3 of wire 1"}},
     };
     for (const Case& c : cases) {
@@ -374,7 +378,8 @@ TEST(NecImport, FeedsThatMovedSinceTheImportAreFound) {
             continue;
         }
         ASSERT_FALSE(moved.empty());
-        for (const std::string& words : c.found) EXPECT_NE(all.find(words), std::string::npos) << all;
+        for (const std::string& words : c.found)
+            EXPECT_NE(all.find(words), std::string::npos) << all;
     }
 }
 

@@ -18,9 +18,9 @@
 
 #include "app/analysis.h"
 #include "app/engine.h"
-#include "tools/nec/deck_model.h"
 #include "core/records.h"
 #include "tests/program_runs.h"
+#include "tools/nec/deck_model.h"
 
 namespace zantrix::sweep {
 namespace {

@@ -63,8 +63,7 @@ std::vector<std::string> movedFeeds(const std::string& text, const AnswerSet& an
         std::istringstream rest(line.substr(place + 5));
         Origin o{source, line.substr(at + marker.size(), place - at - marker.size()), 0.0, 0};
         std::string of, wire;
-        if (!(rest >> o.fraction >> of >> wire >> o.wire) || of != "of" || wire != "wire")
-            continue;
+        if (!(rest >> o.fraction >> of >> wire >> o.wire) || of != "of" || wire != "wire") continue;
         origins.push_back(o);
     }
     std::vector<std::string> moved;
@@ -84,8 +83,8 @@ std::vector<std::string> movedFeeds(const std::string& text, const AnswerSet& an
         s.precision(4);
         s << (o.source ? "source " : "load ") << k + 1 << " (pulse " << pulse << ") lies at "
           << fraction << " of wire " << site.wire + 1 << ", but the deck's " << o.segment
-          << " lies at " << o.fraction << " of wire " << o.wire
-          << ": the " << (o.source ? "feed" : "load")
+          << " lies at " << o.fraction << " of wire " << o.wire << ": the "
+          << (o.source ? "feed" : "load")
           << " moved since the import (a changed segment count renumbers every later pulse)";
         moved.push_back(s.str());
     }

@@ -436,10 +436,10 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
                                segmentName(deck, l.wire, l.segment) + placeOf(pulse)});
         }
     for (const DeckNetwork& n : deck.networks) {
-        const std::string what = n.transmissionLine ? "a transmission line's end"
-                                                    : "a network's port";
-        result.networkPulses.push_back({pulseAt(n.wireOne, n.segmentOne, what),
-                                        pulseAt(n.wireTwo, n.segmentTwo, what)});
+        const std::string what =
+            n.transmissionLine ? "a transmission line's end" : "a network's port";
+        result.networkPulses.push_back(
+            {pulseAt(n.wireOne, n.segmentOne, what), pulseAt(n.wireTwo, n.segmentTwo, what)});
     }
     a.currents = true;
     a.pattern = deck.pattern;

@@ -14,7 +14,6 @@ namespace {
 // The most frequencies one FR card may ask of a run.
 constexpr int kMostFrequencies = 100000;
 
-
 // The fraction of the wire at the centre of NEC segment m of n.
 double centreFraction(int m, int n) { return (2.0 * m - 1.0) / (2.0 * n); }
 
@@ -102,8 +101,9 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
     const Import im = importDeck(deck, false);
     if (!im.refusal.empty()) {
         const size_t colon = im.refusal.find(": ");
-        blockers.push_back({run.executedAt, colon == std::string::npos ? "" : im.refusal.substr(0, colon),
-                            colon == std::string::npos ? im.refusal : im.refusal.substr(colon + 2)});
+        blockers.push_back(
+            {run.executedAt, colon == std::string::npos ? "" : im.refusal.substr(0, colon),
+             colon == std::string::npos ? im.refusal : im.refusal.substr(colon + 2)});
         return result;
     }
     // The import's notes, less those that speak of the answer file alone.
@@ -144,8 +144,7 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
 
     for (size_t k = 0; k < deck.sources.size(); ++k) {
         const DeckSource& s = deck.sources[k];
-        m.sources.push_back(
-            {siteOf(a.sources[k].pulse, s.wire, s.segment), {s.real, s.imag}});
+        m.sources.push_back({siteOf(a.sources[k].pulse, s.wire, s.segment), {s.real, s.imag}});
     }
 
     // The loads: circuits at their pulses, loads per metre spread, the
@@ -160,8 +159,8 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
             load.resistance = l.first;
             load.reactance = l.second;
         } else {
-            load.kind = (l.type == 0 || l.type == 2) ? Load::Kind::SeriesRLC
-                                                     : Load::Kind::ParallelRLC;
+            load.kind =
+                (l.type == 0 || l.type == 2) ? Load::Kind::SeriesRLC : Load::Kind::ParallelRLC;
             load.resistance = l.first;
             load.inductance = l.second;
             load.capacitance = l.third;
@@ -226,10 +225,11 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
         m.environment.relativePermittivity = run.relativePermittivity;
         m.environment.conductivity = run.groundConductivity;
         if (run.sommerfeld)
-            notes.push_back("GN 2 asks for the Sommerfeld-Norton treatment of the ground: the real "
-                            "ground of relative permittivity " +
-                            text(run.relativePermittivity) + " and conductivity " +
-                            text(run.groundConductivity) + " S/m approximates it");
+            notes.push_back(
+                "GN 2 asks for the Sommerfeld-Norton treatment of the ground: the real "
+                "ground of relative permittivity " +
+                text(run.relativePermittivity) + " and conductivity " +
+                text(run.groundConductivity) + " S/m approximates it");
     } else if (run.ground) {
         m.environment.kind = Environment::Kind::PerfectGround;
     }

@@ -460,8 +460,10 @@ private:
             if (pattern) patternCard(*pattern, snapshots_.back().deck);
             return;
         }
-        Snapshot s{deck, groundType_, excitationCard_, haveFrequency_, pendingSources_,
-                   pendingLoads_, pendingNetworks_};
+        Snapshot s{deck, groundType_, excitationCard_, haveFrequency_, {}, {}, {}};
+        s.sources = pendingSources_;
+        s.loads = pendingLoads_;
+        s.networks = pendingNetworks_;
         s.deck.notes.clear();
         if (!haveFrequency_) s.deck.frequencyMhz = 299.8;
         s.deck.pattern = false;
@@ -476,8 +478,7 @@ private:
     void network(const Card& c) {
         PendingNetwork p{c.name == "TL", c.i(0), c.i(1), c.i(2), c.i(3), {}, c.line};
         for (int k = 0; k < 6; ++k) p.values[k] = c.real(4, k);
-        if (p.line && p.values[0] == 0.0)
-            refuse("TL", "a characteristic impedance of 0 ohms");
+        if (p.line && p.values[0] == 0.0) refuse("TL", "a characteristic impedance of 0 ohms");
         if (p.line && p.values[1] < 0.0) refuse("TL", "a negative line length");
         pendingNetworks_.push_back(p);
     }
@@ -485,9 +486,8 @@ private:
     void finishRuns(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
         auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
         const bool onlyFrequency =
-            !changedBy_.empty() &&
-            std::all_of(changedBy_.begin(), changedBy_.end(),
-                        [](const std::string& c) { return c == "FR"; });
+            !changedBy_.empty() && std::all_of(changedBy_.begin(), changedBy_.end(),
+                                               [](const std::string& c) { return c == "FR"; });
         if (snapshots_.empty()) {
             execute(endLine, nullptr);
         } else if (changed_ && onlyFrequency && !snapshots_.back().frequencyGiven) {
@@ -503,8 +503,7 @@ private:
                  " gives the frequencies of that run, which had none: editors write decks "
                  "so, though NEC-2 would run it at 299.8 MHz");
         } else if (changed_) {
-            note("the cards after the execution at " +
-                 lineText(snapshots_.back().deck.executedAt) +
+            note("the cards after the execution at " + lineText(snapshots_.back().deck.executedAt) +
                  " change the run but no XQ or RP executes them: they are not run");
         }
         if (geometryRefused) return;
@@ -522,8 +521,7 @@ private:
             }
             const std::string when = "the run executed at " + lineText(run.executedAt);
             attempt(run.executedAt, [&] {
-                if (!s.excitationCard)
-                    refuse("EX", when + " has no excitation");
+                if (!s.excitationCard) refuse("EX", when + " has no excitation");
             });
             for (const PendingSite& p : s.sources)
                 attempt(p.line, [&] {
@@ -538,14 +536,13 @@ private:
                     if (to >= from) loads += static_cast<long long>(to) - from + 1;
                     if (loads > kMostLoads) {
                         tooMany = true;
-                        refuse("LD " + std::to_string(l.type),
-                               "the load cards load more than " + std::to_string(kMostLoads) +
-                                   " segments");
+                        refuse("LD " + std::to_string(l.type), "the load cards load more than " +
+                                                                   std::to_string(kMostLoads) +
+                                                                   " segments");
                     }
                 });
             if (!tooMany)
-                for (const PendingLoad& l : s.loads)
-                    attempt(l.line, [&] { addLoads(l, run); });
+                for (const PendingLoad& l : s.loads) attempt(l.line, [&] { addLoads(l, run); });
             for (const PendingNetwork& p : s.networks)
                 attempt(p.cardLine, [&] {
                     const std::string card = p.line ? "TL" : "NT";
@@ -858,14 +855,13 @@ private:
         if (type == 5 && everyRun) {
             // The current-slope source is a voltage source across a segment
             // too; a pulse carries its voltage across its point.
-            note(lineText(c.line) +
-                 ": EX 5 taken as a voltage source at the pulse of its segment");
+            note(lineText(c.line) + ": EX 5 taken as a voltage source at the pulse of its segment");
             type = 0;
         }
         if (type != 0 && type != 1)
-            refuse("EX " + std::to_string(type),
-                   "only voltage sources (EX 0" + std::string(everyRun ? " or 5" : "") +
-                       ") and a plane wave (EX 1) map");
+            refuse("EX " + std::to_string(type), "only voltage sources (EX 0" +
+                                                     std::string(everyRun ? " or 5" : "") +
+                                                     ") and a plane wave (EX 1) map");
         if (haveExcitation_ && (type == 1) != deck.scatterer)
             refuse("EX", "voltage sources and a plane wave together do not map");
         if (type == 1 && haveExcitation_) refuse("EX 1", "only one plane wave maps");
@@ -892,8 +888,7 @@ private:
         if (type == 5 && !everyRun) refuse("LD 5", "wire conductivity does not map");
         if (type == 5 && !(c.real(4, 0) > 0.0))
             refuse("LD 5", "a wire conductivity must be greater than 0");
-        if (type < 0 || type > 5)
-            refuse("LD", "unknown load type " + std::to_string(type));
+        if (type < 0 || type > 5) refuse("LD", "unknown load type " + std::to_string(type));
         pendingLoads_.push_back(
             {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2), c.line});
     }

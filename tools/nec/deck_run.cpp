@@ -43,8 +43,8 @@ std::string environmentName(const Model& m) {
 
 std::string maximumText(const PatternMaximum& m, bool scatterer) {
     if (!m.have) return "no field";
-    return fixed(m.level, 2) + (scatterer ? " dBsm" : " dBi") + " at zenith " +
-           fixed(m.zenith, 1) + ", azimuth " + fixed(m.azimuth, 1);
+    return fixed(m.level, 2) + (scatterer ? " dBsm" : " dBi") + " at zenith " + fixed(m.zenith, 1) +
+           ", azimuth " + fixed(m.azimuth, 1);
 }
 
 std::string sourceName(const DeckRunModel& run, size_t k) {
@@ -81,16 +81,18 @@ void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t 
                      std::ostream& out) {
     const Model& m = run.model;
     const bool scatterer = m.problem == Model::Problem::Scatterer;
-    out << "Run " << index + 1 << " (executed at line " << run.executedAt << "): "
-        << m.wires.size() << (m.wires.size() == 1 ? " wire, " : " wires, ") << result.pulses.size()
-        << " pulses, " << environmentName(m) << ", " << m.frequenciesMhz.size()
+    out << "Run " << index + 1 << " (executed at line " << run.executedAt << "): " << m.wires.size()
+        << (m.wires.size() == 1 ? " wire, " : " wires, ") << result.pulses.size() << " pulses, "
+        << environmentName(m) << ", " << m.frequenciesMhz.size()
         << (m.frequenciesMhz.size() == 1 ? " frequency" : " frequencies") << "\n";
     for (const std::string& w : result.warnings) out << "Warning: " << w << "\n";
     if (scatterer)
-        out << "  " << std::left << std::setw(12) << "MHz" << "maximum radar cross section\n";
+        out << "  " << std::left << std::setw(12) << "MHz"
+            << "maximum radar cross section\n";
     else
         out << "  " << std::left << std::setw(12) << "MHz" << std::setw(16) << "source"
-            << std::setw(26) << "impedance (ohms)" << "maximum gain\n";
+            << std::setw(26) << "impedance (ohms)"
+            << "maximum gain\n";
     for (const FrequencyResult& f : result.frequencies) {
         const std::string mhz = fixed(f.frequencyMhz, 4);
         if (f.singularMatrix) {
@@ -98,10 +100,9 @@ void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t 
             continue;
         }
         const PatternMaximum max = patternMaximum(f);
-        const std::string gain = m.patterns.empty() ? "-"
-                                 : f.gainUndefined && !scatterer
-                                     ? "undefined (no power fed)"
-                                     : maximumText(max, scatterer);
+        const std::string gain = m.patterns.empty()              ? "-"
+                                 : f.gainUndefined && !scatterer ? "undefined (no power fed)"
+                                                                 : maximumText(max, scatterer);
         if (scatterer) {
             out << "  " << std::setw(12) << mhz << gain << "\n";
         } else {
@@ -142,8 +143,8 @@ void writeConvergence(const DeckRunModel& run, const std::vector<int>& refinemen
                     const std::complex<double> z = r.frequencies[f].sources[k].impedance;
                     cell = ohms(z);
                     if (havePrevious && std::abs(z) > 0.0)
-                        cell += " (" + fixed(100.0 * std::abs(z - previous) / std::abs(z), 2) +
-                                " %)";
+                        cell +=
+                            " (" + fixed(100.0 * std::abs(z - previous) / std::abs(z), 2) + " %)";
                     previous = z;
                     havePrevious = true;
                 } else {
@@ -205,11 +206,11 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
             notes << result.error << "\n";
             continue;
         }
-        for (const std::string& n : result.notes) notes << "Note: run " << k + 1 << ": " << n << "\n";
+        for (const std::string& n : result.notes)
+            notes << "Note: run " << k + 1 << ": " << n << "\n";
         writeRunSummary(run, result, k, out);
         if (settings.converge && model.problem == Model::Problem::Antenna) {
-            std::vector<int> refinements{settings.refine, 2 * settings.refine,
-                                         4 * settings.refine};
+            std::vector<int> refinements{settings.refine, 2 * settings.refine, 4 * settings.refine};
             std::vector<ModelResult> results{result};
             for (size_t r = 1; r < refinements.size(); ++r) {
                 Model finer = run.model;
@@ -224,8 +225,8 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
         notes << "zantrix-nec: " << report.error() << "\n";
         return 2;
     }
-    out << "\nThe program's report of " << (deck.runs.size() == 1 ? "the run" : "every run")
-        << ": " << reportPath << "\n";
+    out << "\nThe program's report of " << (deck.runs.size() == 1 ? "the run" : "every run") << ": "
+        << reportPath << "\n";
     if (refused > 0)
         out << refused << " of " << deck.runs.size() << " runs refused by the engine\n";
     return refused > 0 ? 1 : 0;

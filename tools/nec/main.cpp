@@ -32,8 +32,7 @@ void printUsage(std::ostream& out) {
         << "                                       a NEC-2 deck to an answer file; --written\n"
         << "                                       fits it to the written capacities\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
-        << "       " << program
-        << " check ANSWERS [--written] [--timeout SECONDS]\n"
+        << "       " << program << " check ANSWERS [--written] [--timeout SECONDS]\n"
         << "                                         the program and nec2c side by side\n"
         << "       " << program << " run DECK [-o REPORT] [--refine K] [--converge]\n"
         << "                                       every run of a NEC-2 deck analysed\n"

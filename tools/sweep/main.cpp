@@ -20,14 +20,14 @@
 
 #include "core/answers.h"
 #include "core/companion_process.h"
-#include "core/staged_file.h"
-#include "tools/sweep/analysis_points.h"
-#include "tools/sweep/command_line.h"
 #include "core/machine.h"
-#include "tools/sweep/sweep_command.h"
-#include "tools/sweep/model_points.h"
+#include "core/staged_file.h"
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/deck_model.h"
+#include "tools/sweep/analysis_points.h"
+#include "tools/sweep/command_line.h"
+#include "tools/sweep/model_points.h"
+#include "tools/sweep/sweep_command.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ int sweepDeck(SweepOptions options, const std::string& text) {
                   << '\n';
     const zantrix::Model& model = run.model;
     if (options.frequenciesMhz.empty()) {
-        for (double f : model.frequenciesMhz) options.frequenciesMhz.push_back(static_cast<float>(f));
+        for (double f : model.frequenciesMhz)
+            options.frequenciesMhz.push_back(static_cast<float>(f));
         std::sort(options.frequenciesMhz.begin(), options.frequenciesMhz.end());
         options.frequenciesMhz.erase(
             std::unique(options.frequenciesMhz.begin(), options.frequenciesMhz.end()),

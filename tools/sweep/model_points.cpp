@@ -53,8 +53,8 @@ PointOutcome analyseModelPoint(const Model& given, float frequencyMhz, const Mac
     SweepPoint& p = outcome.point;
     p.frequencyMhz = frequencyMhz;
     for (const FeedResult& s : f.sources)
-        p.sources.push_back(sourcePoint(s.site.pulse, s.impedanceDefined, s.impedance.real(),
-                                        s.impedance.imag()));
+        p.sources.push_back(
+            sourcePoint(s.site.pulse, s.impedanceDefined, s.impedance.real(), s.impedance.imag()));
     p.inputPower = static_cast<float>(f.inputPower);
     std::vector<Direction> directions;
     std::vector<DirectionLevel> levels;
