@@ -148,6 +148,10 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     const Outcome refused = run(runImport, s);
     EXPECT_EQ(refused.status, kRefused);
     EXPECT_NE(refused.notes.find("refused: line 4: GN 2:"), std::string::npos) << refused.notes;
+    // The real ground is no answer, but run takes it.
+    EXPECT_NE(refused.notes.find("Note: zantrix-nec run " + s.inputPath + " reads what is refused here"),
+              std::string::npos)
+        << refused.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
     // Read as a deck, but the program refuses the frequency: no answer file.
@@ -160,6 +164,7 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     EXPECT_NE(far.notes.find("the program would not take the answers: the frequency"),
               std::string::npos)
         << far.notes;
+    EXPECT_EQ(far.notes.find("zantrix-nec run"), std::string::npos) << far.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
     s.inputPath = folder + "/missing.nec";
