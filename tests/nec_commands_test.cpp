@@ -149,8 +149,9 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     EXPECT_EQ(refused.status, kRefused);
     EXPECT_NE(refused.notes.find("refused: line 4: GN 2:"), std::string::npos) << refused.notes;
     // The real ground is no answer, but run takes it.
-    EXPECT_NE(refused.notes.find("Note: zantrix-nec run " + s.inputPath + " reads what is refused here"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.notes.find("Note: zantrix-nec run " + s.inputPath + " reads what is refused here"),
+        std::string::npos)
         << refused.notes;
     EXPECT_FALSE(exists(s.outputPath));
 

@@ -120,7 +120,8 @@ TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
               "zantrix-nec: refused: 3 cards and values of the deck do not map:\n"
               "  line 34: LD 5: wire conductivity does not map\n"
               "  line 35: GN 2: a real ground does not map: only perfect ground (GN 1)\n"
-              "  GW: the structure has 30 wires; at most 26 fit\n" + runNote(path));
+              "  GW: the structure has 30 wires; at most 26 fit\n" +
+                  runNote(path));
     EXPECT_FALSE(std::ifstream(s.outputPath).good());
 
     // One blocker alone keeps the one-line refusal.
@@ -131,8 +132,8 @@ TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
                                "EX 0 1 5 0 1 0\nLD 5 1 0 0 5.8e7\nEN\n";
     }
     EXPECT_EQ(runImport(s, out1, notes1), kRefused);
-    EXPECT_EQ(notes1.str(),
-              "zantrix-nec: refused: line 6: LD 5: wire conductivity does not map\n" + runNote(path));
+    EXPECT_EQ(notes1.str(), "zantrix-nec: refused: line 6: LD 5: wire conductivity does not map\n" +
+                                runNote(path));
 }
 
 TEST(NecDeckSymbols, ExpressionsEvaluate) {
