@@ -268,8 +268,23 @@ DeckModels deckModels(const std::string& deckText) {
     result.blockers = reading.blockers;
     if (!reading.geometryRefused)
         for (const Deck& run : reading.runs) {
-            DeckRunModel model = modelOfRun(run, result.blockers);
-            result.runs.push_back(std::move(model));
+            if (!run.scatterer || run.waveThetaCount * run.wavePhiCount == 1) {
+                result.runs.push_back(modelOfRun(run, result.blockers));
+                continue;
+            }
+            // Several directions of incidence: a run each, theta stepping
+            // within each phi, as NEC-2 lights them.
+            result.notes.push_back(
+                "EX 1 of the run executed at line " + std::to_string(run.executedAt) + " asks " +
+                std::to_string(run.waveThetaCount * run.wavePhiCount) +
+                " directions of incidence: one run each");
+            for (int p = 0; p < run.wavePhiCount; ++p)
+                for (int t = 0; t < run.waveThetaCount; ++t) {
+                    Deck one = run;
+                    one.wave.theta = run.wave.theta + t * run.waveThetaStep;
+                    one.wave.phi = run.wave.phi + p * run.wavePhiStep;
+                    result.runs.push_back(modelOfRun(one, result.blockers));
+                }
         }
     std::stable_sort(result.blockers.begin(), result.blockers.end(),
                      [](const Blocker& x, const Blocker& y) { return x.line < y.line; });

@@ -26,6 +26,8 @@ constexpr long long kMostTag = 1000000000;
 // that a runaway GM, GR, GX or LD costs little memory and time.
 constexpr long long kMostStructureSegments = 1000000;
 constexpr long long kMostLoads = 100000;
+// The directions of incidence one EX 1 card may ask, each a run of its own.
+constexpr long long kMostWaves = 10000;
 
 // The reading stops after this many blockers: a file that is no deck at all
 // gives one a line.
@@ -873,7 +875,13 @@ private:
         deck.scatterer = true;
         if (c.real(4, 5) != 0.0) refuse("EX 1", "an elliptically polarised wave does not map");
         deck.wave = {c.real(4, 0), c.real(4, 1), c.real(4, 2)};
-        if (c.i(1) > 1 || c.i(2) > 1)
+        deck.waveThetaCount = std::max(1, c.i(1));
+        deck.wavePhiCount = std::max(1, c.i(2));
+        deck.waveThetaStep = c.real(4, 3);
+        deck.wavePhiStep = c.real(4, 4);
+        if (static_cast<long long>(deck.waveThetaCount) * deck.wavePhiCount > kMostWaves)
+            refuse("EX 1", "more than " + std::to_string(kMostWaves) + " directions of incidence");
+        if ((c.i(1) > 1 || c.i(2) > 1) && !everyRun)
             note("EX 1 gives several directions of incidence: only the first is used");
     }
 

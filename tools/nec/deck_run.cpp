@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/staged_file.h"
+#include "tools/nec/deck_import.h"
 
 namespace zantrix::nec {
 
@@ -84,7 +85,14 @@ void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t 
     out << "Run " << index + 1 << " (executed at line " << run.executedAt << "): " << m.wires.size()
         << (m.wires.size() == 1 ? " wire, " : " wires, ") << result.pulses.size() << " pulses, "
         << environmentName(m) << ", " << m.frequenciesMhz.size()
-        << (m.frequenciesMhz.size() == 1 ? " frequency" : " frequencies") << "\n";
+        << (m.frequenciesMhz.size() == 1 ? " frequency" : " frequencies");
+    if (scatterer) {
+        // The wave as the deck's EX 1 gives it.
+        const PlaneWave nec = necWave({m.wave.theta, m.wave.phi, m.wave.polarisation});
+        out << ", the plane wave of EX 1 at theta " << nec.theta << ", phi " << nec.phi
+            << ", eta " << nec.polarisation;
+    }
+    out << "\n";
     for (const std::string& w : result.warnings) out << "Warning: " << w << "\n";
     if (scatterer)
         out << "  " << std::left << std::setw(12) << "MHz"

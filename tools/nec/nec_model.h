@@ -110,6 +110,10 @@ struct Deck {
     bool frequencyMultiplies = false;
     bool scatterer = false;
     PlaneWave wave;
+    // EX 1's further directions of incidence: theta in steps within each
+    // phi, phi in steps, as the card asks them.
+    int waveThetaCount = 1, wavePhiCount = 1;
+    double waveThetaStep = 0.0, wavePhiStep = 0.0;
     std::vector<DeckSource> sources;
     std::vector<DeckLoad> loads;
     bool pattern = false;
