@@ -284,11 +284,10 @@ TEST(NecDeckModel, NetworksGroundFrequenciesAndWave) {
     EXPECT_EQ(perfect.runs[0].model.frequenciesMhz, (std::vector<double>{10.0, 15.0}));
 
     // Several directions of incidence: a run each, theta within phi.
-    const DeckModels lit =
-        modelsOf(dipole("EX 1 2 3 0 10 20 0 5 30 0\nRP 0 1 1 1000 90 0 0 0\n"));
+    const DeckModels lit = modelsOf(dipole("EX 1 2 3 0 10 20 0 5 30 0\nRP 0 1 1 1000 90 0 0 0\n"));
     ASSERT_EQ(lit.runs.size(), 6u);
-    const std::vector<std::pair<double, double>> directions = {
-        {10, 20}, {15, 20}, {10, 50}, {15, 50}, {10, 80}, {15, 80}};
+    const std::vector<std::pair<double, double>> directions = {{10, 20}, {15, 20}, {10, 50},
+                                                               {15, 50}, {10, 80}, {15, 80}};
     for (size_t k = 0; k < 6; ++k) {
         const PlaneWave nec = necWave({lit.runs[k].model.wave.theta, lit.runs[k].model.wave.phi,
                                        lit.runs[k].model.wave.polarisation});

@@ -274,10 +274,10 @@ DeckModels deckModels(const std::string& deckText) {
             }
             // Several directions of incidence: a run each, theta stepping
             // within each phi, as NEC-2 lights them.
-            result.notes.push_back(
-                "EX 1 of the run executed at line " + std::to_string(run.executedAt) + " asks " +
-                std::to_string(run.waveThetaCount * run.wavePhiCount) +
-                " directions of incidence: one run each");
+            result.notes.push_back("EX 1 of the run executed at line " +
+                                   std::to_string(run.executedAt) + " asks " +
+                                   std::to_string(run.waveThetaCount * run.wavePhiCount) +
+                                   " directions of incidence: one run each");
             for (int p = 0; p < run.wavePhiCount; ++p)
                 for (int t = 0; t < run.waveThetaCount; ++t) {
                     Deck one = run;

@@ -89,8 +89,8 @@ void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t 
     if (scatterer) {
         // The wave as the deck's EX 1 gives it.
         const PlaneWave nec = necWave({m.wave.theta, m.wave.phi, m.wave.polarisation});
-        out << ", the plane wave of EX 1 at theta " << nec.theta << ", phi " << nec.phi
-            << ", eta " << nec.polarisation;
+        out << ", the plane wave of EX 1 at theta " << nec.theta << ", phi " << nec.phi << ", eta "
+            << nec.polarisation;
     }
     out << "\n";
     for (const std::string& w : result.warnings) out << "Warning: " << w << "\n";
