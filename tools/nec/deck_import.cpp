@@ -35,12 +35,6 @@ bool endsMeet(const Vec3& p, const Vec3& q, double tolerance) {
     return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) <= tolerance;
 }
 
-std::string wireName(const Deck& deck, size_t w) {
-    const DeckWire& wire = deck.wires[w];
-    std::string name = "wire " + std::to_string(w + 1);
-    if (wire.tag != 0) name += " (tag " + std::to_string(wire.tag) + ")";
-    return name;
-}
 
 // A segment of the deck as NEC-2 numbers it: within its tag, counted over
 // the wires of that tag, or over the whole structure for tag 0.
@@ -177,10 +171,17 @@ Junctions findJunctions(Deck& deck) {
     return j;
 }
 
-// The fraction of the wire at the centre of NEC segment m of n.
-double centreFraction(int m, int n) { return (2.0 * m - 1.0) / (2.0 * n); }
 
 }  // namespace
+
+double centreFraction(int m, int n) { return (2.0 * m - 1.0) / (2.0 * n); }
+
+std::string wireName(const Deck& deck, size_t w) {
+    const DeckWire& wire = deck.wires[w];
+    std::string name = "wire " + std::to_string(w + 1);
+    if (wire.tag != 0) name += " (tag " + std::to_string(wire.tag) + ")";
+    return name;
+}
 
 PlaneWave programWave(const PlaneWave& nec) {
     double phi = std::fmod(nec.phi + 180.0, 360.0);

@@ -72,6 +72,12 @@ struct SegmentChoice {
 SegmentChoice chooseSegments(int necSegments, const std::vector<int>& feedSegments, int fewest,
                              int most, bool endOnePulse, bool endTwoPulse);
 
+// The fraction of the wire at the centre of NEC segment m of n.
+double centreFraction(int m, int n);
+
+// "wire 3 (tag 2)": wire `w` (0-based) of the deck as the notes name it.
+std::string wireName(const Deck& deck, size_t w);
+
 // The segment point (0 to segments) nearest to the centre of NEC segment
 // `segment` of `necSegments`, among those that carry a pulse.
 int nearestPoint(int necSegments, int segment, int segments, bool endOnePulse, bool endTwoPulse);

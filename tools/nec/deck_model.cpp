@@ -14,15 +14,6 @@ namespace {
 // The most frequencies one FR card may ask of a run.
 constexpr int kMostFrequencies = 100000;
 
-// The fraction of the wire at the centre of NEC segment m of n.
-double centreFraction(int m, int n) { return (2.0 * m - 1.0) / (2.0 * n); }
-
-std::string wireName(const Deck& deck, size_t w) {
-    std::string name = "wire " + std::to_string(w + 1);
-    if (deck.wires[w].tag != 0) name += " (tag " + std::to_string(deck.wires[w].tag) + ")";
-    return name;
-}
-
 // Segment `segment` of wire `wire` as NEC numbers it within its tag.
 std::pair<int, int> tagSegment(const Deck& deck, int wire, int segment) {
     const int tag = deck.wires[static_cast<size_t>(wire)].tag;
