@@ -35,7 +35,6 @@ bool endsMeet(const Vec3& p, const Vec3& q, double tolerance) {
     return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) <= tolerance;
 }
 
-
 // A segment of the deck as NEC-2 numbers it: within its tag, counted over
 // the wires of that tag, or over the whole structure for tag 0.
 std::string segmentName(const Deck& deck, int wire, int segment) {
@@ -170,7 +169,6 @@ Junctions findJunctions(Deck& deck) {
     }
     return j;
 }
-
 
 }  // namespace
 
