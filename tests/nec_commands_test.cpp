@@ -148,6 +148,11 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     const Outcome refused = run(runImport, s);
     EXPECT_EQ(refused.status, kRefused);
     EXPECT_NE(refused.notes.find("refused: line 4: GN 2:"), std::string::npos) << refused.notes;
+    // The real ground is no answer, but run takes it.
+    EXPECT_NE(
+        refused.notes.find("Note: zantrix-nec run " + s.inputPath + " reads what is refused here"),
+        std::string::npos)
+        << refused.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
     // Read as a deck, but the program refuses the frequency: no answer file.
@@ -160,6 +165,7 @@ TEST(NecCommands, ImportWritesTheAnswersOrNothingWhenRefused) {
     EXPECT_NE(far.notes.find("the program would not take the answers: the frequency"),
               std::string::npos)
         << far.notes;
+    EXPECT_EQ(far.notes.find("zantrix-nec run"), std::string::npos) << far.notes;
     EXPECT_FALSE(exists(s.outputPath));
 
     s.inputPath = folder + "/missing.nec";
@@ -312,6 +318,13 @@ TEST(NecCommands, ToolExitStatusOnTheCommandLine) {
     EXPECT_EQ(status("convert " + example("yagi.nec")), 2);
     EXPECT_EQ(status("import " + example("yagi.nec")), 0);
     EXPECT_EQ(status("import " + example("dipole.in")), 1);  // an answer file is no deck
+    // run: the refinement is a whole number from 1 to 16; the report goes
+    // where -o says.
+    const std::string report = makeWorkFolder() + "/yagi.out";
+    EXPECT_EQ(status("run " + example("yagi.nec") + " -o " + report + " --refine 2"), 0);
+    EXPECT_TRUE(exists(report));
+    for (const char* bad : {"--refine 0", "--refine 17", "--refine 1.5", "--refine", "--fast"})
+        EXPECT_EQ(status("run " + example("yagi.nec") + " -o " + report + " " + bad), 2) << bad;
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
 
 // The import adds what the structure does not fit to the reader's list, and
 // prints the whole list in one refusal that writes nothing.
+// The note under an import refused for cards that zantrix-nec run reads.
+std::string runNote(const std::string& deck) {
+    return "Note: zantrix-nec run " + deck +
+           " reads what is refused here, and analyses every run of the deck\n";
+}
+
 TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
     const std::string folder = zantrix::testing::makeWorkFolder();
     // 30 wires (beyond the written 26), a wire conductivity and a real ground.
@@ -114,7 +120,8 @@ TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
               "zantrix-nec: refused: 3 cards and values of the deck do not map:\n"
               "  line 34: LD 5: wire conductivity does not map\n"
               "  line 35: GN 2: a real ground does not map: only perfect ground (GN 1)\n"
-              "  GW: the structure has 30 wires; at most 26 fit\n");
+              "  GW: the structure has 30 wires; at most 26 fit\n" +
+                  runNote(path));
     EXPECT_FALSE(std::ifstream(s.outputPath).good());
 
     // One blocker alone keeps the one-line refusal.
@@ -125,7 +132,8 @@ TEST(NecDeckBlockers, TheImportListsTheReadersBlockersAndTheStructures) {
                                "EX 0 1 5 0 1 0\nLD 5 1 0 0 5.8e7\nEN\n";
     }
     EXPECT_EQ(runImport(s, out1, notes1), kRefused);
-    EXPECT_EQ(notes1.str(), "zantrix-nec: refused: line 6: LD 5: wire conductivity does not map\n");
+    EXPECT_EQ(notes1.str(), "zantrix-nec: refused: line 6: LD 5: wire conductivity does not map\n" +
+                                runNote(path));
 }
 
 TEST(NecDeckSymbols, ExpressionsEvaluate) {

@@ -322,5 +322,66 @@ TEST(NecAnswers, EveryLineFitsTheReaderAndCarriesAComment) {
     EXPECT_EQ(answers, 13 + 15);
 }
 
+// An imported answer file names where each feed lay; an edit of a segment
+// count that moves a feed off that place is found, one that keeps it is not.
+TEST(NecImport, FeedsThatMovedSinceTheImportAreFound) {
+    // Three parallel wires, the source at the centre of the middle one and a
+    // load on the first one's segment 2.
+    const DeckReading r = readDeck(
+        "CE\nGW 1 5 0 -0.2 0 0 0.2 0 0.001\nGW 2 5 0.1 -0.2 0 0.1 0.2 0 0.001\n"
+        "GW 3 5 0.2 -0.2 0 0.2 0.2 0 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 2 3 0 1 0\n"
+        "LD 4 1 2 2 50 0\nEN\n");
+    ASSERT_EQ(r.refusal, "");
+    const std::string text = writeAnswers(importDeck(r.deck).answers);
+    // Replaces the segment count of wire `wire` (the line naming it).
+    auto withSegments = [&](int wire, int segments) {
+        std::istringstream in(text);
+        std::string out;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("Wire " + std::to_string(wire) + ": number of segments") !=
+                std::string::npos)
+                line = std::to_string(segments) + line.substr(line.find(' '));
+            out += line + "\n";
+        }
+        return out;
+    };
+    struct Case {
+        std::string name, text;
+        std::vector<std::string> found;  // words of each finding
+    };
+    const std::vector<Case> cases = {
+        {"as imported", text, {}},
+        {"the last wire finer: nothing before it moves", withSegments(3, 20), {}},
+        {"the first wire coarser: the feed slides along its wire",
+         withSegments(1, 8),
+         {"source 1 (pulse 12) lies at 0.8333 of wire 2, but the deck's segment 3 of tag 2 "
+          "lies at 0.5 of wire 2"}},
+        {"the first wire much coarser: the feed lands on the third wire",
+         withSegments(1, 4),
+         {"source 1 (pulse 12) lies at 0.8 of wire 3"}},
+        {"the first wire much finer: the feed leaves for wire 1",
+         withSegments(1, 20),
+         {"source 1 (pulse", "of wire 1, but the deck's segment 3 of tag 2"}},
+        {"the load's wire finer: the load slides",
+         withSegments(1, 12),
+         {"load 1 (pulse", "the deck's segment 2 of tag 1 lies at 0.3 of wire 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnswerReading a = readAnswerSet(c.text);
+        ASSERT_EQ(a.error, "");
+        const std::vector<std::string> moved = movedFeeds(c.text, a.answers);
+        std::string all;
+        for (const std::string& m : moved) all += m + "\n";
+        if (c.found.empty()) {
+            EXPECT_TRUE(moved.empty()) << all;
+            continue;
+        }
+        ASSERT_FALSE(moved.empty());
+        for (const std::string& words : c.found)
+            EXPECT_NE(all.find(words), std::string::npos) << all;
+    }
+}
+
 }  // namespace
 }  // namespace zantrix::nec

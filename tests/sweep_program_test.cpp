@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "app/analysis.h"
+#include "app/engine.h"
 #include "core/records.h"
 #include "tests/program_runs.h"
+#include "tools/nec/deck_model.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -94,13 +96,14 @@ struct SweepRun {
     std::string file(const std::string& name) const { return readWholeFile(folder + "/" + name); }
 };
 
-// Runs the tool in a folder of its own with the answers as NAME.in there.
+// Runs the tool in a folder of its own with the answers as NAME.in there
+// (NAME.nec for a deck, with extension ".nec").
 SweepRun runSweep(const std::string& answers, const std::string& args,
-                  const std::string& name = "model") {
+                  const std::string& name = "model", const std::string& extension = ".in") {
     SweepRun run;
     run.folder = makeWorkFolder();
     {
-        std::ofstream f(run.folder + "/" + name + ".in", std::ios::binary);
+        std::ofstream f(run.folder + "/" + name + extension, std::ios::binary);
         f << answers;
     }
     const std::string command = "cd '" + run.folder + "' && '" + ZANTRIX_SWEEP_BINARY + "' " +
@@ -112,7 +115,7 @@ SweepRun runSweep(const std::string& answers, const std::string& args,
     if (DIR* d = opendir(run.folder.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string n = e->d_name;
-            if (n != "." && n != ".." && n != "out.txt" && n != "err.txt" && n != name + ".in")
+            if (n != "." && n != ".." && n != "out.txt" && n != "err.txt" && n != name + extension)
                 run.files.push_back(n);
         }
         closedir(d);
@@ -392,6 +395,61 @@ TEST(SweepProgram, PreciseIsTheAnalysisOwnAnswer) {
         EXPECT_NEAR(csv.real(0, "r_ohm"), precise.sources.at(0).impedanceRe, 1e-3);
     }
     removeFolder(sweep.folder);
+}
+
+// A deck sweeps its own FR band (or the --mhz one), each point the engine's
+// value of the deck's model there, its series L and C evaluated at each
+// frequency; a deck that does not map, or --written, is refused.
+TEST(SweepProgram, ADeckSweepsItsBandWithItsLoadsAtEveryFrequency) {
+    const std::string deck =
+        "CM loaded dipole\nCE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\n"
+        "LD 0 1 3 3 5 2e-8 1e-12\nEX 0 1 5 0 1 0\nFR 0 5 0 0 280 10\nXQ\nEN\n";
+    const SweepRun run = runSweep(deck, "model.nec", "model", ".nec");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("5 frequencies from 280.0000 MHz to 320.0000 MHz"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Loads: the deck's R, L and C, evaluated at every frequency"),
+              std::string::npos)
+        << run.out;
+    const Csv csv = readCsv(run.file("model.csv"));
+    ASSERT_EQ(csv.rows.size(), 5u);
+    const nec::DeckModels models = nec::deckModels(deck);
+    ASSERT_EQ(models.refusal, "");
+    const ModelResult engine = analyseModel(models.runs.at(0).model);
+    ASSERT_TRUE(engine.ok) << engine.error;
+    ASSERT_EQ(engine.frequencies.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::complex<double> z = engine.frequencies[i].sources.at(0).impedance;
+        EXPECT_EQ(csv.real(i, "r_ohm"), float(z.real()));
+        EXPECT_EQ(csv.real(i, "x_ohm"), float(z.imag()));
+    }
+    removeFolder(run.folder);
+
+    const SweepRun band = runSweep(deck, "model.nec --mhz 300:302:1", "model", ".nec");
+    ASSERT_EQ(band.status, 0) << band.err;
+    EXPECT_NE(band.out.find("3 frequencies from 300.0000 MHz to 302.0000 MHz"), std::string::npos)
+        << band.out;
+    removeFolder(band.folder);
+
+    struct Case {
+        const char* what;
+        std::string deck, args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"blockers", "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 4 1 5 0 1 0\nSP 0 0\nEN\n",
+         "model.nec", 1, "2 cards and values of the deck do not map:\n  line 4: EX 4"},
+        {"the written arithmetic", deck, "model.nec --written", 2, "precise arithmetic only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SweepRun r = runSweep(c.deck, c.args, "model", ".nec");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(r.files.empty());
+        removeFolder(r.folder);
+    }
 }
 
 TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {

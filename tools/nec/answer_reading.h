@@ -6,6 +6,7 @@
 // set's comments.
 
 #include <string>
+#include <vector>
 
 #include "tools/nec/nec_model.h"
 
@@ -17,5 +18,13 @@ struct AnswerReading {
 };
 
 AnswerReading readAnswerSet(const std::string& text);
+
+// The sources and loads of an imported answer file that no longer lie where
+// the import put them: each comment "the deck's segment S of tag T, at F of
+// wire W" says on which wire and how far along it the deck's segment lies,
+// and the pulse the answer gives now lies elsewhere (a wire's segment count
+// changed, renumbering every later pulse). One sentence each, without
+// "Warning: "; none for answer files without such comments.
+std::vector<std::string> movedFeeds(const std::string& text, const AnswerSet& answers);
 
 }  // namespace zantrix::nec

@@ -13,6 +13,7 @@
 #include "tools/nec/answer_reading.h"
 #include "tools/nec/answer_writer.h"
 #include "tools/nec/deck_import.h"
+#include "tools/nec/deck_model.h"
 #include "tools/nec/deck_reader.h"
 #include "tools/nec/deck_writer.h"
 #include "tools/nec/peer_output.h"
@@ -80,14 +81,22 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
         if (!check.error.empty())
             blockers.push_back("the program would not take the answers: " + check.error);
     }
+    // Cards the answer file cannot hold that run reads.
+    const auto runInstead = [&] {
+        if (!reading.blockers.empty() && deckModels(text).refusal.empty())
+            notes << "Note: zantrix-nec run " << settings.inputPath
+                  << " reads what is refused here, and analyses every run of the deck\n";
+    };
     if (blockers.size() == 1) {
         notes << "zantrix-nec: refused: " << blockers.front() << "\n";
+        runInstead();
         return kRefused;
     }
     if (!blockers.empty()) {
         notes << "zantrix-nec: refused: " << blockers.size()
               << " cards and values of the deck do not map:\n";
         for (const std::string& b : blockers) notes << "  " << b << "\n";
+        runInstead();
         return kRefused;
     }
     const AnswerReading check = readAnswerSet(answers);
@@ -330,6 +339,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
+    for (const std::string& w : movedFeeds(text, answers)) out << "Warning: " << w << "\n";
     out << "Warnings of the program: "
         << programWarningCodes(text, settings.written ? Arithmetic::Written : Arithmetic::Precise)
         << " (codes: see the README; the program's console has each whole line)\n\n";

@@ -35,13 +35,6 @@ bool endsMeet(const Vec3& p, const Vec3& q, double tolerance) {
     return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) <= tolerance;
 }
 
-std::string wireName(const Deck& deck, size_t w) {
-    const DeckWire& wire = deck.wires[w];
-    std::string name = "wire " + std::to_string(w + 1);
-    if (wire.tag != 0) name += " (tag " + std::to_string(wire.tag) + ")";
-    return name;
-}
-
 // A segment of the deck as NEC-2 numbers it: within its tag, counted over
 // the wires of that tag, or over the whole structure for tag 0.
 std::string segmentName(const Deck& deck, int wire, int segment) {
@@ -63,10 +56,8 @@ double distanceToLine(const Vec3& p, const Vec3& a, const Vec3& b, double& fract
     return distance(p, along(a, b, fraction));
 }
 
-// Splits every wire that another wire's end meets at one of its inner
-// segment points, as NEC-2 joins them there: the two parts keep the tag and
-// the segments, and sources and loads move with their segments. An end
-// inside a segment is joined by neither program, and is noted.
+}  // namespace
+
 void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
     for (bool again = true; again;) {
         again = false;
@@ -119,12 +110,18 @@ void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes) {
                     };
                     for (DeckSource& src : deck.sources) move(src.wire, src.segment);
                     for (DeckLoad& l : deck.loads) move(l.wire, l.segment);
+                    for (DeckNetwork& n : deck.networks) {
+                        move(n.wireOne, n.segmentOne);
+                        move(n.wireTwo, n.segmentTwo);
+                    }
                     again = true;
                 }
             }
         }
     }
 }
+
+namespace {
 
 struct Junctions {
     std::vector<int> one, two;  // typed connection per wire end
@@ -173,10 +170,16 @@ Junctions findJunctions(Deck& deck) {
     return j;
 }
 
-// The fraction of the wire at the centre of NEC segment m of n.
+}  // namespace
+
 double centreFraction(int m, int n) { return (2.0 * m - 1.0) / (2.0 * n); }
 
-}  // namespace
+std::string wireName(const Deck& deck, size_t w) {
+    const DeckWire& wire = deck.wires[w];
+    std::string name = "wire " + std::to_string(w + 1);
+    if (wire.tag != 0) name += " (tag " + std::to_string(wire.tag) + ")";
+    return name;
+}
 
 PlaneWave programWave(const PlaneWave& nec) {
     double phi = std::fmod(nec.phi + 180.0, 360.0);
@@ -299,7 +302,14 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     // Feeds (sources and loads) per wire, as NEC segment numbers.
     std::vector<std::vector<int>> feeds(deck.wires.size());
     for (const DeckSource& s : deck.sources) feeds[s.wire].push_back(s.segment);
-    for (const DeckLoad& l : deck.loads) feeds[l.wire].push_back(l.segment);
+    // Loads per metre and the conductivity are spread along their
+    // segments, not placed on a pulse point.
+    for (const DeckLoad& l : deck.loads)
+        if (l.type == 0 || l.type == 1 || l.type == 4) feeds[l.wire].push_back(l.segment);
+    for (const DeckNetwork& n : deck.networks) {
+        feeds[n.wireOne].push_back(n.segmentOne);
+        feeds[n.wireTwo].push_back(n.segmentTwo);
+    }
     if (writtenCapacity && (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
                             deck.loads.size() > static_cast<size_t>(kMaxLoads))) {
         result.refusal = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
@@ -389,6 +399,17 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
         return 0;
     };
 
+    // Where a pulse lies, for the answer's comment: the fraction of its wire,
+    // which tells a later reader whether the feed still lies there.
+    auto placeOf = [&](int pulse) {
+        if (pulse < 1 || pulse > static_cast<int>(sites.size())) return std::string();
+        const PulseSite& site = sites[static_cast<size_t>(pulse - 1)];
+        std::ostringstream f;
+        f.precision(6);
+        f << double(site.point) / a.wires[static_cast<size_t>(site.wire)].segments;
+        return ", at " + f.str() + " of wire " + std::to_string(site.wire + 1);
+    };
+
     a.frequencyMhz = deck.frequencyMhz;
     a.ground = deck.ground;
     a.scatterer = deck.scatterer;
@@ -403,12 +424,22 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     }
     for (const DeckSource& s : deck.sources) {
         const std::complex<double> v(s.real, s.imag);
-        a.sources.push_back({pulseAt(s.wire, s.segment, "the source"), std::abs(v),
-                             std::arg(v) * 180.0 / kPi, segmentName(deck, s.wire, s.segment)});
+        const int pulse = pulseAt(s.wire, s.segment, "the source");
+        a.sources.push_back({pulse, std::abs(v), std::arg(v) * 180.0 / kPi,
+                             segmentName(deck, s.wire, s.segment) + placeOf(pulse)});
     }
     for (const DeckLoad& l : deck.loads)
-        a.loads.push_back({pulseAt(l.wire, l.segment, "a load"), l.resistance, l.reactance,
-                           segmentName(deck, l.wire, l.segment)});
+        if (l.type == 0 || l.type == 1 || l.type == 4) {
+            const int pulse = pulseAt(l.wire, l.segment, "a load");
+            a.loads.push_back({pulse, l.resistance, l.reactance,
+                               segmentName(deck, l.wire, l.segment) + placeOf(pulse)});
+        }
+    for (const DeckNetwork& n : deck.networks) {
+        const std::string what =
+            n.transmissionLine ? "a transmission line's end" : "a network's port";
+        result.networkPulses.push_back(
+            {pulseAt(n.wireOne, n.segmentOne, what), pulseAt(n.wireTwo, n.segmentTwo, what)});
+    }
     a.currents = true;
     a.pattern = deck.pattern;
     a.zenith = deck.zenith;

@@ -17,6 +17,7 @@
 //   refused.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/nec/nec_model.h"
@@ -29,7 +30,17 @@ struct Import {
     std::vector<std::string> notes;
     // Empty when the deck maps; otherwise why not, naming the card.
     std::string refusal;
+    // The pulses of both ends of each of the deck's networks, in order
+    // (the answer file holds no networks: the model does).
+    std::vector<std::pair<int, int>> networkPulses;
 };
+
+// Splits every wire that another wire's end meets at one of its inner
+// segment points, as NEC-2 joins them there: the two parts keep the tag and
+// the segments, and sources, loads and network ends move with their
+// segments. An end inside a segment is joined by neither program, and is
+// noted. importDeck does this first; splitting again changes nothing.
+void splitAtInnerJunctions(Deck& deck, std::vector<std::string>& notes);
 
 // writtenCapacity: refuse a deck beyond the written capacities, and cut the
 // segment counts the feeds ask for to fit them.
@@ -60,6 +71,12 @@ struct SegmentChoice {
 };
 SegmentChoice chooseSegments(int necSegments, const std::vector<int>& feedSegments, int fewest,
                              int most, bool endOnePulse, bool endTwoPulse);
+
+// The fraction of the wire at the centre of NEC segment m of n.
+double centreFraction(int m, int n);
+
+// "wire 3 (tag 2)": wire `w` (0-based) of the deck as the notes name it.
+std::string wireName(const Deck& deck, size_t w);
 
 // The segment point (0 to segments) nearest to the centre of NEC segment
 // `segment` of `necSegments`, among those that carry a pulse.

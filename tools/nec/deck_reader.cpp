@@ -26,6 +26,8 @@ constexpr long long kMostTag = 1000000000;
 // that a runaway GM, GR, GX or LD costs little memory and time.
 constexpr long long kMostStructureSegments = 1000000;
 constexpr long long kMostLoads = 100000;
+// The directions of incidence one EX 1 card may ask, each a run of its own.
+constexpr long long kMostWaves = 10000;
 
 // The reading stops after this many blockers: a file that is no deck at all
 // gives one a line.
@@ -150,6 +152,16 @@ std::string laterChange(const std::string& name) {
 
 std::string lineText(int line) { return "line " + std::to_string(line); }
 
+// One step of the reading; its refusal joins the blockers at `line`.
+template <typename Step>
+void tryStep(std::vector<Blocker>& blockers, int line, Step&& step) {
+    try {
+        step();
+    } catch (const Refusal& r) {
+        blockers.push_back({line, r.card, r.why});
+    }
+}
+
 class Reader {
 public:
     Deck deck;
@@ -179,6 +191,7 @@ public:
     }
 
     void programCard(const Card& c) {
+        if (everyRun) return runCard(c);
         const std::string& n = c.name;
         if (!later_.empty() || n == "NX" ||
             (changesRun(n) && (executedAt_ > 0 || (patternAt_ > 0 && alreadySet(n))))) {
@@ -206,6 +219,17 @@ public:
             if (executedAt_ == 0) executedAt_ = c.line;
             return;
         }
+        if (n == "TL" || n == "NT") {
+            seenNetwork_ = true;
+            refuse(n, "networks and transmission lines do not map");
+        }
+        passOver(c);
+    }
+
+    // The cards that change nothing the program computes pass with a note;
+    // any other card here is refused.
+    void passOver(const Card& c) {
+        const std::string& n = c.name;
         if (n == "PT" || n == "PQ" || n == "PL" || n == "CP" || n == "WG" || n == "KH") {
             note(lineText(c.line) + ": " + n +
                  " card passed over: it sets printing, plotting or speed only");
@@ -216,10 +240,6 @@ public:
                  ": ZO card passed over: it sets the reference impedance of an editor's "
                  "standing-wave display only");
             return;
-        }
-        if (n == "TL" || n == "NT") {
-            seenNetwork_ = true;
-            refuse(n, "networks and transmission lines do not map");
         }
         if (n == "EK") {
             note(lineText(c.line) +
@@ -235,6 +255,73 @@ public:
         }
         if (n == "GD") refuse("GD", "a second ground medium does not map");
         refuse(n, "unknown program card");
+    }
+
+    // Every run of the deck: the program cards set the state of the next
+    // run, and XQ or RP executes it. A group of EX, LD, or TL and NT cards
+    // replaces the group of the same kind before it once another card came
+    // between them, as nec2c reads them; an RP that follows an execution with
+    // nothing changed asks a further pattern of the same currents.
+    void runCard(const Card& c) {
+        const std::string& n = c.name;
+        const std::string previous = last_;
+        last_ = n;
+        if (changesRun(n)) changedBy_.push_back(n);
+        if (n == "GN") {
+            changed_ = true;
+            return groundCard(c);
+        }
+        if (n == "FR") {
+            changed_ = true;
+            haveFrequency_ = false;
+            return frequency(c);
+        }
+        if (n == "EX") {
+            changed_ = true;
+            if (previous != "EX") {
+                pendingSources_.clear();
+                haveExcitation_ = false;
+                excitationCard_ = false;
+                deck.scatterer = false;
+            }
+            return excitation(c);
+        }
+        if (n == "LD") {
+            changed_ = true;
+            if (previous != "LD") pendingLoads_.clear();
+            return load(c);
+        }
+        if (n == "TL" || n == "NT") {
+            changed_ = true;
+            if (previous != "TL" && previous != "NT") pendingNetworks_.clear();
+            return network(c);
+        }
+        if (n == "RP") return execute(c.line, &c);
+        if (n == "XQ") {
+            // XQ 1, 2 and 3 also ask the pattern in the plane phi = 0, the
+            // plane phi = 90 or both: theta 0 to 90 by 1 degree, as nec2c
+            // computes them.
+            const int planes = c.i(0);
+            if (planes < 0 || planes > 3)
+                refuse("XQ", "unknown option " + std::to_string(planes) + ": 0 to 3");
+            if (changed_ || snapshots_.empty()) execute(c.line, nullptr);
+            Deck& run = snapshots_.back().deck;
+            const AngleRange zenith{0.0, 1.0, 91};
+            if (planes == 1 || planes == 3) addPattern(run, zenith, {0.0, 0.0, 1});
+            if (planes == 2 || planes == 3) addPattern(run, zenith, {90.0, 0.0, 1});
+            return;
+        }
+        passOver(c);
+    }
+
+    static void addPattern(Deck& target, const AngleRange& zenith, const AngleRange& azimuth) {
+        if (target.pattern) {
+            target.furtherPatterns.push_back({zenith, azimuth});
+            return;
+        }
+        target.pattern = true;
+        target.zenith = zenith;
+        target.azimuth = azimuth;
     }
 
     void groundFlag(const Card& c) {
@@ -254,13 +341,7 @@ public:
     // geometry card refused the sites are not resolved: the structure is
     // not the deck's, so they would fail for want of its wires.
     void finish(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
-        auto attempt = [&](int line, auto&& step) {
-            try {
-                step();
-            } catch (const Refusal& r) {
-                blockers.push_back({line, r.card, r.why});
-            }
-        };
+        auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
         attempt(endLine, [&] {
             if (!seenGe_) refuse("GE", "the deck has no GE card ending its geometry");
         });
@@ -283,10 +364,11 @@ public:
             note("no FR card: 299.8 MHz, NEC-2's own default");
         }
         attempt(endLine, [&] {
-            if (!excitationCard_)
+            if (!excitationCard_ && !everyRun)
                 refuse("EX", later_.empty() ? "the deck has no excitation"
                                             : "the deck's first run has no excitation");
         });
+        if (everyRun) return finishRuns(endLine, geometryRefused, blockers);
         noteLaterRuns();
         if (geometryRefused) return;
         for (const PendingSite& s : pendingSources_)
@@ -311,6 +393,10 @@ public:
         if (tooMany) return;
         for (const PendingLoad& l : pendingLoads_) attempt(l.line, [&] { addLoads(l); });
     }
+
+    // Read with `everyRun`: the deck of each run, in order.
+    std::vector<Deck> runs;
+    bool everyRun = false;
 
 private:
     static constexpr int kNoGround = -99;
@@ -346,6 +432,143 @@ private:
     int executedAt_ = 0;
     int patternAt_ = 0;
     std::vector<LaterCard> later_;
+
+    // Every-run reading: the state of each executed run, its sites resolved
+    // once the deck has been read.
+    struct PendingNetwork {
+        bool line;
+        int tagOne, segmentOne, tagTwo, segmentTwo;
+        double values[6];
+        int cardLine;
+    };
+    struct Snapshot {
+        Deck deck;  // frequency, excitation kind, wave and patterns of the run
+        int groundType;
+        bool excitationCard;  // an EX card, read or refused, excites the run
+        bool frequencyGiven;  // an FR card came before the execution
+        std::vector<PendingSite> sources;
+        std::vector<PendingLoad> loads;
+        std::vector<PendingNetwork> networks;
+    };
+    std::vector<PendingNetwork> pendingNetworks_;
+    std::vector<Snapshot> snapshots_;
+    std::string last_;
+    bool changed_ = true;
+    // The cards that changed the run since its last execution.
+    std::vector<std::string> changedBy_;
+
+    void execute(int line, const Card* pattern) {
+        if (!changed_ && !snapshots_.empty()) {
+            if (pattern) patternCard(*pattern, snapshots_.back().deck);
+            return;
+        }
+        Snapshot s{deck, groundType_, excitationCard_, haveFrequency_, {}, {}, {}};
+        s.sources = pendingSources_;
+        s.loads = pendingLoads_;
+        s.networks = pendingNetworks_;
+        s.deck.notes.clear();
+        if (!haveFrequency_) s.deck.frequencyMhz = 299.8;
+        s.deck.pattern = false;
+        s.deck.furtherPatterns.clear();
+        s.deck.executedAt = line;
+        snapshots_.push_back(std::move(s));
+        changed_ = false;
+        changedBy_.clear();
+        if (pattern) patternCard(*pattern, snapshots_.back().deck);
+    }
+
+    void network(const Card& c) {
+        PendingNetwork p{c.name == "TL", c.i(0), c.i(1), c.i(2), c.i(3), {}, c.line};
+        for (int k = 0; k < 6; ++k) p.values[k] = c.real(4, k);
+        if (p.line && p.values[0] == 0.0) refuse("TL", "a characteristic impedance of 0 ohms");
+        if (p.line && p.values[1] < 0.0) refuse("TL", "a negative line length");
+        pendingNetworks_.push_back(p);
+    }
+
+    void finishRuns(int endLine, bool geometryRefused, std::vector<Blocker>& blockers) {
+        auto attempt = [&](int line, auto&& step) { tryStep(blockers, line, step); };
+        const bool onlyFrequency =
+            !changedBy_.empty() && std::all_of(changedBy_.begin(), changedBy_.end(),
+                                               [](const std::string& c) { return c == "FR"; });
+        if (snapshots_.empty()) {
+            execute(endLine, nullptr);
+        } else if (changed_ && onlyFrequency && !snapshots_.back().frequencyGiven) {
+            // A frequency given only after the run's pattern, as editors
+            // write decks, is that run's (the answer file's import reads it
+            // so too); NEC-2 itself would have run it at 299.8 MHz.
+            Deck& last = snapshots_.back().deck;
+            last.frequencyMhz = deck.frequencyMhz;
+            last.frequencyCount = deck.frequencyCount;
+            last.frequencyStep = deck.frequencyStep;
+            last.frequencyMultiplies = deck.frequencyMultiplies;
+            note("the FR card after the execution at " + lineText(last.executedAt) +
+                 " gives the frequencies of that run, which had none: editors write decks "
+                 "so, though NEC-2 would run it at 299.8 MHz");
+        } else if (changed_) {
+            note("the cards after the execution at " + lineText(snapshots_.back().deck.executedAt) +
+                 " change the run but no XQ or RP executes them: they are not run");
+        }
+        if (geometryRefused) return;
+        const Deck structure = deck;
+        for (const Snapshot& s : snapshots_) {
+            Deck run = s.deck;
+            run.wires = structure.wires;
+            run.ground = s.groundType == 1 || s.groundType == 0 || s.groundType == 2;
+            run.realGround = s.groundType == 0 || s.groundType == 2;
+            run.sommerfeld = s.groundType == 2;
+            run.groundJoinsEnds = geFlag_ == 1;
+            if (!run.realGround) {
+                run.relativePermittivity = 1.0;
+                run.groundConductivity = 0.0;
+            }
+            const std::string when = "the run executed at " + lineText(run.executedAt);
+            attempt(run.executedAt, [&] {
+                if (!s.excitationCard) refuse("EX", when + " has no excitation");
+            });
+            for (const PendingSite& p : s.sources)
+                attempt(p.line, [&] {
+                    const auto [wire, segment] = site("EX", p.tag, p.segment);
+                    run.sources.push_back({wire, segment, p.real, p.imag});
+                });
+            long long loads = 0;
+            bool tooMany = false;
+            for (const PendingLoad& l : s.loads)
+                attempt(l.line, [&] {
+                    const auto [from, to] = loadRange(l);
+                    if (to >= from) loads += static_cast<long long>(to) - from + 1;
+                    if (loads > kMostLoads) {
+                        tooMany = true;
+                        refuse("LD " + std::to_string(l.type), "the load cards load more than " +
+                                                                   std::to_string(kMostLoads) +
+                                                                   " segments");
+                    }
+                });
+            if (!tooMany)
+                for (const PendingLoad& l : s.loads) attempt(l.line, [&] { addLoads(l, run); });
+            for (const PendingNetwork& p : s.networks)
+                attempt(p.cardLine, [&] {
+                    const std::string card = p.line ? "TL" : "NT";
+                    const auto [w1, s1] = site(card, p.tagOne, p.segmentOne);
+                    const auto [w2, s2] = site(card, p.tagTwo, p.segmentTwo);
+                    if (w1 == w2 && s1 == s2)
+                        refuse(card, "both ends on the same segment " + std::to_string(s1) +
+                                         " of one wire");
+                    DeckNetwork n;
+                    n.transmissionLine = p.line;
+                    n.wireOne = w1;
+                    n.segmentOne = s1;
+                    n.wireTwo = w2;
+                    n.segmentTwo = s2;
+                    n.impedance = p.line ? p.values[0] : 0.0;
+                    n.length = p.line ? p.values[1] : 0.0;
+                    for (int k = 0; k < 6; ++k)
+                        n.values[k] = p.line ? (k < 4 ? p.values[k + 2] : 0.0) : p.values[k];
+                    n.cardLine = p.cardLine;
+                    run.networks.push_back(n);
+                });
+            runs.push_back(std::move(run));
+        }
+    }
 
     // Whether the first run has already set what card `name` sets.
     bool alreadySet(const std::string& name) const {
@@ -593,12 +816,24 @@ private:
         // Set before any refusal: a refused ground is still a ground card,
         // so that GE is not refused for the want of one as well.
         groundType_ = type == 1 ? kRefusedGround : type;
-        if (type == 0 || type == 2)
+        if ((type == 0 || type == 2) && !everyRun)
             refuse("GN " + std::to_string(type),
                    "a real ground does not map: only perfect ground (GN 1)");
-        if (type != 1 && type != -1) refuse("GN", "unknown ground type " + std::to_string(type));
-        if (type == 1 && c.i(1) != 0) refuse("GN 1", "radial ground screens do not map");
-        groundType_ = type;
+        if (type != 1 && type != -1 && type != 0 && type != 2)
+            refuse("GN", "unknown ground type " + std::to_string(type));
+        if (type != -1 && c.i(1) != 0)
+            refuse("GN " + std::to_string(type), "radial ground screens do not map");
+        if (type == 0 || type == 2) {
+            // GN 0 and 2: the relative permittivity and the conductivity.
+            deck.relativePermittivity = c.real(4, 0);
+            deck.groundConductivity = c.real(4, 1);
+            if (!(deck.relativePermittivity >= 1.0) || deck.groundConductivity < 0.0)
+                refuse("GN " + std::to_string(type),
+                       "a real ground needs a relative permittivity of at least 1 and a "
+                       "conductivity of at least 0");
+        }
+        // GN -1 takes the ground away: free space.
+        groundType_ = type == -1 ? kNoGround : type;
     }
 
     void frequency(const Card& c) {
@@ -618,10 +853,17 @@ private:
         // A refused excitation card is an excitation all the same: the deck
         // is not refused for the want of one as well.
         excitationCard_ = true;
-        const int type = c.i(0);
+        int type = c.i(0);
+        if (type == 5 && everyRun) {
+            // The current-slope source is a voltage source across a segment
+            // too; a pulse carries its voltage across its point.
+            note(lineText(c.line) + ": EX 5 taken as a voltage source at the pulse of its segment");
+            type = 0;
+        }
         if (type != 0 && type != 1)
-            refuse("EX " + std::to_string(type),
-                   "only voltage sources (EX 0) and a plane wave (EX 1) map");
+            refuse("EX " + std::to_string(type), "only voltage sources (EX 0" +
+                                                     std::string(everyRun ? " or 5" : "") +
+                                                     ") and a plane wave (EX 1) map");
         if (haveExcitation_ && (type == 1) != deck.scatterer)
             refuse("EX", "voltage sources and a plane wave together do not map");
         if (type == 1 && haveExcitation_) refuse("EX 1", "only one plane wave maps");
@@ -633,7 +875,13 @@ private:
         deck.scatterer = true;
         if (c.real(4, 5) != 0.0) refuse("EX 1", "an elliptically polarised wave does not map");
         deck.wave = {c.real(4, 0), c.real(4, 1), c.real(4, 2)};
-        if (c.i(1) > 1 || c.i(2) > 1)
+        deck.waveThetaCount = std::max(1, c.i(1));
+        deck.wavePhiCount = std::max(1, c.i(2));
+        deck.waveThetaStep = c.real(4, 3);
+        deck.wavePhiStep = c.real(4, 4);
+        if (static_cast<long long>(deck.waveThetaCount) * deck.wavePhiCount > kMostWaves)
+            refuse("EX 1", "more than " + std::to_string(kMostWaves) + " directions of incidence");
+        if ((c.i(1) > 1 || c.i(2) > 1) && !everyRun)
             note("EX 1 gives several directions of incidence: only the first is used");
     }
 
@@ -643,27 +891,28 @@ private:
             pendingLoads_.clear();
             return;
         }
-        if (type == 2 || type == 3)
+        if ((type == 2 || type == 3) && !everyRun)
             refuse("LD " + std::to_string(type), "distributed loads per metre do not map");
-        if (type == 5) refuse("LD 5", "wire conductivity does not map");
-        if (type != 0 && type != 1 && type != 4)
-            refuse("LD", "unknown load type " + std::to_string(type));
+        if (type == 5 && !everyRun) refuse("LD 5", "wire conductivity does not map");
+        if (type == 5 && !(c.real(4, 0) > 0.0))
+            refuse("LD 5", "a wire conductivity must be greater than 0");
+        if (type < 0 || type > 5) refuse("LD", "unknown load type " + std::to_string(type));
         pendingLoads_.push_back(
             {type, c.i(1), c.i(2), c.i(3), c.real(4, 0), c.real(4, 1), c.real(4, 2), c.line});
     }
 
-    void patternCard(const Card& c) {
+    void patternCard(const Card& c) { patternCard(c, deck); }
+
+    void patternCard(const Card& c, Deck& target) {
+        // RP -1 executes the run and asks no pattern.
+        if (everyRun && c.i(0) == -1) return;
         if (c.i(0) != 0)
             refuse("RP " + std::to_string(c.i(0)), "only the normal far field (RP 0) maps");
         const AngleRange zenith{c.real(4, 0), c.real(4, 2), std::max(1, c.i(1))};
         const AngleRange azimuth{c.real(4, 1), c.real(4, 3), std::max(1, c.i(2))};
-        if (deck.pattern) {
-            deck.furtherPatterns.push_back({zenith, azimuth});
-            return;
-        }
-        deck.pattern = true;
-        deck.zenith = zenith;
-        deck.azimuth = azimuth;
+        const bool first = !target.pattern;
+        addPattern(target, zenith, azimuth);
+        if (!first) return;
         if (c.real(4, 4) != 0.0)
             note("RP gives a range for the far field, which scales only the field "
                  "strength: the gain the program reports does not depend on it");
@@ -692,10 +941,12 @@ private:
         return n;
     }
 
-    // The impedance of a load card at the first frequency.
-    std::complex<double> impedance(const PendingLoad& l) const {
-        const double omega = 2.0 * kPi * deck.frequencyMhz * 1e6;
+    // The impedance of a load card at the first frequency (of `run`); none
+    // for the loads per metre and the conductivity.
+    std::complex<double> impedance(const PendingLoad& l, const Deck& run) const {
+        const double omega = 2.0 * kPi * run.frequencyMhz * 1e6;
         if (l.type == 4) return {l.a, l.b};
+        if (l.type == 2 || l.type == 3 || l.type == 5) return {0.0, 0.0};
         const double r = l.a, ind = l.b, cap = l.c;
         if (l.type == 0) {
             std::complex<double> z(r, omega * ind);
@@ -717,12 +968,15 @@ private:
         return {l.from, l.to == 0 ? l.from : l.to};
     }
 
-    void addLoads(const PendingLoad& l) {
+    void addLoads(const PendingLoad& l) { addLoads(l, deck); }
+
+    void addLoads(const PendingLoad& l, Deck& run) {
         const std::string card = "LD " + std::to_string(l.type);
         const auto [from, to] = loadRange(l);
         if (to < from) refuse(card, "the last segment comes before the first");
-        const std::complex<double> z = impedance(l);
-        if (l.type != 4) {
+        const std::complex<double> z = impedance(l, run);
+        // The loads of every run are evaluated at each frequency: no note.
+        if (l.type != 4 && !everyRun) {
             std::ostringstream s;
             s << card << " (" << (l.type == 0 ? "series" : "parallel") << " R, L, C) taken as "
               << z.real() << (z.imag() < 0 ? " - j" : " + j") << std::fabs(z.imag()) << " ohms at "
@@ -731,7 +985,7 @@ private:
         }
         for (int s = from; s <= to; ++s) {
             const auto [wire, segment] = site(card, l.tag, s);
-            deck.loads.push_back({wire, segment, z.real(), z.imag()});
+            run.loads.push_back({wire, segment, z.real(), z.imag(), l.type, l.a, l.b, l.c, l.line});
         }
     }
 };
@@ -766,9 +1020,12 @@ std::string describe(const Blocker& b) {
            (b.card.empty() ? "" : b.card + ": ") + b.why;
 }
 
-DeckReading readDeck(const std::string& text) {
+namespace {
+
+DeckReading readText(const std::string& text, bool everyRun) {
     DeckReading result;
     Reader reader;
+    reader.everyRun = everyRun;
     std::vector<Blocker>& blockers = result.blockers;
     std::istringstream in(text);
     std::string raw;
@@ -851,10 +1108,72 @@ DeckReading readDeck(const std::string& text) {
     std::stable_sort(blockers.begin(), blockers.end(),
                      [](const Blocker& x, const Blocker& y) { return x.line < y.line; });
     result.deck = std::move(reader.deck);
-    for (const Blocker& b : blockers) {
+    result.runs = std::move(reader.runs);
+    return result;
+}
+
+void writeRefusal(DeckReading& result) {
+    result.refusal.clear();
+    for (const Blocker& b : result.blockers) {
         if (!result.refusal.empty()) result.refusal += '\n';
         result.refusal += describe(b);
     }
+}
+
+// The card name of a line, upper case; empty for a blank or comment line.
+std::string cardName(const std::string& raw) {
+    const size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '\'' || raw[start] == '!') return "";
+    return upperCase(raw.substr(start, 2));
+}
+
+}  // namespace
+
+DeckReading readDeck(const std::string& text) {
+    DeckReading result = readText(text, false);
+    writeRefusal(result);
+    return result;
+}
+
+DeckReading readDeckRuns(const std::string& text) {
+    // Each structure read on its own, the lines of the others left blank so
+    // that every line keeps its number; an NX ends its structure as EN would.
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(text);
+        std::string raw;
+        while (std::getline(in, raw)) lines.push_back(raw);
+    }
+    std::vector<size_t> starts{0};
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (cardName(lines[k]) == "NX") starts.push_back(k + 1);
+    DeckReading result;
+    for (size_t part = 0; part < starts.size(); ++part) {
+        const size_t from = starts[part];
+        const size_t to = part + 1 < starts.size() ? starts[part + 1] : lines.size();
+        std::string piece;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (k < from || k >= to)
+                piece += '\n';
+            else if (k + 1 == to && part + 1 < starts.size())
+                piece += "EN\n";
+            else
+                piece += lines[k] + '\n';
+        }
+        DeckReading one = readText(piece, true);
+        if (part == 0) {
+            result.deck = one.deck;
+        } else {
+            result.deck.notes.push_back(lineText(static_cast<int>(from)) +
+                                        ": NX begins a further structure");
+            result.deck.notes.insert(result.deck.notes.end(), one.deck.notes.begin(),
+                                     one.deck.notes.end());
+        }
+        result.geometryRefused = result.geometryRefused || one.geometryRefused;
+        result.blockers.insert(result.blockers.end(), one.blockers.begin(), one.blockers.end());
+        for (Deck& run : one.runs) result.runs.push_back(std::move(run));
+    }
+    writeRefusal(result);
     return result;
 }
 

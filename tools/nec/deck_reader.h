@@ -51,8 +51,23 @@ struct DeckReading {
     bool geometryRefused = false;
     // Empty when the deck was read; otherwise the blockers, one a line.
     std::string refusal;
+    // readDeckRuns: each run of the deck in order, its wires, ground,
+    // frequencies, excitation, loads, networks and patterns as that run has
+    // them.
+    std::vector<Deck> runs;
 };
 
+// The deck's first run, as an answer file holds it.
 DeckReading readDeck(const std::string& text);
+
+// Every run of the deck, as the program analyses a deck directly. Beyond
+// what readDeck reads: real ground (GN 0 and 2), loads per metre (LD 2, 3)
+// and wire conductivity (LD 5), transmission lines and networks (TL, NT),
+// the current-slope source (EX 5) taken as a voltage source, and every run:
+// XQ and RP execute the cards before them, a group of EX, LD, or TL and NT
+// cards replaces the group of its kind before it, and NX begins a further
+// structure, read as a deck of its own. EN executes a deck that nothing
+// executed before.
+DeckReading readDeckRuns(const std::string& text);
 
 }  // namespace zantrix::nec

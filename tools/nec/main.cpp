@@ -4,6 +4,7 @@
 //     zantrix-nec import DECK [--written] [-o ANSWERS]
 //     zantrix-nec export ANSWERS [-o DECK]
 //     zantrix-nec check ANSWERS [--written] [--timeout SECONDS]
+//     zantrix-nec run DECK [-o REPORT] [--refine K] [--converge]
 //
 // Exit status: 0 when done; 1 when the input is refused (nothing is
 // written), or in check when a run did not finish in its time; 2 for a wrong
@@ -20,6 +21,7 @@
 #include "core/companion_process.h"
 #include "core/staged_file.h"
 #include "tools/nec/commands.h"
+#include "tools/nec/deck_run.h"
 
 namespace {
 
@@ -30,10 +32,20 @@ void printUsage(std::ostream& out) {
         << "                                       a NEC-2 deck to an answer file; --written\n"
         << "                                       fits it to the written capacities\n"
         << "       " << program << " export ANSWERS [-o DECK]   an answer file to a NEC-2 deck\n"
-        << "       " << program
-        << " check ANSWERS [--written] [--timeout SECONDS]\n"
+        << "       " << program << " check ANSWERS [--written] [--timeout SECONDS]\n"
         << "                                         the program and nec2c side by side\n"
-        << "  Without -o the result goes to standard output; notes go to standard error.\n"
+        << "       " << program << " run DECK [-o REPORT] [--refine K] [--converge]\n"
+        << "                                       every run of a NEC-2 deck analysed\n"
+        << "  run analyses each run of the deck (each XQ or RP, its FR sweep, runs after\n"
+        << "  NX) in the precise arithmetic and prints, for each run and frequency, each\n"
+        << "  source's tag and segment, its impedance and the maximum gain with its\n"
+        << "  direction. The program's report of every run goes to REPORT (default: the\n"
+        << "  deck's name with .out for its extension, in the working folder).\n"
+        << "  --refine K multiplies every wire's segments by K (1 to 16), the feeds kept\n"
+        << "  on their points; --converge repeats each run at 2 and 4 times the segments\n"
+        << "  and prints the change of the input impedance.\n"
+        << "  import and export: without -o the result goes to standard output. Notes go\n"
+        << "  to standard error.\n"
         << "  check runs the program's precise arithmetic (zantrix --precise); --written\n"
         << "  runs the written one (zantrix alone).\n"
         << "  --timeout: how long each run of nec2c or the program may take (default "
@@ -57,6 +69,30 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2) return usage("a command and a file are needed");
     const std::string command = args[0], input = args[1];
+    if (command == "run") {
+        zantrix::nec::RunSettings run;
+        run.deckPath = input;
+        for (size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--refine" && i + 1 < args.size()) {
+                const std::string& text = args[++i];
+                char* end = nullptr;
+                const long k = std::strtol(text.c_str(), &end, 10);
+                if (text.empty() || *end != '\0' || k < 1 || k > 16)
+                    return usage("--refine \"" + text + "\" is not a whole number from 1 to 16");
+                run.refine = static_cast<int>(k);
+            } else if (args[i] == "-o" && i + 1 < args.size()) {
+                run.reportPath = args[++i];
+                if (run.reportPath.empty()) return usage("the report path is empty");
+            } else if (args[i] == "--converge") {
+                run.converge = true;
+            } else {
+                return usage("unexpected argument \"" + args[i] + "\"");
+            }
+        }
+        const int status = zantrix::nec::runDeck(run, std::cout, std::cerr);
+        if (!zantrix::standardOutputWritten(program)) return zantrix::nec::kFileFault;
+        return status;
+    }
     std::string outputPath;
     zantrix::nec::CommandSettings settings;
     bool arithmeticGiven = false;

@@ -73,6 +73,26 @@ struct DeckLoad {
     int wire = 0;
     int segment = 1;
     double resistance = 0.0, reactance = 0.0;  // ohms at the deck's first frequency
+    // The LD card as written: its type (0 series and 1 parallel R, L, C;
+    // 2 and 3 the same per metre; 4 R + jX; 5 wire conductivity) and its
+    // three values (ohms, henries, farads; per metre for 2 and 3; for 5 the
+    // conductivity in siemens per metre in `first`).
+    int type = 4;
+    double first = 0.0, second = 0.0, third = 0.0;
+    int cardLine = 0;  // the LD card's line in the deck
+};
+
+// A TL or NT card between NEC segment `segmentOne` of wire `wireOne` and
+// segment `segmentTwo` of wire `wireTwo` (wire indices into Deck::wires).
+// TL: characteristic impedance (negative for a crossed line), length
+// (0: the distance between the segment centres) and the shunt admittances
+// across each end; NT: the short-circuit admittance parameters.
+struct DeckNetwork {
+    bool transmissionLine = true;  // TL; false for NT
+    int wireOne = 0, segmentOne = 1, wireTwo = 0, segmentTwo = 1;
+    double impedance = 50.0, length = 0.0;
+    double values[6] = {0, 0, 0, 0, 0, 0};  // TL: Y1 and Y2 (re, im); NT: y11, y12, y22
+    int cardLine = 0;                       // the card's line in the deck
 };
 
 struct Deck {
@@ -90,6 +110,10 @@ struct Deck {
     bool frequencyMultiplies = false;
     bool scatterer = false;
     PlaneWave wave;
+    // EX 1's further directions of incidence: theta in steps within each
+    // phi, phi in steps, as the card asks them.
+    int waveThetaCount = 1, wavePhiCount = 1;
+    double waveThetaStep = 0.0, wavePhiStep = 0.0;
     std::vector<DeckSource> sources;
     std::vector<DeckLoad> loads;
     bool pattern = false;
@@ -98,6 +122,14 @@ struct Deck {
     std::vector<std::pair<AngleRange, AngleRange>> furtherPatterns;
     // What the reading changed or left out, one sentence each.
     std::vector<std::string> notes;
+    // Read only when every run of a deck is read (readDeckRuns): the
+    // networks, a real ground (GN 0 or 2) below z = 0, and the line of the
+    // card that executes the run.
+    std::vector<DeckNetwork> networks;
+    bool realGround = false;
+    bool sommerfeld = false;  // GN 2 asked for it
+    double relativePermittivity = 1.0, groundConductivity = 0.0;
+    int executedAt = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,14 @@ SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic) {
     return model;
 }
 
+SourcePoint sourcePoint(int pulse, bool defined, double resistance, double reactance) {
+    SourcePoint sp;
+    sp.pulse = pulse;
+    sp.resistance = defined ? static_cast<float>(resistance) : NAN;
+    sp.reactance = defined ? static_cast<float>(reactance) : NAN;
+    return sp;
+}
+
 std::string healthCell(const std::vector<std::string>& codes, bool checked) {
     const std::string cell = warning_code::joinWarningCodes(codes);
     if (cell.empty() && checked) return kHealthSound;
@@ -79,18 +87,13 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         return outcome;
     }
     if (result.singularMatrix) {
-        outcome.error = "the loaded impedance matrix is singular: it has no inverse";
+        outcome.error = kSingularPoint;
         return outcome;
     }
     SweepPoint& p = outcome.point;
     p.frequencyMhz = frequencyMhz;
-    for (const SourceResult& s : result.sources) {
-        SourcePoint sp;
-        sp.pulse = s.pulse;
-        sp.resistance = s.impedanceDefined ? static_cast<float>(s.impedanceRe) : NAN;
-        sp.reactance = s.impedanceDefined ? static_cast<float>(s.impedanceIm) : NAN;
-        p.sources.push_back(sp);
-    }
+    for (const SourceResult& s : result.sources)
+        p.sources.push_back(sourcePoint(s.pulse, s.impedanceDefined, s.impedanceRe, s.impedanceIm));
     p.inputPower = static_cast<float>(result.inputPower);
     if (context.parallelFeed && !result.sources.empty()) {
         // V (I1 + I2 + ...)* / |I1 + I2 + ...|^2, its real part the input

@@ -71,6 +71,14 @@ MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
 PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic,
                           const PointContext& context = {}, const MachineSplit& split = {});
 
+// Why a point with a singular loaded matrix fails.
+inline constexpr const char* kSingularPoint =
+    "the loaded impedance matrix is singular: it has no inverse";
+
+// A source's impedance as a point keeps it: not a number where no current
+// flows at the source.
+SourcePoint sourcePoint(int pulse, bool defined, double resistance, double reactance);
+
 // The health cell of a point, as analysePoint describes it.
 std::string healthCell(const std::vector<std::string>& codes, bool checked);
 

@@ -131,7 +131,7 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
     }
 
     if (!layout.pattern) {
-        out << "Maximum gain: no pattern in the answer file\n";
+        out << "Maximum gain: no pattern in the " << (layout.deck ? "deck" : "answer file") << "\n";
     } else if (!peak.found) {
         out << "Maximum gain: no field in any direction\n";
     } else {
@@ -147,7 +147,10 @@ std::string antennaSummary(const std::vector<ImpedanceSample>& samples,
             << ", fed at different points or with different voltages: the SWR above is source "
                "1's alone, each source's own impedance and SWR are in the CSV; no s1p file (it "
                "holds one port)\n";
-    if (layout.loads) out << "Loads: the answer file's R + jX, the same at every frequency\n";
+    if (layout.loads && layout.circuitLoads)
+        out << "Loads: the deck's R, L and C, evaluated at every frequency\n";
+    else if (layout.loads)
+        out << "Loads: the answer file's R + jX, the same at every frequency\n";
     return out.str();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/sweep/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -32,9 +33,14 @@ bool readWhole(const std::string& text, T& value) {
 std::string usageText() {
     return "usage: zantrix-sweep ANSWERS --mhz START:STOP:STEP [--z0 OHMS] [--written]\n"
            "                     [--jobs N] [-o PREFIX] [--title TEXT]\n"
+           "       zantrix-sweep DECK.nec [--mhz START:STOP:STEP] [--z0 OHMS] [--jobs N]\n"
+           "                     [-o PREFIX] [--title TEXT]\n"
            "  Runs the first pass of the answer file ANSWERS at every frequency of the\n"
            "  range and writes PREFIX.csv, PREFIX.s1p and PREFIX.svg (default prefix: the\n"
            "  answer file's name without its extension, in the current folder).\n"
+           "  A NEC-2 deck (a file ending in .nec) is swept as its first run, with the\n"
+           "  engine in the precise arithmetic: its FR card's frequencies unless --mhz is\n"
+           "  given, its loads of R, L and C evaluated at every frequency.\n"
            "  --z0 OHMS   reference impedance of the SWR and the s1p (default 50)\n"
            "  --written   the written arithmetic (single precision), as zantrix prints it;\n"
            "              by default the precise one, as zantrix --precise prints it\n"
@@ -42,6 +48,14 @@ std::string usageText() {
            "  --jobs N    frequencies computed on N threads (default: the processors)\n"
            "  --title TEXT  names the model in the picture (default: the first line under\n"
            "              \"About this structure\" after the last answer, else the file)\n";
+}
+
+bool isDeckPath(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "nec";
 }
 
 std::string defaultPrefix(const std::string& answersPath) {
@@ -113,7 +127,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.answersPath.empty()) return failed("no answer file named");
-    if (!haveRange) return failed("no frequency range: --mhz START:STOP:STEP");
+    // A deck brings its own band: its FR card's frequencies.
+    if (!haveRange && !isDeckPath(o.answersPath))
+        return failed("no frequency range: --mhz START:STOP:STEP");
     if (!havePrefix) o.prefix = defaultPrefix(o.answersPath);
     if (o.prefix.empty()) return failed("no prefix follows from \"" + o.answersPath + "\"; use -o");
     parsed.ok = true;

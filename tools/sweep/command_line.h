@@ -29,11 +29,15 @@ struct ParsedCommandLine {
     std::string error;
 };
 
-// Reads the arguments (without the program name). --mhz and one answer file
-// are required; --z0 takes a value from 0.001 to 1e6 ohms, --jobs a whole number from
-// 1 to 1024; the default prefix is the answer file's name without its folder
+// Reads the arguments (without the program name). One answer file is
+// required, and --mhz unless the file is a deck (isDeckPath); --z0 takes a
+// value from 0.001 to 1e6 ohms, --jobs a whole number from 1 to 1024; the
+// default prefix is the answer file's name without its folder
 // and extension, so the files land in the current folder.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Whether the path names a NEC-2 deck: its extension is .nec, in any case.
+bool isDeckPath(const std::string& path);
 
 // The file name of a path without its folders and its last extension.
 std::string defaultPrefix(const std::string& answersPath);

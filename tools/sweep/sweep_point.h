@@ -67,6 +67,10 @@ struct SweepLayout {
     bool pattern = false;               // the answer file asks for one
     std::vector<Direction> directions;  // scatterer: of the pattern grid
     bool loads = false;                 // the answer file holds lumped loads
+    // The loads are circuits of R, L and C (a deck's), evaluated at every
+    // frequency, rather than the answer file's R + jX.
+    bool circuitLoads = false;
+    bool deck = false;  // the input is a NEC-2 deck, not an answer file
     // Several sources with the same voltage on pulses at one point: they
     // are fed in parallel, and the SWR, the summary and the s1p are the
     // feed's. Otherwise each source has an SWR of its own.

@@ -1,0 +1,228 @@
+// Tests of decks run directly by the engine: the runs of a deck whose load
+// comes after its XQ, the summary and the refusals of `zantrix-nec run`, and
+// a trap dipole swept across its two bands against nec2c's FR sweep of the
+// same deck (skipped when nec2c is not installed).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/engine.h"
+#include "tools/nec/deck_model.h"
+#include "tools/nec/deck_run.h"
+#include "tools/nec/peer_output.h"
+#include "tools/nec/peer_run.h"
+#include "tools/sweep/band_features.h"
+#include "tools/sweep/model_points.h"
+
+namespace zantrix::nec {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A centre-fed dipole at two frequencies, its unloaded run first and a
+// series R, L, C on the fed segment in the second, as NEC's first example
+// lays it out.
+const char* const kLoadAfterXq =
+    "CM centre-fed dipole, loaded in its second run\n"
+    "CE\n"
+    "GW 0 7 0 0 -0.25 0 0 0.25 0.001\n"
+    "GE 0\n"
+    "FR 0 2 0 0 280 40\n"
+    "EX 0 0 4 0 1 0\n"
+    "XQ\n"
+    "LD 0 0 4 4 10 3e-9 5.3e-11\n"
+    "XQ\n"
+    "EN\n";
+
+// The load sits on the source's pulse, so the second run's input impedance
+// is the first's plus the load's impedance at each frequency.
+TEST(NecDeckRun, LoadAfterXqGivesBothRuns) {
+    const DeckModels deck = deckModels(kLoadAfterXq);
+    ASSERT_EQ(deck.refusal, "");
+    ASSERT_EQ(deck.runs.size(), 2u);
+    EXPECT_TRUE(deck.runs[0].model.loads.empty());
+    ASSERT_EQ(deck.runs[1].model.loads.size(), 1u);
+    const ModelResult unloaded = analyseModel(deck.runs[0].model);
+    const ModelResult loaded = analyseModel(deck.runs[1].model);
+    ASSERT_TRUE(unloaded.ok) << unloaded.error;
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(unloaded.frequencies.size(), 2u);
+    ASSERT_EQ(loaded.frequencies.size(), 2u);
+    for (size_t f = 0; f < 2; ++f) {
+        const double mhz = 280.0 + 40.0 * static_cast<double>(f);
+        SCOPED_TRACE(mhz);
+        const double omega = 2.0 * kPi * mhz * 1e6;
+        const std::complex<double> load(10.0, omega * 3e-9 - 1.0 / (omega * 5.3e-11));
+        const std::complex<double> z0 = unloaded.frequencies[f].sources.at(0).impedance;
+        const std::complex<double> z1 = loaded.frequencies[f].sources.at(0).impedance;
+        EXPECT_NEAR(std::abs(z1 - z0 - load) / std::abs(load), 0.0, 1e-6)
+            << z0 << " then " << z1 << " for a load of " << load;
+    }
+
+    // The command prints both runs, each source by its tag and segment.
+    const std::string path = ::testing::TempDir() + "load_after_xq.nec";
+    std::ofstream(path) << kLoadAfterXq;
+    std::ostringstream out, notes;
+    RunSettings settings;
+    settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + "load_after_xq.out";
+    ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Run 1 (executed at line 7)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Run 2 (executed at line 9)"), std::string::npos) << text;
+    EXPECT_NE(text.find("280.0000    tag 0 seg 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("320.0000    tag 0 seg 4"), std::string::npos) << text;
+    // The report holds the program's report of each run, one after the
+    // other, the second with its load.
+    std::ifstream in(settings.reportPath);
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    const size_t second = report.find("*** ZANTRIX ***", report.find("*** ZANTRIX ***") + 1);
+    ASSERT_NE(second, std::string::npos) << report;
+    const size_t load = report.find("Load No.");
+    ASSERT_NE(load, std::string::npos) << report;
+    EXPECT_GT(load, second) << "only the second run is loaded";
+}
+
+TEST(NecDeckRun, TheReportGoesBesideTheWorkingFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/work/shared/nec-decks/001-2m-yagi.nec", "001-2m-yagi.out"},
+        {"dipole", "dipole.out"},
+        {"a.b/dipole.NEC", "dipole.out"},
+        {".nec", ".nec.out"},
+        {"decks/", "deck.out"},
+    };
+    for (const auto& [deck, report] : cases) EXPECT_EQ(defaultReportPath(deck), report) << deck;
+}
+
+// --converge gives the impedance at 1, 2 and 4 times the segments; the
+// finer the segments, the smaller the change.
+TEST(NecDeckRun, ConvergeShowsTheChangeShrinking) {
+    const std::string path = ::testing::TempDir() + "converge.nec";
+    std::ofstream(path) << "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\n"
+                           "EX 0 1 5 0 1 0\nXQ\nEN\n";
+    std::ostringstream out, notes;
+    RunSettings settings;
+    settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + "converge.out";
+    settings.converge = true;
+    ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+    // The row: the frequency, the source and three impedances, the last two
+    // with their change in per cent.
+    std::istringstream lines(out.str());
+    std::vector<double> changes;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("299.8000    tag 1 seg 5") == std::string::npos ||
+            line.find('%') == std::string::npos)
+            continue;
+        for (size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1))
+            changes.push_back(std::stod(line.substr(at + 1)));
+    }
+    ASSERT_EQ(changes.size(), 2u) << out.str();
+    EXPECT_GT(changes[0], 0.0);
+    EXPECT_LT(changes[1], changes[0]);
+}
+
+// A deck that does not map is refused with every blocker, and a run the
+// engine refuses passes the engine's "Refused:" lines on; nothing is
+// computed for it and the status says so.
+TEST(NecDeckRun, RefusalsReachTheUser) {
+    struct Case {
+        std::string name, deck, words;
+    };
+    const std::vector<Case> cases = {
+        {"blockers",
+         "CE\nGW 1 7 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 4 1 4 0 1 0\nGD 0 0 0 0 1\nEN\n",
+         "Refused: 2 cards and values of the deck do not map:\n"
+         "  line 4: EX 4: only voltage sources (EX 0 or 5) and a plane wave (EX 1) map\n"
+         "  line 5: GD: a second ground medium does not map\n"},
+        {"engine", "CE\nGW 1 1 0 0 0 0 0 0.01 0.02\nGE 0\nEX 0 1 1 0 1 0\nXQ\nEN\n",
+         "Refused: wire index 0 (tag 1): the radius 0.02 m is larger than the wire itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ::testing::TempDir() + "refused_" + c.name + ".nec";
+        std::ofstream(path) << c.deck;
+        std::ostringstream out, notes;
+        RunSettings settings;
+        settings.deckPath = path;
+        settings.reportPath = ::testing::TempDir() + "refused_" + c.name + ".out";
+        EXPECT_EQ(runDeck(settings, out, notes), 1);
+        EXPECT_NE(notes.str().find(c.words), std::string::npos) << notes.str();
+    }
+}
+
+// The X = 0 crossings of a sweep, as the sweep's summary finds them.
+std::vector<sweep::Resonance> resonancesOf(const std::vector<double>& mhz,
+                                           const std::vector<std::complex<double>>& z) {
+    std::vector<sweep::ImpedanceSample> samples;
+    for (size_t k = 0; k < mhz.size() && k < z.size(); ++k)
+        samples.push_back({mhz[k], z[k].real(), z[k].imag(), 1.0});
+    return sweep::findFeatures(samples).resonances;
+}
+
+// A dipole with a parallel L and C in each leg (traps resonant near
+// 200 MHz) resonates in series at two bands. Swept through the sweep's deck
+// path, both series resonances lie within 0.5 % of nec2c's on the same deck.
+TEST(NecDeckPeer, TrapDipoleResonatesInBothBandsWithThePeer) {
+    const std::string peer = findPeer();
+    if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    const std::string deck =
+        "CM trap dipole: parallel L and C 0.36 m out on each leg\n"
+        "CE\n"
+        "GW 1 55 0 0 -0.55 0 0 0.55 0.001\n"
+        "GE 0\n"
+        "LD 1 1 10 10 0 1e-7 6.33e-12\n"
+        "LD 1 1 46 46 0 1e-7 6.33e-12\n"
+        "EX 0 1 28 0 1 0\n"
+        "FR 0 201 0 0 100 0.75\n"
+        "XQ\n"
+        "EN\n";
+    const DeckModels models = deckModels(deck);
+    ASSERT_EQ(models.refusal, "");
+    ASSERT_EQ(models.runs.size(), 1u);
+    const Model& model = models.runs[0].model;
+    ASSERT_EQ(model.frequenciesMhz.size(), 201u);
+    const sweep::ModelSweep prepared = sweep::prepareModelSweep(model);
+    ASSERT_TRUE(prepared.ok) << prepared.error;
+    EXPECT_TRUE(prepared.layout.circuitLoads);
+    std::vector<std::complex<double>> ours;
+    for (double f : model.frequenciesMhz) {
+        const sweep::PointOutcome p = sweep::analyseModelPoint(model, static_cast<float>(f));
+        ASSERT_TRUE(p.ok) << p.error;
+        ours.emplace_back(p.point.sources.at(0).resistance, p.point.sources.at(0).reactance);
+    }
+    const PeerRun run = runPeer(peer, deck);
+    ASSERT_TRUE(run.ran) << run.console;
+    const std::vector<PeerSource> sources = readPeerOutput(run.output).sources;
+    ASSERT_EQ(sources.size(), 201u);
+    std::vector<std::complex<double>> theirs;
+    for (const PeerSource& s : sources) theirs.emplace_back(s.resistance, s.reactance);
+
+    std::vector<sweep::Resonance> a, b;
+    for (const sweep::Resonance& r : resonancesOf(model.frequenciesMhz, ours))
+        if (r.series) a.push_back(r);
+    for (const sweep::Resonance& r : resonancesOf(model.frequenciesMhz, theirs))
+        if (r.series) b.push_back(r);
+    ASSERT_EQ(b.size(), 2u);
+    ASSERT_EQ(a.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE("band " + std::to_string(k + 1));
+        EXPECT_NEAR(a[k].frequencyMhz / b[k].frequencyMhz, 1.0, 0.005)
+            << a[k].frequencyMhz << " MHz against nec2c's " << b[k].frequencyMhz;
+    }
+    // The two bands: below the traps' resonance, and near it.
+    EXPECT_LT(b[0].frequencyMhz, 150.0);
+    EXPECT_GT(b[1].frequencyMhz, 180.0);
+}
+
+}  // namespace
+}  // namespace zantrix::nec
