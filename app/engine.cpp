@@ -454,8 +454,9 @@ void PreparedModel::checkControl() {
                 refuse("the conductivity of a ground is at least 0 S/m");
             typed_->ground = GroundConstants{m.environment.relativePermittivity,
                                              m.environment.conductivity};
-            if (m.problem == Model::Problem::Scatterer)
-                refuse("a scatterer is computed in free space or over a perfect ground");
+            if (m.problem == Model::Problem::Scatterer && std::isfinite(m.wave.theta) &&
+                waveLeavesGround(m.wave.theta))
+                refuse(upwardWaveRefusal());
             break;
     }
     typed_->environment = environment_;
