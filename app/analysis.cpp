@@ -110,7 +110,10 @@ std::vector<GivenAnswer> passAnswers(const AnalysisInput& in) {
     // the question finds none left.
     a.add(in.frequencyMhz);
     a.add(in.environment);
-    if (in.environment != 1 && in.environment != 2) return a.answers();
+    if (in.environment == 3)
+        a.add(static_cast<float>(in.ground.relativePermittivity),
+              static_cast<float>(in.ground.conductivity));
+    if (in.environment != 1 && in.environment != 2 && in.environment != 3) return a.answers();
     a.add(in.problemKind);
     if (in.problemKind != 'A' && in.problemKind != 'S') return a.answers();
     if (in.problemKind == 'A') {
@@ -208,6 +211,7 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
     input.wires = typed.wires;
     input.frequencyMhz = m.frequencyMhz;
     input.environment = m.environment;
+    input.ground = m.ground;
     input.problemKind = m.problemKind;
     input.sources = typed.sources;
     input.incidenceTheta = m.incidenceTheta;
@@ -220,6 +224,8 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
         input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
     }
     input.loads = typed.loads;
+    // The dialogue gives every wire the one conductivity it asks.
+    if (m.wireCount > 0) input.wireConductivity = static_cast<float>(m.wireConductivity(1));
     for (int s = 1; s <= m.sourceCount && m.problemKind != 'S'; ++s) {
         const int centre = pulseCentrePoint(m, m.sourcePulse(s));
         out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
@@ -248,10 +254,16 @@ Model modelOf(const AnalysisInput& input) {
         wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
         wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
         wire.radius = w.radius;
+        wire.conductivity = input.wireConductivity;
         m.wires.push_back(wire);
     }
-    m.environment.kind =
-        input.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
+    m.environment.kind = input.environment == 3   ? Environment::Kind::RealGround
+                         : input.environment == 2 ? Environment::Kind::PerfectGround
+                                                  : Environment::Kind::FreeSpace;
+    if (input.environment == 3) {
+        m.environment.relativePermittivity = input.ground.relativePermittivity;
+        m.environment.conductivity = input.ground.conductivity;
+    }
     m.frequenciesMhz = {input.frequencyMhz};
     m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (const SourceSpec& s : input.sources)
@@ -324,7 +336,7 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
         // The dialogue asks the environment and the problem kind again until
         // it has a code it takes; handed over, another code is an error.
         for (const auto& [taken, request] :
-             {std::pair{input.environment == 1 || input.environment == 2,
+             {std::pair{input.environment >= 1 && input.environment <= 3,
                         "Environment (1-free space, 2-ground)?"},
               std::pair{input.problemKind == 'A' || input.problemKind == 'S',
                         "Antenna or Scattering Problem (A/S)?"}}) {
@@ -340,6 +352,11 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
         return analysisResultOf(analyseModel(model), 0);
     }
     AnalysisResult result;
+    // The written arithmetic's dialogue does not ask the wires' conductivity.
+    if (input.wireConductivity != 0.0f) {
+        result.error = "a wire conductivity is computed in the precise arithmetic only";
+        return result;
+    }
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers, arithmetic, threads, memoryBytes);
     pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
