@@ -16,9 +16,11 @@
 // that the engine (app/engine.h) analyses, with no dialogue.
 // analyse(input, Arithmetic::Written) gives the written arithmetic's values,
 // as `zantrix` prints them, with the health check of that arithmetic
-// against the precise one: the program's own steps on the program's own
-// dialogue, its answers handed over exactly to the bit and its console and
-// report silent. Either way every value is the one the program would print
+// against the precise one: the default model filled directly by the
+// dialogue's own steps (its wires taken and segmented, the pulse table
+// completed, program control, the excitation, the output options and the
+// loads, each refused in the dialogue's words), asking nothing and writing
+// nothing. Either way every value is the one the program would print
 // for the same answers: formatted with the report's fixed-point fields it
 // gives the report's digits.
 // Each call builds a model of its own; calls on different threads run
@@ -198,7 +200,8 @@ struct AnalysisResult {
 // modelOf(input), after the codes the dialogue would ask again for (an
 // environment other than 1, 2 or 3, a problem kind other than 'A' or 'S') are
 // refused; a refused model gives every reason, one "Refused: " line each.
-// In the written arithmetic the program's own dialogue takes the answers.
+// In the written arithmetic the default model is filled by the dialogue's
+// steps, the first refusal the dialogue would give ending the pass.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The same pass with the resources of the precise arithmetic given: its

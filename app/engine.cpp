@@ -870,6 +870,18 @@ std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees) {
     return {v.re, v.im};
 }
 
+Environment environmentOf(int code, const GroundConstants& ground) {
+    Environment e;
+    e.kind = code == 3   ? Environment::Kind::RealGround
+             : code == 2 ? Environment::Kind::PerfectGround
+                         : Environment::Kind::FreeSpace;
+    if (code == 3) {
+        e.relativePermittivity = ground.relativePermittivity;
+        e.conductivity = ground.conductivity;
+    }
+    return e;
+}
+
 Model modelOfDialogue(const ModelState& typed) {
     Model m;
     auto vector = [](const Point3& p) { return Vector3{p.x, p.y, p.z}; };
@@ -884,13 +896,7 @@ Model modelOfDialogue(const ModelState& typed) {
         wire.conductivity = typed.wireConductivity(w);
         m.wires.push_back(wire);
     }
-    m.environment.kind = typed.environment == 3   ? Environment::Kind::RealGround
-                         : typed.environment == 2 ? Environment::Kind::PerfectGround
-                                                  : Environment::Kind::FreeSpace;
-    if (typed.environment == 3) {
-        m.environment.relativePermittivity = typed.ground.relativePermittivity;
-        m.environment.conductivity = typed.ground.conductivity;
-    }
+    m.environment = environmentOf(typed.environment, typed.ground);
     m.frequenciesMhz = {typed.frequencyMhz};
     m.problem = typed.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (int s = 1; s <= typed.sourceCount && typed.problemKind != 'S'; ++s) {

@@ -192,18 +192,25 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
         const int16_t pulse = line.pulse;
         const float magnitude = line.first;
         const float phase = line.second;
-        model.sourcePulse(i) = pulse;
         dialogue.remembered.sourceMagnitude = magnitude;
         dialogue.remembered.sourcePhase = phase;
         if (dialogue.typed != nullptr)
             dialogue.typed->sources.push_back(SourceSpec{pulse, magnitude, phase});
 
         echoVoltageSource(dialogue.report, pulse, magnitude, phase);
-
-        model.sourceMagnitude(i) = magnitude;
-        model.sourcePhase(i) = phase;
-        model.sourceVoltage(i) = sourceVoltageOf(magnitude, phase, model.degToRad);
+        takeVoltageSource(model, i, SourceSpec{pulse, magnitude, phase});
     }
+}
+
+std::string sourceCountFault(const ModelState& model, int count) {
+    return pulseLineCountFault(model, kSourceQuestions, count);
+}
+
+void takeVoltageSource(ModelState& model, int i, const SourceSpec& source) {
+    model.sourcePulse(i) = source.pulse;
+    model.sourceMagnitude(i) = source.magnitude;
+    model.sourcePhase(i) = source.phaseDegrees;
+    model.sourceVoltage(i) = sourceVoltageOf(source.magnitude, source.phaseDegrees, model.degToRad);
 }
 
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {

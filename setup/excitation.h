@@ -33,6 +33,12 @@ void echoPolarisation(Report& report, float angle);
 // sources. Reads pulseCount and degToRad.
 void readVoltageSources(ModelState& model, Dialogue& dialogue);
 
+// The refusal of a number of sources (empty when taken), and source i
+// (1-based) taken as the dialogue takes its line: its pulse, magnitude,
+// phase and voltage.
+std::string sourceCountFault(const ModelState& model, int count);
+void takeVoltageSource(ModelState& model, int i, const SourceSpec& source);
+
 // The scatterer dialogue: incidenceTheta, incidencePhi and polarisationAngle,
 // echoed to OUTPUT, then the right-hand side of computePlaneWaveRightHandSide.
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue);
