@@ -135,7 +135,7 @@ TEST(ScattererOverRealGround, ItsLimitsAreFreeSpaceAndPerfectGround) {
     }
 }
 
-// Against nec2c GN 0: the change the ground makes to the centre current (its
+// Against nec2c GN 0 (the currents of its three runs): the change the ground makes to the centre current (its
 // ratio to the same wire's in free space, in each program) agrees within
 // 1.5 % and 1.5 degrees. The pulse basis alone puts the free-space currents
 // 4 % and 3 degrees apart; the ratios agree within 0.6 % and 0.5 degrees.
@@ -157,6 +157,42 @@ TEST(ScattererOverRealGround, TheGroundChangesTheCurrentAsInTheReference) {
         EXPECT_NEAR(std::arg(ours / nec) * 180.0 / kPi, 0.0, 1.5);
         // The method's own difference, for scale: the same wire in free space.
         EXPECT_NEAR(std::abs(free.pulseCurrents[9]) / std::abs(lit.necFree), 1.0, 0.06);
+    }
+}
+
+// The radar cross section of the first wave (NEC theta 40, phi 30, eta 0)
+// seen at zenith 10, 40 and 70 degrees, azimuth 30 (nec2c's RP of the first
+// run, dB over a square wavelength: dBsm at 1 m): the ground raises each
+// component by what nec2c's does within 0.2 dB (it agrees within 0.05 dB);
+// the levels themselves lie within 0.5 dB.
+TEST(ScattererOverRealGround, TheGroundChangesTheCrossSectionAsInTheReference) {
+    const struct {
+        double zenith;
+        double freeV, freeH, soilV, soilH;  // nec2c, dB
+    } kDirections[] = {{10, -7.85, -12.49, -2.43, -7.01},
+                       {40, -10.59, -13.05, -5.38, -6.89},
+                       {70, -18.34, -13.79, -16.62, -11.01}};
+    const PlaneWave wave = programWaveOf(kWaves[0].theta, kWaves[0].phi, kWaves[0].eta);
+    Model freeWire = litWire(wave, ofKind(Environment::Kind::FreeSpace));
+    Model soilWire = litWire(wave, realGround(13.0, 0.005));
+    for (Model* m : {&freeWire, &soilWire})
+        m->patterns = {PatternRequest{{10, 30, 3}, {30, 0, 1}}};
+    const FrequencyResult free = solved(freeWire);
+    const FrequencyResult soil = solved(soilWire);
+    ASSERT_EQ(free.patterns.size(), 1u);
+    ASSERT_EQ(soil.patterns.size(), 1u);
+    ASSERT_EQ(free.patterns[0].size(), 3u);
+    ASSERT_EQ(soil.patterns[0].size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const auto& d = kDirections[k];
+        const PatternSample& f = free.patterns[0][k];
+        const PatternSample& g = soil.patterns[0][k];
+        SCOPED_TRACE("zenith " + std::to_string(d.zenith));
+        EXPECT_EQ(g.zenith, d.zenith);
+        EXPECT_NEAR(g.vertical - f.vertical, d.soilV - d.freeV, 0.2);
+        EXPECT_NEAR(g.horizontal - f.horizontal, d.soilH - d.freeH, 0.2);
+        EXPECT_NEAR(g.vertical, d.soilV, 0.5);
+        EXPECT_NEAR(g.horizontal, d.soilH, 0.5);
     }
 }
 
