@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,9 @@ const LitWire kWaves[] = {
     {40, 30, 90, {-1.0629E-03, -1.2375E-03}, {-1.2995E-03, -1.8478E-03}},
     // Oblique, from the other side.
     {20, 150, 45, {-1.2035E-03, -2.9750E-03}, {-2.1110E-03, -3.5939E-03}},
+    // Half in the plane, half across it: along the wire the two nearly
+    // cancel, and the ground lowers the current.
+    {40, 30, 45, {2.4564E-04, 2.8598E-04}, {2.0392E-04, 2.2827E-04}},
 };
 
 // The program's wave for NEC's (theta, phi, eta): arriving from
@@ -84,21 +86,19 @@ FrequencyResult solved(const Model& m) {
     return r.ok && r.frequencies.size() == 1 ? r.frequencies[0] : FrequencyResult{};
 }
 
-// The digits the report prints: a current as 1P,E11.4, a level to 0.001 dB.
-std::string printed(std::complex<double> i) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4E %.4E", i.real(), i.imag());
-    return text;
+// Half a unit of the last digit the report prints: a current part has five
+// significant digits (1P,E11.4), a level three decimals of a dB. Two values
+// that close print alike but where a rounding boundary lies between them.
+double halfPrintedUnit(double current) {
+    if (current == 0.0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(current))) - 4.0);
 }
-std::string printed(double level) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", level);
-    return text;
-}
+constexpr double kHalfPrintedDb = 0.0005;
 
 // The limits of the ground: the constants of free space reflect nothing,
 // and a conductivity of 1E12 S/m reflects as a perfect ground, every pulse
-// current and every level of the radar cross section to the printed digits.
+// current and every level of the radar cross section within half a unit of
+// its last printed digit.
 TEST(ScattererOverRealGround, ItsLimitsAreFreeSpaceAndPerfectGround) {
     const struct {
         const char* name;
@@ -116,9 +116,11 @@ TEST(ScattererOverRealGround, ItsLimitsAreFreeSpaceAndPerfectGround) {
                          " eta " + std::to_string(lit.eta));
             ASSERT_EQ(over.pulseCurrents.size(), 19u);
             ASSERT_EQ(over.pulseCurrents.size(), expected.pulseCurrents.size());
-            for (size_t k = 0; k < over.pulseCurrents.size(); ++k)
-                EXPECT_EQ(printed(over.pulseCurrents[k]), printed(expected.pulseCurrents[k]))
-                    << "pulse " << k + 1;
+            for (size_t k = 0; k < over.pulseCurrents.size(); ++k) {
+                const std::complex<double> a = over.pulseCurrents[k], b = expected.pulseCurrents[k];
+                EXPECT_NEAR(a.real(), b.real(), halfPrintedUnit(b.real())) << "pulse " << k + 1;
+                EXPECT_NEAR(a.imag(), b.imag(), halfPrintedUnit(b.imag())) << "pulse " << k + 1;
+            }
             ASSERT_EQ(over.patterns.size(), 1u);
             ASSERT_EQ(over.patterns[0].size(), expected.patterns[0].size());
             for (size_t k = 0; k < over.patterns[0].size(); ++k) {
@@ -127,8 +129,8 @@ TEST(ScattererOverRealGround, ItsLimitsAreFreeSpaceAndPerfectGround) {
                 // The horizon itself is the ground's: its field is the
                 // surface's, not free space's.
                 if (a.zenith >= 90.0) continue;
-                EXPECT_EQ(printed(a.vertical), printed(b.vertical)) << a.zenith << " " << a.azimuth;
-                EXPECT_EQ(printed(a.horizontal), printed(b.horizontal))
+                EXPECT_NEAR(a.vertical, b.vertical, kHalfPrintedDb) << a.zenith << " " << a.azimuth;
+                EXPECT_NEAR(a.horizontal, b.horizontal, kHalfPrintedDb)
                     << a.zenith << " " << a.azimuth;
             }
         }
