@@ -231,6 +231,14 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
                          in.wires = {wire(10, 0, 0, 3999.75f, 0, 0, 0, 4000.25f, 0, 1e-7f)};
                          return in;
                      }});
+    cases.push_back({"values the dialogue takes unchecked: a pattern start and a voltage beyond "
+                     "range",
+                     [] {
+                         AnalysisInput in = dipole();
+                         in.zenith.start = std::numeric_limits<float>::quiet_NaN();
+                         in.sources = {{5, 3e38f, 0.0f}};
+                         return in;
+                     }});
     // The refusals, each where the dialogue gives it first.
     auto changed = [&cases](const char* name, std::function<void(AnalysisInput&)> change,
                             std::function<AnalysisInput()> base = dipole) {
@@ -272,6 +280,15 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
     changed("load pulse 0", [](AnalysisInput& in) { in.loads = {LoadSpec{0, 50.0f, 0.0f}}; });
     changed("73 loads", [](AnalysisInput& in) { in.loads.assign(73, LoadSpec{1, 1.0f, 0.0f}); });
     changed("a source on a structure of no wires", [](AnalysisInput& in) { in.wires.clear(); });
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    changed("end one not a number", [nan](AnalysisInput& in) { in.wires[0].endOne[1] = nan; });
+    changed("end two infinite", [inf](AnalysisInput& in) { in.wires[0].endTwo[2] = inf; });
+    changed("radius not a number", [nan](AnalysisInput& in) { in.wires[0].radius = nan; });
+    changed("frequency not a number", [nan](AnalysisInput& in) { in.frequencyMhz = nan; });
+    changed("frequency infinite", [inf](AnalysisInput& in) { in.frequencyMhz = inf; });
+    changed("32767 segments", [](AnalysisInput& in) { in.wires[0].segments = 32767; });
+    changed("segments of -5", [](AnalysisInput& in) { in.wires[0].segments = -5; });
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
