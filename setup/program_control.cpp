@@ -168,7 +168,9 @@ void reportEnvironment(Report& report, int16_t environment, const GroundConstant
 
 std::string frequencyFault(const ModelState& model, float frequency) {
     if (!(frequency > 0.0f)) return "the frequency must be above 0 MHz";
-    if (!waveQuantitiesFinite(waveQuantities(model.pi, frequency)))
+    // An infinite frequency has a wavelength of 0, whose wave number would
+    // divide by it.
+    if (!std::isfinite(frequency) || !waveQuantitiesFinite(waveQuantities(model.pi, frequency)))
         return "the frequency lies outside the range the program can compute";
     return "";
 }
