@@ -10,125 +10,27 @@
 #include "app/engine.h"
 #include "app/health.h"
 #include "app/passes.h"
+#include "app/silent_pass.h"
 #include "core/answers.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "core/warning_codes.h"
 #include "farfield/pattern.h"
+#include "geometry/geometry_checks.h"
+#include "geometry/segmentation.h"
+#include "geometry/wire_input.h"
 #include "setup/excitation.h"
+#include "setup/loads.h"
+#include "setup/program_control.h"
+#include "setup/pulse_lines.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
 
 namespace {
 
-// The first pass of a run on a dialogue whose console and report write
-// nothing, with a stopped clock, that ends at the first refusal.
-class SilentPass {
-public:
-    template <class Answers>
-    SilentPass(Answers& answers, Arithmetic arithmetic, int threads, double memoryBytes)
-        : model(std::make_unique<ModelState>()),
-          reader_(answers, console_),
-          dialogue(Dialogue{console_, report_, reader_, [] { return LocalTime{}; }}) {
-        setStartUpConstants(*model);
-        if (arithmetic == Arithmetic::Precise) applyPreciseCapacity(*model, threads, memoryBytes);
-        dialogue.refusalEndsDialogue = true;
-    }
-
-    // The questions of the pass: the geometry stage, then the pass entered at
-    // program control up to its loads. Returns the refusal or the run-time
-    // error that ended them (the latter as runErrorText gives it), empty when
-    // every answer was taken.
-    template <class RunErrorText>
-    std::string ask(RunErrorText runErrorText) {
-        try {
-            runGeometryStage(*model, dialogue);
-            askPassInput(*model, dialogue, PassEntry::ProgramControl);
-        } catch (const Refusal& refusal) {
-            return refusal.message;
-        } catch (const RunError& error) {
-            return runErrorText(error);
-        }
-        return "";
-    }
-
-    // The model is large (the 72 x 72 matrix); it is kept off the stack.
-    std::unique_ptr<ModelState> model;
-
-private:
-    // A console and report that take every character and keep none: the
-    // writers treat a stream that refuses characters as a lost console or a
-    // failed report file.
-    struct DiscardingBuffer : std::streambuf {
-        int overflow(int c) override { return traits_type::not_eof(c); }
-        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-    };
-    DiscardingBuffer discard_;
-    std::ostream sink_{&discard_};
-    Console console_{sink_, false};
-    Report report_{sink_};
-    AnswerReader reader_;
-
-public:
-    Dialogue dialogue;
-};
-
 int16_t countOf(size_t n) {
     return static_cast<int16_t>(std::min<size_t>(n, std::numeric_limits<int16_t>::max()));
-}
-
-char yesNo(bool yes) { return yes ? 'Y' : 'N'; }
-
-// The answers of one pass in the order the dialogue asks for them.
-class AnswerList {
-public:
-    template <class... Values>
-    void add(Values... values) {
-        answers_.push_back(GivenAnswer{GivenValue::of(values)...});
-    }
-    const std::vector<GivenAnswer>& answers() const { return answers_; }
-
-private:
-    std::vector<GivenAnswer> answers_;
-};
-
-std::vector<GivenAnswer> passAnswers(const AnalysisInput& in) {
-    AnswerList a;
-    a.add(countOf(in.wires.size()));
-    for (const WireSpec& w : in.wires) {
-        a.add(w.segments);
-        a.add(w.endOne[0], w.endOne[1], w.endOne[2]);
-        a.add(w.endOneConnection);
-        a.add(w.endTwo[0], w.endTwo[1], w.endTwo[2]);
-        a.add(w.endTwoConnection);
-        a.add(w.radius);
-    }
-    a.add('N');  // Change geometry
-    // The environment and the problem kind are asked again, without a
-    // refusal, until the answer is one they take: the answers end there, and
-    // the question finds none left.
-    a.add(in.frequencyMhz);
-    a.add(in.environment);
-    if (in.environment != 1 && in.environment != 2) return a.answers();
-    a.add(in.problemKind);
-    if (in.problemKind != 'A' && in.problemKind != 'S') return a.answers();
-    if (in.problemKind == 'A') {
-        a.add(countOf(in.sources.size()));
-        for (const SourceSpec& s : in.sources) a.add(s.pulse, s.magnitude, s.phaseDegrees);
-    } else {
-        a.add(in.incidenceTheta, in.incidencePhi);
-        a.add(in.polarisationAngle);
-    }
-    a.add(yesNo(in.printCurrents));
-    a.add(yesNo(in.pattern));
-    if (in.pattern) {
-        a.add(in.zenith.start, in.zenith.step, in.zenith.count);
-        a.add(in.azimuth.start, in.azimuth.step, in.azimuth.count);
-    }
-    a.add(countOf(in.loads.size()));
-    for (const LoadSpec& l : in.loads) a.add(l.pulse, l.resistance, l.reactance);
-    return a.answers();
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -138,14 +40,6 @@ std::string joinLines(const std::vector<std::string>& lines) {
         text += line;
     }
     return text;
-}
-
-// The error of a pass whose answers were handed over: a question asked again
-// without a refusal (the environment, the problem kind) finds no answer left.
-std::string givenAnswerError(const RunError& error) {
-    if (error.kind == RunError::Kind::EndOfInput)
-        return "the answer to \"" + error.request + "\" is not one the question takes";
-    return joinLines(runErrorReport(error));
 }
 
 // The Source Data values, taken where the program prints them: before the
@@ -168,12 +62,11 @@ void collectSourceResults(const BasicModelState<Real>& model, AnalysisResult& r)
 // The pulse currents and the pattern, as the current table and the pattern
 // see them: after the currents are settled.
 template <typename Real>
-void collectCurrentsAndPattern(const BasicModelState<Real>& model, const AnalysisInput& input,
-                               AnalysisResult& r) {
+void collectCurrentsAndPattern(const BasicModelState<Real>& model, AnalysisResult& r) {
     for (int k = 1; k <= model.pulseCount; ++k)
         r.pulseCurrents.emplace_back(model.pulseCurrent(k).re, model.pulseCurrent(k).im);
     r.radarCrossSection = model.problemKind == 'S';
-    if (!input.pattern) return;
+    if (model.patternAnswer == 'N') return;
     r.gainUndefined = !forEachPatternPoint(model, [&r](const BasicPatternPoint<Real>& p) {
         r.pattern.push_back(PatternRow{p.zenith, p.azimuth, p.vertical.level, p.horizontal.level,
                                        totalLevelDb(p.vertical.level, p.horizontal.level),
@@ -188,6 +81,96 @@ std::string joinedWarnings(const std::vector<std::string>& warnings) {
         text += w;
     }
     return text;
+}
+
+// The error of a question that asks again, without a refusal, until its
+// answer is one it takes (the environment, the problem kind): a pass handed
+// over has no other answer to give.
+std::string notTakenError(const char* request) {
+    return std::string("the answer to \"") + request + "\" is not one the question takes";
+}
+
+char yesNo(bool yes) { return yes ? 'Y' : 'N'; }
+
+// The default model of one pass filled as the written arithmetic's dialogue
+// fills it from the same answers, without asking: the geometry stage, program
+// control, the excitation, the output options and the loads, by the
+// dialogue's own steps in its order. Returns the refusal the dialogue would
+// give first (in its words), empty when every value is taken; the codes of
+// the warnings it would give are appended to warningCodes.
+std::string fillWrittenModel(const AnalysisInput& in, ModelState& model,
+                             std::vector<std::string>& warningCodes) {
+    // The geometry stage: the wires, their warnings, the pulse table.
+    const int16_t wires = countOf(in.wires.size());
+    if (std::string fault = wireCountFault(model, wires); !fault.empty()) return fault;
+    clearGeometry(model, wires);
+    for (int16_t w = 1; w <= wires; ++w) {
+        const std::string fault =
+            takeWire(model, w, in.wires[static_cast<size_t>(w - 1)], &warningCodes);
+        if (!fault.empty()) return fault;
+    }
+    for (const CodedWarning& w : geometryWarnings(model, true)) warningCodes.push_back(w.code);
+    completePulseTable(model);
+
+    // Program control.
+    model.matrixSolved = 0;
+    if (std::string fault = frequencyFault(model, in.frequencyMhz); !fault.empty()) return fault;
+    const float wavelength = takeFrequency(model, in.frequencyMhz);
+    if (!environmentCodeTaken(in.environment, false) && in.environment != 3)
+        return notTakenError("Environment (1-free space, 2-ground)?");
+    if (std::string fault = environmentAnswerFault(model, in.environment, false); !fault.empty())
+        return fault;
+    model.environment = in.environment;
+    for (const CodedWarning& w : wavelengthWarnings(model, wavelength))
+        warningCodes.push_back(w.code);
+    for (const CodedWarning& w : realGroundWarnings(model, wavelength))
+        warningCodes.push_back(w.code);
+
+    // The excitation.
+    if (in.problemKind != 'A' && in.problemKind != 'S')
+        return notTakenError("Antenna or Scattering Problem (A/S)?");
+    model.problemKind = in.problemKind;
+    if (in.problemKind == 'A') {
+        const int16_t count = countOf(in.sources.size());
+        if (std::string fault = sourceCountFault(model, count); !fault.empty()) return fault;
+        model.sourceCount = count;
+        model.growSourceTables(count);
+        for (int i = 1; i <= count; ++i) {
+            const SourceSpec& source = in.sources[static_cast<size_t>(i - 1)];
+            if (std::string fault = pulseNumberFault(model, source.pulse); !fault.empty())
+                return fault;
+            takeVoltageSource(model, i, source);
+        }
+    } else {
+        model.incidenceTheta = in.incidenceTheta;
+        model.incidencePhi = in.incidencePhi;
+        model.polarisationAngle = in.polarisationAngle;
+        computePlaneWaveRightHandSide(model);
+    }
+
+    // The output options: a count below 1 is taken as 1.
+    model.currentPrintoutAnswer = yesNo(in.printCurrents);
+    model.patternAnswer = yesNo(in.pattern);
+    if (in.pattern) {
+        model.zenithStart = in.zenith.start;
+        model.zenithStep = in.zenith.step;
+        model.zenithCount = in.zenith.count < 1 ? int16_t{1} : in.zenith.count;
+        model.azimuthStart = in.azimuth.start;
+        model.azimuthStep = in.azimuth.step;
+        model.azimuthCount = in.azimuth.count < 1 ? int16_t{1} : in.azimuth.count;
+    }
+
+    // The loads.
+    const int16_t loads = countOf(in.loads.size());
+    if (std::string fault = loadCountFault(model, loads); !fault.empty()) return fault;
+    model.loadCount = loads;
+    model.growLoadTables(loads);
+    for (int k = 1; k <= loads; ++k) {
+        const LoadSpec& load = in.loads[static_cast<size_t>(k - 1)];
+        if (std::string fault = pulseNumberFault(model, load.pulse); !fault.empty()) return fault;
+        takeLoad(model, k, load);
+    }
+    return "";
 }
 
 }  // namespace
@@ -208,6 +191,7 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
     input.wires = typed.wires;
     input.frequencyMhz = m.frequencyMhz;
     input.environment = m.environment;
+    input.ground = m.ground;
     input.problemKind = m.problemKind;
     input.sources = typed.sources;
     input.incidenceTheta = m.incidenceTheta;
@@ -220,6 +204,8 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
         input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
     }
     input.loads = typed.loads;
+    // The dialogue gives every wire the one conductivity it asks.
+    if (m.wireCount > 0) input.wireConductivity = static_cast<float>(m.wireConductivity(1));
     for (int s = 1; s <= m.sourceCount && m.problemKind != 'S'; ++s) {
         const int centre = pulseCentrePoint(m, m.sourcePulse(s));
         out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
@@ -248,10 +234,10 @@ Model modelOf(const AnalysisInput& input) {
         wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
         wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
         wire.radius = w.radius;
+        wire.conductivity = input.wireConductivity;
         m.wires.push_back(wire);
     }
-    m.environment.kind =
-        input.environment == 2 ? Environment::Kind::PerfectGround : Environment::Kind::FreeSpace;
+    m.environment = environmentOf(input.environment, input.ground);
     m.frequenciesMhz = {input.frequencyMhz};
     m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (const SourceSpec& s : input.sources)
@@ -324,14 +310,13 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
         // The dialogue asks the environment and the problem kind again until
         // it has a code it takes; handed over, another code is an error.
         for (const auto& [taken, request] :
-             {std::pair{input.environment == 1 || input.environment == 2,
+             {std::pair{input.environment >= 1 && input.environment <= 3,
                         "Environment (1-free space, 2-ground)?"},
               std::pair{input.problemKind == 'A' || input.problemKind == 'S',
                         "Antenna or Scattering Problem (A/S)?"}}) {
             if (taken) continue;
             AnalysisResult refused;
-            refused.error =
-                std::string("the answer to \"") + request + "\" is not one the question takes";
+            refused.error = notTakenError(request);
             return refused;
         }
         Model model = modelOf(input);
@@ -340,34 +325,34 @@ AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int th
         return analysisResultOf(analyseModel(model), 0);
     }
     AnalysisResult result;
-    const std::vector<GivenAnswer> answers = passAnswers(input);
-    SilentPass pass(answers, arithmetic, threads, memoryBytes);
-    pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
-    pass.dialogue.warningCodes = &result.warningCodes;
-    result.error = pass.ask(givenAnswerError);
+    // The written arithmetic's dialogue does not ask the wires' conductivity.
+    if (input.wireConductivity != 0.0f) {
+        result.error = "a wire conductivity is computed in the precise arithmetic only";
+        return result;
+    }
+    const std::vector<GivenAnswer> noAnswers;
+    SilentPass pass(noAnswers, arithmetic, threads, memoryBytes);
+    result.error = fillWrittenModel(input, *pass.model, result.warningCodes);
     if (!result.error.empty()) return result;
+    solveWrittenPass(pass, result);
+    return result;
+}
 
+void solveWrittenPass(SilentPass& pass, AnalysisResult& result) {
     result.ok = true;
     ModelState& model = *pass.model;
-    ArithmeticState state(arithmetic);
+    ArithmeticState state(Arithmetic::Written);
     if (!solveMatrix(model, state, pass.dialogue)) {
         result.singularMatrix = true;
-        return result;
+        return;
     }
     solveCurrents(model, state);
     const HealthFinding finding = checkSolution(model, state);
     result.health = HealthResult{finding.checked, finding.sound, joinedWarnings(finding.warnings)};
     result.warningCodes.insert(result.warningCodes.end(), finding.warnings.size(), finding.code);
-    if (arithmetic == Arithmetic::Precise) {
-        collectSourceResults(*state.precise, result);
-        settlePrintedCurrents(model, state);
-        collectCurrentsAndPattern(*state.precise, input, result);
-    } else {
-        collectSourceResults(model, result);
-        settlePrintedCurrents(model, state);
-        collectCurrentsAndPattern(model, input, result);
-    }
-    return result;
+    collectSourceResults(model, result);
+    settlePrintedCurrents(model, state);
+    collectCurrentsAndPattern(model, result);
 }
 
 }  // namespace zantrix

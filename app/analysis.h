@@ -16,9 +16,11 @@
 // that the engine (app/engine.h) analyses, with no dialogue.
 // analyse(input, Arithmetic::Written) gives the written arithmetic's values,
 // as `zantrix` prints them, with the health check of that arithmetic
-// against the precise one: the program's own steps on the program's own
-// dialogue, its answers handed over exactly to the bit and its console and
-// report silent. Either way every value is the one the program would print
+// against the precise one: the default model filled directly by the
+// dialogue's own steps (its wires taken and segmented, the pulse table
+// completed, program control, the excitation, the output options and the
+// loads, each refused in the dialogue's words), asking nothing and writing
+// nothing. Either way every value is the one the program would print
 // for the same answers: formatted with the report's fixed-point fields it
 // gives the report's digits.
 // Each call builds a model of its own; calls on different threads run
@@ -33,6 +35,7 @@
 
 #include "app/model.h"
 #include "core/arithmetic.h"
+#include "core/real_ground.h"
 #include "core/typed_input.h"
 
 namespace zantrix {
@@ -52,7 +55,11 @@ struct AngleRange {
 struct AnalysisInput {
     std::vector<WireSpec> wires;
     float frequencyMhz = 0.0f;
-    int16_t environment = 1;  // 1 free space, 2 perfect ground at z = 0
+    // 1 free space, 2 perfect ground at z = 0, 3 real ground below z = 0
+    // (the precise arithmetic only; the written arithmetic refuses it as the
+    // dialogue does).
+    int16_t environment = 1;
+    GroundConstants ground;  // environment 3: its permittivity and conductivity
     char problemKind = 'A';   // 'A' antenna, 'S' scatterer
     std::vector<SourceSpec> sources;  // antenna
     float incidenceTheta = 0.0f;      // scatterer: the incoming plane wave, degrees
@@ -65,6 +72,10 @@ struct AnalysisInput {
     AngleRange zenith;
     AngleRange azimuth;
     std::vector<LoadSpec> loads;
+    // The answer to the wires' conductivity, S/m on every wire: 0 for a
+    // perfect conductor. The precise arithmetic alone asks it; the written
+    // arithmetic takes only 0.
+    float wireConductivity = 0.0f;
 };
 
 // The input of the first pass of an answer file, read through the program's
@@ -96,10 +107,12 @@ InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Ar
 // The structured model (app/model.h) of one pass given as values: the
 // wires with their connection numbers as joins (wire k as index k - 1), the
 // sources and loads By::Pulse, the source voltages formed from magnitude and
-// phase as the precise arithmetic forms them, the loads as R + jX, one
-// frequency, and the pattern when asked for. An environment code other than
-// 2 is free space and a problem kind other than 'S' an antenna: the dialogue
-// would ask those again, which the caller judges.
+// phase as the precise arithmetic forms them, the loads as R + jX, the
+// wires' conductivity on every wire, one frequency, and the pattern when
+// asked for. Environment 2 is a perfect ground, 3 a real ground of
+// input.ground, any other code free space, and a problem kind other than
+// 'S' an antenna: the dialogue would ask those again, which the caller
+// judges.
 Model modelOf(const AnalysisInput& input);
 
 // The model of the first pass of an answer file (readAnswerFile's input,
@@ -185,9 +198,10 @@ struct AnalysisResult {
 
 // In the precise arithmetic the pass is the engine's (app/engine.h) on
 // modelOf(input), after the codes the dialogue would ask again for (an
-// environment other than 1 or 2, a problem kind other than 'A' or 'S') are
+// environment other than 1, 2 or 3, a problem kind other than 'A' or 'S') are
 // refused; a refused model gives every reason, one "Refused: " line each.
-// In the written arithmetic the program's own dialogue takes the answers.
+// In the written arithmetic the default model is filled by the dialogue's
+// steps, the first refusal the dialogue would give ending the pass.
 AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The same pass with the resources of the precise arithmetic given: its

@@ -457,8 +457,9 @@ void PreparedModel::checkControl() {
                 refuse("the conductivity of a ground is at least 0 S/m");
             typed_->ground = GroundConstants{m.environment.relativePermittivity,
                                              m.environment.conductivity};
-            if (m.problem == Model::Problem::Scatterer)
-                refuse("a scatterer is computed in free space or over a perfect ground");
+            if (m.problem == Model::Problem::Scatterer && std::isfinite(m.wave.theta) &&
+                waveLeavesGround(m.wave.theta))
+                refuse(upwardWaveRefusal());
             break;
     }
     typed_->environment = environment_;
@@ -927,6 +928,18 @@ std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees) {
     return {v.re, v.im};
 }
 
+Environment environmentOf(int code, const GroundConstants& ground) {
+    Environment e;
+    e.kind = code == 3   ? Environment::Kind::RealGround
+             : code == 2 ? Environment::Kind::PerfectGround
+                         : Environment::Kind::FreeSpace;
+    if (code == 3) {
+        e.relativePermittivity = ground.relativePermittivity;
+        e.conductivity = ground.conductivity;
+    }
+    return e;
+}
+
 Model modelOfDialogue(const ModelState& typed) {
     Model m;
     auto vector = [](const Point3& p) { return Vector3{p.x, p.y, p.z}; };
@@ -941,13 +954,7 @@ Model modelOfDialogue(const ModelState& typed) {
         wire.conductivity = typed.wireConductivity(w);
         m.wires.push_back(wire);
     }
-    m.environment.kind = typed.environment == 3   ? Environment::Kind::RealGround
-                         : typed.environment == 2 ? Environment::Kind::PerfectGround
-                                                  : Environment::Kind::FreeSpace;
-    if (typed.environment == 3) {
-        m.environment.relativePermittivity = typed.ground.relativePermittivity;
-        m.environment.conductivity = typed.ground.conductivity;
-    }
+    m.environment = environmentOf(typed.environment, typed.ground);
     m.frequenciesMhz = {typed.frequencyMhz};
     m.problem = typed.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (int s = 1; s <= typed.sourceCount && typed.problemKind != 'S'; ++s) {

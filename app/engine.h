@@ -98,6 +98,10 @@ ModelResult analyseModel(const Model& model);
 // one, at end two +k is k's end one and -k its end two.
 WireEnd joinOfConnection(int c, int end, int number);
 
+// The environment of the dialogue's code: 2 a perfect ground, 3 a real
+// ground of `ground`'s constants, any other code free space.
+Environment environmentOf(int code, const GroundConstants& ground);
+
 // The voltage of a source of the given magnitude (volts) and phase
 // (degrees) as the precise arithmetic forms it.
 std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees);

@@ -131,32 +131,25 @@ int16_t askWireCount(ModelState& model, Dialogue& dialogue) {
         int16_t count = model.wireCount;
         dialogue.console.prompt(" Number of wires ? ");
         dialogue.answers.readList({count}, "Number of wires ?");
-        const int most = model.capacity.wires;
-        if (count >= 0 && count <= most) return count;
-        refuse(dialogue, "from 0 to " + str(most) + " wires: the tables hold " + str(most) +
-                             " wires");
+        const std::string fault = wireCountFault(model, count);
+        if (fault.empty()) return count;
+        refuse(dialogue, fault);
     }
 }
 
 // The segment count of wire W. Refused: fewer than 1, and more than the
 // pulses left allow even with both ends free (S - 1 pulses).
 int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
-    const int mostSegments = pulsesLeftFor(model, wire) + 1;
     for (;;) {
         int16_t segments = dialogue.remembered.segmentCount;
         dialogue.console.prompt(" Number of segments ? ");
         dialogue.answers.readList({segments}, "Number of segments ?");
-        if (segments < 1) {
-            refuse(dialogue, "a wire needs at least 1 segment");
-        } else if (segments > mostSegments) {
-            const long wanted = model.pulseCount + long{segments} - 1 +
-                                kMinPulsesPerWire * (model.wireCount - wire);
-            refuse(dialogue, "wire " + str(wire) + " may have at most " + str(mostSegments) +
-                                 " segments: " + pulseLimitText(model, wire, wanted));
-        } else {
+        const std::string fault = segmentCountFault(model, wire, segments);
+        if (fault.empty()) {
             dialogue.remembered.segmentCount = segments;
             return segments;
         }
+        refuse(dialogue, fault);
     }
 }
 
@@ -173,15 +166,13 @@ bool askConnection(const ModelState& model, Dialogue& dialogue, int wire, int en
         c = remembered;
         dialogue.console.prompt(promptText);
         dialogue.answers.readList({c}, request);
-        if (!isValidConnection(c, wire)) {
-            refuse(dialogue, "connection " + str(c) + " is no wire end for wire " + str(wire) +
-                                 ": " + connectionRuleText(wire));
+        if (const std::string fault = connectionNumberFault(c, wire); !fault.empty()) {
+            refuse(dialogue, fault);
             continue;
         }
-        const std::string fault = connectionFault(model, wire, end, c, p);
+        const std::string fault = meetingFault(model, wire, end, c, p);
         if (fault.empty()) return true;
-        refuse(dialogue, fault + "; type " + (end == 1 ? "end one" : "end two") +
-                             " again, then its connection");
+        refuse(dialogue, fault);
         return false;
     }
 }
@@ -220,6 +211,120 @@ std::string missingPointNote(const F85Field& typed, float radius) {
 }
 
 }  // namespace
+
+std::string wireCountFault(const ModelState& model, int count) {
+    const int most = model.capacity.wires;
+    if (count >= 0 && count <= most) return "";
+    return "from 0 to " + str(most) + " wires: the tables hold " + str(most) + " wires";
+}
+
+std::string segmentCountFault(const ModelState& model, int wire, int segments) {
+    const int mostSegments = pulsesLeftFor(model, wire) + 1;
+    if (segments < 1) return "a wire needs at least 1 segment";
+    if (segments > mostSegments) {
+        const long wanted =
+            model.pulseCount + long{segments} - 1 + kMinPulsesPerWire * (model.wireCount - wire);
+        return "wire " + str(wire) + " may have at most " + str(mostSegments) +
+               " segments: " + pulseLimitText(model, wire, wanted);
+    }
+    return "";
+}
+
+std::string connectionNumberFault(int c, int wire) {
+    if (isValidConnection(c, wire)) return "";
+    return "connection " + str(c) + " is no wire end for wire " + str(wire) + ": " +
+           connectionRuleText(wire);
+}
+
+std::string meetingFault(const ModelState& model, int wire, int end, int c, const Point3& p) {
+    const std::string fault = connectionFault(model, wire, end, c, p);
+    if (fault.empty()) return "";
+    return fault + "; type " + (end == 1 ? "end one" : "end two") + " again, then its connection";
+}
+
+std::string endTwoFault(const ModelState& model, int wire, const Point3& endOne,
+                        const Point3& endTwo, int c1) {
+    const float length = wireLength(endOne, endTwo);
+    const std::string belowGround = belowGroundFault(model, wire, endTwo, c1);
+    if (length != 0.0f && std::isfinite(length) && belowGround.empty()) return "";
+    if (!belowGround.empty()) return belowGround;
+    if (length == 0.0f && samePoint(endOne, endTwo))
+        return "wire " + str(wire) + " has zero length: end two must differ from end one";
+    if (length == 0.0f)
+        return "wire " + str(wire) +
+               " is too short for single precision: its squared length is 0; make it longer";
+    return "wire " + str(wire) + " is too long: its length overflows single precision";
+}
+
+std::string radiusFault(int wire, float radius, const F85Field& typed, const Point3& endOne,
+                        const Point3& endTwo) {
+    const float squared = S(X(radius) * X(radius));
+    if (radius > 0.0f && squared > 0.0f && std::isfinite(squared)) {
+        const float length = wireLength(endOne, endTwo);
+        if (!(radius > length)) return "";
+        const std::string point = missingPointNote(typed, radius);
+        return "the radius " + formatShort(radius) + " m is larger than wire " + str(wire) +
+               " itself (" + formatShort(length) +
+               " m long): the thin-wire model would give meaningless results" +
+               (point.empty() ? "" : "; " + point);
+    }
+    if (radius > 0.0f && squared > 0.0f)
+        return "the radius is too large: its square overflows single precision";
+    if (radius > 0.0f)
+        return "the radius " + typed.text + " is too small for single precision: its square is 0";
+    if (radius == 0.0f && typed.nonZeroDigit)
+        return "the radius " + typed.text +
+               " is too small for single precision, which holds it as 0 (a number typed without "
+               "a decimal point has five implied decimals)";
+    return "the radius must be greater than 0";
+}
+
+void clearGeometry(ModelState& model, int16_t wireCount) {
+    model.wireCount = wireCount;
+    model.growStructureTables(model.wireCount, 0);
+    model.pulseCount = 0;
+    model.segmentLength.fill(0.0f);
+    model.wireRadius.fill(0.0f);
+    model.wireDirX.fill(0.0f);
+    model.wireDirY.fill(0.0f);
+    model.wireDirZ.fill(0.0f);
+    model.pointX.fill(0.0f);
+    model.pointY.fill(0.0f);
+    model.pointZ.fill(0.0f);
+    model.pulseWire.fill(0);
+    model.wireEndX.fill(0.0f);
+    model.wireEndY.fill(0.0f);
+    model.wireEndZ.fill(0.0f);
+    model.wireEndConnection.fill(0);
+}
+
+std::string takeWire(ModelState& model, int16_t w, const WireSpec& wire,
+                     std::vector<std::string>* warningCodes) {
+    const Point3 endOne{wire.endOne[0], wire.endOne[1], wire.endOne[2]};
+    const Point3 endTwo{wire.endTwo[0], wire.endTwo[1], wire.endTwo[2]};
+    const int16_t c1 = wire.endOneConnection, c2 = wire.endTwoConnection;
+    for (const std::string& fault :
+         {segmentCountFault(model, w, wire.segments), belowGroundFault(model, w, endOne, 0),
+          connectionNumberFault(c1, w)}) {
+        if (!fault.empty()) return fault;
+    }
+    if (std::string fault = meetingFault(model, w, 1, c1, endOne); !fault.empty()) return fault;
+    keepEnd(model, w, 1, endOne, c1);
+    for (const std::string& fault :
+         {endTwoFault(model, w, endOne, endTwo, c1), connectionNumberFault(c2, w),
+          meetingFault(model, w, 2, c2, endTwo),
+          combinationFault(model, w, wire.segments, c1, c2)}) {
+        if (!fault.empty()) return fault;
+    }
+    keepEnd(model, w, 2, endTwo, c2);
+    if (std::string fault = radiusFault(w, wire.radius, F85Field{}, endOne, endTwo); !fault.empty())
+        return fault;
+    model.wireRadius(w) = wire.radius;
+    if (!thinRadiusNote(w, wire.radius).empty() && warningCodes != nullptr)
+        warningCodes->push_back(warning_code::kThinWire);
+    segmentWire(model, w, wire.segments, endOne, c1, endTwo, c2);
+    return "";
+}
 
 std::string pulseLimitText(const ModelState& model, int wire, long pulses) {
     std::string text = "the structure holds at most " + str(pulseLimit(model)) + " pulses";
@@ -260,25 +365,9 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     // Opening empty line, the number of wires and its echo.
     console.record(listBlankRecord());
     report.record(listBlankRecord());
-    model.wireCount = askWireCount(model, dialogue);
-    model.growStructureTables(model.wireCount, 0);
-    echoWireCount(report, model.wireCount);
-
     // The geometry starts from nothing.
-    model.pulseCount = 0;
-    model.segmentLength.fill(0.0f);
-    model.wireRadius.fill(0.0f);
-    model.wireDirX.fill(0.0f);
-    model.wireDirY.fill(0.0f);
-    model.wireDirZ.fill(0.0f);
-    model.pointX.fill(0.0f);
-    model.pointY.fill(0.0f);
-    model.pointZ.fill(0.0f);
-    model.pulseWire.fill(0);
-    model.wireEndX.fill(0.0f);
-    model.wireEndY.fill(0.0f);
-    model.wireEndZ.fill(0.0f);
-    model.wireEndConnection.fill(0);
+    clearGeometry(model, askWireCount(model, dialogue));
+    echoWireCount(report, model.wireCount);
     if (dialogue.typed != nullptr) dialogue.typed->wires.clear();
 
     for (int16_t w = 1; w <= model.wireCount; ++w) {
@@ -322,21 +411,9 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                     firstPrompt = false;
                     dialogue.answers.readList({endTwo.x, endTwo.y, endTwo.z},
                                               "End two coordinates (X,Y,Z) :");
-                    const float length = wireLength(endOne, endTwo);
-                    const std::string belowGround = belowGroundFault(model, w, endTwo, c1);
-                    if (length != 0.0f && std::isfinite(length) && belowGround.empty()) break;
-                    if (!belowGround.empty())
-                        refuse(dialogue, belowGround);
-                    else if (length == 0.0f && samePoint(endOne, endTwo))
-                        refuse(dialogue, "wire " + str(w) +
-                                             " has zero length: end two must differ from end one");
-                    else if (length == 0.0f)
-                        refuse(dialogue, "wire " + str(w) +
-                                             " is too short for single precision: its squared length "
-                                             "is 0; make it longer");
-                    else
-                        refuse(dialogue, "wire " + str(w) +
-                                             " is too long: its length overflows single precision");
+                    const std::string fault = endTwoFault(model, w, endOne, endTwo, c1);
+                    if (fault.empty()) break;
+                    refuse(dialogue, fault);
                 }
                 remember(kept.endTwo, endTwo);
             } while (!askConnection(model, dialogue, w, 2, endTwo, kept.endTwoConnection, c2));
@@ -374,39 +451,17 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
                 console.prompt(" Radius : ");
                 F85Field typed;
                 const float radius = dialogue.answers.readF85("Radius :", &typed);
-                const float squared = S(X(radius) * X(radius));
-                if (radius > 0.0f && squared > 0.0f && std::isfinite(squared)) {
-                    const std::string point = missingPointNote(typed, radius);
-                    const float length = wireLength(endOne, endTwo);
-                    if (radius > length) {
-                        refuse(dialogue, "the radius " + formatShort(radius) +
-                                             " m is larger than wire " + str(w) + " itself (" +
-                                             formatShort(length) +
-                                             " m long): the thin-wire model would give "
-                                             "meaningless results" +
-                                             (point.empty() ? "" : "; " + point));
-                        continue;
-                    }
-                    model.wireRadius(w) = radius;
-                    if (!point.empty())
-                        warn(dialogue, warning_code::kRadiusNoPoint, "wire " + str(w) + ": " + point);
-                    else if (const std::string thin = thinRadiusNote(w, radius); !thin.empty())
-                        warn(dialogue, warning_code::kThinWire, thin);
-                    break;
+                if (const std::string refused = radiusFault(w, radius, typed, endOne, endTwo);
+                    !refused.empty()) {
+                    refuse(dialogue, refused);
+                    continue;
                 }
-                if (radius > 0.0f && squared > 0.0f)
-                    refuse(dialogue, "the radius is too large: its square overflows single "
-                                     "precision");
-                else if (radius > 0.0f)
-                    refuse(dialogue, "the radius " + typed.text +
-                                         " is too small for single precision: its square is 0");
-                else if (radius == 0.0f && typed.nonZeroDigit)
-                    refuse(dialogue, "the radius " + typed.text +
-                                         " is too small for single precision, which holds it as 0 "
-                                         "(a number typed without a decimal point has five "
-                                         "implied decimals)");
-                else
-                    refuse(dialogue, "the radius must be greater than 0");
+                model.wireRadius(w) = radius;
+                if (const std::string point = missingPointNote(typed, radius); !point.empty())
+                    warn(dialogue, warning_code::kRadiusNoPoint, "wire " + str(w) + ": " + point);
+                else if (const std::string thin = thinRadiusNote(w, radius); !thin.empty())
+                    warn(dialogue, warning_code::kThinWire, thin);
+                break;
             }
             echoWireRadius(report, model.wireRadius(w));
 

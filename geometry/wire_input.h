@@ -4,9 +4,11 @@
 // into OUTPUT.
 
 #include <string>
+#include <vector>
 
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/typed_input.h"
 
 namespace zantrix {
 
@@ -64,6 +66,35 @@ constexpr float kThinnestRadius = 1.0E-6f;
 // The warning (without "Warning: ") of a radius thinner than that on wire
 // `wire`; empty for a thicker one.
 std::string thinRadiusNote(int wire, float radius);
+
+// The refusals of the wire dialogue, in its words, each empty when the
+// answer is taken: the number of wires; the segments of wire `wire` with the
+// wires before it segmented; a connection number; an end whose connection
+// does not meet it (connectionFault, with the words that ask for both
+// again); end two below the ground, or a length that vanishes or overflows
+// in single precision; a radius (`typed` the field as typed, empty for a
+// value handed over) on the wire between the two ends.
+std::string wireCountFault(const ModelState& model, int count);
+std::string segmentCountFault(const ModelState& model, int wire, int segments);
+std::string connectionNumberFault(int c, int wire);
+std::string meetingFault(const ModelState& model, int wire, int end, int c, const Point3& p);
+std::string endTwoFault(const ModelState& model, int wire, const Point3& endOne,
+                        const Point3& endTwo, int c1);
+std::string radiusFault(int wire, float radius, const F85Field& typed, const Point3& endOne,
+                        const Point3& endTwo);
+
+// The start of the geometry: wireCount set, the tables grown and every
+// geometry table cleared, no pulses.
+void clearGeometry(ModelState& model, int16_t wireCount);
+
+// Wire `w` (the wires before it taken) given as values, taken as the wire
+// dialogue takes its answers: the refusal of the first answer the dialogue
+// would refuse, in its order (segments, end one, its connection, end two,
+// its connection, the two together, the radius), or empty once the ends,
+// connections and radius are kept and the wire segmented; the code of a
+// thin radius's warning is then appended to warningCodes (when given).
+std::string takeWire(ModelState& model, int16_t w, const WireSpec& wire,
+                     std::vector<std::string>* warningCodes);
 
 // The records the wire dialogue writes to OUTPUT as it takes the answers:
 // the "Wire Number" heading (on the console too), the number of wires and

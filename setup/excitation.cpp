@@ -1,9 +1,13 @@
 #include "setup/excitation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <string>
 
 #include "core/arithmetic.h"
+#include "core/real_ground.h"
 #include "setup/pulse_lines.h"
 
 namespace zantrix {
@@ -67,6 +71,53 @@ void addTerm(const BasicModelState<Real>& model, const IncidentWave<Real>& wave,
     v.im = S(W(v.im) + (W(a) * W(wave.ex) + W(b) * W(wave.ey)) * W(weight) * W(sigma) * W(q));
 }
 
+// The wave reflected by a real ground along one pulse half, added to v.
+//
+// The incident wave is E_i(r) = e exp(-j k d . r): d the unit vector of its
+// travel (kx, ky, kz) / k, which points down onto the ground (d_z < 0), e its
+// unit field. The field a perfect ground reflects is that of the mirrored
+// wave, (M e) exp(-j k d_r . r) with M = diag(-1, -1, 1) and
+// d_r = (d_x, d_y, -d_z): the horizontal field reversed, the vertical kept,
+// the phase taken at the image point (x, y, -z). The plane of incidence holds
+// the vertical and d; h = z x d / |z x d| is the horizontal unit vector
+// across it, and e_h = e . h the incident field's part across it. Over a
+// real ground the reflected field's part in the plane of incidence is
+// weighted by R_v and its part across it by R_h (core/real_ground.h, signed
+// as the perfect image: R_v = 1, R_h = -1 over a perfect conductor), at the
+// incidence angle theta_i, cos theta_i = -d_z:
+//
+//     E_r = R_v (M e + e_h h) - R_h (-e_h h) = R_v M e + (R_v + R_h) e_h h,
+//
+// since (M e) . h = -e_h. Over a perfect ground E_r = M e; with the
+// constants of free space (R_v = R_h = 0) there is no reflection. At normal
+// incidence R_h = -R_v and h is not needed. The pulse half of direction t
+// and length delta takes weight * delta * (t . E_r) at the phase of its
+// pulse centre, exp(-j beta) with beta = k d_r . centre.
+void addReflectedTerm(const BasicModelState<double>& model, const IncidentWave<double>& wave,
+                      const ReflectionCoefficients& rc, double beta, double weight, int wire,
+                      BasicComplex<double>& v) {
+    const double k = model.waveNumber;
+    const double dx = wave.kx / k, dy = wave.ky / k;
+    const double rho = std::hypot(dx, dy);
+    const double tx = model.wireDirX(wire), ty = model.wireDirY(wire), tz = model.wireDirZ(wire);
+    // t . (M e)
+    std::complex<double> along = rc.vertical * (-tx * wave.ex - ty * wave.ey + tz * wave.ez);
+    if (rho > 1e-12) {
+        const double hx = -dy / rho, hy = dx / rho;
+        const double eh = wave.ex * hx + wave.ey * hy;
+        along += (rc.vertical + rc.horizontal) * eh * (tx * hx + ty * hy);
+    }
+    const std::complex<double> term =
+        weight * model.segmentLength(wire) * along * std::polar(1.0, -beta);
+    v.re += term.real();
+    v.im += term.imag();
+}
+
+// The single-precision model has no real ground (the default arithmetic
+// refuses environment 3).
+void addReflectedTerm(const BasicModelState<float>&, const IncidentWave<float>&,
+                      const ReflectionCoefficients&, float, float, int, BasicComplex<float>&) {}
+
 }  // namespace
 
 void askProblemKind(ModelState& model, Dialogue& dialogue) {
@@ -76,12 +127,6 @@ void askProblemKind(ModelState& model, Dialogue& dialogue) {
         dialogue.console.prompt(" Antenna or Scattering Problem (A/S)? ");
         kind = dialogue.answers.readA1("Antenna or Scattering Problem (A/S)?");
         if (kind != 'A' && kind != 'S') continue;
-        // The plane wave reflected by a real ground is not computed.
-        if (kind == 'S' && model.environment == 3) {
-            refuse(dialogue, "a scatterer is computed in free space or over a perfect ground: "
-                             "answer A, or change the control to environment 1 or 2");
-            continue;
-        }
         break;
     }
     model.problemKind = kind;
@@ -147,18 +192,25 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
         const int16_t pulse = line.pulse;
         const float magnitude = line.first;
         const float phase = line.second;
-        model.sourcePulse(i) = pulse;
         dialogue.remembered.sourceMagnitude = magnitude;
         dialogue.remembered.sourcePhase = phase;
         if (dialogue.typed != nullptr)
             dialogue.typed->sources.push_back(SourceSpec{pulse, magnitude, phase});
 
         echoVoltageSource(dialogue.report, pulse, magnitude, phase);
-
-        model.sourceMagnitude(i) = magnitude;
-        model.sourcePhase(i) = phase;
-        model.sourceVoltage(i) = sourceVoltageOf(magnitude, phase, model.degToRad);
+        takeVoltageSource(model, i, SourceSpec{pulse, magnitude, phase});
     }
+}
+
+std::string sourceCountFault(const ModelState& model, int count) {
+    return pulseLineCountFault(model, kSourceQuestions, count);
+}
+
+void takeVoltageSource(ModelState& model, int i, const SourceSpec& source) {
+    model.sourcePulse(i) = source.pulse;
+    model.sourceMagnitude(i) = source.magnitude;
+    model.sourcePhase(i) = source.phaseDegrees;
+    model.sourceVoltage(i) = sourceVoltageOf(source.magnitude, source.phaseDegrees, model.degToRad);
 }
 
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
@@ -167,14 +219,20 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     model.growSourceTables(model.sourceCount);
 
     // Step 1: direction of incidence; the questions are whole records and the
-    // answer is typed on the next line.
-    console.records(
-        ListWrite()
-            .text(" Polar & Azimuth Angles of Incoming Plane Wave       (Theta, Phi: deg)?")
-            .records());
-    dialogue.answers.readList({model.incidenceTheta, model.incidencePhi},
-                              "Polar & Azimuth Angles of Incoming Plane Wave       (Theta, Phi: "
-                              "deg)?");
+    // answer is typed on the next line. Over a real ground the wave must
+    // travel down onto it (theta from 90 to 180 degrees) for its reflection
+    // to be one: the angles are asked again otherwise.
+    for (;;) {
+        console.records(
+            ListWrite()
+                .text(" Polar & Azimuth Angles of Incoming Plane Wave       (Theta, Phi: deg)?")
+                .records());
+        dialogue.answers.readList({model.incidenceTheta, model.incidencePhi},
+                                  "Polar & Azimuth Angles of Incoming Plane Wave       (Theta, "
+                                  "Phi: deg)?");
+        if (model.environment != 3 || !waveLeavesGround(model.incidenceTheta)) break;
+        refuse(dialogue, upwardWaveRefusal());
+    }
     echoIncidence(dialogue.report, model.incidenceTheta, model.incidencePhi);
 
     // Step 2: polarisation.
@@ -190,6 +248,18 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
 
     // Step 3: the right-hand side.
     computePlaneWaveRightHandSide(model);
+}
+
+bool waveLeavesGround(double thetaDegrees) {
+    // cos theta > 0, judged on the angle itself so that 90 degrees is
+    // exactly grazing whatever the rounding of the cosine.
+    const double t = std::fmod(std::fabs(thetaDegrees), 360.0);
+    return t < 90.0 || t > 270.0;
+}
+
+std::string upwardWaveRefusal() {
+    return "over a real ground the plane wave travels down onto it: theta lies from 90 to 180 "
+           "degrees (180 straight down)";
 }
 
 template <typename Real>
@@ -214,8 +284,18 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
     }
 
     // The direct wave, then over ground the wave mirrored in z = 0: phase
-    // taken at -z, horizontal field reversed, vertical field kept.
-    const int passes = model.environment == 2 ? 2 : 1;
+    // taken at -z, horizontal field reversed, vertical field kept; over a
+    // real ground that mirrored wave weighted by the reflection coefficients
+    // at the incidence angle (addReflectedTerm).
+    const bool realGround = model.environment == 3;
+    const int passes = model.environment == 2 || realGround ? 2 : 1;
+    ReflectionCoefficients rc{};
+    if (realGround) {
+        const double cosIncidence = -double(wave.kz) / double(model.waveNumber);
+        rc = reflectionCoefficients(
+            complexPermittivity(model.ground, double(model.frequencyMhz) * 1e6),
+            std::clamp(cosIncidence, 0.0, 1.0));
+    }
     for (int pass = 1; pass <= passes; ++pass) {
         const Real sigma = pass == 1 ? Real(1) : Real(-1);
         for (int i = 1; i <= model.pulseCount; ++i) {
@@ -241,6 +321,10 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
             // The half toward the next point, then the half toward the previous.
             for (int16_t half : {half2, half1}) {
                 const Real weight = S(W(ZK(0.5)) * W(int{integerSign(half)}));
+                if (pass == 2 && realGround) {
+                    addReflectedTerm(model, wave, rc, beta, weight, std::abs(half), v);
+                    continue;
+                }
                 addTerm(model, wave, beta, sigma, weight, std::abs(half), false, v);
             }
         }

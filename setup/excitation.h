@@ -2,6 +2,8 @@
 // The excitation: antenna with lumped voltage sources, or scatterer lit by a
 // plane wave of 1 V/m, whose right-hand side is computed pulse by pulse.
 
+#include <string>
+
 #include "core/dialogue.h"
 #include "core/model_state.h"
 
@@ -31,6 +33,12 @@ void echoPolarisation(Report& report, float angle);
 // sources. Reads pulseCount and degToRad.
 void readVoltageSources(ModelState& model, Dialogue& dialogue);
 
+// The refusal of a number of sources (empty when taken), and source i
+// (1-based) taken as the dialogue takes its line: its pulse, magnitude,
+// phase and voltage.
+std::string sourceCountFault(const ModelState& model, int count);
+void takeVoltageSource(ModelState& model, int i, const SourceSpec& source);
+
 // The scatterer dialogue: incidenceTheta, incidencePhi and polarisationAngle,
 // echoed to OUTPUT, then the right-hand side of computePlaneWaveRightHandSide.
 void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue);
@@ -43,6 +51,13 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue);
 // point table, segment lengths and directions).
 template <typename Real>
 void computePlaneWaveRightHandSide(BasicModelState<Real>& model);
+
+// Whether a plane wave of incidence angle theta (degrees, the dialogue's
+// angle: the wave travels along (sin theta cos phi, sin theta sin phi,
+// cos theta)) travels upward, away from the ground: over a real ground such
+// a wave is refused with upwardWaveRefusal's reason.
+bool waveLeavesGround(double thetaDegrees);
+std::string upwardWaveRefusal();
 
 // The voltage of a source of the given magnitude (volts) and phase
 // (degrees), in either arithmetic.

@@ -47,31 +47,41 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
         const int16_t pulse = line.pulse;
         float resistance = line.first;
         float reactance = line.second;
-        model.loadPulse(k) = pulse;
         if (dialogue.typed != nullptr)
             dialogue.typed->loads.push_back(LoadSpec{pulse, resistance, reactance});
 
         // The report shows the values as typed.
         echoLoad(dialogue.report, k, pulse, resistance, reactance);
 
-        // A ground pulse carries only half of its gap above the ground: over
-        // ground the load is scaled by the environment number. The scaled
-        // values replace the typed ones, also as the answer to a later null.
-        // A real ground (3) has the same image: the gap's half scales by 2.
-        if (isGroundPulse(model, pulse)) {
-            const int scale = model.environment == 3 ? 2 : model.environment;
-            resistance = S(X(scale) * X(resistance));
-            reactance = S(X(scale) * X(reactance));
-        }
-        dialogue.remembered.loadResistance = resistance;
-        dialogue.remembered.loadReactance = reactance;
-
-        // The stored matrix is the impedance divided by j matrixScale.
-        model.loadOhms(k) = Complex{resistance, reactance};
-        model.loadValue(k) = loadInMatrixScale(model.loadOhms(k), model.matrixScale);
+        const LoadSpec held = takeLoad(model, k, LoadSpec{pulse, resistance, reactance});
+        dialogue.remembered.loadResistance = held.resistance;
+        dialogue.remembered.loadReactance = held.reactance;
     }
 
     if (preciseArithmetic(dialogue)) askWireConductivity(model, dialogue);
+}
+
+std::string loadCountFault(const ModelState& model, int count) {
+    return pulseLineCountFault(model, kLoadQuestions, count);
+}
+
+LoadSpec takeLoad(ModelState& model, int k, const LoadSpec& load) {
+    float resistance = load.resistance;
+    float reactance = load.reactance;
+    model.loadPulse(k) = load.pulse;
+    // A ground pulse carries only half of its gap above the ground: over
+    // ground the load is scaled by the environment number. The scaled
+    // values replace the typed ones, also as the answer to a later null.
+    // A real ground (3) has the same image: the gap's half scales by 2.
+    if (isGroundPulse(model, load.pulse)) {
+        const int scale = model.environment == 3 ? 2 : model.environment;
+        resistance = S(X(scale) * X(resistance));
+        reactance = S(X(scale) * X(reactance));
+    }
+    // The stored matrix is the impedance divided by j matrixScale.
+    model.loadOhms(k) = Complex{resistance, reactance};
+    model.loadValue(k) = loadInMatrixScale(model.loadOhms(k), model.matrixScale);
+    return LoadSpec{load.pulse, resistance, reactance};
 }
 
 void askWireConductivity(ModelState& model, Dialogue& dialogue) {

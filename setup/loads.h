@@ -2,6 +2,8 @@
 // Lumped loads R + jX on chosen pulses, read and stored in the scale of the
 // stored impedance matrix.
 
+#include <string>
+
 #include "core/arithmetic.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
@@ -19,6 +21,13 @@ namespace zantrix {
 // Over a real ground (3) a ground pulse's load is scaled by 2, as over a
 // perfect one. In the precise arithmetic askWireConductivity follows.
 void readLoads(ModelState& model, Dialogue& dialogue);
+
+// The refusal of a number of loads (empty when taken), and load k (1-based)
+// taken as readLoads takes its line: its pulse and its value in the matrix's
+// scale, scaled on a ground pulse. Returns the values it holds (the typed
+// ones, scaled on a ground pulse).
+std::string loadCountFault(const ModelState& model, int count);
+LoadSpec takeLoad(ModelState& model, int k, const LoadSpec& load);
 
 // The question after the loads, in the precise arithmetic: " Wire
 // conductivity (S/m; empty: perfect conductor)? ", one value for every wire,

@@ -166,6 +166,35 @@ void reportEnvironment(Report& report, int16_t environment, const GroundConstant
                       .t(" (1 = Free Space, 2 = Perfect       Ground)"));
 }
 
+std::string frequencyFault(const ModelState& model, float frequency) {
+    if (!(frequency > 0.0f)) return "the frequency must be above 0 MHz";
+    // An infinite frequency has a wavelength of 0, whose wave number would
+    // divide by it.
+    if (!std::isfinite(frequency) || !waveQuantitiesFinite(waveQuantities(model.pi, frequency)))
+        return "the frequency lies outside the range the program can compute";
+    return "";
+}
+
+float takeFrequency(ModelState& model, float frequency) {
+    const WaveQuantities<float> q = waveQuantities(model.pi, frequency);
+    model.frequencyMhz = frequency;
+    model.matrixScale = q.matrixScale;
+    model.waveNumber = q.waveNumber;
+    model.halfWaveNumberSquared = q.halfWaveNumberSquared;
+    return q.wavelength;
+}
+
+bool environmentCodeTaken(int environment, bool precise) {
+    return environment == 1 || environment == 2 || (environment == 3 && precise);
+}
+
+std::string environmentAnswerFault(const ModelState& model, int environment, bool precise) {
+    if (environment == 3 && !precise)
+        return "a real ground (3) is computed in the precise arithmetic only: run with "
+               "--precise, or answer 1 (free space) or 2 (perfect ground)";
+    return environmentFault(model, environment);
+}
+
 void runProgramControl(ModelState& model, Dialogue& dialogue) {
     Console& console = dialogue.console;
     Report& report = dialogue.report;
@@ -181,37 +210,19 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     // wavelength or the wave quantities overflow single precision would
     // carry infinities into the matrix; both are refused and asked again.
     float frequency = model.frequencyMhz;
-    float wavelength = 0.0f;
-    float waveNumber = 0.0f;
-    float halfWaveNumberSquared = 0.0f;
-    float matrixScale = 0.0f;
     for (;;) {
         console.prompt(" Frequency (MHz): ");
         dialogue.answers.readList({frequency}, "Frequency (MHz):");
-        if (frequency > 0.0f) {
-            const WaveQuantities<float> q = waveQuantities(model.pi, frequency);
-            wavelength = q.wavelength;
-            waveNumber = q.waveNumber;
-            halfWaveNumberSquared = q.halfWaveNumberSquared;
-            matrixScale = q.matrixScale;
-            if (waveQuantitiesFinite(q)) break;
-            refuse(dialogue, "the frequency lies outside the range the program can compute");
-        } else {
-            refuse(dialogue, "the frequency must be above 0 MHz");
-        }
+        const std::string fault = frequencyFault(model, frequency);
+        if (fault.empty()) break;
+        refuse(dialogue, fault);
         frequency = model.frequencyMhz;
     }
-    model.frequencyMhz = frequency;
+    const float wavelength = takeFrequency(model, frequency);
 
     // Report: the program control section.
     reportFrequency(report, model.frequencyMhz, wavelength);
-
-    model.matrixScale = matrixScale;
     console.record(Fmt(" Wavelength = ").f(wavelength, 7, 3).t(" meters"));
-
-    // Derived wave quantities.
-    model.waveNumber = waveNumber;
-    model.halfWaveNumberSquared = halfWaveNumberSquared;
 
     // Environment: asked until it is 1 or 2, silently, as the question says
     // which answers it takes; refused, with the reason, when the structure
@@ -223,15 +234,8 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     for (;;) {
         console.prompt(" Environment (1-free space, 2-ground)? ");
         dialogue.answers.readList({environment}, "Environment (1-free space, 2-ground)?");
-        if (environment == 3 && !precise) {
-            refuse(dialogue,
-                   "a real ground (3) is computed in the precise arithmetic only: run with "
-                   "--precise, or answer 1 (free space) or 2 (perfect ground)");
-            environment = model.environment;
-            continue;
-        }
-        if (environment != 1 && environment != 2 && environment != 3) continue;
-        const std::string fault = environmentFault(model, environment);
+        if (!environmentCodeTaken(environment, precise) && environment != 3) continue;
+        const std::string fault = environmentAnswerFault(model, environment, precise);
         if (fault.empty()) break;
         refuse(dialogue, fault);
         environment = model.environment;

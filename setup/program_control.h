@@ -24,6 +24,19 @@ namespace zantrix {
 // arithmetic refuses 3, naming --precise.
 void runProgramControl(ModelState& model, Dialogue& dialogue);
 
+// The steps of program control, for whatever else fills the model (the same
+// rules, the same words): the refusal of a frequency (MHz; empty when it is
+// taken); the frequency taken, with its wave quantities (frequencyMhz,
+// waveNumber, halfWaveNumberSquared, matrixScale), returning its wavelength;
+// whether the environment question takes a code (1, 2, and 3 in the precise
+// arithmetic), any other code asked again without a refusal; and the
+// refusal of an environment code the question takes (3 in the default
+// arithmetic, or a structure that does not fit it: environmentFault).
+std::string frequencyFault(const ModelState& model, float frequency);
+float takeFrequency(ModelState& model, float frequency);
+bool environmentCodeTaken(int environment, bool precise);
+std::string environmentAnswerFault(const ModelState& model, int environment, bool precise);
+
 // The program control section of OUTPUT as runProgramControl writes it: its
 // title with the frequency and wavelength, then (once the environment is
 // taken) the environment line.

@@ -7,17 +7,12 @@ namespace zantrix {
 int16_t askPulseLineCount(const ModelState& model, Dialogue& dialogue,
                           const PulseLineQuestions& questions, int16_t last) {
     int16_t count = last;
-    const int capacity = model.capacity.*questions.capacity;
     for (;;) {
         dialogue.console.prompt(questions.countPrompt);
         dialogue.answers.readList({count}, questions.countRequest);
-        if (count < 0 || count > capacity) {
-            refuse(dialogue, "from 0 to " + std::to_string(capacity) + " " + questions.items);
-        } else if (count > 0 && model.pulseCount < 1) {
-            refuse(dialogue, std::string("the structure has no pulses to ") + questions.verb);
-        } else {
-            break;
-        }
+        const std::string fault = pulseLineCountFault(model, questions, count);
+        if (fault.empty()) break;
+        refuse(dialogue, fault);
         count = last;
     }
     echoPulseLineCount(dialogue.report, questions, count);
@@ -35,10 +30,25 @@ PulseLine askPulseLine(const ModelState& model, Dialogue& dialogue,
         PulseLine line = last;
         dialogue.console.prompt(questions.linePrompt);
         dialogue.answers.readList({line.pulse, line.first, line.second}, questions.lineRequest);
-        if (line.pulse >= 1 && line.pulse <= model.pulseCount) return line;
-        refuse(dialogue,
-               "the pulse number must lie between 1 and " + std::to_string(model.pulseCount));
+        const std::string fault = pulseNumberFault(model, line.pulse);
+        if (fault.empty()) return line;
+        refuse(dialogue, fault);
     }
+}
+
+std::string pulseLineCountFault(const ModelState& model, const PulseLineQuestions& questions,
+                                int count) {
+    const int capacity = model.capacity.*questions.capacity;
+    if (count < 0 || count > capacity)
+        return "from 0 to " + std::to_string(capacity) + " " + questions.items;
+    if (count > 0 && model.pulseCount < 1)
+        return std::string("the structure has no pulses to ") + questions.verb;
+    return "";
+}
+
+std::string pulseNumberFault(const ModelState& model, int pulse) {
+    if (pulse >= 1 && pulse <= model.pulseCount) return "";
+    return "the pulse number must lie between 1 and " + std::to_string(model.pulseCount);
 }
 
 }  // namespace zantrix

@@ -3,6 +3,7 @@
 // line per item naming a pulse and two reals.
 
 #include <cstdint>
+#include <string>
 
 #include "core/dialogue.h"
 #include "core/model_state.h"
@@ -42,5 +43,12 @@ void echoPulseLineCount(Report& report, const PulseLineQuestions& questions, int
 // nothing to OUTPUT.
 PulseLine askPulseLine(const ModelState& model, Dialogue& dialogue,
                        const PulseLineQuestions& questions, const PulseLine& last);
+
+// The refusals of those questions, empty when the answer is taken: a count
+// outside 0 to the capacity, or above 0 on a structure without pulses; a
+// pulse outside 1 to pulseCount.
+std::string pulseLineCountFault(const ModelState& model, const PulseLineQuestions& questions,
+                                int count);
+std::string pulseNumberFault(const ModelState& model, int pulse);
 
 }  // namespace zantrix

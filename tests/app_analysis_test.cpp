@@ -397,6 +397,9 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
         {"a real ground in the written arithmetic", [](AnalysisInput& in) { in.environment = 3; },
          "a real ground (3) is computed in the precise arithmetic only: run with --precise, or "
          "answer 1 (free space) or 2 (perfect ground)"},
+        {"a wire conductivity in the written arithmetic",
+         [](AnalysisInput& in) { in.wireConductivity = 5.8E7f; },
+         "a wire conductivity is computed in the precise arithmetic only"},
         {"problem kind a", [](AnalysisInput& in) { in.problemKind = 'a'; },
          "the answer to \"Antenna or Scattering Problem (A/S)?\" is not one the question "
          "takes"},
@@ -434,10 +437,20 @@ const char* const kDipoleFiftyMetresUp =
 // printed in the report's field, gives the characters of the precise report
 // (the dipole far from the origin that the default arithmetic fails, and
 // both scatterers).
+// A 20 m dipole of copper 5 m over average soil, and a wire over it lit by a
+// plane wave falling at 40 degrees from the vertical.
+const char* const kCopperDipoleOverSoil =
+    "1\n20\n-5.04 0 5\n0\n5.04 0 5\n0\n0.001\nN\n14.15\n3\n13 0.005\nA\n1\n10 1 0\nY\nY\n"
+    "0 15 7\n0 90 2\n0\n5.8E7\nN\nN\nN\n";
+const char* const kScattererOverSoil =
+    "1\n20\n-0.25 0 0.3\n0\n0.25 0 0.3\n0\n0.001\nN\n299.8\n3\n13 0.005\nS\n140 210\n-45\n"
+    "Y\nY\n0 30 4\n0 90 2\n0\n\nN\nN\nN\n";
+
 TEST(Analysis, PreciseValuesPrintAsTheProgramRunWithPrecise) {
     for (const std::string& answers :
          {std::string(kDipoleFiftyMetresUp), caseAnswers("scatterer"),
-          caseAnswers("scatterer_ground")}) {
+          caseAnswers("scatterer_ground"), std::string(kCopperDipoleOverSoil),
+          std::string(kScattererOverSoil)}) {
         SCOPED_TRACE(answers.substr(0, 40));
         const testing::ProgramRun program = testing::runBinary(answers, "--precise");
         ASSERT_EQ(program.status, 0) << program.console;
@@ -448,6 +461,32 @@ TEST(Analysis, PreciseValuesPrintAsTheProgramRunWithPrecise) {
         expectValuesPrintAs<double>(pass, precise);
         EXPECT_TRUE(precise.health.sound) << precise.health.message;
     }
+}
+
+// The reading carries a real ground with its constants and the wires'
+// conductivity into the input and the model; without them the precise
+// analysis would be that of free space and perfect wires.
+TEST(ReadAnswerFile, CarriesARealGroundAndTheWiresConductivity) {
+    const InputOrError read = readAnswerFile(kCopperDipoleOverSoil);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.input.environment, 3);
+    EXPECT_EQ(read.input.ground.relativePermittivity, 13.0);
+    EXPECT_EQ(read.input.ground.conductivity, double(0.005f));
+    EXPECT_EQ(read.input.wireConductivity, 5.8E7f);
+
+    const ModelOrError model = readModel(kCopperDipoleOverSoil);
+    ASSERT_TRUE(model.ok) << model.error;
+    EXPECT_EQ(model.model.environment.kind, Environment::Kind::RealGround);
+    EXPECT_EQ(model.model.environment.relativePermittivity, 13.0);
+    EXPECT_EQ(model.model.environment.conductivity, double(0.005f));
+    ASSERT_EQ(model.model.wires.size(), 1u);
+    EXPECT_EQ(model.model.wires[0].conductivity, double(5.8E7f));
+
+    // An empty conductivity answer is a perfect conductor.
+    const InputOrError perfect = readAnswerFile(kScattererOverSoil);
+    ASSERT_TRUE(perfect.ok) << perfect.error;
+    EXPECT_EQ(perfect.input.wireConductivity, 0.0f);
+    EXPECT_EQ(perfect.input.environment, 3);
 }
 
 TEST(Analysis, PreciseDipoleFarFromTheOriginHasTheImpedanceOfTheOneAtIt) {

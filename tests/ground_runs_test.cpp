@@ -383,8 +383,9 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
     for (const std::string& code : f.warningCodes) low = low || code == "ground-low";
     EXPECT_TRUE(low);
 
-    // A negative conductivity, a permittivity below 1 and a scatterer over
-    // the ground are refused, each with its reason.
+    // A negative conductivity, a permittivity below 1 and a scatterer lit
+    // by a wave leaving the ground (theta 0: straight up) are refused, each
+    // with its reason.
     m.wires[0].conductivity = -1;
     m.environment.relativePermittivity = 0.5;
     m.problem = Model::Problem::Scatterer;
@@ -392,7 +393,7 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
     EXPECT_FALSE(refused.ok);
     for (const char* reason : {"a wire conductivity of -1 S/m",
                                "the relative permittivity of a ground is at least 1",
-                               "a scatterer is computed in free space or over a perfect ground"})
+                               "over a real ground the plane wave travels down onto it"})
         EXPECT_NE(refused.error.find(reason), std::string::npos) << refused.error;
 }
 
