@@ -464,6 +464,30 @@ BasicFarField<Real> farFieldWritten(const BasicModelState<Real>& model, Real the
                 const W f(factorOf[at]);
                 const Real tre = S(turnedRe * f);
                 const Real tim = S(turnedIm * f);
+                if (ground && realGround) {
+                    // Over a real ground a ground pulse's element is its half
+                    // on the wire and its half in the image: the one summed
+                    // with the structure, the other, mirrored, with the image,
+                    // which the direction's reflection coefficients weight
+                    // (with R_v = 1 and R_h = -1 the two make the whole
+                    // element of a perfect ground, its horizontal parts
+                    // cancelling).
+                    const Real half = lit<Real>(ZK(0.5));
+                    const Real hre = S(W(tre) * W(half)), him = S(W(tim) * W(half));
+                    ax.re = S(W(dx) * W(hre) + W(ax.re));
+                    ax.im = S(W(dx) * W(him) + W(ax.im));
+                    ay.re = S(W(dy) * W(hre) + W(ay.re));
+                    ay.im = S(W(dy) * W(him) + W(ay.im));
+                    az.re = S(W(dz) * W(hre) + W(az.re));
+                    az.im = S(W(dz) * W(him) + W(az.im));
+                    bx.re = S(W(bx.re) - W(dx) * W(hre));
+                    bx.im = S(W(bx.im) - W(dx) * W(him));
+                    by.re = S(W(by.re) - W(dy) * W(hre));
+                    by.im = S(W(by.im) - W(dy) * W(him));
+                    bz.re = S(W(dz) * W(hre) + W(bz.re));
+                    bz.im = S(W(dz) * W(him) + W(bz.im));
+                    continue;
+                }
                 if (!ground) {
                     sx.re = S(((W(dx) * W(tre)) * W(w)) * W(g) + W(sx.re));
                     sx.im = S(((W(dx) * W(tim)) * W(w)) * W(g) + W(sx.im));

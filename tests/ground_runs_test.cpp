@@ -397,5 +397,52 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
         EXPECT_NE(refused.error.find(reason), std::string::npos) << refused.error;
 }
 
+// A quarter-wave vertical joined to the ground at its base (its first pulse
+// spans the wire and its image). Over a finite ground R_v is -1 at grazing
+// incidence, so its field vanishes at the horizon, as the peer's does
+// (nec2c GN 0 on the same monopole: -999.99 dBi at 90 degrees, -2.56 at 80,
+// -18.50 at 89); over a ground of 1E12 S/m its pattern is that of a perfect
+// ground to the printed digit.
+TEST(RealGround, AGroundJoinedVerticalHasNoFieldAtTheHorizon) {
+    auto monopole = [](int environment, const std::string& ground) {
+        std::string a = "1\n10\n0 0 0\n-1\n0 0 0.25\n0\n0.001\nN\n299.8\n" +
+                        std::to_string(environment) + "\n";
+        if (environment == 3) a += ground + "\n";
+        return a + "A\n1\n1 1 0\nN\nY\n80 1 11\n0 0 1\n0\n\nN\nN\nN\n";
+    };
+    auto patternLines = [](const std::string& report) {
+        const size_t at = report.find("H Gain (dB)");
+        return at == std::string::npos ? std::string() : report.substr(at, 800);
+    };
+    auto verticalGainAt = [](const std::string& report, double zenith) {
+        std::istringstream lines(report.substr(report.find("H Gain (dB)")));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            double z, a, h, hp, v, vp;
+            if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf", &z, &a, &h, &hp, &v, &vp) != 6)
+                break;
+            if (z == zenith) return v;
+        }
+        ADD_FAILURE() << "no row at zenith " << zenith;
+        return 0.0;
+    };
+    const testing::ProgramRun soil = testing::runInProcess(
+        monopole(3, "13 0.005"), testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(soil.status, 0) << soil.console;
+    EXPECT_EQ(verticalGainAt(soil.report, 90), -999.0);
+    EXPECT_GT(verticalGainAt(soil.report, 89), -30.0);
+    EXPECT_GT(verticalGainAt(soil.report, 80), verticalGainAt(soil.report, 89) + 10.0);
+
+    const testing::ProgramRun metal = testing::runInProcess(
+        monopole(3, "13 1E12"), testing::fixedClock(), Arithmetic::Precise);
+    const testing::ProgramRun perfect =
+        testing::runInProcess(monopole(2, ""), testing::fixedClock(), Arithmetic::Precise);
+    ASSERT_EQ(metal.status, 0) << metal.console;
+    ASSERT_EQ(perfect.status, 0) << perfect.console;
+    EXPECT_EQ(patternLines(metal.report), patternLines(perfect.report));
+    EXPECT_GT(verticalGainAt(perfect.report, 90), -10.0);  // a perfect ground keeps it
+}
+
 }  // namespace
 }  // namespace zantrix
