@@ -92,7 +92,10 @@ std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wave
                  "wire " + std::to_string(w) +
                      " is joined to the real ground, which the program takes as a perfect "
                      "contact: the resistance of the radials or the ground rod there must be "
-                     "given as a load on pulse " + std::to_string(pulse)});
+                     "given as a load on pulse " + std::to_string(pulse) +
+                     "; the reflection coefficients do not model the soil at the joint, so "
+                     "the impedance changes with the segment count and is not to be trusted: "
+                     "model elevated radials instead"});
             continue;
         }
         const double lowest = std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};

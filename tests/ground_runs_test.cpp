@@ -326,7 +326,10 @@ TEST(RealGround, IsAskedEchoedRefusedAndWarnedOf) {
     EXPECT_EQ(countOf(joined.report, " Warning: wire 1 is joined to the real ground, which the "
                                      "program takes as a perfect contact: the resistance of the "
                                      "radials or the ground rod there must be given as a load on "
-                                     "pulse 1"),
+                                     "pulse 1; the reflection coefficients do not model the soil "
+                                     "at the joint, so the impedance changes with the segment "
+                                     "count and is not to be trusted: model elevated radials "
+                                     "instead"),
               1u)
         << joined.report;
 }
