@@ -566,8 +566,9 @@ void PreparedModel::checkNetworks(const ModelResult& result) {
             p.crossed = n.crossed;
             p.shuntOne = n.shuntOne;
             p.shuntTwo = n.shuntTwo;
-            if (!std::isfinite(n.impedance) || n.impedance == 0.0)
-                refuse(what + " needs a finite characteristic impedance other than 0");
+            if (!std::isfinite(n.impedance) || !(n.impedance > 0.0))
+                refuse(what + " needs a finite characteristic impedance above 0 (a line with a "
+                              "half twist is `crossed`)");
             if (!std::isfinite(n.length))
                 refuse(what + " has a length that is not a finite number");
             if (!(n.velocityFactor > 0.0) || !std::isfinite(n.velocityFactor))
@@ -783,6 +784,13 @@ void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
     for (const std::string& w : rangeWarnings(p)) {
         out.warnings.push_back(w);
         out.warningCodes.push_back(warning_code::kRange);
+    }
+    if (!p.networks.empty() && !p.networkSystem.excitationSolved) {
+        out.warnings.push_back(
+            "the sources and the networks leave no solution: sources fix the voltages of "
+            "network ports that the networks tie together (a port shorted, or two sources on "
+            "ports joined by a line of no electrical length); every current is taken as 0");
+        out.warningCodes.push_back(warning_code::kNetworkConflict);
     }
     if (report_ != nullptr) {
         reportSourceData(p, *report_);

@@ -39,6 +39,8 @@ constexpr const char* kYesNo = "yes-no?";
 // The solution (app/health.h).
 constexpr const char* kHealth = "health";  // the double-precision shadow disagrees
 constexpr const char* kRange = "range";    // results beyond the range of the reals
+// The networks (solution/network_solver.h).
+constexpr const char* kNetworkConflict = "net-conflict";  // sources fix port voltages no network takes
 
 // The codes as one table cell: each code once, in the order first given,
 // separated by blanks ("khz? seg-long"); empty for none.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -132,7 +133,19 @@ bool factorInPlace(double* a, int n, int* pivots) {
             }
         const double* d = at(k, k);
         const double q = d[0] * d[0] + d[1] * d[1];
-        const double ire = d[0] / q, iim = -d[1] / q;
+        double ire = d[0] / q, iim = -d[1] / q;
+        if (!std::isnormal(q)) {
+            // The squares of a pivot this small (or large) leave the range
+            // of the reals: its reciprocal from the parts scaled by the
+            // larger first, and a pivot whose reciprocal is beyond the range
+            // as good as none.
+            const double scale = std::max(std::fabs(d[0]), std::fabs(d[1]));
+            const double pr = d[0] / scale, pi = d[1] / scale;
+            const double qs = pr * pr + pi * pi;
+            ire = (pr / qs) / scale;
+            iim = (-pi / qs) / scale;
+            if (!std::isfinite(ire) || !std::isfinite(iim)) return false;
+        }
         for (int i = k + 1; i < n; ++i) {
             double* e = at(i, k);
             const double re = e[0] * ire - e[1] * iim;

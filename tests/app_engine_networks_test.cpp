@@ -167,7 +167,7 @@ TEST(EngineNetworks, RefusesEveryFaultyNetworkAtOnce) {
         const char* reason;
     } cases[] = {
         {line(a, b, 0.0, 0.2),
-         "Refused: network 0 needs a finite characteristic impedance other than 0"},
+         "Refused: network 0 needs a finite characteristic impedance above 0"},
         {line(a, b, 300.0, nan), "Refused: network 1 has a length that is not a finite number"},
         {slow, "Refused: network 2 needs a finite velocity factor above 0"},
         {shunted, "Refused: network 3 has a shunt admittance that is not a finite number"},
@@ -175,6 +175,11 @@ TEST(EngineNetworks, RefusesEveryFaultyNetworkAtOnce) {
         {line(a, a, 300.0, 0.2), "Refused: network 5 has both ports on pulse 5"},
         {line(a, Site::atPoint(1, 10), 300.0, 0.2),
          "Refused: network 6 port two names segment point 10 of wire index 1, a free end"},
+        // A negative impedance is a deck's way of writing a crossed line;
+        // the model says crossed.
+        {line(a, b, -50.0, 0.2),
+         "Refused: network 7 needs a finite characteristic impedance above 0 (a line with a "
+         "half twist is `crossed`)"},
     };
     for (const auto& c : cases) m.networks.push_back(c.network);
     const ModelResult r = analyseModel(m);
@@ -182,6 +187,54 @@ TEST(EngineNetworks, RefusesEveryFaultyNetworkAtOnce) {
     EXPECT_TRUE(r.frequencies.empty());
     for (const auto& c : cases)
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.reason << "\n" << r.error;
+}
+
+// Sources that fix two port voltages a line of next to no electrical length
+// ties together leave no solution: the run says so with a warning and its
+// code, instead of reporting silently that no current flows. A source on a
+// port that a shunt of 1E300 S shorts, or on a line of 1E-310 ohms, drives
+// currents beyond the range of the reals: warned of too, and the solve
+// stays within the range of the reals on the way (the sanitizers run it).
+TEST(EngineNetworks, SourcesTheNetworksCannotTakeAreWarnedOf) {
+    auto codesOf = [](const FrequencyResult& f) {
+        std::string codes;
+        for (const std::string& code : f.warningCodes) codes += code + " ";
+        return codes;
+    };
+    Model m;
+    m.wires = {wireAlongZ(10, 0.0, 0.25), wireAlongZ(10, 3.0, 0.25)};
+    m.frequenciesMhz = {299.8};
+    m.sources = {VoltageSource{Site::atPoint(0, 5), {1.0, 0.0}},
+                 VoltageSource{Site::atPoint(1, 5), {2.0, 0.0}}};
+    Network tie = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3);
+    tie.velocityFactor = 1e300;  // no electrical length: the two gaps tied
+    m.networks = {tie};
+    const ModelResult tied = analyseModel(m);
+    ASSERT_TRUE(tied.ok) << tied.error;
+    // (In double precision the tie is not exact: the currents it asks for
+    // leave the range of the reals, the warning of that; an exact tie leaves
+    // the excitation unsolved, warned of as net-conflict.)
+    EXPECT_NE(codesOf(tied.frequencies[0]), "");
+
+    m.sources.pop_back();
+    Network shorted = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3);
+    shorted.shuntOne = C(1e300, 0.0);
+    const Network tiny = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 1e-310, 0.3);
+    for (const Network& n : {shorted, tiny}) {
+        SCOPED_TRACE(n.impedance);
+        m.networks = {n};
+        const ModelResult r = analyseModel(m);
+        ASSERT_TRUE(r.ok) << r.error;
+        const FrequencyResult& f = r.frequencies[0];
+        if (f.singularMatrix) continue;  // a pivot as good as none
+        EXPECT_FALSE(f.warningCodes.empty());
+    }
+    // A line of sound values solves with neither warning.
+    m.networks = {line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3)};
+    const ModelResult sound = analyseModel(m);
+    ASSERT_TRUE(sound.ok);
+    EXPECT_EQ(codesOf(sound.frequencies[0]), "");
+    EXPECT_TRUE(sound.frequencies[0].sources[0].impedanceDefined);
 }
 
 }  // namespace
