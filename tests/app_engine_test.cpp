@@ -460,7 +460,7 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
              m.networks = {Network{Network::Kind::TransmissionLine, Site::atPulse(2),
                                    Site::atPulse(3), 0.0}};
          },
-         "Refused: network 0 needs a finite characteristic impedance other than 0"},
+         "Refused: network 0 needs a finite characteristic impedance above 0"},
     };
     Model all = corner();
     std::string reasons;
