@@ -4,6 +4,7 @@
 // section of the report.
 
 #include <cmath>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,13 @@ struct WaveQuantities {
     Real wavelength;             // 299.8 / frequency, metres
     Real waveNumber;             // 2 pi / wavelength
     Real halfWaveNumberSquared;  // waveNumber^2 / 2
-    Real matrixScale;            // wavelength x 4.7778335
+    // wavelength x 4.7778335 in the default arithmetic. The precise one
+    // takes wavelength x eta0 / (8 pi^2), eta0 / (4 pi) being the far
+    // field's constant 29.979221: the written 4.7778335 stands for an
+    // impedance of free space 0.136 % above the one the far field radiates
+    // into, so that a lossless antenna radiated 0.9986 of its input power
+    // and every impedance was 0.136 % high.
+    Real matrixScale;
 };
 template <typename Real>
 WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
@@ -61,7 +68,10 @@ WaveQuantities<Real> waveQuantities(Real pi, Real frequencyMhz) {
     q.wavelength = S(W(ZK(299.8)) / W(frequencyMhz));
     q.waveNumber = S((W(pi) * W(ZK(2.0))) / W(q.wavelength));
     q.halfWaveNumberSquared = S((W(q.waveNumber) * W(q.waveNumber)) / W(ZK(2.0)));
-    q.matrixScale = S(W(q.wavelength) * W(ZK(4.7778335)));
+    if constexpr (std::is_same_v<Real, double>)
+        q.matrixScale = S(W(q.wavelength) * (W(ZK(29.979221)) / (W(pi) * W(ZK(2.0)))));
+    else
+        q.matrixScale = S(W(q.wavelength) * W(ZK(4.7778335)));
     return q;
 }
 

@@ -190,7 +190,7 @@ TEST(PreciseArithmetic, ThinAndCloseWiresKeepTheirRadiusAndSpacing) {
     const testing::ProgramRun written = run(dipole(20, "0.0001"), Arithmetic::Default);
     EXPECT_NE(written.console.find("Warning: the input impedance at pulse 10 is "),
               std::string::npos);
-    EXPECT_NE(written.console.find("66.0615 -j 52.9922 ohms in the precise arithmetic"),
+    EXPECT_NE(written.console.find("65.9717 -j 52.9202 ohms in the precise arithmetic"),
               std::string::npos)
         << written.console;
 }
@@ -265,8 +265,10 @@ TEST(PreciseArithmetic, WritesTheSameReportFormsAndConsole) {
     EXPECT_EQ(preciseConsole, formOf(single.console));
     const Impedance z = impedanceOf(single.report);
     const Impedance zp = impedanceOf(precise.report);
-    EXPECT_NEAR(zp.re, z.re, 0.05);
-    EXPECT_NEAR(zp.im, z.im, 0.05);
+    // The written arithmetic's impedance of free space is 0.136 % above the
+    // precise one's (setup/program_control.h): the two agree within that.
+    EXPECT_NEAR(zp.re, z.re, 0.002 * std::hypot(z.re, z.im));
+    EXPECT_NEAR(zp.im, z.im, 0.002 * std::hypot(z.re, z.im));
 }
 
 TEST(HealthCheck, ExamplesDrawNoWarning) {

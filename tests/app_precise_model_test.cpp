@@ -55,7 +55,11 @@ TEST(PreciseModel, FollowsTheTypedModel) {
         EXPECT_EQ(precise->wireRadius(w), static_cast<double>(typed->wireRadius(w)));
     }
     EXPECT_TRUE(close(precise->waveNumber, typed->waveNumber, typed->waveNumber));
-    EXPECT_TRUE(close(precise->matrixScale, typed->matrixScale, typed->matrixScale));
+    // The written scale, wavelength x 4.7778335, against the precise one,
+    // wavelength x eta0 / (8 pi^2) with eta0 / (4 pi) = 29.979221.
+    const double wavelength = 299.8 / precise->frequencyMhz;
+    EXPECT_EQ(precise->matrixScale, wavelength * (29.979221 / (precise->pi * 2.0)));
+    EXPECT_NEAR(typed->matrixScale / precise->matrixScale, 4.7778335 / 4.7713448, 1e-6);
     EXPECT_EQ(precise->environment, 2);
     EXPECT_NEAR(precise->loadValue(1).re, -20.0 / precise->matrixScale, 1e-15);
     EXPECT_NEAR(precise->loadValue(1).im, -100.0 / precise->matrixScale, 1e-15);

@@ -284,7 +284,7 @@ TEST(NecCommandsPeer, CheckOfAScattererComparesTheCrossSections) {
     // No source table; both cross sections in dBsm, in the backscatter
     // direction the example asks for.
     EXPECT_EQ(o.out.find("source  pulse"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("Maximum radar cross section (dBsm):\n  program: -0.94 at zenith 90.0"),
+    EXPECT_NE(o.out.find("Maximum radar cross section (dBsm):\n  program: -0.93 at zenith 90.0"),
               std::string::npos)
         << o.out;
     EXPECT_NE(o.out.find("NEC-2:   -0.7"), std::string::npos) << o.out;

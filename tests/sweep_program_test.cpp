@@ -211,7 +211,7 @@ TEST(SweepProgram, ThinDipoleIsThePreciseArithmeticsAnswer) {
     const auto [r, x] = reportedImpedance(program.report);
     EXPECT_EQ(formatF(csv.number(0, "r_ohm"), 11, 4), r);
     EXPECT_EQ(formatF(csv.number(0, "x_ohm"), 11, 4), x);
-    EXPECT_NEAR(csv.number(0, "x_ohm"), -52.99, 0.01);
+    EXPECT_NEAR(csv.number(0, "x_ohm"), -52.92, 0.01);
     removeFolder(sweep.folder);
 }
 
