@@ -131,6 +131,48 @@ TEST(NecDeckRun, ConvergeShowsTheChangeShrinking) {
     EXPECT_LT(changes[1], changes[0]);
 }
 
+// Over a real ground the reflection coefficients stand poorly for a wire
+// joined to it: a vertical over average soil and a small loop whose two
+// lower wires meet at the ground (a receiving loop's feed and load there)
+// come out far from a perfect contact and drift with refinement, the loop
+// even with a negative input resistance. Every wire that touches the
+// ground, also one that meets another wire there, says so once, with what
+// to do; none is told it comes within 0 wavelength of the ground.
+TEST(NecDeckRun, WiresJoinedToARealGroundAreWarnedWithWhatToDo) {
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {"CE\nGW 1 20 0 0 0 0 0 10.7 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"
+         "EX 0 1 1 0 1 0\nFR 0 1 0 0 7 0\nXQ\nEN\n",
+         {1}},
+        {"CE\nGW 1 8 0 0 8.5 5 0 1.5 0.0015\nGW 2 5 0 0 0 5 0 1.5 0.0015\n"
+         "GW 3 8 0 0 8.5 -5 0 1.5 0.0015\nGW 4 5 0 0 0 -5 0 1.5 0.0015\nGE 1\n"
+         "GN 0 0 0 0 12 0.01\nEX 0 4 1 0 1 0\nLD 4 2 1 1 470 0\nFR 0 1 0 0 1.8 0\nXQ\nEN\n",
+         {2, 4}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string path = ::testing::TempDir() + "joined" + std::to_string(c) + ".nec";
+        std::ofstream(path) << cases[c].first;
+        std::ostringstream out, notes;
+        RunSettings settings;
+        settings.deckPath = path;
+        settings.reportPath = ::testing::TempDir() + "joined" + std::to_string(c) + ".out";
+        ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+        const std::string text = out.str();
+        for (const int wire : cases[c].second) {
+            const std::string warning =
+                "Warning: wire " + std::to_string(wire) + " is joined to the real ground";
+            const size_t at = text.find(warning);
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find(warning, at + 1), std::string::npos) << "once: " << text;
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            for (const char* advice : {"the impedance is uncertain", "refining does not help",
+                                       "over perfect ground", "as a load on pulse "})
+                EXPECT_NE(line.find(advice), std::string::npos) << line;
+        }
+        EXPECT_EQ(text.find("within 0 wavelength"), std::string::npos) << text;
+    }
+}
+
 // A deck that does not map is refused with every blocker, and a run the
 // engine refuses passes the engine's "Refused:" lines on; nothing is
 // computed for it and the status says so.
