@@ -173,6 +173,48 @@ TEST(NecDeckRun, WiresJoinedToARealGroundAreWarnedWithWhatToDo) {
     }
 }
 
+// Segments shorter than twice the radius: a deck run says whether the
+// deck's own segments are that short or the refinement made them so, and
+// what to change, in the deck's terms (its GW card, --refine), never the
+// dialogue's "type".
+TEST(NecDeckRun, ShortSegmentsSayWhetherTheDeckOrTheRefinementMadeThem) {
+    struct Case {
+        const char* deck;
+        int refine;
+        std::vector<const char*> said;
+    };
+    const std::vector<Case> cases = {
+        // 9 segments (10 to put the feed on a pulse point) of 50 mm at 1 mm
+        // radius: fine until refined 40 times.
+        {"CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 5 0 1 0\nXQ\nEN\n",
+         40,
+         {"the segments of wire 1 ", "the deck's own segments (0.05 m) are long enough",
+          "--refine 40", "refine less"}},
+        // 9 segments of 2.2 mm at 2 mm radius: short as written.
+        {"CE\nGW 7 9 0 0 -0.01 0 0 0.01 0.002\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 7 5 0 1 0\nXQ\nEN\n",
+         1,
+         {"the segments of wire 1 ", "give fewer segments on the GW card of tag 7"}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string path = ::testing::TempDir() + "short" + std::to_string(c) + ".nec";
+        std::ofstream(path) << cases[c].deck;
+        std::ostringstream out, notes;
+        RunSettings settings;
+        settings.deckPath = path;
+        settings.reportPath = ::testing::TempDir() + "short" + std::to_string(c) + ".out";
+        settings.refine = cases[c].refine;
+        ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+        const std::string text = out.str();
+        const size_t at = text.find("Warning: the segments of wire 1 ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        for (const char* part : cases[c].said) EXPECT_NE(line.find(part), std::string::npos) << line;
+        EXPECT_EQ(line.find(" type "), std::string::npos) << line;
+        EXPECT_EQ(line.find("refine less") != std::string::npos, cases[c].refine > 1) << line;
+    }
+}
+
 // A deck that does not map is refused with every blocker, and a run the
 // engine refuses passes the engine's "Refused:" lines on; nothing is
 // computed for it and the status says so.
