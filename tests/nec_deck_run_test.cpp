@@ -131,6 +131,20 @@ TEST(NecDeckRun, ConvergeShowsTheChangeShrinking) {
     EXPECT_LT(changes[1], changes[0]);
 }
 
+// The console text of `zantrix-nec run` on a deck written to a file named
+// after `name` in the test folder, every wire's segments times refine.
+std::string runDeckText(const std::string& deck, const std::string& name, int refine = 1) {
+    const std::string path = ::testing::TempDir() + name + ".nec";
+    std::ofstream(path) << deck;
+    std::ostringstream out, notes;
+    RunSettings settings;
+    settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + name + ".out";
+    settings.refine = refine;
+    EXPECT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+    return out.str();
+}
+
 // Over a real ground the reflection coefficients stand poorly for a wire
 // joined to it: a vertical over average soil and a small loop whose two
 // lower wires meet at the ground (a receiving loop's feed and load there)
@@ -150,14 +164,7 @@ TEST(NecDeckRun, WiresJoinedToARealGroundAreWarnedWithWhatToDo) {
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);
-        const std::string path = ::testing::TempDir() + "joined" + std::to_string(c) + ".nec";
-        std::ofstream(path) << cases[c].first;
-        std::ostringstream out, notes;
-        RunSettings settings;
-        settings.deckPath = path;
-        settings.reportPath = ::testing::TempDir() + "joined" + std::to_string(c) + ".out";
-        ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
-        const std::string text = out.str();
+        const std::string text = runDeckText(cases[c].first, "joined" + std::to_string(c));
         for (const int wire : cases[c].second) {
             const std::string warning =
                 "Warning: wire " + std::to_string(wire) + " is joined to the real ground";
@@ -197,15 +204,8 @@ TEST(NecDeckRun, ShortSegmentsSayWhetherTheDeckOrTheRefinementMadeThem) {
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);
-        const std::string path = ::testing::TempDir() + "short" + std::to_string(c) + ".nec";
-        std::ofstream(path) << cases[c].deck;
-        std::ostringstream out, notes;
-        RunSettings settings;
-        settings.deckPath = path;
-        settings.reportPath = ::testing::TempDir() + "short" + std::to_string(c) + ".out";
-        settings.refine = cases[c].refine;
-        ASSERT_EQ(runDeck(settings, out, notes), 0) << notes.str();
-        const std::string text = out.str();
+        const std::string text =
+            runDeckText(cases[c].deck, "short" + std::to_string(c), cases[c].refine);
         const size_t at = text.find("Warning: the segments of wire 1 ");
         ASSERT_NE(at, std::string::npos) << text;
         const std::string line = text.substr(at, text.find('\n', at) - at);
