@@ -160,7 +160,9 @@ def main():
             if first and runs and peer_reads:
                 ran += 1
             if not runs:
-                refusal = next((l for l in text.splitlines() if l.strip()), "no output")
+                lines = [l for l in text.splitlines() if l.strip()]
+                refusal = next((l for l in lines if l.startswith("Refused")),
+                               lines[0] if lines else "no output")
                 status = "not run: " + refusal[:70]
                 dz = dg = []
             elif not peer_reads:
@@ -169,22 +171,40 @@ def main():
             else:
                 dz, dg = pair(peer, program)
                 status = "%d impedances paired" % len(dz)
-                for group in ["all"] + g:
+                # A run whose refinement made segments shorter than twice the
+                # radius measures the thin-wire model's breakdown, not the
+                # method: it is pooled apart.
+                broken = "made them short: refine less" in text
+                if broken:
+                    status += "; --refine %s breaks the thin-wire model" % k
+                for group in ["all"] + g + ([] if broken else ["all, thin wires"]):
                     zz, gg = pooled.setdefault((group, k), ([], []))
                     zz.extend(dz)
                     gg.extend(dg)
+                if "real ground" in g:
+                    # Against the peer's reflection-coefficient ground: the
+                    # deck's own GN 0, or the GN 0 variant of its GN 2.
+                    gn0_path = os.path.join(work, name + ".nec2c-gn0")
+                    gn0 = read_peer(gn0_path) if os.path.exists(gn0_path) else peer
+                    z0, g0 = pair(gn0, program)
+                    zz, gg = pooled.setdefault(("real ground vs GN 0", k), ([], []))
+                    zz.extend(z0)
+                    gg.extend(g0)
+                    if gn0 is not peer:
+                        status += "; against nec2c GN 0: median %s, worst %s %%, gain %s dB" % (
+                            fmt(z0), fmt(z0, True), fmt(g0, True))
             print("%-32s %-22s %-6s %8s %8s %8s  %s" % (
                 name if first else "", ",".join(g) if first else "", k,
                 fmt(dz), fmt(dz, True), fmt(dg, True), status))
             first = False
     print()
     print("nec2c reads %d of %d decks; zantrix-nec run runs %d of those" % (read, len(names), ran))
-    print("%-14s %-6s %8s %8s %8s %8s %8s" % ("group", "refine", "pairs", "medZ%", "worstZ%",
+    print("%-20s %-6s %8s %8s %8s %8s %8s" % ("group", "refine", "pairs", "medZ%", "worstZ%",
                                                "medG", "maxdG"))
-    for group in ["all", "real ground", "networks", "LD 5"]:
+    for group in ["all", "all, thin wires", "real ground", "real ground vs GN 0", "networks", "LD 5"]:
         for k in ks:
             zz, gg = pooled.get((group, k), ([], []))
-            print("%-14s %-6s %8d %8s %8s %8s %8s" % (group, k, len(zz), fmt(zz), fmt(zz, True),
+            print("%-20s %-6s %8d %8s %8s %8s %8s" % (group, k, len(zz), fmt(zz), fmt(zz, True),
                                                      fmt(gg), fmt(gg, True)))
 
 
