@@ -81,21 +81,39 @@ std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wave
     std::vector<CodedWarning> warnings;
     if (model.environment != 3) return warnings;
     for (int w = 1; w <= model.wireCount; ++w) {
-        const bool joined = model.wireEndConnection(w, 1) == -w || model.wireEndConnection(w, 2) == -w;
-        if (joined) {
+        // A wire is joined to the ground at an end that has its own image
+        // pulse there, or that meets other wires on the ground (the first of
+        // them holds the image pulse of the joint).
+        int end = 0;
+        for (int e = 1; e <= 2 && end == 0; ++e)
+            if (model.wireEndConnection(w, e) == -w || model.wireEndZ(w, e) == 0.0f) end = e;
+        if (end != 0) {
             // The pulse that spans the joint and its image.
             int pulse = 0;
-            for (int i = 1; i <= model.pulseCount && pulse == 0; ++i)
-                if (isGroundPulse(model, i) && pulseCentreWire(model, i) == w) pulse = i;
-            warnings.push_back(
-                {warning_code::kGroundJoint,
-                 "wire " + std::to_string(w) +
-                     " is joined to the real ground, which the program takes as a perfect "
-                     "contact: the resistance of the radials or the ground rod there must be "
-                     "given as a load on pulse " + std::to_string(pulse) +
-                     "; the reflection coefficients do not model the soil at the joint, so "
-                     "the impedance changes with the segment count and is not to be trusted: "
-                     "model elevated radials instead"});
+            for (int i = 1; i <= model.pulseCount && pulse == 0; ++i) {
+                if (!isGroundPulse(model, i)) continue;
+                const int c = pulseCentrePoint(model, i);
+                if (float(model.pointX(c)) == model.wireEndX(w, end) &&
+                    float(model.pointY(c)) == model.wireEndY(w, end))
+                    pulse = i;
+            }
+            // The joint's pulse carries its own image half as a perfect
+            // contact, while the images of the wire's other pulses are
+            // weighted by the reflection coefficients: where the two images
+            // meet, half a segment below the ground, their charges do not
+            // cancel, and that charge comes nearer as the segments shrink.
+            // The reactance then grows with every halving of the segments
+            // and the resistance can come out negative (a receiving loop
+            // fed and loaded at the ground: -2076 + j5015 ohms at 1.8 MHz).
+            std::string warning =
+                "wire " + std::to_string(w) +
+                " is joined to the real ground: the reflection coefficients stand poorly for a "
+                "joint, so the impedance is uncertain (its resistance can even come out "
+                "negative) and refining does not help; compute it over perfect ground with the "
+                "resistance of the radials or the ground rod as a load";
+            if (pulse != 0) warning += " on pulse " + std::to_string(pulse);
+            warning += ", or raise it on elevated radials";
+            warnings.push_back({warning_code::kGroundJoint, warning});
             continue;
         }
         const double lowest = std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};

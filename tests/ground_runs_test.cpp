@@ -323,13 +323,13 @@ TEST(RealGround, IsAskedEchoedRefusedAndWarnedOf) {
             controlAndPattern(14.15, 3, "13 0.005", "1\n1 1 0\n"),
         testing::fixedClock(), Arithmetic::Precise);
     EXPECT_EQ(joined.status, 0) << joined.console;
-    EXPECT_EQ(countOf(joined.report, " Warning: wire 1 is joined to the real ground, which the "
-                                     "program takes as a perfect contact: the resistance of the "
-                                     "radials or the ground rod there must be given as a load on "
-                                     "pulse 1; the reflection coefficients do not model the soil "
-                                     "at the joint, so the impedance changes with the segment "
-                                     "count and is not to be trusted: model elevated radials "
-                                     "instead"),
+    EXPECT_EQ(countOf(joined.report, " Warning: wire 1 is joined to the real ground: the "
+                                     "reflection coefficients stand poorly for a joint, so the "
+                                     "impedance is uncertain (its resistance can even come out "
+                                     "negative) and refining does not help; compute it over "
+                                     "perfect ground with the resistance of the radials or the "
+                                     "ground rod as a load on pulse 1, or raise it on elevated "
+                                     "radials\r\n"),
               1u)
         << joined.report;
 }

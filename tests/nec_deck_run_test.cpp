@@ -131,6 +131,90 @@ TEST(NecDeckRun, ConvergeShowsTheChangeShrinking) {
     EXPECT_LT(changes[1], changes[0]);
 }
 
+// The console text of `zantrix-nec run` on a deck written to a file named
+// after `name` in the test folder, every wire's segments times refine.
+std::string runDeckText(const std::string& deck, const std::string& name, int refine = 1) {
+    const std::string path = ::testing::TempDir() + name + ".nec";
+    std::ofstream(path) << deck;
+    std::ostringstream out, notes;
+    RunSettings settings;
+    settings.deckPath = path;
+    settings.reportPath = ::testing::TempDir() + name + ".out";
+    settings.refine = refine;
+    EXPECT_EQ(runDeck(settings, out, notes), 0) << notes.str();
+    return out.str();
+}
+
+// Over a real ground the reflection coefficients stand poorly for a wire
+// joined to it: a vertical over average soil and a small loop whose two
+// lower wires meet at the ground (a receiving loop's feed and load there)
+// come out far from a perfect contact and drift with refinement, the loop
+// even with a negative input resistance. Every wire that touches the
+// ground, also one that meets another wire there, says so once, with what
+// to do; none is told it comes within 0 wavelength of the ground.
+TEST(NecDeckRun, WiresJoinedToARealGroundAreWarnedWithWhatToDo) {
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {"CE\nGW 1 20 0 0 0 0 0 10.7 0.001\nGE 1\nGN 0 0 0 0 13 0.005\n"
+         "EX 0 1 1 0 1 0\nFR 0 1 0 0 7 0\nXQ\nEN\n",
+         {1}},
+        {"CE\nGW 1 8 0 0 8.5 5 0 1.5 0.0015\nGW 2 5 0 0 0 5 0 1.5 0.0015\n"
+         "GW 3 8 0 0 8.5 -5 0 1.5 0.0015\nGW 4 5 0 0 0 -5 0 1.5 0.0015\nGE 1\n"
+         "GN 0 0 0 0 12 0.01\nEX 0 4 1 0 1 0\nLD 4 2 1 1 470 0\nFR 0 1 0 0 1.8 0\nXQ\nEN\n",
+         {2, 4}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string text = runDeckText(cases[c].first, "joined" + std::to_string(c));
+        for (const int wire : cases[c].second) {
+            const std::string warning =
+                "Warning: wire " + std::to_string(wire) + " is joined to the real ground";
+            const size_t at = text.find(warning);
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find(warning, at + 1), std::string::npos) << "once: " << text;
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            for (const char* advice : {"the impedance is uncertain", "refining does not help",
+                                       "over perfect ground", "as a load on pulse "})
+                EXPECT_NE(line.find(advice), std::string::npos) << line;
+        }
+        EXPECT_EQ(text.find("within 0 wavelength"), std::string::npos) << text;
+    }
+}
+
+// Segments shorter than twice the radius: a deck run says whether the
+// deck's own segments are that short or the refinement made them so, and
+// what to change, in the deck's terms (its GW card, --refine), never the
+// dialogue's "type".
+TEST(NecDeckRun, ShortSegmentsSayWhetherTheDeckOrTheRefinementMadeThem) {
+    struct Case {
+        const char* deck;
+        int refine;
+        std::vector<const char*> said;
+    };
+    const std::vector<Case> cases = {
+        // 9 segments (10 to put the feed on a pulse point) of 50 mm at 1 mm
+        // radius: fine until refined 40 times.
+        {"CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 5 0 1 0\nXQ\nEN\n",
+         40,
+         {"the segments of wire 1 ", "the deck's own segments (0.05 m) are long enough",
+          "--refine 40", "refine less"}},
+        // 9 segments of 2.2 mm at 2 mm radius: short as written.
+        {"CE\nGW 7 9 0 0 -0.01 0 0 0.01 0.002\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 7 5 0 1 0\nXQ\nEN\n",
+         1,
+         {"the segments of wire 1 ", "give fewer segments on the GW card of tag 7"}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string text =
+            runDeckText(cases[c].deck, "short" + std::to_string(c), cases[c].refine);
+        const size_t at = text.find("Warning: the segments of wire 1 ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        for (const char* part : cases[c].said) EXPECT_NE(line.find(part), std::string::npos) << line;
+        EXPECT_EQ(line.find(" type "), std::string::npos) << line;
+        EXPECT_EQ(line.find("refine less") != std::string::npos, cases[c].refine > 1) << line;
+    }
+}
+
 // A deck that does not map is refused with every blocker, and a run the
 // engine refuses passes the engine's "Refused:" lines on; nothing is
 // computed for it and the status says so.

@@ -6,7 +6,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/records.h"
 #include "core/staged_file.h"
+#include "core/warning_codes.h"
 #include "tools/nec/deck_import.h"
 
 namespace zantrix::nec {
@@ -78,8 +80,33 @@ PatternMaximum patternMaximum(const FrequencyResult& f) {
     return m;
 }
 
+// A structure warning in the deck's terms. Segments shorter than twice the
+// radius are either the deck's own (with any added to put a feed on a pulse
+// point: fewer segments on its GW card) or made so by --refine: the warning
+// says which, and what to change, in place of the dialogue's advice.
+std::string deckWarning(const Model& m, int refine, const std::string& text,
+                        const std::string& code) {
+    const std::string head = "the segments of wire ";
+    const size_t advice = text.find("; use fewer segments");
+    if (code != warning_code::kThickWire || text.compare(0, head.size(), head) != 0 ||
+        advice == std::string::npos)
+        return text;
+    const size_t wire = std::stoul(text.substr(head.size())) - 1;
+    if (wire >= m.wires.size()) return text;
+    const ModelWire& w = m.wires[wire];
+    const double dx = w.endTwo.x - w.endOne.x, dy = w.endTwo.y - w.endOne.y,
+                 dz = w.endTwo.z - w.endOne.z;
+    const double own = std::sqrt(dx * dx + dy * dy + dz * dz) / w.segments;
+    if (refine <= 1 || own < 2.0 * w.radius)
+        return text.substr(0, advice) + "; give fewer segments on the GW card of tag " +
+               std::to_string(w.tag) + " (or check that its radius is in metres)";
+    return text.substr(0, advice) + "; the deck's own segments (" +
+           formatShort(static_cast<float>(own)) + " m) are long enough, --refine " +
+           std::to_string(refine) + " made them short: refine less";
+}
+
 void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t index,
-                     std::ostream& out) {
+                     int refine, std::ostream& out) {
     const Model& m = run.model;
     const bool scatterer = m.problem == Model::Problem::Scatterer;
     out << "Run " << index + 1 << " (executed at line " << run.executedAt << "): " << m.wires.size()
@@ -93,7 +120,11 @@ void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t 
             << nec.polarisation;
     }
     out << "\n";
-    for (const std::string& w : result.warnings) out << "Warning: " << w << "\n";
+    for (size_t w = 0; w < result.warnings.size(); ++w)
+        out << "Warning: "
+            << deckWarning(m, refine, result.warnings[w],
+                           w < result.warningCodes.size() ? result.warningCodes[w] : "")
+            << "\n";
     if (scatterer)
         out << "  " << std::left << std::setw(12) << "MHz"
             << "maximum radar cross section\n";
@@ -216,7 +247,7 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
         }
         for (const std::string& n : result.notes)
             notes << "Note: run " << k + 1 << ": " << n << "\n";
-        writeRunSummary(run, result, k, out);
+        writeRunSummary(run, result, k, settings.refine, out);
         if (settings.converge && model.problem == Model::Problem::Antenna) {
             std::vector<int> refinements{settings.refine, 2 * settings.refine, 4 * settings.refine};
             std::vector<ModelResult> results{result};
