@@ -77,12 +77,13 @@ const Factorisation& factorisation(int threads) {
 }
 
 // The threads worth giving the library for a matrix of order n out of the
-// run's `threads`: one for every 500 unknowns. Its threads wait for work
+// run's `threads`: one for every 250 unknowns. Its threads wait for work
 // by spinning, and on a machine shared with other work more threads than
 // the matrix can keep busy made the factorisation slower, not faster (300
-// unknowns on 15 threads: 0.8 to 1.7 s against 0.01 s on one).
+// unknowns on 15 threads: 0.8 to 1.7 s against 0.01 s on one). At 2,002
+// unknowns 8 threads took 0.27 s for the whole run, where 4 took 0.33 s.
 int factorisationThreads(int threads, int n) {
-    const int useful = n / 500 > 1 ? n / 500 : 1;
+    const int useful = n / 250 > 1 ? n / 250 : 1;
     return threads < useful ? (threads < 1 ? 1 : threads) : useful;
 }
 
