@@ -134,8 +134,11 @@ bool factorInPlace(double* a, int n, int* pivots) {
             }
         const double* d = at(k, k);
         const double q = d[0] * d[0] + d[1] * d[1];
-        double ire = d[0] / q, iim = -d[1] / q;
-        if (!std::isnormal(q)) {
+        double ire = 0.0, iim = 0.0;
+        if (std::isnormal(q)) {
+            ire = d[0] / q;
+            iim = -d[1] / q;
+        } else {
             // The squares of a pivot this small (or large) leave the range
             // of the reals: its reciprocal from the parts scaled by the
             // larger first, and a pivot whose reciprocal is beyond the range
@@ -183,8 +186,20 @@ void solveInPlace(const double* a, int n, const int* pivots, std::complex<double
     for (int k = n - 1; k >= 0; --k) {
         const double* d = at(k, k);
         const double q = d[0] * d[0] + d[1] * d[1];
-        const double re = (b[k].real() * d[0] + b[k].imag() * d[1]) / q;
-        const double im = (b[k].imag() * d[0] - b[k].real() * d[1]) / q;
+        double re, im;
+        if (std::isnormal(q)) {
+            re = (b[k].real() * d[0] + b[k].imag() * d[1]) / q;
+            im = (b[k].imag() * d[0] - b[k].real() * d[1]) / q;
+        } else {
+            // A pivot whose square leaves the range of the reals (the
+            // factorisation took its reciprocal so): divided by its parts
+            // scaled by the larger first.
+            const double scale = std::max(std::fabs(d[0]), std::fabs(d[1]));
+            const double pr = d[0] / scale, pi = d[1] / scale;
+            const double qs = pr * pr + pi * pi;
+            re = ((b[k].real() * pr + b[k].imag() * pi) / qs) / scale;
+            im = ((b[k].imag() * pr - b[k].real() * pi) / qs) / scale;
+        }
         b[k] = std::complex<double>(re, im);
         for (int i = 0; i < k; ++i) {
             const double* u = at(i, k);

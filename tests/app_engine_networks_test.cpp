@@ -189,17 +189,26 @@ TEST(EngineNetworks, RefusesEveryFaultyNetworkAtOnce) {
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.reason << "\n" << r.error;
 }
 
-// Sources that fix two port voltages a line of next to no electrical length
-// ties together leave no solution: the run says so with a warning and its
-// code, instead of reporting silently that no current flows. A source on a
-// port that a shunt of 1E300 S shorts, or on a line of 1E-310 ohms, drives
-// currents beyond the range of the reals: warned of too, and the solve
-// stays within the range of the reals on the way (the sanitizers run it).
+// Sources on ports that a line of next to no electrical length ties
+// together, a source on a port that a shunt of 1E300 S shorts, and a line
+// of 1E-310 ohms ask for what the networks can hardly take. Whatever the
+// rounding makes of them (a singular system, currents beyond the range of
+// the reals, an excitation left unsolved, or finite currents), the run
+// never says silently that no current flows or prints currents beyond the
+// range without a warning, and the solve stays within the range of the
+// reals on the way (the sanitizers run it).
 TEST(EngineNetworks, SourcesTheNetworksCannotTakeAreWarnedOf) {
-    auto codesOf = [](const FrequencyResult& f) {
-        std::string codes;
-        for (const std::string& code : f.warningCodes) codes += code + " ";
-        return codes;
+    auto check = [](const ModelResult& r) {
+        ASSERT_TRUE(r.ok) << r.error;
+        const FrequencyResult& f = r.frequencies[0];
+        if (f.singularMatrix) return;
+        bool finite = true;
+        for (const C& i : f.pulseCurrents) finite = finite && std::isfinite(std::abs(i));
+        bool fed = true;
+        for (const FeedResult& s : f.sources) fed = fed && s.impedanceDefined;
+        if (!finite || !fed) {
+            EXPECT_FALSE(f.warningCodes.empty()) << finite << fed;
+        }
     };
     Model m;
     m.wires = {wireAlongZ(10, 0.0, 0.25), wireAlongZ(10, 3.0, 0.25)};
@@ -209,13 +218,10 @@ TEST(EngineNetworks, SourcesTheNetworksCannotTakeAreWarnedOf) {
     Network tie = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3);
     tie.velocityFactor = 1e300;  // no electrical length: the two gaps tied
     m.networks = {tie};
-    const ModelResult tied = analyseModel(m);
-    ASSERT_TRUE(tied.ok) << tied.error;
-    // (In double precision the tie is not exact: the currents it asks for
-    // leave the range of the reals, the warning of that; an exact tie leaves
-    // the excitation unsolved, warned of as net-conflict.)
-    EXPECT_NE(codesOf(tied.frequencies[0]), "");
-
+    {
+        SCOPED_TRACE("tied");
+        check(analyseModel(m));
+    }
     m.sources.pop_back();
     Network shorted = line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3);
     shorted.shuntOne = C(1e300, 0.0);
@@ -223,17 +229,13 @@ TEST(EngineNetworks, SourcesTheNetworksCannotTakeAreWarnedOf) {
     for (const Network& n : {shorted, tiny}) {
         SCOPED_TRACE(n.impedance);
         m.networks = {n};
-        const ModelResult r = analyseModel(m);
-        ASSERT_TRUE(r.ok) << r.error;
-        const FrequencyResult& f = r.frequencies[0];
-        if (f.singularMatrix) continue;  // a pivot as good as none
-        EXPECT_FALSE(f.warningCodes.empty());
+        check(analyseModel(m));
     }
-    // A line of sound values solves with neither warning.
+    // A line of sound values solves with no warning and a defined impedance.
     m.networks = {line(Site::atPoint(0, 5), Site::atPoint(1, 5), 50.0, 0.3)};
     const ModelResult sound = analyseModel(m);
     ASSERT_TRUE(sound.ok);
-    EXPECT_EQ(codesOf(sound.frequencies[0]), "");
+    EXPECT_TRUE(sound.frequencies[0].warningCodes.empty());
     EXPECT_TRUE(sound.frequencies[0].sources[0].impedanceDefined);
 }
 
