@@ -1,7 +1,8 @@
 // Tests of decks run directly by the engine: the runs of a deck whose load
 // comes after its XQ, the summary and the refusals of `zantrix-nec run`, and
 // a trap dipole swept across its two bands against nec2c's FR sweep of the
-// same deck (skipped when nec2c is not installed).
+// same deck (skipped when nec2c is not installed), and the decks of
+// tests/networks/ with their TL and NT cards against nec2c's figures.
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,138 @@ TEST(NecDeckPeer, TrapDipoleResonatesInBothBandsWithThePeer) {
     // The two bands: below the traps' resonance, and near it.
     EXPECT_LT(b[0].frequencyMhz, 150.0);
     EXPECT_GT(b[1].frequencyMhz, 180.0);
+}
+
+
+// --- The decks of tests/networks/ against the peer ------------------------------
+
+// The text of a deck of tests/networks/.
+std::string networksDeck(const std::string& name) {
+    const std::string path = std::string(ZANTRIX_SOURCE_DIR) + "/tests/networks/" + name + ".nec";
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << path;
+    return text;
+}
+
+// A deck of tests/networks/ read by the deck reader and analysed as
+// `zantrix-nec run` analyses it: the first source's impedance at each of
+// its frequencies.
+std::vector<std::complex<double>> networksDeckImpedances(const std::string& name) {
+    const DeckModels deck = deckModels(networksDeck(name));
+    EXPECT_EQ(deck.refusal, "") << name;
+    if (!deck.refusal.empty() || deck.runs.size() != 1) {
+        ADD_FAILURE() << name << ": " << deck.runs.size() << " runs";
+        return {};
+    }
+    Model model = deck.runs[0].model;
+    model.options.refine = 1;
+    const ModelResult result = analyseModel(model);
+    EXPECT_TRUE(result.ok) << name << ": " << result.error;
+    std::vector<std::complex<double>> z;
+    for (const FrequencyResult& f : result.frequencies) {
+        EXPECT_FALSE(f.singularMatrix) << name;
+        EXPECT_FALSE(f.sources.empty()) << name;
+        if (f.sources.empty()) continue;
+        EXPECT_TRUE(f.sources[0].impedanceDefined) << name;
+        z.push_back(f.sources[0].impedance);
+    }
+    return z;
+}
+
+// Each deck with TL or NT cards, and the same structures without them,
+// against the input impedance nec2c printed for the same deck
+// (`nec2c -i DECK -o OUT`, one figure a frequency). The deck reader moves
+// each feed onto a pulse point (22 segments for a dipole's 21), so the
+// structures without lines differ from the peer by the pulse basis alone:
+// up to 8.3 % (the log-periodic's elements at 300 MHz), the short wire's
+// own gap 16 % (a pulse on 4 segments against the peer's 3). The decks with
+// lines agree within the same 10 %: a line of the wrong length, a crossed
+// line taken straight, a stub's short at its far end lost or a line
+// related only at the first frequency of a sweep each moves the impedance
+// far further (the crossed and straight pair differ by a factor of two).
+using C = std::complex<double>;
+struct NetworkDeckCase {
+    const char* deck;
+    double tolerance;     // relative to the peer's |Z|
+    std::vector<C> peer;  // ohms, as nec2c printed them, one a frequency
+};
+// clang-format off
+const std::vector<NetworkDeckCase> kNetworkDecks = {
+    // Without lines: what the pulse basis alone explains.
+    {"dipole",                     0.10, {C(84.823, 48.033)}},
+    {"pair",                       0.10, {C(106.03, 65.091)}},
+    {"short_wire",                 0.20, {C(0.11856, -3511.3)}},
+    {"log_periodic_elements",      0.10, {C(6.8817, -60.844)}},
+    {"log_periodic_band_elements", 0.10, {C(7.1047, -59.972), C(39.266, 42.352), C(72.516, 135.39)}},
+    // The dipole fed through a line from the short wire, or a stub across its feed.
+    {"quarter_wave",               0.10, {C(605.77, -525.39)}},
+    {"quarter_wave_loaded",        0.10, {C(450.67, -312.75)}},
+    {"half_wave",                  0.10, {C(87.183, 46.573)}},
+    {"two_port",                   0.10, {C(237.07, -387.66)}},
+    {"shorted_stub",               0.10, {C(7.8215, 28.548)}},
+    // Two dipoles, the second fed from the first.
+    {"pair_half_wave",             0.10, {C(27.263, 46.328)}},
+    {"pair_half_wave_crossed",     0.10, {C(55.560, 2.4339)}},
+    {"pair_line",                  0.10, {C(63.677, 18.435)}},
+    {"pair_line_crossed",          0.10, {C(120.04, 66.293)}},
+    {"pair_two_port",              0.10, {C(63.677, 18.435)}},
+    {"pair_two_port_crossed",      0.10, {C(120.04, 66.293)}},
+    // The log-periodic fed through its crossed lines.
+    {"log_periodic",               0.10, {C(22.478, -14.079)}},
+    {"log_periodic_band",          0.10, {C(22.324, -13.778), C(18.419, 32.764), C(8.5850, -17.760)}},
+};
+// clang-format on
+
+TEST(NecDeckPeer, TheNetworkDecksAgreeWithThePeer) {
+    for (const NetworkDeckCase& c : kNetworkDecks) {
+        SCOPED_TRACE(c.deck);
+        const std::vector<C> ours = networksDeckImpedances(c.deck);
+        ASSERT_EQ(ours.size(), c.peer.size());
+        for (size_t f = 0; f < ours.size(); ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_LT(std::abs(ours[f] - c.peer[f]), c.tolerance * std::abs(c.peer[f]))
+                << ours[f] << " against nec2c's " << c.peer[f];
+        }
+    }
+}
+
+// The figures above are what nec2c prints for the decks as they stand
+// (to its five digits), so that an edited deck cannot keep a stale figure.
+TEST(NecDeckPeer, TheNetworkDecksFiguresAreThePeers) {
+    const std::string peer = findPeer();
+    if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
+    for (const NetworkDeckCase& c : kNetworkDecks) {
+        SCOPED_TRACE(c.deck);
+        const PeerRun run = runPeer(peer, networksDeck(c.deck));
+        ASSERT_TRUE(run.ran) << run.console;
+        const std::vector<PeerSource> sources = readPeerOutput(run.output).sources;
+        ASSERT_EQ(sources.size(), c.peer.size());
+        for (size_t f = 0; f < sources.size(); ++f) {
+            SCOPED_TRACE(f);
+            const C printed(sources[f].resistance, sources[f].reactance);
+            EXPECT_LT(std::abs(printed - c.peer[f]), 1e-4 * std::abs(c.peer[f])) << printed;
+        }
+    }
+}
+
+// An NT card of a line's admittances is that line: the pair fed through
+// the two-port of a 0.3 m 300-ohm line, straight and crossed (y12
+// negated), gives the TL deck's impedance to the card's seven digits, as
+// the peer's figures for the two decks are the same.
+TEST(NecDeckRun, ALinesTwoPortIsTheLine) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"pair_two_port", "pair_line"},
+        {"pair_two_port_crossed", "pair_line_crossed"},
+    };
+    for (const auto& [twoPort, line] : cases) {
+        SCOPED_TRACE(twoPort);
+        const std::vector<std::complex<double>> a = networksDeckImpedances(twoPort);
+        const std::vector<std::complex<double>> b = networksDeckImpedances(line);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_LT(std::abs(a[0] - b[0]), 1e-5 * std::abs(b[0])) << a[0] << " against " << b[0];
+    }
 }
 
 }  // namespace
