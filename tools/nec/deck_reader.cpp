@@ -376,21 +376,7 @@ public:
                 const auto [wire, segment] = site("EX", s.tag, s.segment);
                 deck.sources.push_back({wire, segment, s.real, s.imag});
             });
-        // Every load card's segments counted before any load is made.
-        long long loads = 0;
-        bool tooMany = false;
-        for (const PendingLoad& l : pendingLoads_)
-            attempt(l.line, [&] {
-                const auto [from, to] = loadRange(l);
-                if (to >= from) loads += static_cast<long long>(to) - from + 1;
-                if (loads > kMostLoads) {
-                    tooMany = true;
-                    refuse("LD " + std::to_string(l.type), "the load cards load more than " +
-                                                              std::to_string(kMostLoads) +
-                                                              " segments");
-                }
-            });
-        if (tooMany) return;
+        if (!loadCountFits(pendingLoads_, blockers)) return;
         for (const PendingLoad& l : pendingLoads_) attempt(l.line, [&] { addLoads(l); });
     }
 
@@ -412,6 +398,24 @@ private:
         double a, b, c;
         int line;
     };
+    // Every load card's segments counted before any load is made: false,
+    // with the refusal, when together they load more than kMostLoads.
+    bool loadCountFits(const std::vector<PendingLoad>& pending, std::vector<Blocker>& blockers) {
+        long long loads = 0;
+        bool tooMany = false;
+        for (const PendingLoad& l : pending)
+            tryStep(blockers, l.line, [&] {
+                const auto [from, to] = loadRange(l);
+                if (to >= from) loads += static_cast<long long>(to) - from + 1;
+                if (loads > kMostLoads) {
+                    tooMany = true;
+                    refuse("LD " + std::to_string(l.type), "the load cards load more than " +
+                                                              std::to_string(kMostLoads) +
+                                                              " segments");
+                }
+            });
+        return !tooMany;
+    }
     // A card of a later run: its line and its name with its type.
     struct LaterCard {
         int line;
@@ -530,20 +534,7 @@ private:
                     const auto [wire, segment] = site("EX", p.tag, p.segment);
                     run.sources.push_back({wire, segment, p.real, p.imag});
                 });
-            long long loads = 0;
-            bool tooMany = false;
-            for (const PendingLoad& l : s.loads)
-                attempt(l.line, [&] {
-                    const auto [from, to] = loadRange(l);
-                    if (to >= from) loads += static_cast<long long>(to) - from + 1;
-                    if (loads > kMostLoads) {
-                        tooMany = true;
-                        refuse("LD " + std::to_string(l.type), "the load cards load more than " +
-                                                                   std::to_string(kMostLoads) +
-                                                                   " segments");
-                    }
-                });
-            if (!tooMany)
+            if (loadCountFits(s.loads, blockers))
                 for (const PendingLoad& l : s.loads) attempt(l.line, [&] { addLoads(l, run); });
             for (const PendingNetwork& p : s.networks)
                 attempt(p.cardLine, [&] {
