@@ -881,6 +881,40 @@ void PreparedModel::reportStructure() {
 // The records of a pass from its program control to its loads, and its
 // start stamp: the values as the dialogue's single-precision fields hold
 // them, each load at this frequency.
+// One line for each network of the pass, after the loads: its kind, its
+// two pulses and its values as the solve takes them.
+void reportNetworks(Report& report, const std::vector<PulseNetwork>& networks) {
+    auto number = [](double v) { return formatShort(static_cast<float>(v)); };
+    auto complex = [&](std::complex<double> v) {
+        std::string text(1, '(');
+        text += number(v.real());
+        text += ", ";
+        text += number(v.imag());
+        text += ')';
+        return text;
+    };
+    for (size_t k = 0; k < networks.size(); ++k) {
+        const PulseNetwork& n = networks[k];
+        std::string line = " Network " + std::to_string(k + 1) + ": ";
+        const std::string ports =
+            "pulse " + std::to_string(n.pulseOne) + " to pulse " + std::to_string(n.pulseTwo);
+        if (n.kind == PulseNetwork::Kind::Line) {
+            line += "transmission line, " + ports + ", " + number(n.impedance) + " ohms, " +
+                    (n.length > 0.0 ? number(n.length) + " m"
+                                    : std::string("the distance between the ports")) +
+                    ", velocity factor " + number(n.velocityFactor) +
+                    (n.crossed ? ", crossed" : "");
+            if (n.shuntOne != std::complex<double>(0.0, 0.0) ||
+                n.shuntTwo != std::complex<double>(0.0, 0.0))
+                line += ", shunts " + complex(n.shuntOne) + " and " + complex(n.shuntTwo) + " S";
+        } else {
+            line += "two-port, " + ports + ", Y11 " + complex(n.y11) + ", Y12 " + complex(n.y12) +
+                    ", Y22 " + complex(n.y22) + " S";
+        }
+        report.record(line);
+    }
+}
+
 void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength) {
     Dialogue& d = *report_;
     const Model& m = model_;
@@ -908,6 +942,7 @@ void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength
                  static_cast<float>(z.real()), static_cast<float>(z.imag()));
     }
     echoWireConductivity(d.report, *typed_);
+    reportNetworks(d.report, networks_);
     stampStart(*typed_, d);
 }
 

@@ -239,5 +239,34 @@ TEST(EngineNetworks, SourcesTheNetworksCannotTakeAreWarnedOf) {
     EXPECT_TRUE(sound.frequencies[0].sources[0].impedanceDefined);
 }
 
+// The report names every network after the loads, with its pulses and the
+// values the solve takes, so that a report documents its input.
+TEST(EngineNetworks, TheReportListsEveryNetwork) {
+    Model m;
+    m.wires = {wireAlongZ(10, 0.0, 0.25), wireAlongZ(10, 0.3, 0.25)};
+    m.frequenciesMhz = {299.8};
+    m.sources.push_back(VoltageSource{Site::atPoint(0, 5), {1.0, 0.0}});
+    Network port;
+    port.kind = Network::Kind::TwoPort;
+    port.one = Site::atPoint(0, 5);
+    port.two = Site::atPoint(1, 5);
+    port.y11 = C(0.0, -0.02);
+    port.y12 = C(0.0, 0.01);
+    port.y22 = C(0.0, -0.02);
+    m.networks = {line(Site::atPoint(0, 5), Site::atPoint(1, 5), 300.0, 0.0, true), port};
+    std::ostringstream report;
+    const ModelResult r = reportModel(m, report);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string text = report.str();
+    EXPECT_NE(text.find(" Network 1: transmission line, pulse 5 to pulse 14, 300 ohms, the "
+                        "distance between the ports, velocity factor 1, crossed"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" Network 2: two-port, pulse 5 to pulse 14, Y11 (0, -0.02), Y12 (0, 0.01), "
+                        "Y22 (0, -0.02) S"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace zantrix
