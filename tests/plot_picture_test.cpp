@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "tests/plot_test_support.h"
-#include "tools/plot/report_fixture.h"
-#include "tools/plot/report_reader.h"
+#include "tests/report_fixture.h"
+#include "report/report_reader.h"
 
 namespace zantrix::plot {
 namespace {

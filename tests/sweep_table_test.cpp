@@ -2,8 +2,8 @@
 // quantities against the reference impedance, the CSV columns, the
 // Touchstone lines, and the gain and front-to-back of a pattern.
 
-#include "tools/plot/pattern_cuts.h"
-#include "tools/sweep/sweep_table.h"
+#include "report/pattern_cuts.h"
+#include "programs/sweep/sweep_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "tools/sweep/point_reduction.h"
+#include "programs/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
 namespace {
