@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string trimmedColumns(std::string_view record, size_t first, size_t width) 
     return std::string(part.substr(b, e - b + 1));
 }
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 struct FieldResult {
     std::optional<double> value;  // set when the field reads as a number
@@ -31,4 +31,4 @@ bool blankColumns(std::string_view record, size_t first, size_t width);
 // removed; empty when the record is shorter.
 std::string trimmedColumns(std::string_view record, size_t first, size_t width);
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

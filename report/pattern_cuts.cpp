@@ -6,7 +6,7 @@
 
 #include "report/svg_text.h"
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 namespace {
 
@@ -108,12 +108,7 @@ std::optional<double> halfPowerOffset(const Cut& cut, size_t m, int step, double
 
 }  // namespace
 
-double totalLevel(const PatternRow& row) {
-    double power = 0;
-    if (hasField(row.hLevel)) power += std::pow(10.0, row.hLevel / 10.0);
-    if (hasField(row.vLevel)) power += std::pow(10.0, row.vLevel / 10.0);
-    return power > 0 ? 10.0 * std::log10(power) : noFieldLevel;
-}
+double totalLevel(const PatternRow& row) { return totalLevelDb(row.vLevel, row.hLevel); }
 
 bool coversFullTurn(const Cut& cut) {
     const size_t n = cut.rows.size();
@@ -267,4 +262,4 @@ std::string counted(size_t n, const std::string& singular) {
     return std::to_string(n) + " " + singular + (n == 1 ? "" : "s");
 }
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

@@ -11,11 +11,9 @@
 
 #include "report/report_reader.h"
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
-// Power sum of the two components in dB: 10 log10(10^(H/10) + 10^(V/10)),
-// a component without field adding nothing. noFieldLevel when neither
-// component has field.
+// The total level of a row (totalLevelDb of core/pattern_level.h).
 double totalLevel(const PatternRow& row);
 
 enum class CutKind {
@@ -51,7 +49,7 @@ struct PatternLayout {
     std::vector<Cut> cuts;
     bool anyField = false;  // some direction has field
     PatternRow maximum;     // first row of the greatest total level (when anyField)
-    double maximumTotal = noFieldLevel;
+    double maximumTotal = kNoFieldLevel;
 };
 
 // Lays out a section with at least one row. A section whose zenith angles
@@ -67,7 +65,7 @@ struct Beamwidth {
 
 struct PatternSummary {
     bool anyField = false;
-    double maximumTotal = noFieldLevel;
+    double maximumTotal = kNoFieldLevel;
     PatternRow maximum;
     // The direction behind the maximum and the ratio of the two totals, when
     // the section holds it. In free space it is the opposite direction
@@ -120,4 +118,4 @@ std::string summaryLine(const PatternSummary& s, SectionKind kind);
 // "1 direction", "2 directions".
 std::string counted(size_t n, const std::string& singular);
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

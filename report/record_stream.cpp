@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool RecordStream::next(std::string& record) {
 
 bool isWarningRecord(const std::string& record) { return record.compare(0, 9, " Warning:") == 0; }
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

@@ -9,7 +9,7 @@
 #include <istream>
 #include <string>
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 // The longest record accepted. The program's records are far shorter (the
 // widest in the example reports has 93 characters); the margin leaves room
@@ -42,4 +42,4 @@ private:
 // inside sections too; readers skip them.
 bool isWarningRecord(const std::string& record);
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

@@ -6,7 +6,7 @@
 #include "report/fixed_field.h"
 #include "report/record_stream.h"
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 namespace {
 
@@ -540,4 +540,4 @@ ReportContents readWholeReport(std::istream& in) {
 
 std::vector<PatternSection> readReport(std::istream& in) { return readWholeReport(in).patterns; }
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

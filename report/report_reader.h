@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
-namespace zantrix::plot {
+#include "core/pattern_level.h"
+
+namespace zantrix::report {
 
 enum class SectionKind { antennaPattern, radarCrossSection };
 
-// One direction of the far-field table. A level of -999 (or below) means
-// that the component has no field in that direction.
+// One direction of the far-field table. A level of kNoFieldLevel (or
+// below) means that the component has no field in that direction.
 struct PatternRow {
     double zenith = 0;
     double azimuth = 0;
@@ -30,9 +32,6 @@ struct PatternRow {
     double vPhase = 0;
     long line = 0;  // line number in the report, from 1
 };
-
-constexpr double noFieldLevel = -999.0;
-inline bool hasField(double level) { return level > noFieldLevel; }
 
 // Most rows kept of one far-field section (a grid of 0.25 degree steps over
 // the whole sphere fits); a longer section is refused, not held.
@@ -184,4 +183,4 @@ std::vector<PatternSection> readReport(std::istream& in);
 // not a row of the far-field table.
 bool readPatternRow(const std::string& record, PatternRow& row, std::string& problem);
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

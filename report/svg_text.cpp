@@ -7,7 +7,7 @@
 
 #include "core/standing_wave.h"
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 namespace {
 
@@ -185,4 +185,4 @@ std::string magnitudeColour(double t) {
     return buf;
 }
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

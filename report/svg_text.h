@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace zantrix::plot {
+namespace zantrix::report {
 
 // The text as XML character data or attribute value: the five special
 // characters escaped, and every byte XML cannot hold (control bytes, bytes
@@ -58,4 +58,4 @@ std::string amperes(double a);
 // "#rrggbb".
 std::string magnitudeColour(double t);
 
-}  // namespace zantrix::plot
+}  // namespace zantrix::report

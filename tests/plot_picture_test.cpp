@@ -23,6 +23,8 @@
 #include "report/report_reader.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

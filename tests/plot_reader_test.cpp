@@ -17,6 +17,8 @@
 #include "report/svg_text.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

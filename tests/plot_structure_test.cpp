@@ -19,6 +19,8 @@
 #include "report/svg_text.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

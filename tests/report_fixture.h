@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zantrix::plot::fixture {
+namespace zantrix::report::fixture {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -220,4 +220,4 @@ inline Dir lobe(double zenith, double azimuth) {
     return {zenith, azimuth, v - 6, 0, v, 0};
 }
 
-}  // namespace zantrix::plot::fixture
+}  // namespace zantrix::report::fixture

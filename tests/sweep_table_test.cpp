@@ -310,7 +310,7 @@ TEST(SweepGain, TheBackIsMatchedAcrossTheCircleAndTheirRounding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.zenith << " " << c.azimuth);
-        EXPECT_EQ(plot::isBackOf(c.frontZenith, c.frontAzimuth, c.zenith, c.azimuth, 1, 1e-3),
+        EXPECT_EQ(report::isBackOf(c.frontZenith, c.frontAzimuth, c.zenith, c.azimuth, 1, 1e-3),
                   c.back);
     }
 }

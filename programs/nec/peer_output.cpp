@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/pattern_level.h"
+
 namespace zantrix::nec {
 
 namespace {
@@ -98,7 +100,7 @@ PeerOutput readPeerOutput(const std::string& text) {
         const double shift = 20.0 * std::log10(wavelength);
         for (PeerDirection& d : out.pattern) {
             for (double* level : {&d.vertical, &d.horizontal, &d.total})
-                if (*level > -999.0) *level += shift;
+                if (hasField(*level)) *level += shift;
         }
     }
     return out;

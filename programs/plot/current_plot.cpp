@@ -11,6 +11,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 namespace {
 
 constexpr double pictureWidth = 900, pictureHeight = 700;

@@ -10,6 +10,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 // One pulse of a wire at its distance from the wire's end one.
 struct WireCurrentPoint {
     double position = 0;  // metres along the wire from end one

@@ -39,6 +39,7 @@
 namespace {
 
 using namespace zantrix::plot;
+using namespace zantrix::report;
 
 constexpr const char* program = "zantrix-plot";
 

@@ -4,6 +4,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 namespace {
 
 const char* const style = R"(

@@ -15,6 +15,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 class ReportPage {
 public:
     // Writes the head of the page to out at once. modelName, when not

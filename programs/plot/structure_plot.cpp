@@ -11,6 +11,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

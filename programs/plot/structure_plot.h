@@ -16,6 +16,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 using Point3 = std::array<double, 3>;
 
 // The distance between two points, in metres.

@@ -9,6 +9,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

@@ -13,6 +13,8 @@
 
 namespace zantrix::plot {
 
+using namespace zantrix::report;
+
 // How the rings place a level.
 //  - logPeriodic (the default): the ARRL-style log-periodic scale, the
 //    radius shrinking by 0.89 for every 2 dB below the maximum, rings at 0,

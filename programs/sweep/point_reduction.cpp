@@ -10,7 +10,7 @@ namespace zantrix::sweep {
 namespace {
 
 constexpr double kAngleTolerance = 1e-3;  // degrees
-constexpr double kNoField = -999.0;
+
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void reduce(size_t count, const DirectionOf& direction, const TotalOf& total, in
     size_t best = count;
     for (size_t i = 0; i < count; ++i) {
         const double level = total(i);
-        if (!std::isfinite(level) || level <= kNoField) continue;
+        if (!std::isfinite(level) || level <= kNoFieldLevel) continue;
         if (best == count || level > total(best)) best = i;
     }
     if (best == count) return;
@@ -34,17 +34,17 @@ void reduce(size_t count, const DirectionOf& direction, const TotalOf& total, in
     point.maxGainDb = total(best);
     point.maxGainDirection = direction(best);
 
-    // The back as the pattern pictures take it (plot::isBackOf).
+    // The back as the pattern pictures take it (report::isBackOf).
     const Direction front = direction(best);
     for (size_t i = 0; i < count; ++i) {
         const Direction d = direction(i);
-        if (plot::isBackOf(front.zenith, front.azimuth, d.zenith, d.azimuth, environment,
+        if (report::isBackOf(front.zenith, front.azimuth, d.zenith, d.azimuth, environment,
                            kAngleTolerance)) {
             point.hasFrontToBack = true;
             // No field at the back: the ratio is unbounded.
             const double back = total(i);
             point.frontToBackDb =
-                std::isfinite(back) && back > kNoField ? total(best) - back : HUGE_VAL;
+                std::isfinite(back) && back > kNoFieldLevel ? total(best) - back : HUGE_VAL;
             return;
         }
     }

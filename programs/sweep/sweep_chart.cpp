@@ -4,20 +4,20 @@
 #include <cmath>
 #include <sstream>
 
-#include "report/svg_text.h"
+#include "core/pattern_level.h"
 #include "programs/sweep/sweep_table.h"
+#include "report/svg_text.h"
 
 namespace zantrix::sweep {
 
 namespace {
 
-using plot::xmlEscaped;
+using report::xmlEscaped;
 
 constexpr double kWidth = 900;
 constexpr double kLeft = 80;
 constexpr double kRight = 840;
 constexpr double kSwrCeiling = 10;  // higher SWRs are drawn at the top edge
-constexpr double kNoField = -999.0;
 
 const char* const kSwrColour = "#2c7a2c";
 const char* const kResistanceColour = "#1f5fbf";
@@ -77,7 +77,7 @@ public:
              << "\" fill=\"white\"/>\n";
         text(kWidth / 2, 24, title,
              "class=\"title\" font-size=\"16\" text-anchor=\"middle\"" +
-                 plot::fittedTo(title, 16, kWidth - 40));
+                 report::fittedTo(title, 16, kWidth - 40));
     }
 
     void text(double x, double y, const std::string& content, const std::string& attributes) {
@@ -480,7 +480,7 @@ std::string scattererChartSvg(const std::string& title, const std::vector<double
     double low = 0, high = 0;
     for (size_t d = 0; d < shown; ++d) {
         for (double v : levels[d]) {
-            const bool field = std::isfinite(v) && v > kNoField;
+            const bool field = std::isfinite(v) && hasField(v);
             curves[d].push_back(field ? v : NAN);
             if (!field) continue;
             low = any ? std::min(low, v) : v;
