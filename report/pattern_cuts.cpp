@@ -128,12 +128,13 @@ PatternLayout arrangeCuts(const std::vector<PatternRow>& rows) {
     for (const PatternRow& r : rows) {
         zeniths.insert(r.zenith);
         azimuths.insert(r.azimuth);
-        const double total = totalLevel(r);
-        if (hasField(total) && (!layout.anyField || total > layout.maximumTotal)) {
-            layout.anyField = true;
-            layout.maximumTotal = total;
-            layout.maximum = r;
-        }
+    }
+    const size_t strongest =
+        strongestOf(rows.size(), [&](size_t i) { return totalLevel(rows[i]); });
+    if (strongest < rows.size()) {
+        layout.anyField = true;
+        layout.maximumTotal = totalLevel(rows[strongest]);
+        layout.maximum = rows[strongest];
     }
     layout.zenithCount = static_cast<int>(zeniths.size());
     layout.azimuthCount = static_cast<int>(azimuths.size());
@@ -159,18 +160,6 @@ PatternLayout arrangeCuts(const std::vector<PatternRow>& rows) {
         layout.cuts.push_back(singleCut(CutKind::azimuth, layout.maximum.zenith, ring));
     }
     return layout;
-}
-
-bool isBackOf(double frontZenith, double frontAzimuth, double zenith, double azimuth,
-              int environment, double tolerance) {
-    auto same = [tolerance](double a, double b) { return std::fabs(a - b) < tolerance; };
-    const bool overGround = environment == 2;
-    const bool onTheAxis = same(frontZenith, 0) || same(frontZenith, 180);
-    if (overGround && onTheAxis) return false;  // straight up has no back above the ground
-    if (!same(zenith, overGround ? frontZenith : 180.0 - frontZenith)) return false;
-    if (onTheAxis) return true;  // on the axis every azimuth names the same direction
-    const double d = std::fmod(std::fabs(azimuth - (frontAzimuth + 180.0)), 360.0);
-    return d < tolerance || 360.0 - d < tolerance;
 }
 
 PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayout& layout,

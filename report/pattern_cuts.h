@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/pattern_peak.h"
 #include "report/report_reader.h"
 
 namespace zantrix::report {
@@ -81,15 +82,6 @@ struct PatternSummary {
 
 PatternSummary summarise(const std::vector<PatternRow>& rows, const PatternLayout& layout,
                          int environment);
-
-// Whether a direction of a pattern grid is the back of the front direction,
-// for the front-to-back ratio of the pictures and of the sweep: in free space
-// (environment 1) the opposite direction (zenith 180 - z, azimuth phi + 180,
-// any azimuth on the axis); over perfect ground (environment 2) the direction
-// behind at the same elevation, and none for a front straight up. Angles in
-// degrees agree within `tolerance`; azimuths also whole turns apart.
-bool isBackOf(double frontZenith, double frontAzimuth, double zenith, double azimuth,
-              int environment, double tolerance);
 
 // The elevation above the horizon of a direction at this zenith angle:
 // 90 - zenith from the zenith axis down to the horizon and on to straight

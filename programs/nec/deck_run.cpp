@@ -10,6 +10,7 @@
 #include "core/staged_file.h"
 #include "core/warning_codes.h"
 #include "decks/deck_import.h"
+#include "report/pattern_peak.h"
 
 namespace zantrix::nec {
 
@@ -73,10 +74,12 @@ std::string defaultReportPath(const std::string& deckPath) {
 
 PatternMaximum patternMaximum(const FrequencyResult& f) {
     PatternMaximum m;
-    for (const std::vector<PatternSample>& pattern : f.patterns)
-        for (const PatternSample& p : pattern)
-            if (p.total > -999.0 && (!m.have || p.total > m.level))
-                m = {true, p.total, p.zenith, p.azimuth};
+    for (const std::vector<PatternSample>& pattern : f.patterns) {
+        const size_t i = report::strongestOf(pattern.size(),
+                                                    [&](size_t k) { return pattern[k].total; });
+        if (i < pattern.size() && (!m.have || pattern[i].total > m.level))
+            m = {true, pattern[i].total, pattern[i].zenith, pattern[i].azimuth};
+    }
     return m;
 }
 

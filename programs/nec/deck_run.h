@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "core/pattern_level.h"
 #include "decks/deck_model.h"
 
 namespace zantrix::nec {
@@ -29,7 +30,7 @@ std::string defaultReportPath(const std::string& deckPath);
 // scatterer) and direction; `have` false when no direction has a field.
 struct PatternMaximum {
     bool have = false;
-    double level = -999.0, zenith = 0.0, azimuth = 0.0;
+    double level = kNoFieldLevel, zenith = 0.0, azimuth = 0.0;
 };
 PatternMaximum patternMaximum(const FrequencyResult& f);
 

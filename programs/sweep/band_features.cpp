@@ -1,9 +1,11 @@
 #include "programs/sweep/band_features.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "programs/sweep/sweep_table.h"
+#include "report/pattern_peak.h"
 
 namespace zantrix::sweep {
 
@@ -170,13 +172,9 @@ std::string scattererSummary(const std::vector<double>& frequenciesMhz,
     for (size_t d = 0; d < levels.size() && d < directions.size(); ++d) {
         out << "Largest cross section at zenith " << formatReal(directions[d].zenith)
             << ", azimuth " << formatReal(directions[d].azimuth) << ": ";
-        size_t best = levels[d].size();
-        for (size_t i = 0; i < levels[d].size() && i < frequenciesMhz.size(); ++i) {
-            const double v = levels[d][i];
-            if (std::isfinite(v) && v > -999.0 && (best == levels[d].size() || v > levels[d][best]))
-                best = i;
-        }
-        if (best == levels[d].size()) {
+        const size_t count = std::min(levels[d].size(), frequenciesMhz.size());
+        const size_t best = report::strongestOf(count, [&](size_t i) { return levels[d][i]; });
+        if (best == count) {
             out << "no field at any frequency\n";
         } else {
             out << formatFixed(levels[d][best], 3) << " dBsm at " << mhz(frequenciesMhz[best])

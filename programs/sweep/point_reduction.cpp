@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/pattern_cuts.h"
+#include "report/pattern_peak.h"
 
 namespace zantrix::sweep {
 
@@ -11,43 +11,29 @@ namespace {
 
 constexpr double kAngleTolerance = 1e-3;  // degrees
 
-
-}  // namespace
-
-namespace {
-
 // The reduction over `count` directions, each given as the program
-// accumulates it (`direction(i)`) with its total level (`total(i)`).
+// accumulates it (`direction(i)`) with its total level (`total(i)`): the
+// strongest direction and the one behind it as the pattern pictures take
+// them.
 template <typename DirectionOf, typename TotalOf>
 void reduce(size_t count, const DirectionOf& direction, const TotalOf& total, int environment,
             SweepPoint& point) {
     point.hasMaxGain = false;
     point.hasFrontToBack = false;
-    size_t best = count;
-    for (size_t i = 0; i < count; ++i) {
-        const double level = total(i);
-        if (!std::isfinite(level) || level <= kNoFieldLevel) continue;
-        if (best == count || level > total(best)) best = i;
-    }
+    const size_t best = report::strongestOf(count, total);
     if (best == count) return;
     point.hasMaxGain = true;
     point.maxGainDb = total(best);
     point.maxGainDirection = direction(best);
 
-    // The back as the pattern pictures take it (report::isBackOf).
-    const Direction front = direction(best);
-    for (size_t i = 0; i < count; ++i) {
-        const Direction d = direction(i);
-        if (report::isBackOf(front.zenith, front.azimuth, d.zenith, d.azimuth, environment,
-                           kAngleTolerance)) {
-            point.hasFrontToBack = true;
-            // No field at the back: the ratio is unbounded.
-            const double back = total(i);
-            point.frontToBackDb =
-                std::isfinite(back) && back > kNoFieldLevel ? total(best) - back : HUGE_VAL;
-            return;
-        }
-    }
+    const size_t back = report::directionBehind(
+        count, best, [&](size_t i) { return double(direction(i).zenith); },
+        [&](size_t i) { return double(direction(i).azimuth); }, environment, kAngleTolerance);
+    if (back == count) return;
+    point.hasFrontToBack = true;
+    // No field at the back: the ratio is unbounded.
+    const double level = total(back);
+    point.frontToBackDb = std::isfinite(level) && hasField(level) ? total(best) - level : HUGE_VAL;
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <memory>
 #include <ostream>
 
-#include "programs/sweep/band_features.h"
+#include "core/pattern_level.h"
 #include "core/staged_file.h"
+#include "programs/sweep/band_features.h"
 #include "programs/sweep/sweep_chart.h"
 #include "programs/sweep/sweep_table.h"
 
@@ -114,7 +115,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                      point.hasFrontToBack ? point.frontToBackDb : NAN});
             for (size_t d = 0; d < crossSections.size(); ++d)
                 crossSections[d].push_back(
-                    d < point.crossSections.size() ? point.crossSections[d].total : -999.0);
+                    d < point.crossSections.size() ? point.crossSections[d].total : kNoFieldLevel);
             if (point.hasMaxGain && (!peak.found || point.maxGainDb > peak.gainDb)) {
                 peak.found = true;
                 peak.gainDb = point.maxGainDb;
