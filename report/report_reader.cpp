@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+
+#include "core/report_format.h"
 
 #include "report/fixed_field.h"
 #include "report/record_stream.h"
@@ -10,12 +13,12 @@ namespace zantrix::report {
 
 namespace {
 
-const std::string antennaTitle = "*** Antenna Pattern Data ***";
-const std::string scattererTitle = "*** Radar Cross Section Data ***";
-const std::string controlTitle = "*** Program Control Data ***";
-const std::string sourceTitle = "***Source Data ***";
-const std::string currentTitle = "*** Current data ***";
-const std::string geometryTitle = "***** Antenna Geometry *****";
+const std::string antennaTitle = kAntennaPatternTitle;
+const std::string scattererTitle = kRadarCrossSectionTitle;
+const std::string controlTitle = kProgramControlTitle;
+const std::string sourceTitle = kSourceDataTitle;
+const std::string currentTitle = kCurrentTableTitle;
+const std::string geometryTitle = kGeometryTitle;
 const std::string frequencyLead = " Frequency   = ";
 const std::string environmentLead = " Environment = ";
 const std::string pulseLead = "          Pulse     = ";
@@ -30,21 +33,10 @@ const std::string polarisationLead = " Incident Polarization Vector Rotation fro
 const std::string endOneLead = "       End One Coordinates (X,Y,Z): ";
 const std::string endTwoLead = "       End Two Coordinates (X,Y,Z): ";
 
-struct Column {
-    size_t first;
-    size_t width;
-    int decimals;  // -1: filler that must be blank
-    const char* name;
-};
-// A far-field row: (4X,F5.1,6X,F5.1,6X,F8.3,5X,F6.1,8X,F8.3,6X,F6.1).
-const Column rowColumns[] = {
-    {0, 4, -1, ""},  {4, 5, 1, "zenith"},   {9, 6, -1, ""},  {15, 5, 1, "azimuth"},
-    {20, 6, -1, ""}, {26, 8, 3, "H level"}, {34, 5, -1, ""}, {39, 6, 1, "H phase"},
-    {45, 8, -1, ""}, {53, 8, 3, "V level"}, {61, 6, -1, ""}, {67, 6, 1, "V phase"},
-};
-constexpr size_t rowWidth = 73;
-// A current row: (2X,I4,10X,F10.7,7X,F10.7,7X,F10.7,7X,F10.5).
-constexpr size_t currentRowWidth = 77;
+// The rows of a far-field section and of a current table in the columns
+// the program writes them in (core/report_format.h).
+constexpr size_t patternRowWidth = rowWidth(kPatternRow);
+constexpr size_t currentRowWidth = rowWidth(kCurrentRow);
 // A geometry row: (3F9.4,6X,F6.4,6X,I4,3X,I4,5X,I3).
 constexpr size_t geometryRowWidth = 64;
 // The precise arithmetic prints a pulse number its field cannot hold in as
@@ -157,22 +149,19 @@ bool readCurrentRow(const std::string& r, CurrentRow& c, std::string& problem) {
         return false;
     }
     c.pulse = *n;
-    struct Field {
-        size_t first;
-        int decimals;
-        double* target;
-        const char* name;
-    } fields[] = {{16, 7, &c.real, "real part"},
-                  {33, 7, &c.imag, "imaginary part"},
-                  {50, 7, &c.amplitude, "amplitude"},
-                  {67, 5, &c.phase, "phase"}};
-    for (const Field& f : fields) {
-        const FieldResult v = readFixedField(r, f.first + extra - 7, 17, f.decimals);
+    // Each real is read together with the seven blanks before it, which are
+    // then checked with it.
+    double* const targets[] = {&c.real, &c.imag, &c.amplitude, &c.phase};
+    for (size_t k = 1; k < std::size(kCurrentRow); ++k) {
+        const RecordField& f = kCurrentRow[k];
+        const size_t first = fieldColumn(kCurrentRow, k) + extra - 7;
+        const FieldResult v =
+            readFixedField(r, first, static_cast<size_t>(f.width) + 7, f.decimals);
         if (!v.value) {
             problem = std::string(f.name) + ": " + v.problem;
             return false;
         }
-        *f.target = *v.value;
+        *targets[k - 1] = *v.value;
     }
     return true;
 }
@@ -499,31 +488,32 @@ bool isJunctionPulse(const PulsePoint& p) {
 bool readPatternRow(const std::string& record, PatternRow& row, std::string& problem) {
     double* const targets[] = {&row.zenith, &row.azimuth, &row.hLevel,
                                &row.hPhase, &row.vLevel,  &row.vPhase};
-    if (record.size() < rowWidth) {
+    if (record.size() < patternRowWidth) {
         problem = "row too short (" + std::to_string(record.size()) + " characters, a row has " +
-                  std::to_string(rowWidth) + ")";
+                  std::to_string(patternRowWidth) + ")";
         return false;
     }
-    size_t next = 0;
-    for (const Column& c : rowColumns) {
-        if (c.decimals < 0) {
-            if (!blankColumns(record, c.first, c.width)) {
-                problem = "unexpected text in columns " + std::to_string(c.first + 1) + "-" +
-                          std::to_string(c.first + c.width);
-                return false;
-            }
-            continue;
-        }
-        const FieldResult f = readFixedField(record, c.first, c.width, c.decimals);
-        if (!f.value) {
-            problem = std::string(c.name) + " (columns " + std::to_string(c.first + 1) + "-" +
-                      std::to_string(c.first + c.width) + "): " + f.problem;
+    for (size_t k = 0; k < std::size(kPatternRow); ++k) {
+        const RecordField& c = kPatternRow[k];
+        const size_t first = fieldColumn(kPatternRow, k);
+        const size_t width = static_cast<size_t>(c.width);
+        const size_t blanks = static_cast<size_t>(c.blanks);
+        if (!blankColumns(record, first - blanks, blanks)) {
+            problem = "unexpected text in columns " + std::to_string(first - blanks + 1) + "-" +
+                      std::to_string(first);
             return false;
         }
-        *targets[next++] = *f.value;
+        const FieldResult f = readFixedField(record, first, width, c.decimals);
+        if (!f.value) {
+            problem = std::string(c.name) + " (columns " + std::to_string(first + 1) + "-" +
+                      std::to_string(first + width) + "): " + f.problem;
+            return false;
+        }
+        *targets[k] = *f.value;
     }
-    if (record.size() > rowWidth && !blankColumns(record, rowWidth, record.size() - rowWidth)) {
-        problem = "unexpected text after column " + std::to_string(rowWidth);
+    if (record.size() > patternRowWidth &&
+        !blankColumns(record, patternRowWidth, record.size() - patternRowWidth)) {
+        problem = "unexpected text after column " + std::to_string(patternRowWidth);
         return false;
     }
     return true;

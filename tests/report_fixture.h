@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "core/report_format.h"
 
 namespace zantrix::report::fixture {
 
@@ -37,11 +40,13 @@ struct Dir {
     double zenith, azimuth, h, hPhase, v, vPhase;
 };
 
-// (4X,F5.1,6X,F5.1,6X,F8.3,5X,F6.1,8X,F8.3,6X,F6.1)
+// A far-field row in the program's columns (kPatternRow).
 inline std::string row(const Dir& d) {
-    return blanks(4) + fw(d.zenith, 5, 1) + blanks(6) + fw(d.azimuth, 5, 1) + blanks(6) +
-           fw(d.h, 8, 3) + blanks(5) + fw(d.hPhase, 6, 1) + blanks(8) + fw(d.v, 8, 3) + blanks(6) +
-           fw(d.vPhase, 6, 1);
+    const double values[] = {d.zenith, d.azimuth, d.h, d.hPhase, d.v, d.vPhase};
+    std::string r;
+    for (size_t k = 0; k < std::size(kPatternRow); ++k)
+        r += blanks(kPatternRow[k].blanks) + fw(values[k], kPatternRow[k].width, kPatternRow[k].decimals);
+    return r;
 }
 
 // A vertical dipole seen in its elevation plane: no H field, V of 2.151 dB
@@ -188,8 +193,7 @@ public:
     // number of the first row through firstRow.
     ReportBuilder& pattern(bool antenna, const std::vector<Dir>& dirs, long* firstRow = nullptr) {
         add(" ").add(" ");
-        add(blanks(28) +
-            (antenna ? "*** Antenna Pattern Data ***" : "*** Radar Cross Section Data ***"));
+        add(blanks(kPatternTitleIndent) + (antenna ? kAntennaPatternTitle : kRadarCrossSectionTitle));
         add(" ");
         add(antenna
                 ? "   El Angle   Az Angle  H Gain (dB)  H Phase (deg)  V Gain (dB)  V Phase (deg)"
