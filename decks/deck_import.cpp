@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core/model_state.h"
 #include "core/frequency_grid.h"
+#include "core/model_state.h"
+#include "core/pulse_numbering.h"
 
 namespace zantrix::nec {
 
@@ -23,7 +24,7 @@ std::string str(double v) {
 }
 
 int pulsesOf(int segments, int c1, int c2) {
-    return segments + 1 - (c1 == 0 ? 1 : 0) - (c2 == 0 ? 1 : 0);
+    return static_cast<int>(pulsesOnWire(segments, c1 == 0, c2 == 0));
 }
 
 double segmentLength(const DeckWire& w) { return distance(w.a, w.b) / w.segments; }
@@ -196,8 +197,8 @@ int nearestPoint(int necSegments, int segment, int segments, bool endOnePulse, b
     // one toward end two whatever the rounding of a quotient would do.
     const long twoN = 2L * necSegments;
     const long j = ((2L * segment - 1) * segments + necSegments) / twoN;
-    const int lowest = endOnePulse ? 0 : 1;
-    const int highest = endTwoPulse ? segments : segments - 1;
+    const int lowest = firstPulsePoint(!endOnePulse);
+    const int highest = lastPulsePoint(segments, !endTwoPulse);
     return std::clamp(static_cast<int>(j), lowest, highest);
 }
 

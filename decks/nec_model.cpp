@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/model_state.h"
+#include "core/pulse_numbering.h"
 
 namespace zantrix::nec {
 
@@ -51,8 +52,8 @@ std::vector<PulseSite> pulseSites(const std::vector<AnswerWire>& wires) {
     std::vector<PulseSite> sites;
     for (size_t w = 0; w < wires.size(); ++w) {
         const AnswerWire& wire = wires[w];
-        const int first = wire.connectionOne != 0 ? 0 : 1;
-        const int last = wire.connectionTwo != 0 ? wire.segments : wire.segments - 1;
+        const int first = firstPulsePoint(wire.connectionOne == 0);
+        const int last = lastPulsePoint(wire.segments, wire.connectionTwo == 0);
         for (int p = first; p <= last; ++p) sites.push_back({static_cast<int>(w), p});
     }
     return sites;
