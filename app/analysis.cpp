@@ -112,18 +112,26 @@ std::string unwrittenFault(const Model& model) {
     if (model.options.refine != 1) return std::string("a refinement of the segments") + precise;
     if (model.patterns.size() > 1)
         return "the written arithmetic computes one pattern a pass; analyseModel computes several";
-    for (const VoltageSource& s : model.sources)
-        if (s.site.by != Site::By::Pulse)
-            return std::string("a source placed by wire and point or by position") + precise +
-                   "; give its pulse";
     for (const Load& l : model.loads) {
-        if (l.site.by != Site::By::Pulse)
-            return std::string("a load placed by wire and point or by position") + precise +
-                   "; give its pulse";
         if (l.kind != Load::Kind::Impedance)
             return std::string("a load of R, L and C evaluated at each frequency") + precise +
                    "; give its resistance and reactance";
     }
+    return "";
+}
+
+// The pulse number the dialogue takes for `site` of `what` (the pulse, or
+// the pulse the engine places a site by wire and point or by position on),
+// or the reason it lies nowhere.
+std::string sitePulse(const Model& model, const Site& site, const std::string& what,
+                      int16_t& pulse) {
+    if (site.by == Site::By::Pulse) {
+        pulse = fieldOf(site.pulse);
+        return "";
+    }
+    const SitePlacement placed = placeSite(model, site);
+    if (!placed.ok) return what + " " + placed.fault;
+    pulse = fieldOf(placed.site.pulse);
     return "";
 }
 
@@ -198,7 +206,10 @@ std::string fillWrittenModel(const Model& in, ModelState& model,
         for (int i = 1; i <= count; ++i) {
             const VoltageSource& given = in.sources[static_cast<size_t>(i - 1)];
             SourceSpec source;
-            source.pulse = fieldOf(given.site.pulse);
+            if (std::string fault =
+                    sitePulse(in, given.site, "source " + std::to_string(i - 1), source.pulse);
+                !fault.empty())
+                return fault;
             source.magnitude = single(given.polar ? given.magnitude : std::abs(given.volts));
             source.phaseDegrees = single(given.polar ? given.phaseDegrees
                                                      : std::arg(given.volts) * 180.0 / M_PI);
@@ -233,8 +244,11 @@ std::string fillWrittenModel(const Model& in, ModelState& model,
     model.growLoadTables(loads);
     for (int k = 1; k <= loads; ++k) {
         const Load& given = in.loads[static_cast<size_t>(k - 1)];
-        const LoadSpec load{fieldOf(given.site.pulse), single(given.resistance),
-                            single(given.reactance)};
+        LoadSpec load{0, single(given.resistance), single(given.reactance)};
+        if (std::string fault =
+                sitePulse(in, given.site, "load " + std::to_string(k - 1), load.pulse);
+            !fault.empty())
+            return fault;
         if (std::string fault = pulseNumberFault(model, load.pulse); !fault.empty()) return fault;
         takeLoad(model, k, load);
     }

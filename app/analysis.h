@@ -144,10 +144,11 @@ struct AnalysisResult {
 // of the precise arithmetic. In the precise arithmetic the pass is the
 // engine's; a refused model gives every reason, one "Refused: " line each.
 // In the written arithmetic the model holds what the dialogue can type:
-// sites By::Pulse, loads as R + jX, perfect conductors, at most one
-// pattern, no networks and no refinement, its reals taken to single
-// precision and its counts within the written capacities; the first refusal
-// the dialogue would give ends the pass, which runs on one thread.
+// loads as R + jX, perfect conductors, at most one pattern, no networks and
+// no refinement, its reals taken to single precision and its counts within
+// the written capacities; a site by wire and point or by position is taken
+// at the pulse the engine places it on (placeSite). The first refusal the
+// dialogue would give ends the pass, which runs on one thread.
 AnalysisResult analyse(const Model& model, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The result of the engine at its frequency number `frequency` (0-based) in

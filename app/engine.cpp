@@ -972,6 +972,17 @@ VoltageSource polarSource(const Site& site, double magnitude, double phaseDegree
     return source;
 }
 
+SitePlacement placeSite(const Model& model, const Site& site) {
+    long total = 0;
+    const std::vector<WireLayout> layout = layoutOf(model, 1, total);
+    const Placement p = placeSite(model, layout, layout, total, site, 1);
+    SitePlacement out;
+    out.ok = p.fault.empty();
+    out.site = p.site;
+    out.fault = p.fault;
+    return out;
+}
+
 long pulsesOf(const Model& model) {
     long total = 0;
     layoutOf(model, 1, total);

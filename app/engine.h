@@ -119,6 +119,17 @@ VoltageSource polarSource(const Site& site, double magnitude, double phaseDegree
 // refinement): on each wire one per segment point, less one per free end.
 long pulsesOf(const Model& model);
 
+// Where `site` lies on the structure of `model` as it is segmented (before
+// any refinement), as the engine places it: ok false, with the reason in
+// fault (the words the engine refuses with, after "Refused: "), when it
+// lies nowhere.
+struct SitePlacement {
+    bool ok = false;
+    PlacedSite site;
+    std::string fault;
+};
+SitePlacement placeSite(const Model& model, const Site& site);
+
 // The model of the pass the dialogue's single-precision model holds: its
 // wires as typed, its frequency and environment, its excitation (sources
 // By::Pulse), its loads as typed (before the scaling of a load on a ground

@@ -423,10 +423,10 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
          "a refinement of the segments is computed in the precise arithmetic only"},
         {"two patterns", [](Model& in) { in.patterns.push_back(in.patterns[0]); },
          "the written arithmetic computes one pattern a pass; analyseModel computes several"},
-        {"a source by wire and point",
-         [](Model& in) { in.sources[0].site = Site::atPoint(0, 5); },
-         "a source placed by wire and point or by position is computed in the precise "
-         "arithmetic only; give its pulse"},
+        {"a source on a free end",
+         [](Model& in) { in.sources[0].site = Site::atPoint(0, 10); },
+         "source 0 names segment point 10 of wire index 0, a free end, which carries no pulse "
+         "(its pulses lie on points 1 to 9)"},
         {"a trap",
          [](Model& in) {
              Load trap;
@@ -468,6 +468,23 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
         EXPECT_TRUE(r.sources.empty() && r.pattern.empty() && r.pulseCurrents.empty());
+    }
+}
+
+// A site by wire and point or by position is the pulse the engine places it
+// on, in either arithmetic: the dipole's centre is point 5 of its wire,
+// halfway along it, pulse 5.
+TEST(Analysis, SitesByPointOrPositionAreTheirPulses) {
+    for (Arithmetic arithmetic : {Arithmetic::Written, Arithmetic::Precise}) {
+        const AnalysisResult byPulse = analyse(dipoleInput(), arithmetic);
+        for (const Site& site : {Site::atPoint(0, 5), Site::atPosition(0, 0.5)}) {
+            Model in = dipoleInput();
+            in.sources[0].site = site;
+            Load load;
+            load.site = site;
+            in.loads = {load};  // 0 ohms: the same pass
+            expectSameResult(analyse(in, arithmetic), byPulse);
+        }
     }
 }
 
