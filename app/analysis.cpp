@@ -29,10 +29,6 @@ namespace zantrix {
 
 namespace {
 
-int16_t countOf(size_t n) {
-    return static_cast<int16_t>(std::min<size_t>(n, std::numeric_limits<int16_t>::max()));
-}
-
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -83,90 +79,176 @@ std::string joinedWarnings(const std::vector<std::string>& warnings) {
     return text;
 }
 
-// The error of a question that asks again, without a refusal, until its
-// answer is one it takes (the environment, the problem kind): a pass handed
-// over has no other answer to give.
-std::string notTakenError(const char* request) {
-    return std::string("the answer to \"") + request + "\" is not one the question takes";
+char yesNo(bool yes) { return yes ? 'Y' : 'N'; }
+
+// A count or a pulse number as a 16-bit field of the dialogue holds it:
+// beyond its range, the field's largest value, which the capacities refuse.
+int16_t fieldOf(long n) {
+    return static_cast<int16_t>(std::clamp<long>(n, std::numeric_limits<int16_t>::min(),
+                                                 std::numeric_limits<int16_t>::max()));
 }
 
-char yesNo(bool yes) { return yes ? 'Y' : 'N'; }
+float single(double v) { return static_cast<float>(v); }
+
+// What the written arithmetic's dialogue cannot type of a model, empty when
+// it can type all of it.
+std::string unwrittenFault(const Model& model) {
+    const char* precise = " is computed in the precise arithmetic only";
+    for (size_t w = 0; w < model.wires.size(); ++w) {
+        const ModelWire& wire = model.wires[w];
+        if (wire.conductivity != 0.0) return std::string("a wire conductivity") + precise;
+        // A join to a later wire has a connection number, which the
+        // dialogue refuses in its words; a join to itself or to no wire has
+        // none.
+        for (const WireEnd& end : {wire.joinOne, wire.joinTwo})
+            if (end.join == WireEnd::Join::Wire &&
+                (end.wire < 0 || end.wire == static_cast<int>(w) ||
+                 (end.touchingEnd != 1 && end.touchingEnd != 2)))
+                return "wire index " + std::to_string(w) +
+                       " joins itself or no wire end: the dialogue joins a wire to the ends of "
+                       "earlier wires";
+    }
+    if (!model.networks.empty()) return std::string("a network") + precise;
+    if (model.options.refine != 1) return std::string("a refinement of the segments") + precise;
+    if (model.patterns.size() > 1)
+        return "the written arithmetic computes one pattern a pass; analyseModel computes several";
+    for (const Load& l : model.loads) {
+        if (l.kind != Load::Kind::Impedance)
+            return std::string("a load of R, L and C evaluated at each frequency") + precise +
+                   "; give its resistance and reactance";
+    }
+    return "";
+}
+
+// The pulse number the dialogue takes for `site` of `what` (the pulse, or
+// the pulse the engine places a site by wire and point or by position on),
+// or the reason it lies nowhere.
+std::string sitePulse(const Model& model, const Site& site, const std::string& what,
+                      int16_t& pulse) {
+    if (site.by == Site::By::Pulse) {
+        pulse = fieldOf(site.pulse);
+        return "";
+    }
+    const SitePlacement placed = placeSite(model, site);
+    if (!placed.ok) return what + " " + placed.fault;
+    pulse = fieldOf(placed.site.pulse);
+    return "";
+}
+
+int environmentCode(const Environment& e) {
+    switch (e.kind) {
+        case Environment::Kind::FreeSpace:
+            return 1;
+        case Environment::Kind::PerfectGround:
+            return 2;
+        case Environment::Kind::RealGround:
+            break;
+    }
+    return 3;
+}
 
 // The default model of one pass filled as the written arithmetic's dialogue
 // fills it from the same answers, without asking: the geometry stage, program
 // control, the excitation, the output options and the loads, by the
-// dialogue's own steps in its order. Returns the refusal the dialogue would
-// give first (in its words), empty when every value is taken; the codes of
-// the warnings it would give are appended to warningCodes.
-std::string fillWrittenModel(const AnalysisInput& in, ModelState& model,
+// dialogue's own steps in its order, every real of the model taken to single
+// precision. Returns the refusal the dialogue would give first (in its
+// words), empty when every value is taken; the codes of the warnings it
+// would give are appended to warningCodes.
+std::string fillWrittenModel(const Model& in, ModelState& model,
                              std::vector<std::string>& warningCodes) {
+    if (std::string fault = unwrittenFault(in); !fault.empty()) return fault;
     // The geometry stage: the wires, their warnings, the pulse table.
-    const int16_t wires = countOf(in.wires.size());
+    const int16_t wires = fieldOf(static_cast<long>(in.wires.size()));
     if (std::string fault = wireCountFault(model, wires); !fault.empty()) return fault;
     clearGeometry(model, wires);
     for (int16_t w = 1; w <= wires; ++w) {
-        const std::string fault =
-            takeWire(model, w, in.wires[static_cast<size_t>(w - 1)], &warningCodes);
-        if (!fault.empty()) return fault;
+        const ModelWire& given = in.wires[static_cast<size_t>(w - 1)];
+        WireSpec wire;
+        wire.segments = fieldOf(given.segments);
+        const Vector3* ends[2] = {&given.endOne, &given.endTwo};
+        float* points[2] = {wire.endOne, wire.endTwo};
+        for (int e = 0; e < 2; ++e) {
+            points[e][0] = single(ends[e]->x);
+            points[e][1] = single(ends[e]->y);
+            points[e][2] = single(ends[e]->z);
+        }
+        wire.endOneConnection = fieldOf(connectionOf(given.joinOne, 1, w));
+        wire.endTwoConnection = fieldOf(connectionOf(given.joinTwo, 2, w));
+        wire.radius = single(given.radius);
+        if (std::string fault = takeWire(model, w, wire, &warningCodes); !fault.empty())
+            return fault;
     }
     for (const CodedWarning& w : geometryWarnings(model, true)) warningCodes.push_back(w.code);
     completePulseTable(model);
 
     // Program control.
     model.matrixSolved = 0;
-    if (std::string fault = frequencyFault(model, in.frequencyMhz); !fault.empty()) return fault;
-    const float wavelength = takeFrequency(model, in.frequencyMhz);
-    if (!environmentCodeTaken(in.environment, false) && in.environment != 3)
-        return notTakenError("Environment (1-free space, 2-ground)?");
-    if (std::string fault = environmentAnswerFault(model, in.environment, false); !fault.empty())
+    const float frequencyMhz = single(in.frequenciesMhz.front());
+    if (std::string fault = frequencyFault(model, frequencyMhz); !fault.empty()) return fault;
+    const float wavelength = takeFrequency(model, frequencyMhz);
+    const int16_t environment = static_cast<int16_t>(environmentCode(in.environment));
+    if (std::string fault = environmentAnswerFault(model, environment, false); !fault.empty())
         return fault;
-    model.environment = in.environment;
+    model.environment = environment;
     for (const CodedWarning& w : wavelengthWarnings(model, wavelength))
         warningCodes.push_back(w.code);
     for (const CodedWarning& w : realGroundWarnings(model, wavelength))
         warningCodes.push_back(w.code);
 
     // The excitation.
-    if (in.problemKind != 'A' && in.problemKind != 'S')
-        return notTakenError("Antenna or Scattering Problem (A/S)?");
-    model.problemKind = in.problemKind;
-    if (in.problemKind == 'A') {
-        const int16_t count = countOf(in.sources.size());
+    const bool antenna = in.problem == Model::Problem::Antenna;
+    model.problemKind = antenna ? 'A' : 'S';
+    if (antenna) {
+        const int16_t count = fieldOf(static_cast<long>(in.sources.size()));
         if (std::string fault = sourceCountFault(model, count); !fault.empty()) return fault;
         model.sourceCount = count;
         model.growSourceTables(count);
         for (int i = 1; i <= count; ++i) {
-            const SourceSpec& source = in.sources[static_cast<size_t>(i - 1)];
+            const VoltageSource& given = in.sources[static_cast<size_t>(i - 1)];
+            SourceSpec source;
+            if (std::string fault =
+                    sitePulse(in, given.site, "source " + std::to_string(i - 1), source.pulse);
+                !fault.empty())
+                return fault;
+            source.magnitude = single(given.polar ? given.magnitude : std::abs(given.volts));
+            source.phaseDegrees = single(given.polar ? given.phaseDegrees
+                                                     : std::arg(given.volts) * 180.0 / M_PI);
             if (std::string fault = pulseNumberFault(model, source.pulse); !fault.empty())
                 return fault;
             takeVoltageSource(model, i, source);
         }
     } else {
-        model.incidenceTheta = in.incidenceTheta;
-        model.incidencePhi = in.incidencePhi;
-        model.polarisationAngle = in.polarisationAngle;
+        model.incidenceTheta = single(in.wave.theta);
+        model.incidencePhi = single(in.wave.phi);
+        model.polarisationAngle = single(in.wave.polarisation);
         computePlaneWaveRightHandSide(model);
     }
 
     // The output options: a count below 1 is taken as 1.
-    model.currentPrintoutAnswer = yesNo(in.printCurrents);
-    model.patternAnswer = yesNo(in.pattern);
-    if (in.pattern) {
-        model.zenithStart = in.zenith.start;
-        model.zenithStep = in.zenith.step;
-        model.zenithCount = in.zenith.count < 1 ? int16_t{1} : in.zenith.count;
-        model.azimuthStart = in.azimuth.start;
-        model.azimuthStep = in.azimuth.step;
-        model.azimuthCount = in.azimuth.count < 1 ? int16_t{1} : in.azimuth.count;
+    model.currentPrintoutAnswer = yesNo(in.options.printCurrents);
+    model.patternAnswer = yesNo(!in.patterns.empty());
+    if (!in.patterns.empty()) {
+        const PatternRequest& p = in.patterns.front();
+        model.zenithStart = single(p.zenith.start);
+        model.zenithStep = single(p.zenith.step);
+        model.zenithCount = p.zenith.count < 1 ? int16_t{1} : fieldOf(p.zenith.count);
+        model.azimuthStart = single(p.azimuth.start);
+        model.azimuthStep = single(p.azimuth.step);
+        model.azimuthCount = p.azimuth.count < 1 ? int16_t{1} : fieldOf(p.azimuth.count);
     }
 
     // The loads.
-    const int16_t loads = countOf(in.loads.size());
+    const int16_t loads = fieldOf(static_cast<long>(in.loads.size()));
     if (std::string fault = loadCountFault(model, loads); !fault.empty()) return fault;
     model.loadCount = loads;
     model.growLoadTables(loads);
     for (int k = 1; k <= loads; ++k) {
-        const LoadSpec& load = in.loads[static_cast<size_t>(k - 1)];
+        const Load& given = in.loads[static_cast<size_t>(k - 1)];
+        LoadSpec load{0, single(given.resistance), single(given.reactance)};
+        if (std::string fault =
+                sitePulse(in, given.site, "load " + std::to_string(k - 1), load.pulse);
+            !fault.empty())
+            return fault;
         if (std::string fault = pulseNumberFault(model, load.pulse); !fault.empty()) return fault;
         takeLoad(model, k, load);
     }
@@ -175,99 +257,26 @@ std::string fillWrittenModel(const AnalysisInput& in, ModelState& model,
 
 }  // namespace
 
-InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
-    InputOrError out;
+ModelOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic) {
+    ModelOrError out;
     std::istringstream in{std::string(answers)};
     SilentPass pass(in, arithmetic, 1, 0);
     pass.dialogue.pointsInSinglePrecision = arithmetic == Arithmetic::Default;
-    TypedInput typed;
-    pass.dialogue.typed = &typed;
     pass.dialogue.warningCodes = &out.warningCodes;
     out.error = pass.ask([](const RunError& error) { return joinLines(runErrorReport(error)); });
     if (!out.error.empty()) return out;
 
     const ModelState& m = *pass.model;
-    AnalysisInput& input = out.input;
-    input.wires = typed.wires;
-    input.frequencyMhz = m.frequencyMhz;
-    input.environment = m.environment;
-    input.ground = m.ground;
-    input.problemKind = m.problemKind;
-    input.sources = typed.sources;
-    input.incidenceTheta = m.incidenceTheta;
-    input.incidencePhi = m.incidencePhi;
-    input.polarisationAngle = m.polarisationAngle;
-    input.printCurrents = m.currentPrintoutAnswer != 'N';
-    input.pattern = m.patternAnswer != 'N';
-    if (input.pattern) {
-        input.zenith = AngleRange{m.zenithStart, m.zenithStep, m.zenithCount};
-        input.azimuth = AngleRange{m.azimuthStart, m.azimuthStep, m.azimuthCount};
-    }
-    input.loads = typed.loads;
-    // The dialogue gives every wire the one conductivity it asks.
-    if (m.wireCount > 0) input.wireConductivity = static_cast<float>(m.wireConductivity(1));
+    out.model = modelOfDialogue(m);
+    // The silent pass's resources are its own: the model's are the machine's.
+    out.model.options.threads = 0;
+    out.model.options.memoryBytes = 0;
     for (int s = 1; s <= m.sourceCount && m.problemKind != 'S'; ++s) {
         const int centre = pulseCentrePoint(m, m.sourcePulse(s));
         out.sourcePoints.push_back({m.pointX(centre), m.pointY(centre), m.pointZ(centre)});
     }
     out.ok = true;
     return out;
-}
-
-namespace {
-
-Vector3 pointOf(const float (&p)[3]) { return Vector3{p[0], p[1], p[2]}; }
-
-AngleSpan spanOf(const AngleRange& r) { return AngleSpan{r.start, r.step, r.count}; }
-
-}  // namespace
-
-Model modelOf(const AnalysisInput& input) {
-    Model m;
-    for (size_t i = 0; i < input.wires.size(); ++i) {
-        const WireSpec& w = input.wires[i];
-        const int number = static_cast<int>(i) + 1;
-        ModelWire wire;
-        wire.segments = w.segments;
-        wire.endOne = pointOf(w.endOne);
-        wire.endTwo = pointOf(w.endTwo);
-        wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
-        wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
-        wire.radius = w.radius;
-        wire.conductivity = input.wireConductivity;
-        m.wires.push_back(wire);
-    }
-    m.environment = environmentOf(input.environment, input.ground);
-    m.frequenciesMhz = {input.frequencyMhz};
-    m.problem = input.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
-    for (const SourceSpec& s : input.sources)
-        m.sources.push_back(
-            VoltageSource{Site::atPulse(s.pulse), sourceVoltsOf(s.magnitude, s.phaseDegrees)});
-    m.wave = PlaneWave{input.incidenceTheta, input.incidencePhi, input.polarisationAngle};
-    for (const LoadSpec& l : input.loads) {
-        Load load;
-        load.site = Site::atPulse(l.pulse);
-        load.resistance = l.resistance;
-        load.reactance = l.reactance;
-        m.loads.push_back(load);
-    }
-    if (input.pattern) m.patterns.push_back(PatternRequest{spanOf(input.zenith), spanOf(input.azimuth)});
-    m.options.printCurrents = input.printCurrents;
-    return m;
-}
-
-ModelOrError readModel(std::string_view answers) {
-    const InputOrError read = readAnswerFile(answers);
-    ModelOrError out;
-    out.ok = read.ok;
-    out.error = read.error;
-    out.warningCodes = read.warningCodes;
-    if (read.ok) out.model = modelOf(read.input);
-    return out;
-}
-
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic) {
-    return analyse(input, arithmetic, 0, 0);
 }
 
 AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency) {
@@ -304,35 +313,18 @@ AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency) {
     return r;
 }
 
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
-                       double memoryBytes) {
-    if (arithmetic == Arithmetic::Precise) {
-        // The dialogue asks the environment and the problem kind again until
-        // it has a code it takes; handed over, another code is an error.
-        for (const auto& [taken, request] :
-             {std::pair{input.environment >= 1 && input.environment <= 3,
-                        "Environment (1-free space, 2-ground)?"},
-              std::pair{input.problemKind == 'A' || input.problemKind == 'S',
-                        "Antenna or Scattering Problem (A/S)?"}}) {
-            if (taken) continue;
-            AnalysisResult refused;
-            refused.error = notTakenError(request);
-            return refused;
-        }
-        Model model = modelOf(input);
-        model.options.threads = threads;
-        model.options.memoryBytes = memoryBytes;
-        return analysisResultOf(analyseModel(model), 0);
-    }
+AnalysisResult analyse(const Model& model, Arithmetic arithmetic) {
     AnalysisResult result;
-    // The written arithmetic's dialogue does not ask the wires' conductivity.
-    if (input.wireConductivity != 0.0f) {
-        result.error = "a wire conductivity is computed in the precise arithmetic only";
+    if (model.frequenciesMhz.size() != 1) {
+        result.error = "analyse takes a model of one frequency (this one has " +
+                       std::to_string(model.frequenciesMhz.size()) +
+                       "); analyseModel takes several";
         return result;
     }
+    if (arithmetic == Arithmetic::Precise) return analysisResultOf(analyseModel(model), 0);
     const std::vector<GivenAnswer> noAnswers;
-    SilentPass pass(noAnswers, arithmetic, threads, memoryBytes);
-    result.error = fillWrittenModel(input, *pass.model, result.warningCodes);
+    SilentPass pass(noAnswers, arithmetic, model.options.threads, model.options.memoryBytes);
+    result.error = fillWrittenModel(model, *pass.model, result.warningCodes);
     if (!result.error.empty()) return result;
     solveWrittenPass(pass, result);
     return result;

@@ -1,31 +1,31 @@
 #pragma once
-// The analysis as a library: one pass of the program on input given as values
-// (or read from an answer file), with its results returned as values instead
-// of written to OUTPUT.
+// The analysis as a library: one pass of the program on a structured model
+// (app/model.h) or an answer file, with its results returned as values
+// instead of written to OUTPUT.
 //
-//     zantrix::AnalysisInput input;
-//     input.wires = {{10, {0, 0, -0.25f}, 0, {0, 0, 0.25f}, 0, 0.001f}};
-//     input.frequencyMhz = 299.8f;
-//     input.sources = {{5, 1.0f, 0.0f}};  // pulse 5, 1 V, phase 0
-//     const zantrix::AnalysisResult result = zantrix::analyse(input);
+//     zantrix::Model m;
+//     m.wires.push_back({.segments = 10, .endOne = {0, 0, -0.25},
+//                        .endTwo = {0, 0, 0.25}, .radius = 0.001});
+//     m.frequenciesMhz = {299.8};
+//     m.sources.push_back(zantrix::polarSource(zantrix::Site::atPulse(5), 1, 0));
+//     const zantrix::AnalysisResult result = zantrix::analyse(m);
 //     if (!result.ok) std::cerr << result.error << "\n";
 //     else std::cout << result.sources[0].impedanceRe << "\n";
 //
 // By default a pass computes the precise arithmetic, as `zantrix --precise`
-// prints it: the input becomes the structured model (app/model.h, modelOf)
-// that the engine (app/engine.h) analyses, with no dialogue.
-// analyse(input, Arithmetic::Written) gives the written arithmetic's values,
+// prints it: the engine (app/engine.h) analyses the model, with no dialogue.
+// analyse(model, Arithmetic::Written) gives the written arithmetic's values,
 // as `zantrix` prints them, with the health check of that arithmetic
 // against the precise one: the default model filled directly by the
-// dialogue's own steps (its wires taken and segmented, the pulse table
-// completed, program control, the excitation, the output options and the
-// loads, each refused in the dialogue's words), asking nothing and writing
-// nothing. Either way every value is the one the program would print
-// for the same answers: formatted with the report's fixed-point fields it
-// gives the report's digits.
-// Each call builds a model of its own; calls on different threads run
+// dialogue's own steps from the model's values taken to single precision
+// (its wires taken and segmented, the pulse table completed, program
+// control, the excitation, the output options and the loads, each refused
+// in the dialogue's words), asking nothing and writing nothing. Either way
+// every value is the one the program would print for the same answers:
+// formatted with the report's fixed-point fields it gives the report's
+// digits.
+// Each call works on a model of its own; calls on different threads run
 // independently.
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,97 +33,40 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine.h"
 #include "app/model.h"
 #include "core/arithmetic.h"
-#include "core/real_ground.h"
-#include "core/typed_input.h"
 
 namespace zantrix {
 
-// An angle range of the pattern, degrees: count angles from start by step.
-// A count below 1 is taken as 1, as the dialogue does.
-struct AngleRange {
-    float start = 0.0f;
-    float step = 0.0f;
-    int16_t count = 1;
-};
-
-// One pass, as the dialogue takes it: the geometry, program control, the
-// excitation, the output options and the loads. Every rule of the dialogue
-// applies (capacities, connections, lengths, radii, frequency, pulses of the
-// sources and loads).
-struct AnalysisInput {
-    std::vector<WireSpec> wires;
-    float frequencyMhz = 0.0f;
-    // 1 free space, 2 perfect ground at z = 0, 3 real ground below z = 0
-    // (the precise arithmetic only; the written arithmetic refuses it as the
-    // dialogue does).
-    int16_t environment = 1;
-    GroundConstants ground;  // environment 3: its permittivity and conductivity
-    char problemKind = 'A';   // 'A' antenna, 'S' scatterer
-    std::vector<SourceSpec> sources;  // antenna
-    float incidenceTheta = 0.0f;      // scatterer: the incoming plane wave, degrees
-    float incidencePhi = 0.0f;
-    float polarisationAngle = 0.0f;
-    // Whether the pass prints the current table: a zero real part of a
-    // current is then replaced by 1.0E-10, which the pattern also sees.
-    bool printCurrents = true;
-    bool pattern = false;
-    AngleRange zenith;
-    AngleRange azimuth;
-    std::vector<LoadSpec> loads;
-    // The answer to the wires' conductivity, S/m on every wire: 0 for a
-    // perfect conductor. The precise arithmetic alone asks it; the written
-    // arithmetic takes only 0.
-    float wireConductivity = 0.0f;
-};
-
-// The input of the first pass of an answer file, read through the program's
-// own readers with a silent console ("Change geometry" answered "Y" starts the
-// geometry again, as in the program). An answer that cannot be read, the end
-// of the file before the pass is complete, or an answer the program would
-// refuse ends the reading: ok is false and error holds the program's error
-// report or refusal text (a refusal even where the file goes on to correct
-// the answer).
-struct InputOrError {
+// The model of the first pass of an answer file, read through the
+// program's own readers with a silent console ("Change geometry" answered
+// "Y" starts the geometry again, as in the program): the wires with their
+// connection numbers as joins (wire k as index k - 1), the sources
+// (polarSource) and the loads (R + jX) By::Pulse, the wires' conductivity
+// on every wire, its frequency, and its pattern when asked for. An answer
+// that cannot be read, the end of the file before the pass is complete, or
+// an answer the program would refuse ends the reading: ok is false and error
+// holds the program's error report or refusal text (a refusal even where the
+// file goes on to correct the answer).
+struct ModelOrError {
     bool ok = false;
-    AnalysisInput input;
+    Model model;
     std::string error;
     // The short code (core/warning_codes.h) of every warning the reading
     // gave, in order: those of the typed forms (a radius without a decimal
-    // point, a lower-case yes or no), which values handed to analyse cannot
-    // show, and those of the geometry and the file's frequency.
+    // point, a lower-case yes or no), which a model cannot show, and those
+    // of the geometry and the file's frequency.
     std::vector<std::string> warningCodes;
     // The point of each source's pulse (x, y, z in metres, as the geometry
-    // table prints it), in the order of input.sources.
+    // table prints it), in the order of model.sources.
     std::vector<std::array<float, 3>> sourcePoints;
 };
 // In the precise arithmetic, the default, the file is read without the
 // written capacities, as `zantrix --precise` reads it (and without the
 // warning about coordinates too large for single precision); with
 // Arithmetic::Written as `zantrix` reads it.
-InputOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
-
-// The structured model (app/model.h) of one pass given as values: the
-// wires with their connection numbers as joins (wire k as index k - 1), the
-// sources and loads By::Pulse, the source voltages formed from magnitude and
-// phase as the precise arithmetic forms them, the loads as R + jX, the
-// wires' conductivity on every wire, one frequency, and the pattern when
-// asked for. Environment 2 is a perfect ground, 3 a real ground of
-// input.ground, any other code free space, and a problem kind other than
-// 'S' an antenna: the dialogue would ask those again, which the caller
-// judges.
-Model modelOf(const AnalysisInput& input);
-
-// The model of the first pass of an answer file (readAnswerFile's input,
-// through modelOf), with the reading's error and warning codes.
-struct ModelOrError {
-    bool ok = false;
-    Model model;
-    std::string error;
-    std::vector<std::string> warningCodes;
-};
-ModelOrError readModel(std::string_view answers);
+ModelOrError readAnswerFile(std::string_view answers, Arithmetic arithmetic = Arithmetic::Precise);
 
 // One Source Data block.
 struct SourceResult {
@@ -196,24 +139,17 @@ struct AnalysisResult {
     std::vector<std::string> warningCodes;
 };
 
-// In the precise arithmetic the pass is the engine's (app/engine.h) on
-// modelOf(input), after the codes the dialogue would ask again for (an
-// environment other than 1, 2 or 3, a problem kind other than 'A' or 'S') are
-// refused; a refused model gives every reason, one "Refused: " line each.
-// In the written arithmetic the default model is filled by the dialogue's
-// steps, the first refusal the dialogue would give ending the pass.
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic = Arithmetic::Precise);
-
-// The same pass with the resources of the precise arithmetic given: its
-// threads for the fill and the factorisation (0: every processor) and the
-// memory its matrix may take, in bytes (0: the memory available). A
-// structure whose matrix needs more memory is refused (ok false, the
-// refusal in error). The default arithmetic runs on one thread within the
-// written capacities whatever is given.
-AnalysisResult analyse(const AnalysisInput& input, Arithmetic arithmetic, int threads,
-                       double memoryBytes = 0);
-
-struct ModelResult;
+// One pass of `model`, which has one frequency (analyseModel of
+// app/engine.h takes several); its options give the threads and the memory
+// of the precise arithmetic. In the precise arithmetic the pass is the
+// engine's; a refused model gives every reason, one "Refused: " line each.
+// In the written arithmetic the model holds what the dialogue can type:
+// loads as R + jX, perfect conductors, at most one pattern, no networks and
+// no refinement, its reals taken to single precision and its counts within
+// the written capacities; a site by wire and point or by position is taken
+// at the pulse the engine places it on (placeSite). The first refusal the
+// dialogue would give ends the pass, which runs on one thread.
+AnalysisResult analyse(const Model& model, Arithmetic arithmetic = Arithmetic::Precise);
 
 // The result of the engine at its frequency number `frequency` (0-based) in
 // the interface's terms: its Source Data values (power the running sum),

@@ -52,23 +52,6 @@ std::string number(double v) {
     return text;
 }
 
-// The connection number the wire dialogue types for a join at end `end` (1
-// or 2) of wire `number` (1-based): 0 free, -number the ground, and for an
-// earlier wire k: at end one +k is k's end two and -k its end one, at end
-// two +k is k's end one and -k its end two.
-int connectionNumber(const WireEnd& join, int end, int number) {
-    switch (join.join) {
-        case WireEnd::Join::Free:
-            return 0;
-        case WireEnd::Join::Ground:
-            return -number;
-        case WireEnd::Join::Wire:
-            break;
-    }
-    const int k = join.wire + 1;
-    return join.touchingEnd == end ? -k : k;
-}
-
 double lengthOf(const ModelWire& w) {
     const double dx = w.endTwo.x - w.endOne.x, dy = w.endTwo.y - w.endOne.y,
                  dz = w.endTwo.z - w.endOne.z;
@@ -383,7 +366,7 @@ void PreparedModel::checkWires() {
             }
             // A junction names an earlier wire by its index; the connection
             // number it becomes is then one the dialogue takes.
-            const int number = connectionNumber(join, e + 1, n);
+            const int number = connectionOf(join, e + 1, n);
             const bool earlier = join.join != WireEnd::Join::Wire || (join.wire >= 0 && join.wire < i);
             if (!earlier || !isValidConnection(number, n)) {
                 fault(std::string(endName) + " is joined to " + wireName(m, join.wire) +
@@ -926,10 +909,12 @@ void PreparedModel::reportPassInput(const FrequencyResult& out, float wavelength
     if (antenna) {
         echoVoltageSourceCount(d.report, static_cast<int16_t>(m.sources.size()));
         for (size_t s = 0; s < m.sources.size(); ++s) {
-            const std::complex<double> v = m.sources[s].volts;
+            const VoltageSource& source = m.sources[s];
+            const std::complex<double> v = source.volts;
             echoVoltageSource(d.report, static_cast<int16_t>(sourcePulses_[s]),
-                              static_cast<float>(std::abs(v)),
-                              static_cast<float>(std::arg(v) / precise_->degToRad));
+                              static_cast<float>(source.polar ? source.magnitude : std::abs(v)),
+                              static_cast<float>(source.polar ? source.phaseDegrees
+                                                              : std::arg(v) / precise_->degToRad));
         }
     } else {
         echoIncidence(d.report, static_cast<float>(m.wave.theta), static_cast<float>(m.wave.phi));
@@ -959,6 +944,49 @@ WireEnd joinOfConnection(int c, int end, int number) {
     join.wire = (c < 0 ? -c : c) - 1;
     join.touchingEnd = (c > 0) == (end == 1) ? 2 : 1;
     return join;
+}
+
+// 0 free, -number the ground, and for an earlier wire k: at end one +k is
+// k's end two and -k its end one, at end two +k is k's end one and -k its
+// end two.
+int connectionOf(const WireEnd& join, int end, int number) {
+    switch (join.join) {
+        case WireEnd::Join::Free:
+            return 0;
+        case WireEnd::Join::Ground:
+            return -number;
+        case WireEnd::Join::Wire:
+            break;
+    }
+    const int k = join.wire + 1;
+    return join.touchingEnd == end ? -k : k;
+}
+
+VoltageSource polarSource(const Site& site, double magnitude, double phaseDegrees) {
+    VoltageSource source;
+    source.site = site;
+    source.volts = sourceVoltsOf(magnitude, phaseDegrees);
+    source.polar = true;
+    source.magnitude = magnitude;
+    source.phaseDegrees = phaseDegrees;
+    return source;
+}
+
+SitePlacement placeSite(const Model& model, const Site& site) {
+    long total = 0;
+    const std::vector<WireLayout> layout = layoutOf(model, 1, total);
+    const Placement p = placeSite(model, layout, layout, total, site, 1);
+    SitePlacement out;
+    out.ok = p.fault.empty();
+    out.site = p.site;
+    out.fault = p.fault;
+    return out;
+}
+
+long pulsesOf(const Model& model) {
+    long total = 0;
+    layoutOf(model, 1, total);
+    return total;
 }
 
 std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees) {
@@ -1001,9 +1029,8 @@ Model modelOfDialogue(const ModelState& typed) {
     m.frequenciesMhz = {typed.frequencyMhz};
     m.problem = typed.problemKind == 'S' ? Model::Problem::Scatterer : Model::Problem::Antenna;
     for (int s = 1; s <= typed.sourceCount && typed.problemKind != 'S'; ++s) {
-        m.sources.push_back(VoltageSource{Site::atPulse(typed.sourcePulse(s)),
-                                          sourceVoltsOf(typed.sourceMagnitude(s),
-                                                        typed.sourcePhase(s))});
+        m.sources.push_back(polarSource(Site::atPulse(typed.sourcePulse(s)),
+                                        typed.sourceMagnitude(s), typed.sourcePhase(s)));
     }
     m.wave = PlaneWave{typed.incidenceTheta, typed.incidencePhi, typed.polarisationAngle};
     for (int k = 1; k <= typed.loadCount; ++k) {

@@ -102,9 +102,33 @@ WireEnd joinOfConnection(int c, int end, int number);
 // ground of `ground`'s constants, any other code free space.
 Environment environmentOf(int code, const GroundConstants& ground);
 
+// The connection number the wire dialogue types for `join` at end `end` (1
+// or 2) of wire `number` (1-based): joinOfConnection's inverse for a join to
+// an earlier wire, the ground or nothing.
+int connectionOf(const WireEnd& join, int end, int number);
+
 // The voltage of a source of the given magnitude (volts) and phase
 // (degrees) as the precise arithmetic forms it.
 std::complex<double> sourceVoltsOf(double magnitude, double phaseDegrees);
+
+// A source at `site` of the given magnitude (volts) and phase (degrees), as
+// the dialogue takes it: its volts formed by sourceVoltsOf, the two kept.
+VoltageSource polarSource(const Site& site, double magnitude, double phaseDegrees);
+
+// The pulses of the structure of `model` as it is segmented (before any
+// refinement): on each wire one per segment point, less one per free end.
+long pulsesOf(const Model& model);
+
+// Where `site` lies on the structure of `model` as it is segmented (before
+// any refinement), as the engine places it: ok false, with the reason in
+// fault (the words the engine refuses with, after "Refused: "), when it
+// lies nowhere.
+struct SitePlacement {
+    bool ok = false;
+    PlacedSite site;
+    std::string fault;
+};
+SitePlacement placeSite(const Model& model, const Site& site);
 
 // The model of the pass the dialogue's single-precision model holds: its
 // wires as typed, its frequency and environment, its excitation (sources

@@ -65,9 +65,18 @@ struct Site {
     }
 };
 
+// A delta-gap voltage source. The dialogue takes a source as a magnitude
+// and a phase: polarSource (app/engine.h) keeps them beside the volts they
+// form, so the report echoes them as typed and the written arithmetic forms
+// its single-precision voltage from them as its dialogue does. Without them
+// (polar false) the written arithmetic takes the magnitude and the phase of
+// volts.
 struct VoltageSource {
     Site site;
     std::complex<double> volts{1.0, 0.0};
+    bool polar = false;
+    double magnitude = 0.0;     // volts
+    double phaseDegrees = 0.0;  // degrees
 };
 
 // A lumped load. Impedance: R + jX in ohms at every frequency. SeriesRLC and

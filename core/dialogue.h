@@ -50,9 +50,6 @@ struct Dialogue {
     AnswerReader& answers;
     Clock clock;
     RememberedAnswers remembered{};
-    // When set, the geometry, antenna and load dialogues record every wire,
-    // source and load they accept.
-    TypedInput* typed = nullptr;
     // When true, a refusal ends the dialogue (refuse throws Refusal) instead
     // of asking the question again: for answers handed over by a program,
     // which has no second answer to give.

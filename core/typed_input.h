@@ -1,9 +1,6 @@
 #pragma once
-// The input of an analysis pass in the form the dialogue takes it: a wire as
-// its answers were accepted, a voltage source and a load as their lines were
-// accepted. A caller that needs the input rather than the model built from
-// it (the analysis interface reading an answer file) hands the dialogue a
-// TypedInput to fill.
+// A wire, a voltage source and a load in the form the dialogue takes them:
+// as their answers and lines are accepted, the values its steps take.
 
 #include <cstdint>
 #include <vector>
@@ -47,14 +44,5 @@ inline long pulsesOfStructure(const std::vector<WireSpec>& wires) {
     for (const WireSpec& w : wires) n += pulsesOfWire(w);
     return n;
 }
-
-// What the dialogue steps accepted, in order. The geometry dialogue clears
-// the wires when it starts, the antenna dialogue the sources and the load
-// dialogue the loads, so each list holds the answers of the latest reading.
-struct TypedInput {
-    std::vector<WireSpec> wires;
-    std::vector<SourceSpec> sources;
-    std::vector<LoadSpec> loads;
-};
 
 }  // namespace zantrix

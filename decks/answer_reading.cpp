@@ -4,13 +4,16 @@
 #include <sstream>
 
 #include "app/analysis.h"
+#include "app/engine.h"
 #include "core/answers.h"
 
 namespace zantrix::nec {
 
 namespace {
 
-Vec3 vec(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
+Vec3 vec(const Vector3& p) { return {p.x, p.y, p.z}; }
+
+AngleRange rangeOf(const AngleSpan& s) { return {s.start, s.step, s.count}; }
 
 }  // namespace
 
@@ -18,28 +21,36 @@ AnswerReading readAnswerSet(const std::string& text) {
     AnswerReading reading;
     // Read as `zantrix --precise` reads it, without the written capacities:
     // needsPrecise tells whether the default arithmetic would take it too.
-    const InputOrError read = readAnswerFile(text, Arithmetic::Precise);
+    const ModelOrError read = readAnswerFile(text, Arithmetic::Precise);
     if (!read.ok) {
         reading.error = read.error;
         return reading;
     }
-    const AnalysisInput& in = read.input;
+    const Model& in = read.model;
     AnswerSet& a = reading.answers;
     a.comments = structureDescription(text);
-    for (const WireSpec& w : in.wires)
-        a.wires.push_back({w.segments, vec(w.endOne), vec(w.endTwo), w.endOneConnection,
-                           w.endTwoConnection, w.radius, ""});
-    a.frequencyMhz = in.frequencyMhz;
-    a.ground = in.environment == 2;
-    a.scatterer = in.problemKind == 'S';
-    for (const SourceSpec& s : in.sources)
-        a.sources.push_back({s.pulse, s.magnitude, s.phaseDegrees, ""});
-    a.wave = {in.incidenceTheta, in.incidencePhi, in.polarisationAngle};
-    a.currents = in.printCurrents;
-    a.pattern = in.pattern;
-    a.zenith = {in.zenith.start, in.zenith.step, in.zenith.count};
-    a.azimuth = {in.azimuth.start, in.azimuth.step, in.azimuth.count};
-    for (const LoadSpec& l : in.loads) a.loads.push_back({l.pulse, l.resistance, l.reactance, ""});
+    for (size_t w = 0; w < in.wires.size(); ++w) {
+        const ModelWire& wire = in.wires[w];
+        const int number = static_cast<int>(w) + 1;
+        a.wires.push_back({wire.segments, vec(wire.endOne), vec(wire.endTwo),
+                           connectionOf(wire.joinOne, 1, number),
+                           connectionOf(wire.joinTwo, 2, number), wire.radius, ""});
+    }
+    a.frequencyMhz = in.frequenciesMhz.front();
+    a.ground = in.environment.kind == Environment::Kind::PerfectGround;
+    a.scatterer = in.problem == Model::Problem::Scatterer;
+    // The reading keeps every source as typed (polarSource).
+    for (const VoltageSource& s : in.sources)
+        a.sources.push_back({s.site.pulse, s.magnitude, s.phaseDegrees, ""});
+    a.wave = {in.wave.theta, in.wave.phi, in.wave.polarisation};
+    a.currents = in.options.printCurrents;
+    a.pattern = !in.patterns.empty();
+    if (a.pattern) {
+        a.zenith = rangeOf(in.patterns.front().zenith);
+        a.azimuth = rangeOf(in.patterns.front().azimuth);
+    }
+    for (const Load& l : in.loads)
+        a.loads.push_back({l.site.pulse, l.resistance, l.reactance, ""});
     return reading;
 }
 

@@ -369,7 +369,6 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
     // The geometry starts from nothing.
     clearGeometry(model, askWireCount(model, dialogue));
     echoWireCount(report, model.wireCount);
-    if (dialogue.typed != nullptr) dialogue.typed->wires.clear();
 
     for (int16_t w = 1; w <= model.wireCount; ++w) {
         writeWireHeading(dialogue, w);
@@ -466,14 +465,6 @@ void readGeometry(ModelState& model, Dialogue& dialogue) {
             }
             echoWireRadius(report, model.wireRadius(w));
 
-            if (dialogue.typed != nullptr) {
-                dialogue.typed->wires.push_back(WireSpec{segments,
-                                                         {endOne.x, endOne.y, endOne.z},
-                                                         c1,
-                                                         {endTwo.x, endTwo.y, endTwo.z},
-                                                         c2,
-                                                         model.wireRadius(w)});
-            }
             segmentWire(model, w, segments, endOne, c1, endTwo, c2);
             break;
         }

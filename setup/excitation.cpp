@@ -180,7 +180,6 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
     // Step 1: the number of sources; a null answer keeps the last one.
     model.sourceCount = askPulseLineCount(model, dialogue, kQuestions, model.sourceCount);
     model.growSourceTables(model.sourceCount);
-    if (dialogue.typed != nullptr) dialogue.typed->sources.clear();
 
     // Step 2: every source; its line is asked again until its pulse exists.
     // The magnitude and phase of the last accepted line answer a null value.
@@ -194,8 +193,6 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
         const float phase = line.second;
         dialogue.remembered.sourceMagnitude = magnitude;
         dialogue.remembered.sourcePhase = phase;
-        if (dialogue.typed != nullptr)
-            dialogue.typed->sources.push_back(SourceSpec{pulse, magnitude, phase});
 
         echoVoltageSource(dialogue.report, pulse, magnitude, phase);
         takeVoltageSource(model, i, SourceSpec{pulse, magnitude, phase});

@@ -35,7 +35,6 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
     // Step 1: the number of loads; a null answer keeps the last one.
     model.loadCount = askPulseLineCount(model, dialogue, kQuestions, model.loadCount);
     model.growLoadTables(model.loadCount);
-    if (dialogue.typed != nullptr) dialogue.typed->loads.clear();
 
     // Step 2: every load; its line is asked again until its pulse exists.
     // Resistance and reactance of the last accepted line answer a null value.
@@ -47,8 +46,6 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
         const int16_t pulse = line.pulse;
         float resistance = line.first;
         float reactance = line.second;
-        if (dialogue.typed != nullptr)
-            dialogue.typed->loads.push_back(LoadSpec{pulse, resistance, reactance});
 
         // The report shows the values as typed.
         echoLoad(dialogue.report, k, pulse, resistance, reactance);

@@ -130,9 +130,9 @@ Records patternRows(const AnalysisResult& r) {
 }
 
 AnalysisResult analyseAnswers(const std::string& answers) {
-    const InputOrError read = readAnswerFile(answers);
+    const ModelOrError read = readAnswerFile(answers);
     EXPECT_TRUE(read.ok) << read.error;
-    return analyse(read.input, Arithmetic::Written);
+    return analyse(read.model, Arithmetic::Written);
 }
 
 // ------------------------------------------------------- against the reports
@@ -197,17 +197,18 @@ INSTANTIATE_TEST_SUITE_P(Examples, AnalysisOfGoldenRun,
 
 // ------------------------------------------------------- input as values
 
-AnalysisInput dipoleInput() {
-    AnalysisInput in;
-    in.wires = {WireSpec{10, {0.0f, 0.0f, -0.25f}, 0, {0.0f, 0.0f, 0.25f}, 0, 0.001f}};
-    in.frequencyMhz = 299.8f;
-    in.environment = 1;
-    in.problemKind = 'A';
-    in.sources = {SourceSpec{5, 1.0f, 0.0f}};
-    in.printCurrents = true;
-    in.pattern = true;
-    in.zenith = AngleRange{0.0f, 10.0f, 19};
-    in.azimuth = AngleRange{0.0f, 0.0f, 1};
+// The example dipole.in as a model, its reals those single precision holds.
+Model dipoleInput() {
+    Model in;
+    ModelWire wire;
+    wire.segments = 10;
+    wire.endOne = {0.0, 0.0, -0.25};
+    wire.endTwo = {0.0, 0.0, 0.25};
+    wire.radius = 0.001f;
+    in.wires = {wire};
+    in.frequenciesMhz = {299.8f};
+    in.sources = {polarSource(Site::atPulse(5), 1.0, 0.0)};
+    in.patterns = {PatternRequest{AngleSpan{0.0, 10.0, 19}, AngleSpan{0.0, 0.0, 1}}};
     return in;
 }
 
@@ -244,36 +245,41 @@ void expectSameResult(const AnalysisResult& a, const AnalysisResult& b) {
     for (size_t k = 0; k < a.pattern.size(); ++k) expectSameRow(a.pattern[k], b.pattern[k]);
 }
 
-void expectSameWire(const WireSpec& a, const WireSpec& b) {
+void expectSameWire(const ModelWire& a, const ModelWire& b) {
     EXPECT_EQ(a.segments, b.segments);
-    EXPECT_EQ(a.endOneConnection, b.endOneConnection);
-    EXPECT_EQ(a.endTwoConnection, b.endTwoConnection);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(floatBits(a.endOne[k]), floatBits(b.endOne[k])) << k;
-        EXPECT_EQ(floatBits(a.endTwo[k]), floatBits(b.endTwo[k])) << k;
-    }
-    EXPECT_EQ(floatBits(a.radius), floatBits(b.radius));
+    EXPECT_EQ(a.joinOne.join, b.joinOne.join);
+    EXPECT_EQ(a.joinTwo.join, b.joinTwo.join);
+    const double av[] = {a.endOne.x, a.endOne.y, a.endOne.z, a.endTwo.x, a.endTwo.y, a.endTwo.z,
+                         a.radius};
+    const double bv[] = {b.endOne.x, b.endOne.y, b.endOne.z, b.endTwo.x, b.endTwo.y, b.endTwo.z,
+                         b.radius};
+    for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
 }
 
 // The example typed as an answer file and the same pass given as values are
 // one analysis; the file reading gives back exactly the values.
 TEST(Analysis, InputAsValuesEqualsTheAnswerFile) {
-    const InputOrError read = readAnswerFile(testing::exampleAnswers("dipole.in"));
+    const ModelOrError read = readAnswerFile(testing::exampleAnswers("dipole.in"));
     ASSERT_TRUE(read.ok) << read.error;
-    const AnalysisInput given = dipoleInput();
-    ASSERT_EQ(read.input.wires.size(), 1u);
-    expectSameWire(read.input.wires[0], given.wires[0]);
-    ASSERT_EQ(read.input.sources.size(), 1u);
-    EXPECT_EQ(read.input.sources[0].pulse, 5);
-    EXPECT_EQ(read.input.zenith.count, 19);
-    EXPECT_EQ(read.input.zenith.step, 10.0f);
-    expectSameResult(analyse(given, Arithmetic::Written), analyse(read.input, Arithmetic::Written));
+    const Model given = dipoleInput();
+    ASSERT_EQ(read.model.wires.size(), 1u);
+    expectSameWire(read.model.wires[0], given.wires[0]);
+    ASSERT_EQ(read.model.sources.size(), 1u);
+    EXPECT_EQ(read.model.sources[0].site.by, Site::By::Pulse);
+    EXPECT_EQ(read.model.sources[0].site.pulse, 5);
+    EXPECT_TRUE(read.model.sources[0].polar);
+    EXPECT_EQ(read.model.sources[0].magnitude, 1.0);
+    ASSERT_EQ(read.model.patterns.size(), 1u);
+    EXPECT_EQ(read.model.patterns[0].zenith.count, 19);
+    EXPECT_EQ(read.model.patterns[0].zenith.step, 10.0);
+    for (Arithmetic arithmetic : {Arithmetic::Written, Arithmetic::Precise})
+        expectSameResult(analyse(given, arithmetic), analyse(read.model, arithmetic));
 }
 
 // A radius that no answer in the 8 columns of the radius can hold reaches the
 // method as given: it does not analyse as the nearest one the columns hold.
 TEST(Analysis, ValuesReachTheMethodExactly) {
-    AnalysisInput in = dipoleInput();
+    Model in = dipoleInput();
     in.wires[0].radius = 0.00123456789f;
     const AnalysisResult exact = analyse(in, Arithmetic::Written);
     in.wires[0].radius = 0.001235f;  // "0.001235", the nearest 8-column answer
@@ -308,8 +314,8 @@ TEST(Analysis, StandInForZeroRealPartsOnlyWhenTheTableIsPrinted) {
 // current and has no impedance, as the program reports, while the pulse
 // currents are those of the table.
 TEST(Analysis, SourceValuesAreTakenBeforeTheCurrentsAreSettled) {
-    AnalysisInput in = dipoleInput();
-    in.sources[0].magnitude = 0.0f;
+    Model in = dipoleInput();
+    in.sources[0] = polarSource(Site::atPulse(5), 0.0, 0.0);
     for (Arithmetic arithmetic : {Arithmetic::Default, Arithmetic::Precise}) {
         const AnalysisResult r = analyse(in, arithmetic);
         ASSERT_TRUE(r.ok) << r.error;
@@ -345,7 +351,7 @@ TEST(Analysis, TotalLevelIsThePowerSumOfTheComponents) {
 
 // An antenna fed no power has no gain: the pattern is empty, the rest stands.
 TEST(Analysis, PatternOfAnAntennaWithoutPowerIsUndefined) {
-    AnalysisInput in = dipoleInput();
+    Model in = dipoleInput();
     in.sources.clear();
     const AnalysisResult r = analyse(in, Arithmetic::Written);
     ASSERT_TRUE(r.ok) << r.error;
@@ -372,49 +378,90 @@ std::string captured(F f) {
 TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
     struct Case {
         const char* name;
-        void (*change)(AnalysisInput&);
+        void (*change)(Model&);
         const char* error;
     };
     const Case cases[] = {
         {"27 wires",
-         [](AnalysisInput& in) { in.wires.assign(27, in.wires[0]); },
+         [](Model& in) { in.wires.assign(27, in.wires[0]); },
          "from 0 to 26 wires: the tables hold 26 wires"},
-        {"no segments", [](AnalysisInput& in) { in.wires[0].segments = 0; },
+        {"no segments", [](Model& in) { in.wires[0].segments = 0; },
          "a wire needs at least 1 segment"},
-        {"one segment, both ends free", [](AnalysisInput& in) { in.wires[0].segments = 1; },
+        {"one segment, both ends free", [](Model& in) { in.wires[0].segments = 1; },
          "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments"},
-        {"a connection to no wire", [](AnalysisInput& in) { in.wires[0].endTwoConnection = 2; },
+        {"a join to a later wire",
+         [](Model& in) { in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 1, 1}; },
          "connection 2 is no wire end for wire 1: type 0 (free) or -1 (ground)"},
+        {"a join to itself",
+         [](Model& in) { in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 0, 2}; },
+         "wire index 0 joins itself or no wire end: the dialogue joins a wire to the ends of "
+         "earlier wires"},
         {"zero length",
-         [](AnalysisInput& in) { in.wires[0].endTwo[2] = in.wires[0].endOne[2]; },
+         [](Model& in) { in.wires[0].endTwo.z = in.wires[0].endOne.z; },
          "wire 1 has zero length: end two must differ from end one"},
-        {"radius 0", [](AnalysisInput& in) { in.wires[0].radius = 0.0f; },
+        {"radius 0", [](Model& in) { in.wires[0].radius = 0.0; },
          "the radius must be greater than 0"},
-        {"frequency 0", [](AnalysisInput& in) { in.frequencyMhz = 0.0f; },
+        {"frequency 0", [](Model& in) { in.frequenciesMhz = {0.0}; },
          "the frequency must be above 0 MHz"},
-        {"environment 4", [](AnalysisInput& in) { in.environment = 4; },
-         "the answer to \"Environment (1-free space, 2-ground)?\" is not one the question takes"},
-        {"a real ground in the written arithmetic", [](AnalysisInput& in) { in.environment = 3; },
+        {"two frequencies", [](Model& in) { in.frequenciesMhz = {299.8, 300.0}; },
+         "analyse takes a model of one frequency (this one has 2); analyseModel takes several"},
+        {"a real ground in the written arithmetic",
+         [](Model& in) { in.environment.kind = Environment::Kind::RealGround; },
          "a real ground (3) is computed in the precise arithmetic only: run with --precise, or "
          "answer 1 (free space) or 2 (perfect ground)"},
         {"a wire conductivity in the written arithmetic",
-         [](AnalysisInput& in) { in.wireConductivity = 5.8E7f; },
+         [](Model& in) { in.wires[0].conductivity = 5.8E7; },
          "a wire conductivity is computed in the precise arithmetic only"},
-        {"problem kind a", [](AnalysisInput& in) { in.problemKind = 'a'; },
-         "the answer to \"Antenna or Scattering Problem (A/S)?\" is not one the question "
-         "takes"},
-        {"73 sources", [](AnalysisInput& in) { in.sources.assign(73, in.sources[0]); },
+        {"a network",
+         [](Model& in) {
+             in.networks.push_back(Network{});
+             in.networks.back().one = Site::atPulse(2);
+             in.networks.back().two = Site::atPulse(8);
+         },
+         "a network is computed in the precise arithmetic only"},
+        {"a refinement", [](Model& in) { in.options.refine = 2; },
+         "a refinement of the segments is computed in the precise arithmetic only"},
+        {"two patterns", [](Model& in) { in.patterns.push_back(in.patterns[0]); },
+         "the written arithmetic computes one pattern a pass; analyseModel computes several"},
+        {"a source on a free end",
+         [](Model& in) { in.sources[0].site = Site::atPoint(0, 10); },
+         "source 0 names segment point 10 of wire index 0, a free end, which carries no pulse "
+         "(its pulses lie on points 1 to 9)"},
+        {"a trap",
+         [](Model& in) {
+             Load trap;
+             trap.site = Site::atPulse(3);
+             trap.kind = Load::Kind::ParallelRLC;
+             trap.inductance = 1E-6;
+             trap.capacitance = 1E-12;
+             in.loads = {trap};
+         },
+         "a load of R, L and C evaluated at each frequency is computed in the precise "
+         "arithmetic only; give its resistance and reactance"},
+        {"73 sources", [](Model& in) { in.sources.assign(73, in.sources[0]); },
          "from 0 to 72 excitations"},
-        {"source pulse 10 of 9", [](AnalysisInput& in) { in.sources[0].pulse = 10; },
+        {"source pulse 10 of 9", [](Model& in) { in.sources[0].site = Site::atPulse(10); },
          "the pulse number must lie between 1 and 9"},
-        {"load pulse 0", [](AnalysisInput& in) { in.loads = {LoadSpec{0, 50.0f, 0.0f}}; },
+        {"load pulse 0",
+         [](Model& in) {
+             Load load;
+             load.site = Site::atPulse(0);
+             load.resistance = 50.0;
+             in.loads = {load};
+         },
          "the pulse number must lie between 1 and 9"},
-        {"73 loads", [](AnalysisInput& in) { in.loads.assign(73, LoadSpec{1, 1.0f, 0.0f}); },
+        {"73 loads",
+         [](Model& in) {
+             Load load;
+             load.site = Site::atPulse(1);
+             load.resistance = 1.0;
+             in.loads.assign(73, load);
+         },
          "from 0 to 72 loads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalysisInput in = dipoleInput();
+        Model in = dipoleInput();
         c.change(in);
         AnalysisResult r;
         EXPECT_EQ(captured([&] { r = analyse(in, Arithmetic::Written); }), "");
@@ -422,6 +469,39 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_TRUE(r.sources.empty() && r.pattern.empty() && r.pulseCurrents.empty());
     }
+}
+
+// A site by wire and point or by position is the pulse the engine places it
+// on, in either arithmetic: the dipole's centre is point 5 of its wire,
+// halfway along it, pulse 5.
+TEST(Analysis, SitesByPointOrPositionAreTheirPulses) {
+    for (Arithmetic arithmetic : {Arithmetic::Written, Arithmetic::Precise}) {
+        const AnalysisResult byPulse = analyse(dipoleInput(), arithmetic);
+        for (const Site& site : {Site::atPoint(0, 5), Site::atPosition(0, 0.5)}) {
+            Model in = dipoleInput();
+            in.sources[0].site = site;
+            Load load;
+            load.site = site;
+            in.loads = {load};  // 0 ohms: the same pass
+            expectSameResult(analyse(in, arithmetic), byPulse);
+        }
+    }
+}
+
+// A source given by its volts alone is taken by the written arithmetic at
+// their magnitude and phase: 1 + j0 volts is the dipole's 1 volt at 0
+// degrees, bit for bit.
+TEST(Analysis, WrittenArithmeticTakesVoltsAsMagnitudeAndPhase) {
+    Model byVolts = dipoleInput();
+    byVolts.sources[0] = VoltageSource{Site::atPulse(5), {1.0, 0.0}};
+    expectSameResult(analyse(byVolts, Arithmetic::Written),
+                     analyse(dipoleInput(), Arithmetic::Written));
+    Model turned = dipoleInput();
+    turned.sources[0] = VoltageSource{Site::atPulse(5), {0.0, 2.0}};
+    const AnalysisResult r = analyse(turned, Arithmetic::Written);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NEAR(r.sources[0].voltageRe, 0.0, 1e-6);
+    EXPECT_NEAR(r.sources[0].voltageIm, 2.0, 1e-6);
 }
 
 // ------------------------------------------------------- the two arithmetics
@@ -455,26 +535,19 @@ TEST(Analysis, PreciseValuesPrintAsTheProgramRunWithPrecise) {
         const testing::ProgramRun program = testing::runBinary(answers, "--precise");
         ASSERT_EQ(program.status, 0) << program.console;
         const Records pass = firstPassRecords(program.report);
-        const InputOrError read = readAnswerFile(answers);
+        const ModelOrError read = readAnswerFile(answers);
         ASSERT_TRUE(read.ok) << read.error;
-        const AnalysisResult precise = analyse(read.input, Arithmetic::Precise);
+        const AnalysisResult precise = analyse(read.model, Arithmetic::Precise);
         expectValuesPrintAs<double>(pass, precise);
         EXPECT_TRUE(precise.health.sound) << precise.health.message;
     }
 }
 
 // The reading carries a real ground with its constants and the wires'
-// conductivity into the input and the model; without them the precise
-// analysis would be that of free space and perfect wires.
+// conductivity into the model; without them the precise analysis would be
+// that of free space and perfect wires.
 TEST(ReadAnswerFile, CarriesARealGroundAndTheWiresConductivity) {
-    const InputOrError read = readAnswerFile(kCopperDipoleOverSoil);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.input.environment, 3);
-    EXPECT_EQ(read.input.ground.relativePermittivity, 13.0);
-    EXPECT_EQ(read.input.ground.conductivity, double(0.005f));
-    EXPECT_EQ(read.input.wireConductivity, 5.8E7f);
-
-    const ModelOrError model = readModel(kCopperDipoleOverSoil);
+    const ModelOrError model = readAnswerFile(kCopperDipoleOverSoil);
     ASSERT_TRUE(model.ok) << model.error;
     EXPECT_EQ(model.model.environment.kind, Environment::Kind::RealGround);
     EXPECT_EQ(model.model.environment.relativePermittivity, 13.0);
@@ -483,21 +556,23 @@ TEST(ReadAnswerFile, CarriesARealGroundAndTheWiresConductivity) {
     EXPECT_EQ(model.model.wires[0].conductivity, double(5.8E7f));
 
     // An empty conductivity answer is a perfect conductor.
-    const InputOrError perfect = readAnswerFile(kScattererOverSoil);
+    const ModelOrError perfect = readAnswerFile(kScattererOverSoil);
     ASSERT_TRUE(perfect.ok) << perfect.error;
-    EXPECT_EQ(perfect.input.wireConductivity, 0.0f);
-    EXPECT_EQ(perfect.input.environment, 3);
+    ASSERT_EQ(perfect.model.wires.size(), 1u);
+    EXPECT_EQ(perfect.model.wires[0].conductivity, 0.0);
+    EXPECT_EQ(perfect.model.environment.kind, Environment::Kind::RealGround);
+    EXPECT_EQ(perfect.model.problem, Model::Problem::Scatterer);
 }
 
 TEST(Analysis, PreciseDipoleFarFromTheOriginHasTheImpedanceOfTheOneAtIt) {
-    const InputOrError moved = readAnswerFile(kDipoleFiftyMetresUp);
+    const ModelOrError moved = readAnswerFile(kDipoleFiftyMetresUp);
     ASSERT_TRUE(moved.ok) << moved.error;
-    AnalysisInput centred = moved.input;
-    centred.wires[0].endOne[2] = -10.3f;
-    centred.wires[0].endTwo[2] = 10.3f;
-    const AnalysisResult a = analyse(moved.input, Arithmetic::Precise);
+    Model centred = moved.model;
+    centred.wires[0].endOne.z = -10.3f;
+    centred.wires[0].endTwo.z = 10.3f;
+    const AnalysisResult a = analyse(moved.model, Arithmetic::Precise);
     const AnalysisResult b = analyse(centred, Arithmetic::Precise);
-    const AnalysisResult single = analyse(moved.input, Arithmetic::Written);
+    const AnalysisResult single = analyse(moved.model, Arithmetic::Written);
     ASSERT_TRUE(a.ok && b.ok && single.ok);
     // A resonant half-wave dipole: some 72 ohms, a few ohms inductive (nec2c
     // gives 72.70 + j4.29 at 21 segments).
@@ -539,8 +614,8 @@ TEST(Analysis, HealthIsTheCheckOfTheProgram) {
 // A source whose results overflow single precision is unsound whatever
 // the shadow says; the precise arithmetic takes the same voltage.
 TEST(Analysis, HealthNamesAVoltageBeyondSinglePrecision) {
-    AnalysisInput in = dipoleInput();
-    in.sources[0].magnitude = 2E21f;
+    Model in = dipoleInput();
+    in.sources[0] = polarSource(Site::atPulse(5), 2E21f, 0.0);
     const AnalysisResult single = analyse(in, Arithmetic::Written);
     ASSERT_TRUE(single.ok);
     EXPECT_TRUE(single.health.checked);
@@ -581,7 +656,7 @@ TEST(ReadAnswerFile, ReadErrorsAndRefusalsComeBackAsText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InputOrError read;
+        ModelOrError read;
         EXPECT_EQ(captured([&] { read = readAnswerFile(c.answers); }), "");
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.error, c.error);
@@ -595,24 +670,30 @@ TEST(ReadAnswerFile, TakesTheLastGeometryAndTheRememberedAnswers) {
         "1\n10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nY\n"
         "2\n4\n0,0,0\n0\n1,0,0\n0\n0.002\n,\n1,0,0\n1\n2,0,0\n0\n0.003\nN\n"
         "299.8\n2\nA\n2\n1 2 45\n3,,,\nN\nN\n2\n1 10 20\n2,,,\n";
-    const InputOrError read = readAnswerFile(answers);
+    const ModelOrError read = readAnswerFile(answers);
     ASSERT_TRUE(read.ok) << read.error;
-    const AnalysisInput& in = read.input;
+    const Model& in = read.model;
     ASSERT_EQ(in.wires.size(), 2u);
     EXPECT_EQ(in.wires[0].segments, 4);
     EXPECT_EQ(in.wires[1].segments, 4);  // a null answer repeats the last count
-    EXPECT_EQ(in.wires[1].endOneConnection, 1);
-    EXPECT_EQ(in.wires[1].radius, 0.003f);
-    EXPECT_EQ(in.environment, 2);
+    // Connection 1 at end one: wire 1's end two.
+    EXPECT_EQ(in.wires[1].joinOne.join, WireEnd::Join::Wire);
+    EXPECT_EQ(in.wires[1].joinOne.wire, 0);
+    EXPECT_EQ(in.wires[1].joinOne.touchingEnd, 2);
+    EXPECT_EQ(in.wires[1].radius, double(0.003f));
+    EXPECT_EQ(in.environment.kind, Environment::Kind::PerfectGround);
     ASSERT_EQ(in.sources.size(), 2u);
-    EXPECT_EQ(in.sources[1].pulse, 3);
-    EXPECT_EQ(in.sources[1].magnitude, 2.0f);
-    EXPECT_EQ(in.sources[1].phaseDegrees, 45.0f);
-    EXPECT_FALSE(in.printCurrents);
-    EXPECT_FALSE(in.pattern);
+    EXPECT_EQ(in.sources[1].site.pulse, 3);
+    EXPECT_EQ(in.sources[1].magnitude, 2.0);
+    EXPECT_EQ(in.sources[1].phaseDegrees, 45.0);
+    EXPECT_FALSE(in.options.printCurrents);
+    EXPECT_TRUE(in.patterns.empty());
     ASSERT_EQ(in.loads.size(), 2u);
-    EXPECT_EQ(in.loads[1].resistance, 10.0f);
-    EXPECT_EQ(in.loads[1].reactance, 20.0f);
+    EXPECT_EQ(in.loads[1].resistance, 10.0);
+    EXPECT_EQ(in.loads[1].reactance, 20.0);
+    // The reading hands over a model for the machine, not the silent pass's
+    // one thread.
+    EXPECT_EQ(in.options.threads, 0);
 }
 
 // ------------------------------------------------------- threads
@@ -620,8 +701,8 @@ TEST(ReadAnswerFile, TakesTheLastGeometryAndTheRememberedAnswers) {
 // Two threads analyse two models at once, again and again: every result is
 // the one of the same analysis on its own.
 TEST(Analysis, TwoThreadsAtOnceGiveTheResultsOfOne) {
-    const AnalysisInput inputs[2] = {readAnswerFile(caseAnswers("beam")).input,
-                                     readAnswerFile(caseAnswers("scatterer_ground")).input};
+    const Model inputs[2] = {readAnswerFile(caseAnswers("beam")).model,
+                             readAnswerFile(caseAnswers("scatterer_ground")).model};
     const AnalysisResult alone[2] = {analyse(inputs[0], Arithmetic::Written), analyse(inputs[1], Arithmetic::Written)};
     ASSERT_TRUE(alone[0].ok && alone[1].ok);
     constexpr int kRounds = 12;

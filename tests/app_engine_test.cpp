@@ -184,7 +184,7 @@ TEST(Engine, EqualsThePreciseAnalysisToTheBit) {
         const AnalysisResult want = dialoguePrecise(c.answers);
         ASSERT_TRUE(want.ok);
 
-        const ModelOrError model = readModel(c.answers);
+        const ModelOrError model = readAnswerFile(c.answers);
         ASSERT_TRUE(model.ok) << model.error;
         const ModelResult e = analyseModel(model.model);
         ASSERT_TRUE(e.ok) << e.error;
@@ -192,9 +192,7 @@ TEST(Engine, EqualsThePreciseAnalysisToTheBit) {
         EXPECT_EQ(e.pulses.size(), want.pulseCurrents.size());
         expectSameValues(want, analysisResultOf(e));
 
-        const InputOrError read = readAnswerFile(c.answers);
-        ASSERT_TRUE(read.ok) << read.error;
-        expectSameValues(want, analyse(read.input, Arithmetic::Precise));
+        expectSameValues(want, analyse(model.model, Arithmetic::Precise));
     }
 }
 
@@ -513,7 +511,7 @@ TEST(EngineReport, IsTheProgramsPreciseReport) {
         const testing::ProgramRun program =
             testing::runInProcess(c.answers, testing::fixedClock(), Arithmetic::Precise);
         ASSERT_EQ(program.status, 0) << program.console;
-        const ModelOrError model = readModel(c.answers);
+        const ModelOrError model = readAnswerFile(c.answers);
         ASSERT_TRUE(model.ok) << model.error;
         EXPECT_EQ(reportOf(model.model), program.report);
     }
@@ -531,7 +529,7 @@ TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
         testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
     ASSERT_EQ(program.status, 0) << program.console;
 
-    ModelOrError model = readModel(answers);
+    ModelOrError model = readAnswerFile(answers);
     ASSERT_TRUE(model.ok) << model.error;
     model.model.frequenciesMhz.push_back(150.0);
     model.model.patterns.push_back(PatternRequest{{90, 0, 1}, {0, 45, 3}});
@@ -584,9 +582,9 @@ TEST(EngineDialogue, SolvesAStructureAtTheEdgeOfARuleAsTyped) {
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(run.report.find("Matrix is singular"), std::string::npos);
     EXPECT_NE(run.report.find("Impedance = "), std::string::npos) << run.report;
-    const InputOrError read = readAnswerFile(answers);
+    const ModelOrError read = readAnswerFile(answers);
     ASSERT_TRUE(read.ok) << read.error;
-    const AnalysisResult refused = analyse(read.input, Arithmetic::Precise);
+    const AnalysisResult refused = analyse(read.model, Arithmetic::Precise);
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("is larger than the wire itself"), std::string::npos)
         << refused.error;

@@ -167,14 +167,14 @@ TEST(InputTraps, TheAnalysisKeepsTheShortCodeOfEveryWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radius) + " at " + std::to_string(c.frequency));
-        InputOrError read = readAnswerFile(dipoleAnswers(c.radius, "14.15"));
+        ModelOrError read = readAnswerFile(dipoleAnswers(c.radius, "14.15"));
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.warningCodes, c.readCodes);
-        read.input.frequencyMhz = c.frequency;
-        const AnalysisResult result = analyse(read.input);
+        read.model.frequenciesMhz = {c.frequency};
+        const AnalysisResult result = analyse(read.model);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.warningCodes, c.analysedCodes);
-        const AnalysisResult written = analyse(read.input, Arithmetic::Written);
+        const AnalysisResult written = analyse(read.model, Arithmetic::Written);
         ASSERT_TRUE(written.ok) << written.error;
         EXPECT_EQ(written.warningCodes, c.writtenCodes);
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/analysis.h"
+#include "app/engine.h"
 #include "core/machine.h"
 #include "tests/program_runs.h"
 #include "tests/reference/reference.h"
@@ -54,20 +55,27 @@ const char* kArrayDeck =
 
 // The input impedance of the first source of a pass, by the reference's
 // own steps (single precision, the written inversion).
-Impedance referenceImpedance(const AnalysisInput& in) {
+Impedance referenceImpedance(const Model& in) {
     auto r = std::make_unique<crossref::RefModel>();
     crossref::startUp(*r);
     int16_t w = 0;
-    for (const WireSpec& s : in.wires) {
-        crossref::Wire wire{s.segments, s.endOne[0], s.endOne[1], s.endOne[2], s.endTwo[0],
-                            s.endTwo[1], s.endTwo[2], s.radius, s.endOneConnection,
-                            s.endTwoConnection};
-        crossref::segment(*r, ++w, wire);
+    for (const ModelWire& s : in.wires) {
+        ++w;
+        const auto f = [](double v) { return static_cast<float>(v); };
+        crossref::Wire wire{static_cast<int16_t>(s.segments),
+                            f(s.endOne.x), f(s.endOne.y), f(s.endOne.z),
+                            f(s.endTwo.x), f(s.endTwo.y), f(s.endTwo.z), f(s.radius),
+                            static_cast<int16_t>(connectionOf(s.joinOne, 1, w)),
+                            static_cast<int16_t>(connectionOf(s.joinTwo, 2, w))};
+        crossref::segment(*r, w, wire);
     }
     crossref::completePulseTable(*r);
-    crossref::control(*r, in.frequencyMhz, in.environment);
+    crossref::control(*r, static_cast<float>(in.frequenciesMhz.front()),
+                      in.environment.kind == Environment::Kind::PerfectGround ? 2 : 1);
     std::vector<crossref::Source> sources;
-    for (const SourceSpec& s : in.sources) sources.push_back({s.pulse, s.magnitude, s.phaseDegrees});
+    for (const VoltageSource& s : in.sources)
+        sources.push_back({static_cast<int16_t>(s.site.pulse), static_cast<float>(s.magnitude),
+                           static_cast<float>(s.phaseDegrees)});
     crossref::voltageSources(*r, sources);
     crossref::loads(*r, {});
     crossref::assemble(*r);
@@ -86,10 +94,38 @@ Impedance reportImpedance(const std::string& report) {
     return Impedance(std::stod(m[1]), std::stod(m[2]));
 }
 
-AnalysisInput readPrecise(const std::string& answers) {
-    const InputOrError read = readAnswerFile(answers, Arithmetic::Precise);
+Model readPrecise(const std::string& answers) {
+    const ModelOrError read = readAnswerFile(answers, Arithmetic::Precise);
     EXPECT_TRUE(read.ok) << read.error;
-    return read.input;
+    return read.model;
+}
+
+// A model of the wires as the dialogue types them, at one frequency, fed at
+// `pulse` by 1 volt, without the current table.
+Model typedModel(const std::vector<WireSpec>& wires, float frequencyMhz, int pulse) {
+    Model m;
+    for (size_t k = 0; k < wires.size(); ++k) {
+        const WireSpec& w = wires[k];
+        const int number = static_cast<int>(k) + 1;
+        ModelWire wire;
+        wire.segments = w.segments;
+        wire.endOne = {w.endOne[0], w.endOne[1], w.endOne[2]};
+        wire.endTwo = {w.endTwo[0], w.endTwo[1], w.endTwo[2]};
+        wire.joinOne = joinOfConnection(w.endOneConnection, 1, number);
+        wire.joinTwo = joinOfConnection(w.endTwoConnection, 2, number);
+        wire.radius = w.radius;
+        m.wires.push_back(wire);
+    }
+    m.frequenciesMhz = {frequencyMhz};
+    m.sources = {polarSource(Site::atPulse(pulse), 1.0, 0.0)};
+    m.options.printCurrents = false;
+    return m;
+}
+
+Model withThreads(Model m, int threads, double memoryBytes = 0) {
+    m.options.threads = threads;
+    m.options.memoryBytes = memoryBytes;
+    return m;
 }
 
 // Within max(tolerance ohms, fraction of |expected|).
@@ -107,9 +143,9 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
     // 81.42 + j86.03); the bound, max(1 ohm, 1 %), is half the health
     // check's and leaves room for the precise arithmetic's own rules.
     const std::string answers = arrayAnswers(false);
-    const AnalysisInput typed = readPrecise(answers);
+    const Model typed = readPrecise(answers);
     ASSERT_EQ(typed.wires.size(), 3u);
-    ASSERT_EQ(pulsesOfStructure(typed.wires), 99);
+    ASSERT_EQ(pulsesOf(typed), 99);
     const Impedance reference = referenceImpedance(typed);
 
     // The default arithmetic refuses the structure as it always has.
@@ -121,7 +157,7 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
     expectNear(reportImpedance(run.report), reference, 1.0, 0.01, "dialogue");
 
     // The interface.
-    const AnalysisResult result = analyse(typed, Arithmetic::Precise, 2);
+    const AnalysisResult result = analyse(withThreads(typed, 2), Arithmetic::Precise);
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_FALSE(result.sources.empty());
     const Impedance viaInterface(result.sources[0].impedanceRe, result.sources[0].impedanceIm);
@@ -153,8 +189,8 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
     ASSERT_EQ(imported.refusal, "");
     const std::string importedAnswers = nec::writeAnswers(imported.answers);
     EXPECT_NE(importedAnswers.find("--precise"), std::string::npos);
-    const AnalysisInput fromDeck = readPrecise(importedAnswers);
-    ASSERT_GT(pulsesOfStructure(fromDeck.wires), 72);
+    const Model fromDeck = readPrecise(importedAnswers);
+    ASSERT_GT(pulsesOf(fromDeck), 72);
     const testing::ProgramRun importedRun = testing::runBinary(importedAnswers, "--precise");
     EXPECT_EQ(importedRun.status, 0) << importedRun.console;
     expectNear(reportImpedance(importedRun.report), referenceImpedance(fromDeck), 1.0, 0.01,
@@ -163,17 +199,16 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
 
 // A square loop of four sides of 0.54 m, 1 mm wire, at 145 MHz, fed at the
 // middle of its first side.
-AnalysisInput quadLoop(int16_t segmentsASide) {
+std::vector<WireSpec> quadLoopWires(int16_t segmentsASide) {
     const float h = 0.27f;
-    AnalysisInput in;
-    in.wires = {{segmentsASide, {-h, 0, -h}, 0, {h, 0, -h}, 0, 0.001f},
-                {segmentsASide, {h, 0, -h}, 1, {h, 0, h}, 0, 0.001f},
-                {segmentsASide, {h, 0, h}, 2, {-h, 0, h}, 0, 0.001f},
-                {segmentsASide, {-h, 0, h}, 3, {-h, 0, -h}, 1, 0.001f}};
-    in.frequencyMhz = 145.0f;
-    in.sources = {{static_cast<int16_t>(segmentsASide / 2), 1.0f, 0.0f}};
-    in.printCurrents = false;
-    return in;
+    return {{segmentsASide, {-h, 0, -h}, 0, {h, 0, -h}, 0, 0.001f},
+            {segmentsASide, {h, 0, -h}, 1, {h, 0, h}, 0, 0.001f},
+            {segmentsASide, {h, 0, h}, 2, {-h, 0, h}, 0, 0.001f},
+            {segmentsASide, {-h, 0, h}, 3, {-h, 0, -h}, 1, 0.001f}};
+}
+
+Model quadLoop(int16_t segmentsASide) {
+    return typedModel(quadLoopWires(segmentsASide), 145.0f, segmentsASide / 2);
 }
 
 TEST(Scale, QuadLoopConvergesAsTheMethodDoesBeyondSeventyTwoPulses) {
@@ -188,7 +223,7 @@ TEST(Scale, QuadLoopConvergesAsTheMethodDoesBeyondSeventyTwoPulses) {
     } cases[] = {{10, {113.91, -87.92}}, {18, {115.33, -76.01}}, {40, {116.01, -68.96}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.segments);
-        const AnalysisResult r = analyse(quadLoop(c.segments), Arithmetic::Precise, 3);
+        const AnalysisResult r = analyse(withThreads(quadLoop(c.segments), 3), Arithmetic::Precise);
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_FALSE(r.sources.empty());
         expectNear(Impedance(r.sources[0].impedanceRe, r.sources[0].impedanceIm), c.expected, 0.5,
@@ -208,9 +243,8 @@ TEST(Scale, TheReportIsTheSameForOneSomeAndAllThreads) {
     // library's factorisation, whose last bits do depend on it, stays far
     // below the printed digits.
     std::ostringstream a;
-    const AnalysisInput quad = quadLoop(80);
     a << "4\n";
-    for (const WireSpec& w : quad.wires)
+    for (const WireSpec& w : quadLoopWires(80))
         a << w.segments << "\n"
           << w.endOne[0] << " " << w.endOne[1] << " " << w.endOne[2] << "\n"
           << w.endOneConnection << "\n"
@@ -236,7 +270,7 @@ TEST(Scale, TheReportIsTheSameForOneSomeAndAllThreads) {
 std::string quadAnswers(int16_t segments, const std::string& excitation) {
     std::ostringstream a;
     a << "4\n";
-    for (const WireSpec& w : quadLoop(segments).wires)
+    for (const WireSpec& w : quadLoopWires(segments))
         a << w.segments << "\n"
           << w.endOne[0] << " " << w.endOne[1] << " " << w.endOne[2] << "\n"
           << w.endOneConnection << "\n"
@@ -291,11 +325,9 @@ TEST(Scale, AMatrixBeyondMemoryIsRefusedWithWhatItNeedsAndAskedAgain) {
     EXPECT_TRUE(std::isfinite(reportImpedance(typed.report).real())) << typed.report;
 
     // The interface refuses the same structure with the same words.
-    AnalysisInput in;
-    in.wires = {{300, {0, 0, -0.25f}, 0, {0, 0, 0.25f}, 0, 0.001f}};
-    in.frequencyMhz = 299.8f;
-    in.sources = {{150, 1.0f, 0.0f}};
-    const AnalysisResult refused = analyse(in, Arithmetic::Precise, 1, 1024.0 * 1024.0);
+    const Model in = typedModel({{300, {0, 0, -0.25f}, 0, {0, 0, 0.25f}, 0, 0.001f}}, 299.8f, 150);
+    const AnalysisResult refused =
+        analyse(withThreads(in, 1, 1024.0 * 1024.0), Arithmetic::Precise);
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("needs 1.36 MiB, the memory is 1 MiB"), std::string::npos)
         << refused.error;

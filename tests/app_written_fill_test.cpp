@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/analysis.h"
+#include "app/engine.h"
 #include "app/passes.h"
 #include "app/silent_pass.h"
 #include "core/answers.h"
@@ -44,47 +45,59 @@ private:
     std::vector<GivenAnswer> answers_;
 };
 
-std::vector<GivenAnswer> passAnswers(const AnalysisInput& in) {
+float single(double v) { return static_cast<float>(v); }
+
+// The answers of the pass of `in` in the order the dialogue asks for them,
+// every real as single precision holds it.
+std::vector<GivenAnswer> passAnswers(const Model& in) {
     AnswerList a;
     a.add(countOf(in.wires.size()));
-    for (const WireSpec& w : in.wires) {
-        a.add(w.segments);
-        a.add(w.endOne[0], w.endOne[1], w.endOne[2]);
-        a.add(w.endOneConnection);
-        a.add(w.endTwo[0], w.endTwo[1], w.endTwo[2]);
-        a.add(w.endTwoConnection);
-        a.add(w.radius);
+    for (size_t k = 0; k < in.wires.size(); ++k) {
+        const ModelWire& w = in.wires[k];
+        const int number = static_cast<int>(k) + 1;
+        a.add(static_cast<int16_t>(std::clamp(w.segments, -32768, 32767)));
+        a.add(single(w.endOne.x), single(w.endOne.y), single(w.endOne.z));
+        a.add(static_cast<int16_t>(connectionOf(w.joinOne, 1, number)));
+        a.add(single(w.endTwo.x), single(w.endTwo.y), single(w.endTwo.z));
+        a.add(static_cast<int16_t>(connectionOf(w.joinTwo, 2, number)));
+        a.add(single(w.radius));
     }
     a.add('N');  // Change geometry
-    // The environment and the problem kind are asked again, without a
-    // refusal, until the answer is one they take: the answers end there, and
-    // the question finds none left.
-    a.add(in.frequencyMhz);
-    a.add(in.environment);
-    if (in.environment != 1 && in.environment != 2) return a.answers();
-    a.add(in.problemKind);
-    if (in.problemKind != 'A' && in.problemKind != 'S') return a.answers();
-    if (in.problemKind == 'A') {
+    a.add(single(in.frequenciesMhz.front()));
+    const int16_t environment = in.environment.kind == Environment::Kind::FreeSpace       ? 1
+                                : in.environment.kind == Environment::Kind::PerfectGround ? 2
+                                                                                          : 3;
+    a.add(environment);
+    // The written arithmetic asks a real ground again, without an answer
+    // left to give.
+    if (environment == 3) return a.answers();
+    const bool antenna = in.problem == Model::Problem::Antenna;
+    a.add(antenna ? 'A' : 'S');
+    if (antenna) {
         a.add(countOf(in.sources.size()));
-        for (const SourceSpec& s : in.sources) a.add(s.pulse, s.magnitude, s.phaseDegrees);
+        for (const VoltageSource& s : in.sources)
+            a.add(static_cast<int16_t>(s.site.pulse), single(s.magnitude), single(s.phaseDegrees));
     } else {
-        a.add(in.incidenceTheta, in.incidencePhi);
-        a.add(in.polarisationAngle);
+        a.add(single(in.wave.theta), single(in.wave.phi));
+        a.add(single(in.wave.polarisation));
     }
-    a.add(yesNo(in.printCurrents));
-    a.add(yesNo(in.pattern));
-    if (in.pattern) {
-        a.add(in.zenith.start, in.zenith.step, in.zenith.count);
-        a.add(in.azimuth.start, in.azimuth.step, in.azimuth.count);
+    a.add(yesNo(in.options.printCurrents));
+    a.add(yesNo(!in.patterns.empty()));
+    if (!in.patterns.empty()) {
+        const PatternRequest& p = in.patterns.front();
+        a.add(single(p.zenith.start), single(p.zenith.step), static_cast<int16_t>(p.zenith.count));
+        a.add(single(p.azimuth.start), single(p.azimuth.step),
+              static_cast<int16_t>(p.azimuth.count));
     }
     a.add(countOf(in.loads.size()));
-    for (const LoadSpec& l : in.loads) a.add(l.pulse, l.resistance, l.reactance);
+    for (const Load& l : in.loads)
+        a.add(static_cast<int16_t>(l.site.pulse), single(l.resistance), single(l.reactance));
     return a.answers();
 }
 
 // The pass as the dialogue takes it from those answers, solved as the
 // interface solves it.
-AnalysisResult replayed(const AnalysisInput& input) {
+AnalysisResult replayed(const Model& input) {
     AnalysisResult result;
     const std::vector<GivenAnswer> answers = passAnswers(input);
     SilentPass pass(answers, Arithmetic::Written, 1, 0);
@@ -143,44 +156,62 @@ void expectSameToTheBit(const AnalysisResult& direct, const AnalysisResult& refe
     EXPECT_EQ(direct.health.message, reference.health.message);
 }
 
-AnalysisInput writtenInputOf(const std::string& answers) {
-    const InputOrError read = readAnswerFile(answers, Arithmetic::Written);
+Model writtenInputOf(const std::string& answers) {
+    const ModelOrError read = readAnswerFile(answers, Arithmetic::Written);
     EXPECT_TRUE(read.ok) << read.error;
-    return read.input;
+    return read.model;
 }
 
-WireSpec wire(int16_t segments, float x1, float y1, float z1, int16_t c1, float x2, float y2,
-              float z2, int16_t c2, float radius) {
-    return WireSpec{segments, {x1, y1, z1}, c1, {x2, y2, z2}, c2, radius};
+// A wire as the dialogue types it: its connection numbers become joins.
+ModelWire wire(int segments, float x1, float y1, float z1, int c1, float x2, float y2, float z2,
+               int c2, float radius, int number) {
+    ModelWire w;
+    w.segments = segments;
+    w.endOne = {x1, y1, z1};
+    w.joinOne = joinOfConnection(c1, 1, number);
+    w.endTwo = {x2, y2, z2};
+    w.joinTwo = joinOfConnection(c2, 2, number);
+    w.radius = radius;
+    return w;
+}
+
+Load load(int pulse, float resistance, float reactance) {
+    Load l;
+    l.site = Site::atPulse(pulse);
+    l.resistance = resistance;
+    l.reactance = reactance;
+    return l;
+}
+
+VoltageSource source(int pulse, float magnitude, float phase) {
+    return polarSource(Site::atPulse(pulse), magnitude, phase);
 }
 
 // A half-wave dipole along z at 299.8 MHz, fed at its centre.
-AnalysisInput dipole() {
-    AnalysisInput in;
-    in.wires = {wire(10, 0, 0, -0.25f, 0, 0, 0, 0.25f, 0, 0.001f)};
-    in.frequencyMhz = 299.8f;
-    in.sources = {{5, 1.0f, 0.0f}};
-    in.pattern = true;
-    in.zenith = {0, 30, 7};
-    in.azimuth = {0, 45, 3};
+Model dipole() {
+    Model in;
+    in.wires = {wire(10, 0, 0, -0.25f, 0, 0, 0, 0.25f, 0, 0.001f, 1)};
+    in.frequenciesMhz = {299.8f};
+    in.sources = {source(5, 1.0f, 0.0f)};
+    in.patterns = {PatternRequest{{0, 30, 7}, {0, 45, 3}}};
     return in;
 }
 
 // A monopole on the ground with a radial-like horizontal wire at its top.
-AnalysisInput groundedL() {
-    AnalysisInput in;
-    in.wires = {wire(6, 0, 0, 0, -1, 0, 0, 0.2f, 0, 0.001f),
-                wire(6, 0, 0, 0.2f, 1, 0.2f, 0, 0.2f, 0, 0.001f)};
-    in.frequencyMhz = 299.8f;
-    in.environment = 2;
-    in.sources = {{1, 1.0f, 0.0f}};
+Model groundedL() {
+    Model in;
+    in.wires = {wire(6, 0, 0, 0, -1, 0, 0, 0.2f, 0, 0.001f, 1),
+                wire(6, 0, 0, 0.2f, 1, 0.2f, 0, 0.2f, 0, 0.001f, 2)};
+    in.frequenciesMhz = {299.8f};
+    in.environment.kind = Environment::Kind::PerfectGround;
+    in.sources = {source(1, 1.0f, 0.0f)};
     return in;
 }
 
 TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
     struct Case {
         std::string name;
-        std::function<AnalysisInput()> input;
+        std::function<Model()> input;
         bool refused = false;  // the dialogue refuses the pass
     };
     std::vector<Case> cases;
@@ -198,101 +229,98 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
                              std::string(ZANTRIX_SOURCE_DIR) + "/tests/golden/zero_wires.in"));
                      }});
     cases.push_back({"scatterer lit obliquely, horizontally polarised", [] {
-                         AnalysisInput in = dipole();
-                         in.problemKind = 'S';
-                         in.incidenceTheta = 60;
-                         in.incidencePhi = 30;
-                         in.polarisationAngle = 90;
-                         in.printCurrents = false;
+                         Model in = dipole();
+                         in.problem = Model::Problem::Scatterer;
+                         in.wave = PlaneWave{60, 30, 90};
+                         in.options.printCurrents = false;
                          return in;
                      }});
     cases.push_back({"three sources of different phase, loads, no table", [] {
-                         AnalysisInput in = dipole();
-                         in.sources = {{4, 1.0f, 0.0f}, {5, 2.0f, 90.0f}, {6, 0.5f, -45.0f}};
-                         in.loads = {{2, 50.0f, 10.0f}, {8, 0.0f, -200.0f}};
-                         in.printCurrents = false;
+                         Model in = dipole();
+                         in.sources = {source(4, 1.0f, 0.0f), source(5, 2.0f, 90.0f),
+                                       source(6, 0.5f, -45.0f)};
+                         in.loads = {load(2, 50.0f, 10.0f), load(8, 0.0f, -200.0f)};
+                         in.options.printCurrents = false;
                          return in;
                      }});
     cases.push_back({"loads on a ground pulse and a junction over ground", [] {
-                         AnalysisInput in = groundedL();
-                         in.loads = {{1, 10.0f, 5.0f}, {6, 0.0f, 30.0f}};
-                         in.pattern = true;
-                         in.zenith = {0, 10, 0};  // a count below 1 is taken as 1
-                         in.azimuth = {0, 90, -3};
+                         Model in = groundedL();
+                         in.loads = {load(1, 10.0f, 5.0f), load(6, 0.0f, 30.0f)};
+                         // A count below 1 is taken as 1.
+                         in.patterns = {PatternRequest{{0, 10, 0}, {0, 90, -3}}};
                          return in;
                      }});
     cases.push_back({"no power: the gain undefined", [] {
-                         AnalysisInput in = dipole();
-                         in.sources = {{5, 0.0f, 0.0f}};
+                         Model in = dipole();
+                         in.sources = {source(5, 0.0f, 0.0f)};
                          return in;
                      }});
     cases.push_back({"a thin radius and a structure far from the origin", [] {
-                         AnalysisInput in = dipole();
-                         in.wires = {wire(10, 0, 0, 3999.75f, 0, 0, 0, 4000.25f, 0, 1e-7f)};
+                         Model in = dipole();
+                         in.wires = {wire(10, 0, 0, 3999.75f, 0, 0, 0, 4000.25f, 0, 1e-7f, 1)};
                          return in;
                      }});
     cases.push_back({"values the dialogue takes unchecked: a pattern start and a voltage beyond "
                      "range",
                      [] {
-                         AnalysisInput in = dipole();
-                         in.zenith.start = std::numeric_limits<float>::quiet_NaN();
-                         in.sources = {{5, 3e38f, 0.0f}};
+                         Model in = dipole();
+                         in.patterns[0].zenith.start = std::numeric_limits<float>::quiet_NaN();
+                         in.sources = {source(5, 3e38f, 0.0f)};
                          return in;
                      }});
     // The refusals, each where the dialogue gives it first.
-    auto changed = [&cases](const char* name, std::function<void(AnalysisInput&)> change,
-                            std::function<AnalysisInput()> base = dipole) {
+    auto changed = [&cases](const char* name, std::function<void(Model&)> change,
+                            std::function<Model()> base = dipole) {
         cases.push_back({name,
                          [change, base] {
-                             AnalysisInput in = base();
+                             Model in = base();
                              change(in);
                              return in;
                          },
                          true});
     };
-    changed("27 wires", [](AnalysisInput& in) { in.wires.assign(27, in.wires[0]); });
-    changed("no segments", [](AnalysisInput& in) { in.wires[0].segments = 0; });
-    changed("one segment, both ends free", [](AnalysisInput& in) { in.wires[0].segments = 1; });
-    changed("73 segments", [](AnalysisInput& in) { in.wires[0].segments = 74; });
-    changed("a connection to no wire", [](AnalysisInput& in) { in.wires[0].endTwoConnection = 2; });
+    changed("27 wires", [](Model& in) { in.wires.assign(27, in.wires[0]); });
+    changed("no segments", [](Model& in) { in.wires[0].segments = 0; });
+    changed("one segment, both ends free", [](Model& in) { in.wires[0].segments = 1; });
+    changed("73 segments", [](Model& in) { in.wires[0].segments = 74; });
+    changed("a join to a later wire",
+            [](Model& in) { in.wires[0].joinTwo = joinOfConnection(2, 2, 1); });
     changed("a junction whose ends do not meet",
-            [](AnalysisInput& in) {
-                in.wires.push_back(wire(4, 0.5f, 0, 0, 1, 1, 0, 0, 0, 0.001f));
-            });
+            [](Model& in) { in.wires.push_back(wire(4, 0.5f, 0, 0, 1, 1, 0, 0, 0, 0.001f, 2)); });
     changed("end one below the ground of a grounded wire",
-            [](AnalysisInput& in) { in.wires[1].endOne[2] = -0.1f; }, groundedL);
-    changed("zero length", [](AnalysisInput& in) { in.wires[0].endTwo[2] = in.wires[0].endOne[2]; });
-    changed("radius 0", [](AnalysisInput& in) { in.wires[0].radius = 0.0f; });
-    changed("radius larger than the wire", [](AnalysisInput& in) { in.wires[0].radius = 0.6f; });
-    changed("radius whose square overflows", [](AnalysisInput& in) { in.wires[0].radius = 1e20f; });
-    changed("frequency 0", [](AnalysisInput& in) { in.frequencyMhz = 0.0f; });
-    changed("frequency out of range", [](AnalysisInput& in) { in.frequencyMhz = 1e-38f; });
-    changed("environment 4", [](AnalysisInput& in) { in.environment = 4; });
-    changed("a real ground", [](AnalysisInput& in) { in.environment = 3; });
-    changed("a ground connection in free space", [](AnalysisInput& in) { in.environment = 1; },
-            groundedL);
-    changed("perfect ground under a wire below z = 0", [](AnalysisInput& in) { in.environment = 2; });
-    changed("problem kind a", [](AnalysisInput& in) { in.problemKind = 'a'; });
-    changed("73 sources", [](AnalysisInput& in) { in.sources.assign(73, in.sources[0]); });
-    changed("source pulse 10 of 9", [](AnalysisInput& in) { in.sources[0].pulse = 10; });
+            [](Model& in) { in.wires[1].endOne.z = -0.1f; }, groundedL);
+    changed("zero length", [](Model& in) { in.wires[0].endTwo.z = in.wires[0].endOne.z; });
+    changed("radius 0", [](Model& in) { in.wires[0].radius = 0.0f; });
+    changed("radius larger than the wire", [](Model& in) { in.wires[0].radius = 0.6f; });
+    changed("radius whose square overflows", [](Model& in) { in.wires[0].radius = 1e20f; });
+    changed("frequency 0", [](Model& in) { in.frequenciesMhz = {0.0f}; });
+    changed("frequency out of range", [](Model& in) { in.frequenciesMhz = {1e-38f}; });
+    changed("a real ground",
+            [](Model& in) { in.environment.kind = Environment::Kind::RealGround; });
+    changed("a ground connection in free space",
+            [](Model& in) { in.environment.kind = Environment::Kind::FreeSpace; }, groundedL);
+    changed("perfect ground under a wire below z = 0",
+            [](Model& in) { in.environment.kind = Environment::Kind::PerfectGround; });
+    changed("73 sources", [](Model& in) { in.sources.assign(73, in.sources[0]); });
+    changed("source pulse 10 of 9", [](Model& in) { in.sources[0].site = Site::atPulse(10); });
     changed("second source on pulse 0",
-            [](AnalysisInput& in) { in.sources.push_back(SourceSpec{0, 1.0f, 0.0f}); });
-    changed("load pulse 0", [](AnalysisInput& in) { in.loads = {LoadSpec{0, 50.0f, 0.0f}}; });
-    changed("73 loads", [](AnalysisInput& in) { in.loads.assign(73, LoadSpec{1, 1.0f, 0.0f}); });
-    changed("a source on a structure of no wires", [](AnalysisInput& in) { in.wires.clear(); });
+            [](Model& in) { in.sources.push_back(source(0, 1.0f, 0.0f)); });
+    changed("load pulse 0", [](Model& in) { in.loads = {load(0, 50.0f, 0.0f)}; });
+    changed("73 loads", [](Model& in) { in.loads.assign(73, load(1, 1.0f, 0.0f)); });
+    changed("a source on a structure of no wires", [](Model& in) { in.wires.clear(); });
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    changed("end one not a number", [nan](AnalysisInput& in) { in.wires[0].endOne[1] = nan; });
-    changed("end two infinite", [inf](AnalysisInput& in) { in.wires[0].endTwo[2] = inf; });
-    changed("radius not a number", [nan](AnalysisInput& in) { in.wires[0].radius = nan; });
-    changed("frequency not a number", [nan](AnalysisInput& in) { in.frequencyMhz = nan; });
-    changed("frequency infinite", [inf](AnalysisInput& in) { in.frequencyMhz = inf; });
-    changed("32767 segments", [](AnalysisInput& in) { in.wires[0].segments = 32767; });
-    changed("segments of -5", [](AnalysisInput& in) { in.wires[0].segments = -5; });
+    changed("end one not a number", [nan](Model& in) { in.wires[0].endOne.y = nan; });
+    changed("end two infinite", [inf](Model& in) { in.wires[0].endTwo.z = inf; });
+    changed("radius not a number", [nan](Model& in) { in.wires[0].radius = nan; });
+    changed("frequency not a number", [nan](Model& in) { in.frequenciesMhz = {nan}; });
+    changed("frequency infinite", [inf](Model& in) { in.frequenciesMhz = {inf}; });
+    changed("32767 segments", [](Model& in) { in.wires[0].segments = 32767; });
+    changed("segments of -5", [](Model& in) { in.wires[0].segments = -5; });
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AnalysisInput input = c.input();
+        const Model input = c.input();
         const AnalysisResult reference = replayed(input);
         EXPECT_EQ(reference.ok, !c.refused) << reference.error;
         expectSameToTheBit(analyse(input, Arithmetic::Written), reference);

@@ -322,9 +322,13 @@ std::string networksDeck(const std::string& name) {
 }
 
 // A deck of tests/networks/ read by the deck reader and analysed as
-// `zantrix-nec run` analyses it: the first source's impedance at each of
-// its frequencies.
-std::vector<std::complex<double>> networksDeckImpedances(const std::string& name) {
+// `zantrix-nec run` analyses it (with --refine `refine`): the first
+// source's impedance at each of its frequencies. `ports`, when given,
+// receives where each network's two ports came to lie, as the fraction of
+// the way along their wires.
+std::vector<std::complex<double>> networksDeckImpedances(
+    const std::string& name, int refine = 1,
+    std::vector<std::pair<double, double>>* ports = nullptr) {
     const DeckModels deck = deckModels(networksDeck(name));
     EXPECT_EQ(deck.refusal, "") << name;
     if (!deck.refusal.empty() || deck.runs.size() != 1) {
@@ -332,9 +336,15 @@ std::vector<std::complex<double>> networksDeckImpedances(const std::string& name
         return {};
     }
     Model model = deck.runs[0].model;
-    model.options.refine = 1;
+    model.options.refine = refine;
     const ModelResult result = analyseModel(model);
     EXPECT_TRUE(result.ok) << name << ": " << result.error;
+    const auto fraction = [&](const PlacedSite& site) {
+        return double(site.point) / (model.wires[static_cast<size_t>(site.wire)].segments * refine);
+    };
+    if (ports != nullptr)
+        for (const auto& [one, two] : result.networkSites)
+            ports->emplace_back(fraction(one), fraction(two));
     std::vector<std::complex<double>> z;
     for (const FrequencyResult& f : result.frequencies) {
         EXPECT_FALSE(f.singularMatrix) << name;
@@ -362,6 +372,9 @@ struct NetworkDeckCase {
     const char* deck;
     double tolerance;     // relative to the peer's |Z|
     std::vector<C> peer;  // ohms, as nec2c printed them, one a frequency
+    // A deck with lines: nec2c's figures for it with twice the segments
+    // (doubledDeck), the peer of --refine 2.
+    std::vector<C> doubledPeer = {};
 };
 // clang-format off
 const std::vector<NetworkDeckCase> kNetworkDecks = {
@@ -372,21 +385,34 @@ const std::vector<NetworkDeckCase> kNetworkDecks = {
     {"log_periodic_elements",      0.10, {C(6.8817, -60.844)}},
     {"log_periodic_band_elements", 0.10, {C(7.1047, -59.972), C(39.266, 42.352), C(72.516, 135.39)}},
     // The dipole fed through a line from the short wire, or a stub across its feed.
-    {"quarter_wave",               0.10, {C(605.77, -525.39)}},
-    {"quarter_wave_loaded",        0.10, {C(450.67, -312.75)}},
-    {"half_wave",                  0.10, {C(87.183, 46.573)}},
-    {"two_port",                   0.10, {C(237.07, -387.66)}},
-    {"shorted_stub",               0.10, {C(7.8215, 28.548)}},
+    {"quarter_wave",               0.10, {C(605.77, -525.39)},
+     {C(575.70, -522.70)}},
+    {"quarter_wave_loaded",        0.10, {C(450.67, -312.75)},
+     {C(436.50, -314.62)}},
+    {"half_wave",                  0.10, {C(87.183, 46.573)},
+     {C(88.477, 47.015)}},
+    {"two_port",                   0.10, {C(237.07, -387.66)},
+     {C(230.00, -380.85)}},
+    {"shorted_stub",               0.10, {C(7.8215, 28.548)},
+     {C(7.7578, 28.630)}},
     // Two dipoles, the second fed from the first.
-    {"pair_half_wave",             0.10, {C(27.263, 46.328)}},
-    {"pair_half_wave_crossed",     0.10, {C(55.560, 2.4339)}},
-    {"pair_line",                  0.10, {C(63.677, 18.435)}},
-    {"pair_line_crossed",          0.10, {C(120.04, 66.293)}},
-    {"pair_two_port",              0.10, {C(63.677, 18.435)}},
-    {"pair_two_port_crossed",      0.10, {C(120.04, 66.293)}},
+    {"pair_half_wave",             0.10, {C(27.263, 46.328)},
+     {C(27.742, 47.146)}},
+    {"pair_half_wave_crossed",     0.10, {C(55.560, 2.4339)},
+     {C(55.783, 2.4304)}},
+    {"pair_line",                  0.10, {C(63.677, 18.435)},
+     {C(63.972, 18.875)}},
+    {"pair_line_crossed",          0.10, {C(120.04, 66.293)},
+     {C(122.60, 66.894)}},
+    {"pair_two_port",              0.10, {C(63.677, 18.435)},
+     {C(63.972, 18.875)}},
+    {"pair_two_port_crossed",      0.10, {C(120.04, 66.293)},
+     {C(122.60, 66.894)}},
     // The log-periodic fed through its crossed lines.
-    {"log_periodic",               0.10, {C(22.478, -14.079)}},
-    {"log_periodic_band",          0.10, {C(22.324, -13.778), C(18.419, 32.764), C(8.5850, -17.760)}},
+    {"log_periodic",               0.10, {C(22.478, -14.079)},
+     {C(22.316, -13.848)}},
+    {"log_periodic_band",          0.10, {C(22.324, -13.778), C(18.419, 32.764), C(8.5850, -17.760)},
+     {C(22.165, -13.548), C(18.653, 33.142), C(7.7540, -13.271)}},
 };
 // clang-format on
 
@@ -403,6 +429,64 @@ TEST(NecDeckPeer, TheNetworkDecksAgreeWithThePeer) {
     }
 }
 
+// A deck of tests/networks/ with twice the segments less one on every
+// wire, and each segment a card names moved to the same point: those decks
+// name only centre segments of wires of odd segments, which stay centres
+// (segment s of n becomes 2s - 1 of 2n - 1).
+std::string doubledDeck(const std::string& deck) {
+    std::istringstream in(deck);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream card(line);
+        std::vector<std::string> f;
+        for (std::string field; card >> field;) f.push_back(field);
+        const auto twice = [&f](size_t k) { f[k] = std::to_string(2 * std::stoi(f[k]) - 1); };
+        if (f.empty()) {
+        } else if (f[0] == "GW") {
+            twice(2);
+        } else if (f[0] == "TL" || f[0] == "NT") {
+            twice(2);
+            twice(4);
+        } else if (f[0] == "EX") {
+            twice(3);
+        } else if (f[0] == "LD") {
+            twice(3);
+            twice(4);
+        } else {
+            out += line + "\n";
+            continue;
+        }
+        std::string joined;
+        for (const std::string& field : f) joined += (joined.empty() ? "" : " ") + field;
+        out += joined + "\n";
+    }
+    return out;
+}
+
+// Refined, a deck's lines stay between the same physical points of its
+// wires (a port that kept its pulse number would land near a quarter of
+// the way along its wire), and its impedance agrees with the peer's on the
+// deck of twice the segments as the plain deck's does with the plain peer
+// (the log-periodic's reactance at 360 MHz moves by 4.5 ohms a doubling in
+// both methods).
+TEST(NecDeckPeer, TheNetworkDecksRefinedKeepTheirPortsAndAgree) {
+    for (const NetworkDeckCase& c : kNetworkDecks) {
+        if (c.doubledPeer.empty()) continue;  // no lines
+        SCOPED_TRACE(c.deck);
+        std::vector<std::pair<double, double>> plain, refined;
+        networksDeckImpedances(c.deck, 1, &plain);
+        ASSERT_FALSE(plain.empty());
+        const std::vector<C> ours = networksDeckImpedances(c.deck, 2, &refined);
+        EXPECT_EQ(refined, plain);
+        ASSERT_EQ(ours.size(), c.doubledPeer.size());
+        for (size_t f = 0; f < ours.size(); ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_LT(std::abs(ours[f] - c.doubledPeer[f]), c.tolerance * std::abs(c.doubledPeer[f]))
+                << ours[f] << " against nec2c's " << c.doubledPeer[f];
+        }
+    }
+}
+
 // The figures above are what nec2c prints for the decks as they stand
 // (to its five digits), so that an edited deck cannot keep a stale figure.
 TEST(NecDeckPeer, TheNetworkDecksFiguresAreThePeers) {
@@ -410,14 +494,20 @@ TEST(NecDeckPeer, TheNetworkDecksFiguresAreThePeers) {
     if (peer.empty()) GTEST_SKIP() << "nec2c is not installed (Debian package nec2c)";
     for (const NetworkDeckCase& c : kNetworkDecks) {
         SCOPED_TRACE(c.deck);
-        const PeerRun run = runPeer(peer, networksDeck(c.deck));
-        ASSERT_TRUE(run.ran) << run.console;
-        const std::vector<PeerSource> sources = readPeerOutput(run.output).sources;
-        ASSERT_EQ(sources.size(), c.peer.size());
-        for (size_t f = 0; f < sources.size(); ++f) {
-            SCOPED_TRACE(f);
-            const C printed(sources[f].resistance, sources[f].reactance);
-            EXPECT_LT(std::abs(printed - c.peer[f]), 1e-4 * std::abs(c.peer[f])) << printed;
+        for (const bool doubled : {false, true}) {
+            if (doubled && c.doubledPeer.empty()) continue;
+            SCOPED_TRACE(doubled ? "doubled" : "as written");
+            const std::vector<C>& figures = doubled ? c.doubledPeer : c.peer;
+            const std::string deck = networksDeck(c.deck);
+            const PeerRun run = runPeer(peer, doubled ? doubledDeck(deck) : deck);
+            ASSERT_TRUE(run.ran) << run.console;
+            const std::vector<PeerSource> sources = readPeerOutput(run.output).sources;
+            ASSERT_EQ(sources.size(), figures.size());
+            for (size_t f = 0; f < sources.size(); ++f) {
+                SCOPED_TRACE(f);
+                const C printed(sources[f].resistance, sources[f].reactance);
+                EXPECT_LT(std::abs(printed - figures[f]), 1e-4 * std::abs(figures[f])) << printed;
+            }
         }
     }
 }

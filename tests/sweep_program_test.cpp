@@ -325,11 +325,11 @@ TEST(SweepProgram, FurtherSourcesAddColumnsAndNoS1p) {
     EXPECT_NE(sweep.out.find("no s1p file"), std::string::npos) << sweep.out;
     const Csv csv = readCsv(sweep.file("model.csv"));
     ASSERT_EQ(csv.rows.size(), 3u);
-    const InputOrError input = readAnswerFile(answers);
+    const ModelOrError input = readAnswerFile(answers);
     ASSERT_TRUE(input.ok) << input.error;
     for (size_t i = 0; i < csv.rows.size(); ++i) {
-        AnalysisInput at = input.input;
-        at.frequencyMhz = csv.real(i, "frequency_mhz");
+        Model at = input.model;
+        at.frequenciesMhz = {csv.real(i, "frequency_mhz")};
         const AnalysisResult result = analyse(at, Arithmetic::Written);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ(result.sources.size(), 2u);
@@ -380,9 +380,9 @@ TEST(SweepProgram, PreciseIsTheAnalysisOwnAnswer) {
     // available the sweep is refused with the analysis's own words; where it
     // is, the impedance lies close to the default arithmetic's.
     const std::string answers = exampleAnswers("dipole.in");
-    const InputOrError input = readAnswerFile(answers);
+    const ModelOrError input = readAnswerFile(answers);
     ASSERT_TRUE(input.ok) << input.error;
-    const AnalysisResult precise = analyse(input.input, Arithmetic::Precise);
+    const AnalysisResult precise = analyse(input.model, Arithmetic::Precise);
     const SweepRun sweep = runSweep(answers, "model.in --mhz 299.8:299.8:1 --precise");
     if (!precise.ok) {
         EXPECT_EQ(sweep.status, 1);
@@ -492,7 +492,7 @@ TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
     }
 
     // The refusal of a structure carries the program's own text.
-    const InputOrError bad = readAnswerFile(withLine(dipole, 1, "27"));
+    const ModelOrError bad = readAnswerFile(withLine(dipole, 1, "27"));
     ASSERT_FALSE(bad.ok);
     const SweepRun run = runSweep(withLine(dipole, 1, "27"), "model.in --mhz 280:300:10");
     EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err << "\n" << bad.error;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/answers.h"
+#include "programs/sweep/analysis_points.h"
 #include "programs/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
@@ -292,6 +293,29 @@ TEST(SweepGain, TheBackOfALiftedMaximumDependsOnTheGround) {
     EXPECT_DOUBLE_EQ(p.frontToBackDb, 6.0);
     reduceGain(axis, up, 2, p);
     EXPECT_FALSE(p.hasFrontToBack);
+}
+
+// A point over real ground takes its back as over any ground: behind at
+// the same elevation. A dipole along y a quarter wave over average soil,
+// seen at 60 degrees from the zenith ahead and behind: its back is there
+// (the free-space rule would look below the horizon and find none).
+TEST(SweepGain, APointOverRealGroundHasTheBackOfAGround) {
+    Model m;
+    ModelWire wire;
+    wire.segments = 20;
+    wire.endOne = {0.0, -5.04, 5.3};
+    wire.endTwo = {0.0, 5.04, 5.3};
+    wire.radius = 0.001;
+    m.wires = {wire};
+    m.environment = Environment{Environment::Kind::RealGround, 13.0, 0.005};
+    m.frequenciesMhz = {14.15};
+    m.sources = {polarSource(Site::atPulse(10), 1.0, 0.0)};
+    m.patterns = {PatternRequest{{60, 0, 1}, {0, 180, 2}}};
+    const PointOutcome out = analysePoint(m, 14.15f, Arithmetic::Precise);
+    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_TRUE(out.point.hasMaxGain);
+    ASSERT_TRUE(out.point.hasFrontToBack);
+    EXPECT_NEAR(out.point.frontToBackDb, 0.0, 0.01);  // the dipole is symmetric
 }
 
 // The back direction is matched round the circle and through the rounding

@@ -245,7 +245,7 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
 // frequency) and of its solution in the arithmetic the program runs;
 // "none" when there are none.
 std::string programWarningCodes(const std::string& answers, Arithmetic arithmetic) {
-    const InputOrError read = readAnswerFile(answers);
+    const ModelOrError read = readAnswerFile(answers);
     if (!read.ok) return "none";
     // The typed forms from the reading; the rest from the pass itself, which
     // gives them as the arithmetic does (no coordinate warning where the
@@ -253,7 +253,7 @@ std::string programWarningCodes(const std::string& answers, Arithmetic arithmeti
     std::vector<std::string> codes;
     for (const std::string& code : read.warningCodes)
         if (warning_code::isTypedFormCode(code)) codes.push_back(code);
-    const AnalysisResult result = analyse(read.input, arithmetic);
+    const AnalysisResult result = analyse(read.model, arithmetic);
     codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
     const std::string cell = warning_code::joinWarningCodes(codes);
     return cell.empty() ? "none" : cell;

@@ -12,21 +12,22 @@ namespace zantrix::sweep {
 
 SweepModel readSweepModel(std::string_view answers, Arithmetic arithmetic) {
     SweepModel model;
-    InputOrError read = readAnswerFile(answers, arithmetic);
+    ModelOrError read = readAnswerFile(answers, arithmetic);
     if (!read.ok) {
         model.error = read.error;
         return model;
     }
-    model.input = std::move(read.input);
+    model.input = std::move(read.model);
     SweepLayout& layout = model.layout;
-    layout.scatterer = model.input.problemKind == 'S';
+    layout.scatterer = model.input.problem == Model::Problem::Scatterer;
     if (!layout.scatterer)
-        for (const SourceSpec& s : model.input.sources) layout.sourcePulses.push_back(s.pulse);
-    layout.pattern = model.input.pattern;
+        for (const VoltageSource& s : model.input.sources)
+            layout.sourcePulses.push_back(s.site.pulse);
+    layout.pattern = !model.input.patterns.empty();
     layout.loads = !model.input.loads.empty();
     for (const std::string& code : read.warningCodes)
         if (warning_code::isTypedFormCode(code)) model.context.typedCodes.push_back(code);
-    const std::vector<SourceSpec>& sources = model.input.sources;
+    const std::vector<VoltageSource>& sources = model.input.sources;
     bool parallel = !layout.scatterer && sources.size() >= 2;
     for (size_t s = 1; parallel && s < sources.size(); ++s)
         parallel = read.sourcePoints[s] == read.sourcePoints[0] &&
@@ -72,14 +73,15 @@ MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
     return split;
 }
 
-PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithmetic arithmetic,
+PointOutcome analysePoint(const Model& given, float frequencyMhz, Arithmetic arithmetic,
                           const PointContext& context, const MachineSplit& split) {
-    AnalysisInput input = given;
-    input.frequencyMhz = frequencyMhz;
+    Model input = given;
+    input.frequenciesMhz = {frequencyMhz};
+    input.options.threads = split.threads;
+    input.options.memoryBytes = split.memoryBytes;
     // The current table changes no value the sweep reports but the pattern
     // of a current with a zero real part, so it stays as the file asks.
-    const AnalysisResult result =
-        analyse(input, arithmetic, split.threads, split.memoryBytes);
+    const AnalysisResult result = analyse(input, arithmetic);
 
     PointOutcome outcome;
     if (!result.ok) {
@@ -111,7 +113,7 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
             magnitude2 > 0 ? (v.voltageIm * sumRe - v.voltageRe * sumIm) / magnitude2 : NAN;
     }
 
-    if (input.problemKind == 'S') {
+    if (input.problem == Model::Problem::Scatterer) {
         // The CSV holds every direction's cross section.
         p.directions.reserve(result.pattern.size());
         p.crossSections.reserve(result.pattern.size());
@@ -122,7 +124,8 @@ PointOutcome analysePoint(const AnalysisInput& given, float frequencyMhz, Arithm
         }
     } else if (!result.gainUndefined) {
         // An antenna keeps its maximum and front-to-back, not the pattern.
-        reduceGain(result.pattern, input.environment, p);
+        reduceGain(result.pattern, input.environment.kind == Environment::Kind::FreeSpace ? 1 : 2,
+                   p);
     }
 
     std::vector<std::string> codes = context.typedCodes;

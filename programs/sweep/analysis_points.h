@@ -25,7 +25,7 @@ struct PointContext {
 struct SweepModel {
     bool ok = false;
     std::string error;  // the program's error report or refusal text
-    AnalysisInput input;
+    Model input;  // the first pass, at the file's frequency
     SweepLayout layout;
     PointContext context;
 };
@@ -57,7 +57,7 @@ struct MachineSplit {
 MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
                           double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic);
 
-// Runs the pass at one frequency (the answer file's frequency replaced) and
+// Runs the pass at one frequency (the model's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current
 // flows at the source), the input power, the maximum gain and the
 // front-to-back ratio, or for a scatterer the cross section of every
@@ -68,7 +68,7 @@ MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
 // With a parallel feed, the feed's impedance too. The analysis runs with
 // the split's threads and memory. A refusal of the program and a singular
 // matrix fail the point.
-PointOutcome analysePoint(const AnalysisInput& input, float frequencyMhz, Arithmetic arithmetic,
+PointOutcome analysePoint(const Model& input, float frequencyMhz, Arithmetic arithmetic,
                           const PointContext& context = {}, const MachineSplit& split = {});
 
 // Why a point with a singular loaded matrix fails.

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     // structure's size and the memory there is.
     const MachineSplit split = splitMachine(
         static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(),
-        zantrix::pulsesOfStructure(model.input.wires), zantrix::availableMemoryBytes(),
+        zantrix::pulsesOf(model.input), zantrix::availableMemoryBytes(),
         options.jobs, arithmetic);
     options.jobs = split.jobs;
     const int status = runSweepFiles(
