@@ -19,7 +19,7 @@
 #include "programs/nec/deck_writer.h"
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
-#include "programs/nec/program_output.h"
+#include "tests/first_pass_report.h"
 
 namespace zantrix::nec {
 namespace {
@@ -40,7 +40,6 @@ struct Outcome {
 template <typename Command>
 Outcome run(Command command, CommandSettings settings) {
     std::ostringstream out, notes;
-    settings.selfPath = ZANTRIX_BINARY;
     Outcome o;
     o.status = command(settings, out, notes);
     o.out = out.str();
@@ -201,7 +200,7 @@ TEST(NecCommands, CheckWithoutThePeerShowsTheProgramAndHowToInstall) {
         EXPECT_EQ(o.status, kDone);
         const testing::ProgramRun program = testing::runBinary(
             testing::exampleAnswers("dipole.in"), written ? "" : "--precise");
-        const ProgramOutput reported = readProgramOutput(program.report);
+        const testing::FirstPass reported = testing::readFirstPass(program.report);
         ASSERT_EQ(reported.sources.size(), 1u);
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.3f +j %.3f", reported.sources[0].resistance,
@@ -259,8 +258,8 @@ TEST(NecCommandsPeer, CheckOfAThinDipoleIsThePreciseArithmeticsAnswer) {
     s.inputPath = writeTemp(folder, "thin.in", answers);
     const Outcome o = run(runCheck, s);
     EXPECT_EQ(o.status, kDone) << o.notes;
-    const ProgramOutput reported =
-        readProgramOutput(testing::runBinary(answers, "--precise").report);
+    const testing::FirstPass reported =
+        testing::readFirstPass(testing::runBinary(answers, "--precise").report);
     ASSERT_EQ(reported.sources.size(), 1u);
     char expected[64];
     std::snprintf(expected, sizeof expected, "tag 1 seg 10  %.3f -j %.3f",

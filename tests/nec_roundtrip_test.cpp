@@ -18,7 +18,7 @@
 #include "programs/nec/deck_writer.h"
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
-#include "programs/nec/program_output.h"
+#include "tests/first_pass_report.h"
 
 namespace zantrix::nec {
 namespace {
@@ -82,9 +82,9 @@ double difference(const PeerSource& a, const PeerSource& b) {
            std::hypot(b.resistance, b.reactance);
 }
 
-double maximum(const std::vector<ProgramDirection>& p) {
+double maximum(const std::vector<testing::ReportedDirection>& p) {
     double m = -999.0;
-    for (const ProgramDirection& d : p) m = std::max(m, d.total);
+    for (const testing::ReportedDirection& d : p) m = std::max(m, d.total);
     return m;
 }
 
@@ -101,7 +101,7 @@ TEST(NecRoundTrip, ImportedAnswersRunTheProgramToItsEnd) {
         EXPECT_EQ(run.status, 0) << run.console;
         EXPECT_NE(run.console.find("Stop - Program terminated."), std::string::npos) << run.console;
         EXPECT_EQ(run.console.find("Refused"), std::string::npos) << run.console;
-        const ProgramOutput out = readProgramOutput(run.report);
+        const testing::FirstPass out = testing::readFirstPass(run.report);
         EXPECT_FALSE(out.pattern.empty());
         // A further RP card is a "Change Pattern" pass of its own.
         EXPECT_EQ(
@@ -147,13 +147,13 @@ TEST(NecRoundTripPeer, ImpedanceAndGainWithinTheMethodsBand) {
         SCOPED_TRACE(s.name);
         const auto run = runBinary(importedAnswers(s.deck));
         ASSERT_EQ(run.status, 0);
-        const ProgramOutput ours = readProgramOutput(run.report);
+        const testing::FirstPass ours = testing::readFirstPass(run.report);
         const PeerRun theirsRun = runPeer(peer, s.deck);
         ASSERT_TRUE(theirsRun.ran) << theirsRun.console;
         const PeerOutput theirs = readPeerOutput(theirsRun.output);
         ASSERT_EQ(ours.sources.size(), theirs.sources.size());
         for (size_t k = 0; k < ours.sources.size(); ++k) {
-            const ProgramSource& o = ours.sources[k];
+            const testing::ReportedSource& o = ours.sources[k];
             const PeerSource& t = theirs.sources[k];
             ASSERT_TRUE(o.defined);
             const double gap = std::hypot(o.resistance - t.resistance, o.reactance - t.reactance) /
@@ -176,7 +176,7 @@ TEST(NecRoundTripPeer, PhasedPairBeamsTheSameWayInBoth) {
         "FR 0 1 0 0 299.8 0\nEX 0 1 6 0 1 0\nEX 0 2 6 0 0 -1\nRP 0 1 2 1000 90 0 0 180\n");
     const auto run = runBinary(importedAnswers(pair));
     ASSERT_EQ(run.status, 0);
-    const std::vector<ProgramDirection> ours = readProgramOutput(run.report).pattern;
+    const std::vector<testing::ReportedDirection> ours = testing::readFirstPass(run.report).pattern;
     const PeerRun theirsRun = runPeer(peer, pair);
     ASSERT_TRUE(theirsRun.ran);
     const std::vector<PeerDirection> theirs = readPeerOutput(theirsRun.output).pattern;

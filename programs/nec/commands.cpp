@@ -5,9 +5,13 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/analysis.h"
+#include "core/pattern_level.h"
+#include "core/records.h"
+#include "core/report_format.h"
 #include "core/staged_file.h"
 #include "core/warning_codes.h"
 #include "decks/answer_reading.h"
@@ -18,7 +22,7 @@
 #include "programs/nec/deck_writer.h"
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
-#include "programs/nec/program_output.h"
+#include "report/pattern_peak.h"
 
 namespace zantrix::nec {
 
@@ -158,24 +162,103 @@ std::string wrap(const std::string& text, size_t width) {
     return out;
 }
 
+// The program's side of the check: each source's impedance and the pattern
+// rows as the program's report prints them.
+struct ProgramSource {
+    int pulse = 0;
+    bool defined = false;  // false when the report says the impedance is undefined
+    double resistance = 0.0, reactance = 0.0;
+};
+
+struct ProgramDirection {
+    double zenith = 0.0, azimuth = 0.0;
+    double total = kNoFieldLevel;  // the power sum of the two printed levels
+};
+
+struct ProgramSide {
+    std::vector<ProgramSource> sources;
+    std::vector<ProgramDirection> pattern;
+};
+
+// A value as the report's field Fw.d prints it in the arithmetic, read
+// back; empty when the field is asterisks (the value does not fit). The
+// written arithmetic's values are single-precision reals, printed as such.
+std::optional<double> asPrinted(double value, int width, int decimals, Arithmetic arithmetic) {
+    const std::string field = arithmetic == Arithmetic::Written
+                                  ? formatF(static_cast<float>(value), width, decimals)
+                                  : formatF(value, width, decimals);
+    char* end = nullptr;
+    const double v = std::strtod(field.c_str(), &end);
+    if (end == field.c_str() || *end != '\0') return std::nullopt;
+    return v;
+}
+
+// The first pass's results in the digits of the report: the impedances in
+// the Source Data's F11.4, the angles and levels in the pattern rows' fields
+// (core/report_format.h), so that the check shows what the program prints
+// and takes the maximum among the printed rows. A row with a field that
+// does not fit is left out, and an impedance that does not fit is shown as
+// undefined.
+ProgramSide programSide(const AnalysisResult& result, Arithmetic arithmetic) {
+    ProgramSide side;
+    for (const SourceResult& s : result.sources) {
+        ProgramSource p;
+        p.pulse = s.pulse;
+        const auto r = asPrinted(s.impedanceRe, 11, 4, arithmetic);
+        const auto x = asPrinted(s.impedanceIm, 11, 4, arithmetic);
+        p.defined = s.impedanceDefined && r && x;
+        if (p.defined) p.resistance = *r, p.reactance = *x;
+        side.sources.push_back(p);
+    }
+    const auto field = [arithmetic](size_t k, double value) {
+        return asPrinted(value, kPatternRow[k].width, kPatternRow[k].decimals, arithmetic);
+    };
+    for (const PatternRow& row : result.pattern) {
+        const auto zenith = field(0, row.zenith), azimuth = field(1, row.azimuth);
+        const auto h = field(2, row.horizontal), v = field(4, row.vertical);
+        if (!zenith || !azimuth || !h || !v || !field(3, row.horizontalPhase) ||
+            !field(5, row.verticalPhase))
+            continue;
+        side.pattern.push_back({*zenith, *azimuth, totalLevelDb(*v, *h)});
+    }
+    return side;
+}
+
+// The program's first pass on an answer file in the given arithmetic; empty
+// with the reason in `refusal` when the program refuses it. The reading's
+// warning codes go to `readingCodes` when it is given.
+std::optional<AnalysisResult> analyseAnswers(const std::string& answers, Arithmetic arithmetic,
+                                             std::string& refusal,
+                                             std::vector<std::string>* readingCodes = nullptr) {
+    const ModelOrError read = readAnswerFile(answers, arithmetic);
+    if (!read.ok) {
+        refusal = read.error;
+        return std::nullopt;
+    }
+    if (readingCodes != nullptr) *readingCodes = read.warningCodes;
+    AnalysisResult result = analyse(read.model, arithmetic);
+    if (!result.ok) {
+        refusal = result.error;
+        return std::nullopt;
+    }
+    return result;
+}
+
 struct Maximum {
     bool have = false;
-    double level = -999.0, zenith = 0.0, azimuth = 0.0;
+    double level = kNoFieldLevel, zenith = 0.0, azimuth = 0.0;
 };
 
 Maximum programMaximum(const std::vector<ProgramDirection>& pattern) {
-    Maximum m;
-    for (const ProgramDirection& d : pattern)
-        if (d.total > -999.0 && (!m.have || d.total > m.level))
-            m = {true, d.total, d.zenith, d.azimuth};
-    return m;
+    const size_t i = report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
+    if (i == pattern.size()) return {};
+    return {true, pattern[i].total, pattern[i].zenith, pattern[i].azimuth};
 }
 
 Maximum peerMaximum(const std::vector<PeerDirection>& pattern) {
-    Maximum m;
-    for (const PeerDirection& d : pattern)
-        if (d.total > -999.0 && (!m.have || d.total > m.level)) m = {true, d.total, d.theta, d.phi};
-    return m;
+    const size_t i = report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
+    if (i == pattern.size()) return {};
+    return {true, pattern[i].total, pattern[i].theta, pattern[i].phi};
 }
 
 std::string maximumText(const Maximum& m) {
@@ -213,7 +296,7 @@ namespace {
 
 // The table of the sources: pulse, NEC segment, both impedances and their
 // difference.
-void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const Export& exported,
+void writeSourceTable(const ProgramSide& mine, const PeerOutput& theirs, const Export& exported,
                       std::ostream& out) {
     out << "source  pulse  NEC segment   program (ohms)          NEC-2 (ohms)            "
            "difference\n";
@@ -244,25 +327,29 @@ void writeSourceTable(const ProgramOutput& mine, const PeerOutput& theirs, const
 // first pass: those of its reading (the typed forms, the geometry, the
 // frequency) and of its solution in the arithmetic the program runs;
 // "none" when there are none.
-std::string programWarningCodes(const std::string& answers, Arithmetic arithmetic) {
-    const ModelOrError read = readAnswerFile(answers);
-    if (!read.ok) return "none";
-    // The typed forms from the reading; the rest from the pass itself, which
-    // gives them as the arithmetic does (no coordinate warning where the
-    // points are held in double precision).
+// The typed forms from the reading (read as zantrix --precise reads it);
+// the rest from the pass itself, which gives them as the arithmetic does (no
+// coordinate warning where the points are held in double precision).
+std::string warningCell(const std::vector<std::string>& readingCodes,
+                        const AnalysisResult& result) {
     std::vector<std::string> codes;
-    for (const std::string& code : read.warningCodes)
+    for (const std::string& code : readingCodes)
         if (warning_code::isTypedFormCode(code)) codes.push_back(code);
-    const AnalysisResult result = analyse(read.model, arithmetic);
     codes.insert(codes.end(), result.warningCodes.begin(), result.warningCodes.end());
     const std::string cell = warning_code::joinWarningCodes(codes);
     return cell.empty() ? "none" : cell;
 }
 
+std::string programWarningCodes(const std::string& answers, Arithmetic arithmetic) {
+    const ModelOrError read = readAnswerFile(answers);
+    if (!read.ok) return "none";
+    return warningCell(read.warningCodes, analyse(read.model, arithmetic));
+}
+
 // What the two methods differ by at this segmentation: a half-wave dipole
 // of the fed wire's radius and segment length, through both programs.
-void writeMethodBand(const AnswerSet& answers, const std::string& program, const std::string& peer,
-                     double timeoutSeconds, std::ostream& out) {
+void writeMethodBand(const AnswerSet& answers, const std::string& peer, double timeoutSeconds,
+                     std::ostream& out) {
     const std::vector<PulseSite> sites = pulseSites(answers.wires);
     const int pulse = answers.sources.front().pulse;
     const AnswerWire& fed = answers.wires[static_cast<size_t>(
@@ -274,13 +361,14 @@ void writeMethodBand(const AnswerSet& answers, const std::string& program, const
     const Import imported = importDeck(readDeck(deck).deck);
     // The methods' own difference, in the precise arithmetic whatever the
     // check itself computes: single precision's error is not the method's.
-    const PeerRun ours =
-        runProgramOn(program, writeAnswers(imported.answers), "--precise", timeoutSeconds);
+    std::string refusal;
+    const std::optional<AnalysisResult> ours =
+        analyseAnswers(writeAnswers(imported.answers), Arithmetic::Precise, refusal);
     const PeerRun theirs = runPeer(peer, deck, timeoutSeconds);
-    const ProgramOutput a = readProgramOutput(ours.output);
+    if (!ours || !theirs.ran) return;
+    const ProgramSide a = programSide(*ours, Arithmetic::Precise);
     const PeerOutput b = readPeerOutput(theirs.output);
-    if (!ours.ran || !theirs.ran || a.sources.empty() || !a.sources[0].defined || b.sources.empty())
-        return;
+    if (a.sources.empty() || !a.sources[0].defined || b.sources.empty()) return;
     const ProgramSource& x = a.sources[0];
     const PeerSource& y = b.sources[0];
     const double dr = x.resistance - y.resistance, dx = x.reactance - y.reactance;
@@ -307,13 +395,8 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     std::string text;
     readFile(settings.inputPath, text, notes);
 
-    // The program's side.
-    const std::string program = findProgram(settings.selfPath);
-    if (program.empty()) {
-        notes << "zantrix-nec: the program zantrix is neither beside zantrix-nec nor on the PATH\n";
-        return kFileFault;
-    }
-    // The precise arithmetic unless --written asks for the written one; answers
+    // The program's side, analysed here as the program would run the file:
+    // the precise arithmetic unless --written asks for the written one; answers
     // beyond the written capacities run in the precise arithmetic whatever
     // is asked, since the written program refuses them.
     const bool beyondWritten = needsPrecise(answers);
@@ -321,31 +404,33 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         notes << "zantrix-nec: the answers exceed the written capacities (26 wires, 72 pulses), "
                  "so the program runs in the precise arithmetic\n";
     const bool written = settings.written && !beyondWritten;
-    const PeerRun ours =
-        runProgramOn(program, text, written ? "" : "--precise", settings.timeoutSeconds);
-    if (ours.timedOut) {
-        notes << "zantrix-nec: the program did not finish within " << shortReal(settings.timeoutSeconds)
-              << " seconds and was stopped (--timeout SECONDS gives it longer)\n";
+    const Arithmetic arithmetic = written ? Arithmetic::Written : Arithmetic::Precise;
+    std::string refusal;
+    std::vector<std::string> readingCodes;
+    const std::optional<AnalysisResult> ours =
+        analyseAnswers(text, arithmetic, refusal, &readingCodes);
+    if (!ours) {
+        notes << "zantrix-nec: refused: the program does not take " << settings.inputPath << ": "
+              << refusal << "\n";
         return kRefused;
     }
-    if (!ours.ran) {
-        notes << "zantrix-nec: the program ended with status " << ours.status << ":\n"
-              << ours.console;
-        return kRefused;
-    }
-    const ProgramOutput mine = readProgramOutput(ours.output);
+    const ProgramSide mine = programSide(*ours, arithmetic);
+    const std::string program = settings.written ? "zantrix" : "zantrix --precise";
     const Maximum myMax = programMaximum(mine.pattern);
     const std::string unit = answers.scatterer ? "dBsm" : "dB";
     const std::string quantity = answers.scatterer ? "Maximum radar cross section" : "Maximum gain";
 
     out << "zantrix-nec check of " << settings.inputPath << "\n\n";
     for (const std::string& w : movedFeeds(text, answers)) out << "Warning: " << w << "\n";
+    // The codes of the written arithmetic's pass even where the answers run
+    // in the precise one; the precise pass's are those of the run itself.
     out << "Warnings of the program: "
-        << programWarningCodes(text, settings.written ? Arithmetic::Written : Arithmetic::Precise)
+        << (settings.written ? programWarningCodes(text, Arithmetic::Written)
+                             : warningCell(readingCodes, *ours))
         << " (codes: see the README; the program's console has each whole line)\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
-        out << "The program (" << program << (settings.written ? "" : " --precise") << "):\n";
+        out << "The program (" << program << "):\n";
         for (size_t k = 0; k < mine.sources.size(); ++k) {
             const ProgramSource& s = mine.sources[k];
             out << "  source " << k + 1 << ", pulse " << s.pulse << ": "
@@ -376,8 +461,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     }
     const PeerOutput theirs = readPeerOutput(theirsRun.output);
 
-    out << "The program: " << program << (settings.written ? "" : " --precise")
-        << " (pulse basis, pulses centred on segment points)\n"
+    out << "The program: " << program << " (pulse basis, pulses centred on segment points)\n"
         << "NEC-2:       " << peer << " on the exported deck (segment centres)\n\n";
     if (!answers.scatterer) writeSourceTable(mine, theirs, exported, out);
     if (answers.pattern) {
@@ -393,7 +477,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
         out << "No pattern is asked for, so no far field is compared.\n\n";
     }
     if (!answers.scatterer && !answers.sources.empty())
-        writeMethodBand(answers, program, peer, settings.timeoutSeconds, out);
+        writeMethodBand(answers, peer, settings.timeoutSeconds, out);
     if (!exported.notes.empty()) {
         out << "\nThe exported deck:\n";
         for (const std::string& n : exported.notes) out << "  " << n << "\n";

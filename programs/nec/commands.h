@@ -13,8 +13,6 @@ namespace zantrix::nec {
 struct CommandSettings {
     std::string inputPath;
     std::string outputPath;  // empty: standard output
-    // The path this tool was started by; the program is looked for beside it.
-    std::string selfPath;
     // The peer program; empty looks for nec2c on the PATH.
     std::string necProgram;
     // --written: the written arithmetic. import fits the deck to the written
@@ -23,7 +21,8 @@ struct CommandSettings {
     // precise arithmetic (zantrix --precise) and import writes the deck as it
     // is segmented, the answers saying when they need --precise.
     bool written = false;
-    // check: how long each run of nec2c or the program may take.
+    // check: how long each run of nec2c may take (the program's side is
+    // analysed in this process).
     double timeoutSeconds = kDefaultTimeoutSeconds;
 };
 
@@ -33,8 +32,11 @@ constexpr int kFileFault = 2;
 
 int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
 int runExport(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
-// Both programs on the answer file's structure, side by side; status 0 also
-// when nec2c is missing (the program's side is shown and the package named).
+// Both programs on the answer file's structure, side by side: the program's
+// side through the analysis interface (app/analysis.h), as zantrix or
+// zantrix --precise would report it, nec2c's on the exported deck; status 0
+// also when nec2c is missing (the program's side is shown and the package
+// named).
 int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& notes);
 
 }  // namespace zantrix::nec

@@ -48,7 +48,7 @@ void printUsage(std::ostream& out) {
         << "  to standard error.\n"
         << "  check runs the program's precise arithmetic (zantrix --precise); --written\n"
         << "  runs the written one (zantrix alone).\n"
-        << "  --timeout: how long each run of nec2c or the program may take (default "
+        << "  --timeout: how long each run of nec2c may take (default "
         << zantrix::nec::kDefaultTimeoutSeconds << " s).\n";
 }
 
@@ -120,7 +120,6 @@ int main(int argc, char** argv) {
     }
     settings.inputPath = input;
     settings.outputPath = outputPath;
-    settings.selfPath = argv[0];
     settings.timeoutSeconds = timeoutSeconds;
     int status = 0;
     if (command == "import") {

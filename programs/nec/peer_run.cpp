@@ -60,14 +60,14 @@ std::string absolutePath(const std::string& path) {
     return getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + path : path;
 }
 
-// Runs the program `argv` in a fresh folder (in $TMPDIR, else /tmp) holding `input` as the file
-// `inputName` (its standard input too when `inputIsStdin`), and collects
+// Runs the program `argv` in a fresh folder (in $TMPDIR, else /tmp) holding
+// `input` as the file `inputName`, and collects
 // `outputName` and the console. The child is stopped after `timeoutSeconds`
 // and, through the signal path, when this process is ended; the folder is
 // removed either way.
 PeerRun runInFolder(const std::string& inputName, const std::string& input,
-                    const std::vector<std::string>& argv, bool inputIsStdin,
-                    const std::string& outputName, double timeoutSeconds) {
+                    const std::vector<std::string>& argv, const std::string& outputName,
+                    double timeoutSeconds) {
     PeerRun run;
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
@@ -110,7 +110,7 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
             // started as well.
             setpgid(0, 0);
             if (chdir(folder.c_str()) != 0) _exit(126);
-            const int in = open(inputIsStdin ? inputName.c_str() : "/dev/null", O_RDONLY);
+            const int in = open("/dev/null", O_RDONLY);
             const int console = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || console < 0) _exit(126);
             dup2(in, 0);
@@ -156,24 +156,8 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
 }  // namespace
 
 PeerRun runPeer(const std::string& peer, const std::string& deck, double timeoutSeconds) {
-    return runInFolder("deck.nec", deck, {absolutePath(peer), "-i", "deck.nec", "-o", "deck.out"}, false,
+    return runInFolder("deck.nec", deck, {absolutePath(peer), "-i", "deck.nec", "-o", "deck.out"},
                        "deck.out", timeoutSeconds);
-}
-
-std::string findProgram(const std::string& self) {
-    const size_t slash = self.rfind('/');
-    if (slash != std::string::npos) {
-        const std::string beside = self.substr(0, slash + 1) + "zantrix";
-        if (executable(beside)) return beside;
-    }
-    return findOnPath("zantrix");
-}
-
-PeerRun runProgramOn(const std::string& program, const std::string& answers,
-                     const std::string& option, double timeoutSeconds) {
-    std::vector<std::string> argv{absolutePath(program)};
-    if (!option.empty()) argv.push_back(option);
-    return runInFolder("answers.in", answers, argv, true, "OUTPUT", timeoutSeconds);
 }
 
 }  // namespace zantrix::nec

@@ -1,8 +1,7 @@
 #pragma once
-// Running the two programs as external programs, each in a temporary
-// folder of its own (both write their reports where they run): the peer
-// nec2c on a deck, and the program on an answer file. Each runs with a time
-// limit, is ended with this process, and leaves no folder behind.
+// Running the peer program nec2c on a deck as an external program, in a
+// temporary folder of its own (it writes its report where it runs), with a
+// time limit; it is ended with this process and leaves no folder behind.
 
 #include <string>
 
@@ -17,7 +16,7 @@ std::string findPeer(const std::string& program = "");
 constexpr double kDefaultTimeoutSeconds = 600.0;
 
 struct PeerRun {
-    bool ran = false;  // the program was started and ended with status 0
+    bool ran = false;  // the peer was started and ended with status 0
     bool timedOut = false;  // stopped when its time ran out
     int status = -1;
     std::string output;   // its output file
@@ -26,16 +25,5 @@ struct PeerRun {
 
 PeerRun runPeer(const std::string& peer, const std::string& deck,
                 double timeoutSeconds = kDefaultTimeoutSeconds);
-
-// The program's binary beside the file `self` (the path zantrix-nec was
-// started by), else zantrix on the PATH; empty when there is none.
-std::string findProgram(const std::string& self);
-
-// The program on the answers as its standard input, with `option` (empty,
-// or one option such as --precise): `output` is its OUTPUT, `console` what
-// it wrote to the terminal, `ran` true for status 0.
-PeerRun runProgramOn(const std::string& program, const std::string& answers,
-                     const std::string& option = "",
-                     double timeoutSeconds = kDefaultTimeoutSeconds);
 
 }  // namespace zantrix::nec
