@@ -36,6 +36,7 @@
 #include "app/engine.h"
 #include "app/model.h"
 #include "core/arithmetic.h"
+#include "core/outcome.h"
 
 namespace zantrix {
 
@@ -49,10 +50,8 @@ namespace zantrix {
 // an answer the program would refuse ends the reading: ok is false and error
 // holds the program's error report or refusal text (a refusal even where the
 // file goes on to correct the answer).
-struct ModelOrError {
-    bool ok = false;
+struct ModelOrError : Outcome {
     Model model;
-    std::string error;
     // The short code (core/warning_codes.h) of every warning the reading
     // gave, in order: those of the typed forms (a radius without a decimal
     // point, a lower-case yes or no), which a model cannot show, and those
@@ -110,12 +109,10 @@ struct HealthResult {
     std::string message;
 };
 
-struct AnalysisResult {
-    // False when the input was refused (error holds the refusal text, for
-    // example a pulse outside the structure). A singular matrix is a result,
-    // not an error.
-    bool ok = false;
-    std::string error;
+// Not ok when the input was refused: error holds the refusal text (for
+// example a pulse outside the structure). A singular matrix is a result,
+// not an error.
+struct AnalysisResult : Outcome {
     // The loaded matrix has no inverse: nothing below is filled.
     bool singularMatrix = false;
     std::vector<SourceResult> sources;  // antenna

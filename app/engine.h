@@ -12,6 +12,7 @@
 #include "app/model.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
+#include "core/outcome.h"
 
 namespace zantrix {
 
@@ -67,11 +68,9 @@ struct FrequencyResult {
     std::vector<std::string> warningCodes;
 };
 
-struct ModelResult {
-    // False when the model was refused: error holds every reason, one line
-    // each, beginning "Refused: ".
-    bool ok = false;
-    std::string error;
+// Not ok when the model was refused: error holds every reason, one line
+// each, beginning "Refused: ".
+struct ModelResult : Outcome {
     // Where each pulse lies (pulse k at index k - 1), and where each source,
     // load and network port came to lie.
     std::vector<PlacedSite> pulses;
@@ -144,9 +143,7 @@ Model modelOfDialogue(const ModelState& typed);
 // frequency number `frequency` (0-based) assembled, loaded and factored
 // there. ok is false, with every reason in error, when the model is
 // refused; singular when the loaded matrix has no factors.
-struct MatrixStep {
-    bool ok = false;
-    std::string error;
+struct MatrixStep : Outcome {
     bool singular = false;
 };
 MatrixStep solveModelMatrix(const Model& model, size_t frequency, PreciseModelState& state);

@@ -8,19 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
+
 namespace zantrix::sweep {
 
 // The largest number of frequencies a sweep takes.
 constexpr size_t kMaxFrequencies = 100000;
 
-struct FrequencyGrid {
-    bool ok = false;
+// On failure error says why the range was refused.
+struct FrequencyGrid : Outcome {
     std::vector<float> frequenciesMhz;  // ascending, START first
     // The decimals of the grid as typed: the most that START or STEP is
     // written with (an exponent counted in), so that every grid value is a
     // whole number of them (13:14:0.01 gives 2, and point 52 prints as 13.52).
     int decimals = 0;
-    std::string error;                  // why the range was refused
 };
 
 // Reads "START:STOP:STEP". The grid is START + i * STEP for i = 0, 1, ...,

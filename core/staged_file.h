@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
+
 namespace zantrix {
 
 class StagedFile {
@@ -90,10 +92,10 @@ bool publishTogether(const std::vector<StagedFile*>& files, std::string& error);
 // An input file read whole when it holds at most `limit` bytes. A larger
 // one (or an endless device) is refused after reading `limit` + 1 bytes, so
 // memory stays bounded whatever the input.
-struct BoundedRead {
-    bool ok = false;
+// On failure error says why: "cannot open WHAT X: reason", "WHAT X is
+// larger than N bytes", ...
+struct BoundedRead : Outcome {
     std::string text;
-    std::string error;  // "cannot open WHAT X: reason", "WHAT X is larger than N bytes", ...
 };
 // `what` names the file in the messages ("the answer file").
 BoundedRead readBoundedFile(const std::string& path, size_t limit, const std::string& what = "");

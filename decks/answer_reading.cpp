@@ -26,6 +26,7 @@ AnswerReading readAnswerSet(const std::string& text) {
         reading.error = read.error;
         return reading;
     }
+    reading.ok = true;
     const Model& in = read.model;
     AnswerSet& a = reading.answers;
     a.comments = structureDescription(text);

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
 #include "decks/nec_model.h"
 
 namespace zantrix::nec {
 
-struct AnswerReading {
+// On failure error holds the program's error report or refusal text.
+struct AnswerReading : Outcome {
     AnswerSet answers;
-    std::string error;  // empty when the file was read
 };
 
 AnswerReading readAnswerSet(const std::string& text);

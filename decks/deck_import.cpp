@@ -282,21 +282,21 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
             }
         std::string why = "the structure has " + std::to_string(wires) + " wires";
         if (chords > 0) why += ", " + std::to_string(chords) + " of them chords of arcs or helices";
-        result.refusal = (chords > 0 ? card : std::string("GW")) + ": " + why + "; at most " +
+        result.error = (chords > 0 ? card : std::string("GW")) + ": " + why + "; at most " +
                          std::to_string(kMaxWires) + " fit";
         return result;
     }
 
     splitAtInnerJunctions(deck, result.notes);
     if (writtenCapacity && deck.wires.size() > static_cast<size_t>(kMaxWires)) {
-        result.refusal = "GW: the structure has " + std::to_string(deck.wires.size()) +
+        result.error = "GW: the structure has " + std::to_string(deck.wires.size()) +
                          " wires once split where wires meet inside others; at most " +
                          std::to_string(kMaxWires) + " fit";
         return result;
     }
     Junctions j = findJunctions(deck);
     if (!j.refusal.empty()) {
-        result.refusal = j.refusal;
+        result.error = j.refusal;
         return result;
     }
 
@@ -313,7 +313,7 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     }
     if (writtenCapacity && (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
                             deck.loads.size() > static_cast<size_t>(kMaxLoads))) {
-        result.refusal = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
+        result.error = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
                          std::to_string(kMaxSources) + " sources or loads";
         return result;
     }
@@ -332,7 +332,7 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     if (writtenCapacity && total > kMaxPulses) {
         int necTotal = 0;
         for (const DeckWire& w : deck.wires) necTotal += w.segments;
-        result.refusal = "GW: the structure needs " + std::to_string(total) + " pulses (" +
+        result.error = "GW: the structure needs " + std::to_string(total) + " pulses (" +
                          std::to_string(necTotal) + " NEC segments); the program holds " +
                          std::to_string(kMaxPulses) + ": about " +
                          std::to_string(necTotal * kMaxPulses / total) +
@@ -451,6 +451,7 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
                                " further RP card(s): each a \"Change Pattern\" pass");
 
     if (deck.frequencyCount > 1) result.notes.push_back(frequencyRangeNote(deck));
+    result.ok = true;
     return result;
 }
 

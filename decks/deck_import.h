@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/outcome.h"
 #include "decks/nec_model.h"
 
 namespace zantrix::nec {
 
-struct Import {
+// On failure error says why the deck does not map, naming the card.
+struct Import : Outcome {
     AnswerSet answers;
     // What the translation changed, one sentence each (the deck's notes first).
     std::vector<std::string> notes;
-    // Empty when the deck maps; otherwise why not, naming the card.
-    std::string refusal;
     // The pulses of both ends of each of the deck's networks, in order
     // (the answer file holds no networks: the model does).
     std::vector<std::pair<int, int>> networkPulses;

@@ -90,11 +90,11 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
                                     wireName(deck, w) +
                                     " does not map: it applies to whole wires"});
     const Import im = importDeck(deck, false);
-    if (!im.refusal.empty()) {
-        const size_t colon = im.refusal.find(": ");
+    if (!im.error.empty()) {
+        const size_t colon = im.error.find(": ");
         blockers.push_back(
-            {run.executedAt, colon == std::string::npos ? "" : im.refusal.substr(0, colon),
-             colon == std::string::npos ? im.refusal : im.refusal.substr(colon + 2)});
+            {run.executedAt, colon == std::string::npos ? "" : im.error.substr(0, colon),
+             colon == std::string::npos ? im.error : im.error.substr(colon + 2)});
         return result;
     }
     // The import's notes, less those that speak of the answer file alone.
@@ -289,10 +289,11 @@ DeckModels deckModels(const std::string& deckText) {
     }
     result.blockers = once;
     for (const Blocker& b : result.blockers) {
-        if (!result.refusal.empty()) result.refusal += '\n';
-        result.refusal += describe(b);
+        if (!result.error.empty()) result.error += '\n';
+        result.error += describe(b);
     }
-    if (!result.refusal.empty()) result.runs.clear();
+    result.ok = result.error.empty();
+    if (!result.ok) result.runs.clear();
     return result;
 }
 

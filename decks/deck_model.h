@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/model.h"
+#include "core/outcome.h"
 #include "decks/deck_reader.h"
 
 namespace zantrix::nec {
@@ -31,14 +32,13 @@ struct DeckRunModel {
     std::vector<std::string> notes;
 };
 
-struct DeckModels {
+struct DeckModels : Outcome {
     std::vector<DeckRunModel> runs;
     // The reading's notes, for the deck as a whole.
     std::vector<std::string> notes;
     // Every card and value that does not map, with its line, in one list;
-    // refusal holds them one a line, empty when every run maps.
+    // On failure error holds them one a line.
     std::vector<Blocker> blockers;
-    std::string refusal;
 };
 
 DeckModels deckModels(const std::string& text);

@@ -1104,11 +1104,12 @@ DeckReading readText(const std::string& text, bool everyRun) {
 }
 
 void writeRefusal(DeckReading& result) {
-    result.refusal.clear();
+    result.error.clear();
     for (const Blocker& b : result.blockers) {
-        if (!result.refusal.empty()) result.refusal += '\n';
-        result.refusal += describe(b);
+        if (!result.error.empty()) result.error += '\n';
+        result.error += describe(b);
     }
+    result.ok = result.error.empty();
 }
 
 // The card name of a line, upper case; empty for a blank or comment line.

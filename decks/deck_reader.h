@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
 #include "decks/nec_model.h"
 
 namespace zantrix::nec {
@@ -41,7 +42,9 @@ struct Blocker {
 // "line 7: LD 5: wire conductivity does not map".
 std::string describe(const Blocker& b);
 
-struct DeckReading {
+// On failure (a card or value that does not map) error holds the
+// blockers, one a line.
+struct DeckReading : Outcome {
     Deck deck;
     // Every card and value that does not map, in the order of the deck;
     // empty when the deck was read.
@@ -49,8 +52,6 @@ struct DeckReading {
     // True when a geometry card was refused, so that the structure read is
     // not the deck's.
     bool geometryRefused = false;
-    // Empty when the deck was read; otherwise the blockers, one a line.
-    std::string refusal;
     // readDeckRuns: each run of the deck in order, its wires, ground,
     // frequencies, excitation, loads, networks and patterns as that run has
     // them.

@@ -1,6 +1,7 @@
 #include "report/fixed_field.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace zantrix::report {
 
@@ -8,32 +9,41 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+FieldResult failure(std::string why) {
+    FieldResult read;
+    read.error = std::move(why);
+    return read;
+}
+
 }  // namespace
 
 FieldResult readFixedField(std::string_view record, size_t first, size_t width, int decimals) {
     if (record.size() < first + width)
-        return {std::nullopt, "record ends before column " + std::to_string(first + width)};
+        return failure("record ends before column " + std::to_string(first + width));
     const std::string_view field = record.substr(first, width);
     if (field.find_first_not_of('*') == std::string_view::npos)
-        return {std::nullopt, "field overflow (asterisks)"};
+        return failure("field overflow (asterisks)");
     size_t at = field.find_first_not_of(' ');
-    if (at == std::string_view::npos) return {std::nullopt, "empty field"};
+    if (at == std::string_view::npos) return failure("empty field");
     const size_t start = at;
     if (field[at] == '-') ++at;
     size_t intDigits = 0;
     while (at < field.size() && isDigit(field[at])) ++at, ++intDigits;
     if (at == field.size() || field[at] != '.')
-        return {std::nullopt, "no decimal point in '" + std::string(field) + "'"};
+        return failure("no decimal point in '" + std::string(field) + "'");
     ++at;
     size_t fracDigits = 0;
     while (at < field.size() && isDigit(field[at])) ++at, ++fracDigits;
     if (at != field.size() || fracDigits != static_cast<size_t>(decimals))
-        return {std::nullopt, "not a number with " + std::to_string(decimals) + " decimals in '" +
-                                  std::string(field) + "'"};
+        return failure("not a number with " + std::to_string(decimals) + " decimals in '" +
+                       std::string(field) + "'");
     if (intDigits + fracDigits == 0)
-        return {std::nullopt, "no digits in '" + std::string(field) + "'"};
+        return failure("no digits in '" + std::string(field) + "'");
     const std::string text(field.substr(start));
-    return {std::strtod(text.c_str(), nullptr), ""};
+    FieldResult read;
+    read.ok = true;
+    read.value = std::strtod(text.c_str(), nullptr);
+    return read;
 }
 
 std::optional<int> readIntegerText(std::string_view text) {

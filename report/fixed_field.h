@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/outcome.h"
+
 namespace zantrix::report {
 
-struct FieldResult {
-    std::optional<double> value;  // set when the field reads as a number
-    std::string problem;          // why it does not, when value is empty
+// ok when the field reads as a number, its value; otherwise error says why
+// not.
+struct FieldResult : Outcome {
+    double value = 0;
 };
 
 // Reads columns [first, first + width) of record as an Fw.d field with the

@@ -92,62 +92,53 @@ std::optional<std::array<double, 3>> readEnd(const std::string& record, std::str
     for (size_t k = 0; k < 3; ++k) {
         const size_t first = endOneLead.size() + 11 * k;
         const FieldResult f = readFixedField(record, first, 11, 6);
-        if (!f.value) {
+        if (!f.ok) {
             problem = "columns " + std::to_string(first + 1) + "-" + std::to_string(first + 11) +
                       ": " + trimmed(record.substr(0, endOneLead.size())) + " " +
-                      "XYZ"[k] + ": " + f.problem;
+                      "XYZ"[k] + ": " + f.error;
             return std::nullopt;
         }
-        xyz[k] = *f.value;
+        xyz[k] = f.value;
     }
     return xyz;
 }
 
-bool readGeometryRow(const std::string& r, PulsePoint& p, std::string& problem) {
+Outcome readGeometryRow(const std::string& r, PulsePoint& p) {
     size_t width = geometryRowWidth;  // more when the pulse number runs on
     while (width < r.size() && r[width] != ' ') ++width;
     if (r.size() < geometryRowWidth || !blankColumns(r, width, r.size() - width)) {
-        problem = "not a row of " + std::to_string(geometryRowWidth) + " characters";
-        return false;
+        return Outcome::failure("not a row of " + std::to_string(geometryRowWidth) + " characters");
     }
     double* const reals[] = {&p.x, &p.y, &p.z};
     for (size_t k = 0; k < 3; ++k) {
         const FieldResult f = readFixedField(r, 9 * k, 9, 4);
-        if (!f.value) {
-            problem = "coordinate " + std::to_string(k + 1) + ": " + f.problem;
-            return false;
-        }
-        *reals[k] = *f.value;
+        if (!f.ok) return Outcome::failure("coordinate " + std::to_string(k + 1) + ": " + f.error);
+        *reals[k] = f.value;
     }
     const FieldResult radius = readFixedField(r, 27, 12, 4);
-    p.radius = radius.value ? *radius.value : 0;  // an overflowed radius does not matter here
+    p.radius = radius.ok ? radius.value : 0;  // an overflowed radius does not matter here
     const auto e1 = readIntegerText(trimmedColumns(r, 39, 10));
     const auto e2 = readIntegerText(trimmedColumns(r, 49, 7));
     const auto n = readIntegerText(trimmedColumns(r, 56, width - 56));
     if (!e1 || !e2 || !n || !blankColumns(r, 39, 6) || !blankColumns(r, 49, 3) ||
         !blankColumns(r, 56, 5)) {
-        problem = "the End1, End2 or pulse columns do not hold whole numbers";
-        return false;
+        return Outcome::failure("the End1, End2 or pulse columns do not hold whole numbers");
     }
     p.endOne = *e1;
     p.endTwo = *e2;
     p.pulse = *n;
-    return true;
+    return Outcome::success();
 }
 
-bool readCurrentRow(const std::string& r, CurrentRow& c, std::string& problem) {
+Outcome readCurrentRow(const std::string& r, CurrentRow& c) {
     const size_t extra = widePulseColumns(r);
     const size_t width = currentRowWidth + extra;
     if (r.size() < width || !blankColumns(r, width, r.size() - width) ||
         !blankColumns(r, 0, 2)) {
-        problem = "not a row of " + std::to_string(currentRowWidth) + " characters";
-        return false;
+        return Outcome::failure("not a row of " + std::to_string(currentRowWidth) + " characters");
     }
     const auto n = readIntegerText(trimmedColumns(r, 2, 4 + extra));
-    if (!n || !blankColumns(r, 6 + extra, 10)) {
-        problem = "no pulse number in columns 3-6";
-        return false;
-    }
+    if (!n || !blankColumns(r, 6 + extra, 10)) return Outcome::failure("no pulse number in columns 3-6");
     c.pulse = *n;
     // Each real is read together with the seven blanks before it, which are
     // then checked with it.
@@ -157,13 +148,10 @@ bool readCurrentRow(const std::string& r, CurrentRow& c, std::string& problem) {
         const size_t first = fieldColumn(kCurrentRow, k) + extra - 7;
         const FieldResult v =
             readFixedField(r, first, static_cast<size_t>(f.width) + 7, f.decimals);
-        if (!v.value) {
-            problem = std::string(f.name) + ": " + v.problem;
-            return false;
-        }
-        *targets[k - 1] = *v.value;
+        if (!v.ok) return Outcome::failure(std::string(f.name) + ": " + v.error);
+        *targets[k - 1] = v.value;
     }
-    return true;
+    return Outcome::success();
 }
 
 // The records of a report, warnings left out, with one record of look-ahead.
@@ -233,7 +221,7 @@ private:
         for (const char* word : {"Coordinates", "X"}) {
             if (!records_.has() ||
                 trimmed(records_.current()).compare(0, std::string(word).size(), word) != 0) {
-                g->problem = at(records_.line()) + "no column heading in the geometry table";
+                g->error = at(records_.line()) + "no column heading in the geometry table";
                 context_.geometry = g;
                 return;
             }
@@ -243,21 +231,21 @@ private:
         // run to the blank record after the table.
         while (records_.has() && !isBlank(records_.current())) {
             PulsePoint p;
-            std::string problem;
             p.line = records_.line();
-            if (!readGeometryRow(records_.current(), p, problem)) {
-                if (g->problem.empty())
-                    g->problem = at(p.line) + "malformed geometry row: " + problem;
+            if (const Outcome read = readGeometryRow(records_.current(), p); !read.ok) {
+                if (g->error.empty())
+                    g->error = at(p.line) + "malformed geometry row: " + read.error;
             } else if (g->pulses.size() < maxGeometryRows) {
                 g->pulses.push_back(p);
-            } else if (g->problem.empty()) {
-                g->problem = at(p.line) + "more pulses than the plotter holds";
+            } else if (g->error.empty()) {
+                g->error = at(p.line) + "more pulses than the plotter holds";
             }
             records_.advance();
         }
-        if (!records_.has() && g->problem.empty()) g->problem = cutShort();
-        if (g->problem.empty()) g->problem = echoProblem_;
-        if (!g->problem.empty()) g->pulses.clear();
+        if (!records_.has() && g->error.empty()) g->error = cutShort();
+        if (g->error.empty()) g->error = echoProblem_;
+        if (!g->error.empty()) g->pulses.clear();
+        g->ok = g->error.empty();
         context_.geometry = g;
     }
 
@@ -269,7 +257,7 @@ private:
         records_.advance();
         skipBlank();
         if (!records_.has() || trimmed(records_.current()).compare(0, 5, "Pulse") != 0) {
-            t.problem = records_.has()
+            t.error = records_.has()
                             ? at(records_.line()) + "no column heading after the title at line " +
                                   std::to_string(t.titleLine)
                             : cutShort();
@@ -280,21 +268,21 @@ private:
         while (records_.has() && looksLikeRow(records_.current(), 2) &&
                !sectionTitle(records_.current())) {
             CurrentRow c;
-            std::string problem;
             c.line = records_.line();
-            if (!readCurrentRow(records_.current(), c, problem)) {
-                if (t.problem.empty()) t.problem = at(c.line) + "malformed row: " + problem;
+            if (const Outcome read = readCurrentRow(records_.current(), c); !read.ok) {
+                if (t.error.empty()) t.error = at(c.line) + "malformed row: " + read.error;
             } else if (t.rows.size() < maxGeometryRows) {
                 t.rows.push_back(c);
-            } else if (t.problem.empty()) {
-                t.problem = at(c.line) + "more rows than the plotter holds";
+            } else if (t.error.empty()) {
+                t.error = at(c.line) + "more rows than the plotter holds";
             }
             records_.advance();
         }
-        if (!records_.has() && t.problem.empty()) t.problem = cutShort();
-        if (t.problem.empty() && t.rows.empty())
-            t.problem = at(records_.line()) + "the table holds no rows";
-        if (!t.problem.empty()) t.rows.clear();
+        if (!records_.has() && t.error.empty()) t.error = cutShort();
+        if (t.error.empty() && t.rows.empty())
+            t.error = at(records_.line()) + "the table holds no rows";
+        if (!t.error.empty()) t.rows.clear();
+        t.ok = t.error.empty();
         sink_.currentTable(t);
     }
 
@@ -307,7 +295,7 @@ private:
         records_.advance();
         skipBlank();
         if (!records_.has() || trimmed(records_.current()).compare(0, 8, "El Angle") != 0) {
-            section.problem =
+            section.error =
                 records_.has()
                     ? at(records_.line()) + "no column heading after the title at line " +
                           std::to_string(section.titleLine)
@@ -322,26 +310,26 @@ private:
         while (records_.has() && looksLikeRow(records_.current(), 4) &&
                !sectionTitle(records_.current())) {
             PatternRow row;
-            std::string problem;
             row.line = records_.line();
-            if (!readPatternRow(records_.current(), row, problem)) {
-                if (section.problem.empty())
-                    section.problem = at(row.line) + "malformed row: " + problem;
+            if (const Outcome read = readPatternRow(records_.current(), row); !read.ok) {
+                if (section.error.empty())
+                    section.error = at(row.line) + "malformed row: " + read.error;
             } else if (section.rows.size() < maxPatternRows) {
                 section.rows.push_back(row);
-            } else if (section.problem.empty()) {
-                section.problem = at(row.line) + "more than " + std::to_string(maxPatternRows) +
+            } else if (section.error.empty()) {
+                section.error = at(row.line) + "more than " + std::to_string(maxPatternRows) +
                                   " directions, more than the plotter holds";
             }
             records_.advance();
         }
-        if (!records_.has() && section.problem.empty()) section.problem = cutShort();
-        if (section.problem.empty() && section.rows.empty()) {
-            section.problem = at(records_.line()) + "the section holds no rows";
+        if (!records_.has() && section.error.empty()) section.error = cutShort();
+        if (section.error.empty() && section.rows.empty()) {
+            section.error = at(records_.line()) + "the section holds no rows";
             if (!isBlank(records_.current()))
-                section.problem += " (it says: \"" + trimmed(records_.current()) + "\")";
+                section.error += " (it says: \"" + trimmed(records_.current()) + "\")";
         }
-        if (!section.problem.empty()) section.rows.clear();
+        if (!section.error.empty()) section.rows.clear();
+        section.ok = section.error.empty();
         sink_.patternSection(section);
     }
 
@@ -485,46 +473,48 @@ bool isJunctionPulse(const PulsePoint& p) {
            std::abs(p.endOne) != std::abs(p.endTwo);
 }
 
-bool readPatternRow(const std::string& record, PatternRow& row, std::string& problem) {
+Outcome readPatternRow(const std::string& record, PatternRow& row) {
     double* const targets[] = {&row.zenith, &row.azimuth, &row.hLevel,
                                &row.hPhase, &row.vLevel,  &row.vPhase};
     if (record.size() < patternRowWidth) {
-        problem = "row too short (" + std::to_string(record.size()) + " characters, a row has " +
-                  std::to_string(patternRowWidth) + ")";
-        return false;
+        return Outcome::failure("row too short (" + std::to_string(record.size()) +
+                                " characters, a row has " + std::to_string(patternRowWidth) + ")");
     }
     for (size_t k = 0; k < std::size(kPatternRow); ++k) {
         const RecordField& c = kPatternRow[k];
         const size_t first = fieldColumn(kPatternRow, k);
         const size_t width = static_cast<size_t>(c.width);
         const size_t blanks = static_cast<size_t>(c.blanks);
-        if (!blankColumns(record, first - blanks, blanks)) {
-            problem = "unexpected text in columns " + std::to_string(first - blanks + 1) + "-" +
-                      std::to_string(first);
-            return false;
-        }
+        if (!blankColumns(record, first - blanks, blanks))
+            return Outcome::failure("unexpected text in columns " +
+                                    std::to_string(first - blanks + 1) + "-" +
+                                    std::to_string(first));
         const FieldResult f = readFixedField(record, first, width, c.decimals);
-        if (!f.value) {
-            problem = std::string(c.name) + " (columns " + std::to_string(first + 1) + "-" +
-                      std::to_string(first + width) + "): " + f.problem;
-            return false;
-        }
-        *targets[k] = *f.value;
+        if (!f.ok)
+            return Outcome::failure(std::string(c.name) + " (columns " +
+                                    std::to_string(first + 1) + "-" +
+                                    std::to_string(first + width) + "): " + f.error);
+        *targets[k] = f.value;
     }
     if (record.size() > patternRowWidth &&
         !blankColumns(record, patternRowWidth, record.size() - patternRowWidth)) {
-        problem = "unexpected text after column " + std::to_string(patternRowWidth);
-        return false;
+        return Outcome::failure("unexpected text after column " +
+                                std::to_string(patternRowWidth));
     }
-    return true;
+    return Outcome::success();
 }
 
-std::string scanReport(std::istream& in, ReportSink& sink) { return Reader(in, sink).run(); }
+Outcome scanReport(std::istream& in, ReportSink& sink) {
+    Outcome read;
+    read.error = Reader(in, sink).run();
+    read.ok = read.error.empty();
+    return read;
+}
 
 ReportContents readWholeReport(std::istream& in) {
     ReportContents c;
     Collector collector(c);
-    c.fault = scanReport(in, collector);
+    static_cast<Outcome&>(c) = scanReport(in, collector);
     return c;
 }
 

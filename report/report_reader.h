@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
 #include "core/pattern_level.h"
 
 namespace zantrix::report {
@@ -63,11 +64,12 @@ struct PulsePoint {
     long line = 0;
 };
 
-struct Geometry {
+// Not ok, with what is wrong and at which line in error, when the table
+// could not be read.
+struct Geometry : Outcome {
     long titleLine = 0;  // line of the "Antenna Geometry" title
     std::vector<WireEcho> wires;
     std::vector<PulsePoint> pulses;
-    std::string problem;  // non-empty when the table could not be read
 };
 
 // The wire that created a pulse: the larger magnitude of its two half
@@ -119,15 +121,14 @@ struct PassContext {
     std::shared_ptr<const Geometry> geometry;
 };
 
-struct PatternSection {
+// Not ok when the section cannot be plotted: error says what is wrong and
+// at which line, and no rows are kept.
+struct PatternSection : Outcome {
     int number = 0;      // order among the far-field sections, from 1
     long titleLine = 0;  // line number of the section title
     SectionKind kind = SectionKind::antennaPattern;
     PassContext context;
     std::vector<PatternRow> rows;
-    // Non-empty when the section cannot be plotted: what is wrong and at
-    // which line. No rows are kept then.
-    std::string problem;
 };
 
 // One row of a current table: the pulse and its current in amperes, the
@@ -138,12 +139,12 @@ struct CurrentRow {
     long line = 0;
 };
 
-struct CurrentTable {
+// Not ok, as for a far-field section, when the table cannot be drawn.
+struct CurrentTable : Outcome {
     int number = 0;      // order among the current tables, from 1
     long titleLine = 0;  // line of the "Current data" title
     PassContext context;
     std::vector<CurrentRow> rows;
-    std::string problem;  // as for a far-field section
 };
 
 // Receives the tables of a report in report order.
@@ -162,25 +163,25 @@ public:
 };
 
 // Reads the whole report, handing every table to sink. Lines may end with
-// CR LF or LF. Returns an empty text when the report was read to its end,
-// or what stopped the reading (a line too long, bytes that are not text, a
-// report cut short); the tables handed over before that stand.
-std::string scanReport(std::istream& in, ReportSink& sink);
+// CR LF or LF. Ok when the report was read to its end; otherwise error says
+// what stopped the reading (a line too long, bytes that are not text, a
+// report cut short), and the tables handed over before that stand.
+Outcome scanReport(std::istream& in, ReportSink& sink);
 
-// Everything of a report at once (for tests and small reports).
-struct ReportContents {
+// Everything of a report at once (for tests and small reports), ok as
+// scanReport's reading.
+struct ReportContents : Outcome {
     std::vector<CurrentTable> currents;
     std::vector<PatternSection> patterns;
     std::optional<PassContext> bare;
-    std::string fault;
 };
 ReportContents readWholeReport(std::istream& in);
 
 // The far-field sections of a report, in order.
 std::vector<PatternSection> readReport(std::istream& in);
 
-// Reads one pattern row; returns false and sets problem when the record is
-// not a row of the far-field table.
-bool readPatternRow(const std::string& record, PatternRow& row, std::string& problem);
+// Reads one pattern row; not ok, with the reason, when the record is not a
+// row of the far-field table.
+Outcome readPatternRow(const std::string& record, PatternRow& row);
 
 }  // namespace zantrix::report

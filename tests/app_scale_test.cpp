@@ -186,7 +186,7 @@ TEST(Scale, BeyondTheWrittenCapacityEveryPathAgreesWithTheReference) {
     // An import of the same array as a deck: segmented as written, fed on
     // its pulse, and said to need the precise arithmetic.
     const nec::Import imported = nec::importDeck(nec::readDeck(kArrayDeck).deck);
-    ASSERT_EQ(imported.refusal, "");
+    ASSERT_EQ(imported.error, "");
     const std::string importedAnswers = nec::writeAnswers(imported.answers);
     EXPECT_NE(importedAnswers.find("--precise"), std::string::npos);
     const Model fromDeck = readPrecise(importedAnswers);

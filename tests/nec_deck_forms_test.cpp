@@ -82,14 +82,14 @@ TEST(NecDeckBlockers, EveryBlockerOfADeckInOneRefusal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const DeckReading r = readDeck(c.deck);
-        EXPECT_EQ(linesAndCards(r), c.blockers) << r.refusal;
+        EXPECT_EQ(linesAndCards(r), c.blockers) << r.error;
         // The refusal is the list, one blocker a line.
         std::string expected;
         for (const Blocker& b : r.blockers)
             expected += (expected.empty() ? "" : "\n") + describe(b);
-        EXPECT_EQ(r.refusal, expected);
+        EXPECT_EQ(r.error, expected);
     }
-    EXPECT_EQ(readDeck("").refusal, "an empty deck: EN: the deck does not end with an EN card");
+    EXPECT_EQ(readDeck("").error, "an empty deck: EN: the deck does not end with an EN card");
 }
 
 // The import adds what the structure does not fit to the reader's list, and
@@ -221,8 +221,8 @@ TEST(NecDeckSymbols, ADeckOfSymbolsIsTheDeckOfItsNumbers) {
         "GW 1 11 0 0 -0.4996666667 0 0 0.4996666667 0.001\n"
         "GW 2 11 0.5 0 -0.4996666667 0.5 0 0.4996666667 0.002\n"
         "GE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 150 0\nRP 0 1 72 1000 90 0 0 5\nEN\n");
-    ASSERT_EQ(symbolic.refusal, "");
-    ASSERT_EQ(plain.refusal, "");
+    ASSERT_EQ(symbolic.error, "");
+    ASSERT_EQ(plain.error, "");
     ASSERT_EQ(symbolic.deck.wires.size(), 2u);
     for (size_t w = 0; w < 2; ++w) {
         EXPECT_EQ(symbolic.deck.wires[w].segments, plain.deck.wires[w].segments);
@@ -236,7 +236,7 @@ TEST(NecDeckSymbols, ADeckOfSymbolsIsTheDeckOfItsNumbers) {
     // A segment count that is no whole number is refused as before.
     const DeckReading half = readDeck(
         "CE\nSY n=5.5\nGW 1 n 0 0 0 0 0 1 0.001\nGE 0\nFR 0 1 0 0 100\nEX 0 1 1 0 1 0\nEN\n");
-    ASSERT_EQ(half.blockers.size(), 1u) << half.refusal;
+    ASSERT_EQ(half.blockers.size(), 1u) << half.error;
     EXPECT_EQ(half.blockers[0].line, 3);
     EXPECT_NE(half.blockers[0].why.find("whole number"), std::string::npos);
 }
@@ -266,7 +266,7 @@ TEST(NecDeckComments, CommentCardsAndLinesInTheirCommonForms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const DeckReading r = readDeck(c.deck);
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         EXPECT_EQ(r.deck.comments, c.comments);
         ASSERT_EQ(r.deck.wires.size(), 1u);
         EXPECT_DOUBLE_EQ(r.deck.wires[0].radius, 0.001);
@@ -287,7 +287,7 @@ TEST(NecDeckNotes, CardsThatChangeNothingPassWithANote) {
         "PT -1\n"                   // 10
         "RP 0 1 1 1000 90 0 0 0\n"
         "EN\n");
-    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.error, "");
     const struct {
         const char* start;
         const char* says;
@@ -327,7 +327,7 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
                                        "NE 0 10 1 10 -0.07 0 0 0.05 0 0.05\n"  // 10
                                        "XQ\n"                                  // 11
                                        "EN\n");
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         EXPECT_TRUE(r.deck.loads.empty());  // the first run is unloaded
         const std::string n = noteWith(r.deck.notes, "runs more than once");
         EXPECT_NE(n.find("the XQ at line 7 executes its first run"), std::string::npos) << n;
@@ -346,7 +346,7 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
                                        "RP 0 19 1 1000 0 0 10 0\n"               // 8
                                        "RP 0 1 37 1000 90 0 0 10\n"              // 9
                                        "EN\n");
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         EXPECT_TRUE(r.deck.pattern);
         EXPECT_EQ(r.deck.zenith.count, 19);
         ASSERT_EQ(r.deck.furtherPatterns.size(), 1u);
@@ -364,7 +364,7 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
             "GN 0 0 0 0 6 1e-3\n"               // 8
             "RP 0 10 2 1301 0 0 10 90\n"        // 9
             "EX 1 10 1 0 0 0 0 10\nXQ\nEN\n");  // 10, 11
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         EXPECT_TRUE(r.deck.ground);
         EXPECT_FALSE(r.deck.scatterer);
         const std::string n = noteWith(r.deck.notes, "runs more than once");
@@ -378,7 +378,7 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
                                        "EX 0 0 4 0 1 0\nFR 0 1 0 0 299.8\nXQ\n"          // XQ: 7
                                        "NX\nCE second\nGW 0 8 0 0 -0.5 0 0 0.5 0.001\n"  // 8, 10
                                        "GE 0\nEX 0 0 4 0 1 0\nXQ\nEN\n");
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         ASSERT_EQ(r.deck.wires.size(), 1u);
         EXPECT_DOUBLE_EQ(r.deck.wires[0].b.z, 0.25);
         EXPECT_EQ(r.deck.comments, std::vector<std::string>{"runs"});
@@ -395,7 +395,7 @@ TEST(NecDeckRuns, TheFirstRunIsReadAndTheLaterOnesNamed) {
         const DeckReading r = readDeck(head +
                                        "EX 0 0 4 0 1 0\nRP 0 1 1 1000 90 0 0 0\n"
                                        "FR 0 1 0 0 146\nEN\n");
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         EXPECT_DOUBLE_EQ(r.deck.frequencyMhz, 146.0);
         EXPECT_EQ(noteWith(r.deck.notes, "runs more than once"), "");
     }

@@ -24,7 +24,7 @@ std::string dipole(const std::string& program) {
 
 DeckModels modelsOf(const std::string& deck) {
     DeckModels m = deckModels(deck);
-    EXPECT_EQ(m.refusal, "") << deck;
+    EXPECT_EQ(m.error, "") << deck;
     return m;
 }
 
@@ -356,14 +356,14 @@ TEST(NecDeckModel, EveryBlockerInOneRefusal) {
         SCOPED_TRACE(c.name);
         const DeckModels m = deckModels(c.deck);
         EXPECT_TRUE(m.runs.empty());
-        ASSERT_EQ(m.blockers.size(), c.blockers.size()) << m.refusal;
+        ASSERT_EQ(m.blockers.size(), c.blockers.size()) << m.error;
         std::string expected;
         for (size_t k = 0; k < c.blockers.size(); ++k) {
-            EXPECT_EQ(m.blockers[k].line, c.blockers[k].first) << m.refusal;
-            EXPECT_EQ(m.blockers[k].card, c.blockers[k].second) << m.refusal;
+            EXPECT_EQ(m.blockers[k].line, c.blockers[k].first) << m.error;
+            EXPECT_EQ(m.blockers[k].card, c.blockers[k].second) << m.error;
             expected += (k == 0 ? "" : "\n") + describe(m.blockers[k]);
         }
-        EXPECT_EQ(m.refusal, expected);
+        EXPECT_EQ(m.error, expected);
     }
 }
 

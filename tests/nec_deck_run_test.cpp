@@ -47,7 +47,7 @@ const char* const kLoadAfterXq =
 // is the first's plus the load's impedance at each frequency.
 TEST(NecDeckRun, LoadAfterXqGivesBothRuns) {
     const DeckModels deck = deckModels(kLoadAfterXq);
-    ASSERT_EQ(deck.refusal, "");
+    ASSERT_EQ(deck.error, "");
     ASSERT_EQ(deck.runs.size(), 2u);
     EXPECT_TRUE(deck.runs[0].model.loads.empty());
     ASSERT_EQ(deck.runs[1].model.loads.size(), 1u);
@@ -272,7 +272,7 @@ TEST(NecDeckPeer, TrapDipoleResonatesInBothBandsWithThePeer) {
         "XQ\n"
         "EN\n";
     const DeckModels models = deckModels(deck);
-    ASSERT_EQ(models.refusal, "");
+    ASSERT_EQ(models.error, "");
     ASSERT_EQ(models.runs.size(), 1u);
     const Model& model = models.runs[0].model;
     ASSERT_EQ(model.frequenciesMhz.size(), 201u);
@@ -330,8 +330,8 @@ std::vector<std::complex<double>> networksDeckImpedances(
     const std::string& name, int refine = 1,
     std::vector<std::pair<double, double>>* ports = nullptr) {
     const DeckModels deck = deckModels(networksDeck(name));
-    EXPECT_EQ(deck.refusal, "") << name;
-    if (!deck.refusal.empty() || deck.runs.size() != 1) {
+    EXPECT_EQ(deck.error, "") << name;
+    if (!deck.ok || deck.runs.size() != 1) {
         ADD_FAILURE() << name << ": " << deck.runs.size() << " runs";
         return {};
     }

@@ -34,7 +34,7 @@ TEST(NecDeck, ReadsWiresSourcesPatternAndComments) {
         "EX 0 7 6 0 0 2\n"
         "RP 0 37 2 1000 0 0 5 90\n"
         "EN\n");
-    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.error, "");
     const Deck& d = r.deck;
     EXPECT_EQ(d.comments, (std::vector<std::string>{"A dipole", "second line"}));
     ASSERT_EQ(d.wires.size(), 1u);
@@ -63,7 +63,7 @@ TEST(NecDeck, TakesCommasLowerCaseAndAbsoluteSegmentNumbers) {
     const DeckReading r = readDeck(
         "CE\ngw,1,5,0,0,0,0,0,1,0.001\nGW 2 5 1 0 0 1 0 1 0.001\nge 0\n"
         "fr 0 1 0 0 100\nex 0 0 7 0 1.0 0.0\nen\n");
-    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.deck.sources.size(), 1u);
     EXPECT_EQ(r.deck.sources[0].wire, 1);
     EXPECT_EQ(r.deck.sources[0].segment, 2);
@@ -81,7 +81,7 @@ TEST(NecDeck, PerfectGroundNeedsGnOne) {
     EXPECT_FALSE(readDeck(wire + "GE 1\nGN -1\n" + rest).deck.ground);
     // NEC-2 computes GE 1 without a GN card in free space: refused, not guessed.
     const DeckReading noGround = readDeck(wire + "GE 1\n" + rest);
-    ASSERT_EQ(noGround.blockers.size(), 1u) << noGround.refusal;
+    ASSERT_EQ(noGround.blockers.size(), 1u) << noGround.error;
     EXPECT_EQ(noGround.blockers[0].card, "GE");
     EXPECT_EQ(noGround.blockers[0].line, 3);
 }
@@ -112,10 +112,10 @@ TEST(NecDeck, RefusesWhatDoesNotMapByCardName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
         const DeckReading r = readDeck(c.deck);
-        ASSERT_EQ(r.blockers.size(), 1u) << r.refusal;
-        EXPECT_EQ(r.blockers[0].card, c.card) << r.refusal;
-        EXPECT_EQ(r.refusal, describe(r.blockers[0]));
-        EXPECT_EQ(r.refusal.substr(0, 5), "line ") << r.refusal;
+        ASSERT_EQ(r.blockers.size(), 1u) << r.error;
+        EXPECT_EQ(r.blockers[0].card, c.card) << r.error;
+        EXPECT_EQ(r.error, describe(r.blockers[0]));
+        EXPECT_EQ(r.error.substr(0, 5), "line ") << r.error;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
         const DeckReading r = readDeck(c.deck);
-        EXPECT_NE(r.refusal.find(c.words), std::string::npos) << r.refusal;
+        EXPECT_NE(r.error.find(c.words), std::string::npos) << r.error;
     }
 }
 
@@ -159,12 +159,12 @@ TEST(NecDeck, MalformedAndRunawayDecksAreRefused) {
 // they are refused, by the card that made the chords.
 TEST(NecDeck, ArcsAndHelicesBeyondTheWrittenCapacityOnlyWithoutIt) {
     const DeckReading arc = readDeck(deckOf("GA 1 8 0.3 0 180 0.001\n"));
-    ASSERT_EQ(arc.refusal, "");
+    ASSERT_EQ(arc.error, "");
     ASSERT_EQ(arc.deck.wires.size(), 8u);
     EXPECT_NEAR(arc.deck.wires[0].a.x, 0.3, 1e-12);
     EXPECT_NEAR(arc.deck.wires[7].b.x, -0.3, 1e-12);
     const Import chords = importDeck(arc.deck);
-    EXPECT_EQ(chords.refusal, "");
+    EXPECT_EQ(chords.error, "");
     // The chords after the first are joined at end one and need 2 segments
     // for two pulses: one note tells them all.
     EXPECT_NE(
@@ -175,12 +175,12 @@ TEST(NecDeck, ArcsAndHelicesBeyondTheWrittenCapacityOnlyWithoutIt) {
     for (const std::string& card : {std::string("GA 1 27 0.3 0 180 0.001\n"),
                                     std::string("GH 1 40 0.1 0.4 0.05 0.05 0.05 0.05 0.001\n")}) {
         const DeckReading r = readDeck(deckOf(card));
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         const Import i = importDeck(r.deck, true);
-        EXPECT_EQ(i.refusal.substr(0, 3), card.substr(0, 2) + ":") << i.refusal;
-        EXPECT_NE(i.refusal.find("at most 26"), std::string::npos) << i.refusal;
+        EXPECT_EQ(i.error.substr(0, 3), card.substr(0, 2) + ":") << i.error;
+        EXPECT_NE(i.error.find("at most 26"), std::string::npos) << i.error;
         const Import lifted = importDeck(r.deck);
-        EXPECT_EQ(lifted.refusal, "");
+        EXPECT_EQ(lifted.error, "");
         EXPECT_GT(lifted.answers.wires.size(), 26u);
     }
 }
@@ -206,7 +206,7 @@ TEST(NecDeck, SeriesAndParallelLoadsBecomeResistanceAndReactance) {
         SCOPED_TRACE(c.card);
         const DeckReading r =
             readDeck(deckOf("GW 1 9 0 0 0.1 0 0 0.6 0.001\n", "EX 0 1 5 0 1 0\n" + c.card));
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         ASSERT_EQ(r.deck.loads.size(), 1u);
         EXPECT_NEAR(r.deck.loads[0].resistance, c.r, 2e-3);
         EXPECT_NEAR(r.deck.loads[0].reactance, c.x, 2e-3);
@@ -218,7 +218,7 @@ TEST(NecDeck, SeriesAndParallelLoadsBecomeResistanceAndReactance) {
 TEST(NecDeck, LoadRangesCoverTheirSegments) {
     const DeckReading r = readDeck(deckOf("GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 1 0 0 1 0 1 0.001\n",
                                           "EX 0 1 1 0 1 0\nLD 4 2 0 0 5 0\nLD 4 0 3 4 7 0\n"));
-    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.error, "");
     // All four segments of tag 2, then segments 3 and 4 of the structure.
     ASSERT_EQ(r.deck.loads.size(), 6u);
     EXPECT_EQ(r.deck.loads[0].wire, 1);
@@ -257,7 +257,7 @@ TEST(NecDeckPeer, TransformsAndChordsGiveThePeersSegments) {
         SCOPED_TRACE(g);
         const std::string deck = deckOf(g);
         const DeckReading r = readDeck(deck);
-        ASSERT_EQ(r.refusal, "");
+        ASSERT_EQ(r.error, "");
         const PeerRun run = runPeer(peer, deck);
         ASSERT_TRUE(run.ran) << run.console;
         const std::vector<PeerSegment> theirs = readPeerOutput(run.output).segments;

@@ -197,17 +197,17 @@ TEST(NecHostileDecks, RefusalsNameTheFault) {
         SCOPED_TRACE(c.what);
         const DeckReading reading = readDeck(c.deck);
         for (const std::string& text : c.says)
-            EXPECT_NE(reading.refusal.find(text), std::string::npos) << reading.refusal;
-        EXPECT_EQ(reading.refusal.find('\0'), std::string::npos);
+            EXPECT_NE(reading.error.find(text), std::string::npos) << reading.error;
+        EXPECT_EQ(reading.error.find('\0'), std::string::npos);
     }
 }
 
 TEST(NecHostileDecks, ALongCommentGoesOnSeveralCardsOfACardsWidth) {
     const std::string words = std::string(40, 'w') + " " + std::string(200, 'x') + " tail";
     const DeckReading reading = readDeck("CM " + words + "\n" + kDipoleDeck);
-    ASSERT_EQ(reading.refusal, "");
+    ASSERT_EQ(reading.error, "");
     const Import imported = importDeck(reading.deck);
-    ASSERT_EQ(imported.refusal, "");
+    ASSERT_EQ(imported.error, "");
     const std::string deck = exportDeck(imported.answers).deck;
     std::istringstream lines(deck);
     std::string line, joined;
@@ -251,9 +251,9 @@ TEST(NecHostileDecks, TheFrNoteSuggestsOnlyCommandsTheSweepTakes) {
         const std::string deck = "CE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\n" +
                                  std::string(c.fr) + "\nEX 0 1 6 0 1 0\nEN\n";
         const DeckReading reading = readDeck(deck);
-        ASSERT_EQ(reading.refusal, "");
+        ASSERT_EQ(reading.error, "");
         const Import imported = importDeck(reading.deck);
-        ASSERT_EQ(imported.refusal, "");
+        ASSERT_EQ(imported.error, "");
         std::string note;
         for (const std::string& n : imported.notes)
             if (n.compare(0, 3, "FR ") == 0) note = n;

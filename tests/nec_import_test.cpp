@@ -23,7 +23,7 @@ Import importText(const std::string& geometry, const std::string& program,
                   const std::string& ground = "GE 0\n", bool written = false) {
     const DeckReading r =
         readDeck("CE\n" + geometry + ground + "FR 0 1 0 0 299.8 0\n" + program + "EN\n");
-    EXPECT_EQ(r.refusal, "");
+    EXPECT_EQ(r.error, "");
     return importDeck(r.deck, written);
 }
 
@@ -44,7 +44,7 @@ TEST(NecImport, JunctionSignsNameTheEndOfTheEarlierWire) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
         const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\n" + c.second, "EX 0 1 2 0 1 0\n");
-        ASSERT_EQ(i.refusal, "");
+        ASSERT_EQ(i.error, "");
         ASSERT_EQ(i.answers.wires.size(), 2u);
         EXPECT_EQ(i.answers.wires[0].connectionOne, 0);
         EXPECT_EQ(i.answers.wires[0].connectionTwo, 0);
@@ -59,7 +59,7 @@ TEST(NecImport, ClosedLoopJoinsEveryCornerOnce) {
         "GW 1 4 0 0 0 0.25 0 0 0.001\nGW 2 4 0.25 0.25 0 0.25 0 0 0.001\n"
         "GW 3 4 0.25 0.25 0 0 0.25 0 0.001\nGW 4 4 0 0 0 0 0.25 0 0.001\n",
         "EX 0 1 2 0 1 0\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     const auto& w = i.answers.wires;
     EXPECT_EQ(w[1].connectionOne, 0);
     EXPECT_EQ(w[1].connectionTwo, -1);  // wire 1's end two
@@ -79,7 +79,7 @@ TEST(NecImport, ClosedLoopJoinsEveryCornerOnce) {
 TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
     const Import i = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.0002475 0 0 2 0 0 0.001\n",
                                 "EX 0 1 2 0 1 0\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     EXPECT_EQ(i.answers.wires[1].connectionOne, 1);
     EXPECT_EQ(i.answers.wires[1].endOne.x, 1.0);
     const Import apart = importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.0002525 0 0 2 0 0 0.001\n",
@@ -96,7 +96,7 @@ TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
 TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
     const Import i =
         importText("GW 1 5 0 0 0 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     ASSERT_TRUE(i.answers.ground);
     EXPECT_EQ(i.answers.wires[0].connectionOne, -1);
     EXPECT_EQ(i.answers.wires[0].connectionTwo, 0);
@@ -108,12 +108,12 @@ TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
     // GE -1 takes the current at the ground to zero: the end stays free.
     const Import zero =
         importText("GW 1 5 0 0 0 0 0 0.25 0.001\n", "EX 0 1 3 0 1 0\n", "GE -1\nGN 1\n");
-    ASSERT_EQ(zero.refusal, "");
+    ASSERT_EQ(zero.error, "");
     EXPECT_TRUE(zero.answers.ground);
     EXPECT_EQ(zero.answers.wires[0].connectionOne, 0);
     // Below the ground: refused.
     EXPECT_NE(
-        importText("GW 1 5 0 0 -0.1 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n").refusal,
+        importText("GW 1 5 0 0 -0.1 0 0 0.25 0.001\n", "EX 0 1 1 0 1 0\n", "GE 1\nGN 1\n").error,
         "");
 }
 
@@ -122,7 +122,7 @@ TEST(NecImport, GroundJoinsAnEndOnTheGroundToItsImage) {
 TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
     const Import i =
         importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.5 0 0 0.5 1 0 0.001\n", "EX 0 1 3 0 1 0\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     const auto& w = i.answers.wires;
     ASSERT_EQ(w.size(), 3u);
     EXPECT_EQ(w[0].endTwo.x, 0.5);
@@ -143,7 +143,7 @@ TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
     // Inside a segment: joined by neither program, and noted.
     const Import inside =
         importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 0.4 0 0 0.4 1 0 0.001\n", "EX 0 1 2 0 1 0\n");
-    ASSERT_EQ(inside.refusal, "");
+    ASSERT_EQ(inside.error, "");
     EXPECT_EQ(inside.answers.wires.size(), 2u);
     EXPECT_EQ(inside.answers.wires[1].connectionOne, 0);
     bool noted = false;
@@ -192,7 +192,7 @@ TEST(NecImport, SegmentCountPutsOffCentreFeedsOnPulsePoints) {
 TEST(NecImport, OffCentreFeedLandsOnItsPulseAndAShiftIsReported) {
     // Segment 3 of 10 on a 1 m wire: centre at 0.25 m, pulse point 3 of 12.
     const Import exact = importText("GW 1 10 0 0 0 0 0 1 0.001\n", "EX 0 1 3 0 1 0\n");
-    ASSERT_EQ(exact.refusal, "");
+    ASSERT_EQ(exact.error, "");
     EXPECT_EQ(exact.answers.wires[0].segments, 12);
     EXPECT_EQ(exact.answers.sources[0].pulse, 3);
     for (const std::string& n : exact.notes) EXPECT_EQ(n.find("moved"), std::string::npos) << n;
@@ -202,7 +202,7 @@ TEST(NecImport, OffCentreFeedLandsOnItsPulseAndAShiftIsReported) {
     // way between points 1 and 2, takes point 2 (pulse 2).
     const Import tight = importText("GW 1 7 0 0 0 0 0 1 0.001\nGW 2 67 1 0 0 1 0 1 0.001\n",
                                     "EX 0 1 2 0 1 0\n", "GE 0\n", true);
-    ASSERT_EQ(tight.refusal, "");
+    ASSERT_EQ(tight.error, "");
     EXPECT_EQ(tight.answers.wires[0].segments, 7);
     EXPECT_EQ(tight.answers.sources[0].pulse, 2);
     bool reported = false;
@@ -220,16 +220,16 @@ TEST(NecImport, BeyondTheWrittenCapacityIsRefusedOnlyWhenItIsAskedFor) {
 
     // With the written capacities: refused, with what would fit.
     const Import pulses = importText(longWire, "EX 0 1 40 0 1 0\n", "GE 0\n", true);
-    EXPECT_NE(pulses.refusal.find("needs 79 pulses"), std::string::npos) << pulses.refusal;
-    EXPECT_NE(pulses.refusal.find("about 72 segments"), std::string::npos) << pulses.refusal;
+    EXPECT_NE(pulses.error.find("needs 79 pulses"), std::string::npos) << pulses.error;
+    EXPECT_NE(pulses.error.find("about 72 segments"), std::string::npos) << pulses.error;
     const Import wires = importText(many, "EX 0 1 2 0 1 0\n", "GE 0\n", true);
-    EXPECT_NE(wires.refusal.find("27 wires; at most 26 fit"), std::string::npos) << wires.refusal;
+    EXPECT_NE(wires.error.find("27 wires; at most 26 fit"), std::string::npos) << wires.error;
 
     // Without: segmented as written, the feed of segment 40 of 80 (centre
     // 0.49375 m) on pulse point 79 of 160, and the answers say they need
     // the precise arithmetic, which takes them.
     const Import lifted = importText(longWire, "EX 0 1 40 0 1 0\n");
-    ASSERT_EQ(lifted.refusal, "");
+    ASSERT_EQ(lifted.error, "");
     ASSERT_EQ(lifted.answers.wires.size(), 1u);
     EXPECT_EQ(lifted.answers.wires[0].segments, 160);
     EXPECT_EQ(lifted.answers.sources[0].pulse, 79);
@@ -239,7 +239,7 @@ TEST(NecImport, BeyondTheWrittenCapacityIsRefusedOnlyWhenItIsAskedFor) {
     EXPECT_EQ(readAnswerSet(text).error, "");
 
     const Import manyWires = importText(many, "EX 0 1 2 0 1 0\n");
-    ASSERT_EQ(manyWires.refusal, "");
+    ASSERT_EQ(manyWires.error, "");
     EXPECT_EQ(manyWires.answers.wires.size(), 27u);
     EXPECT_TRUE(needsPrecise(manyWires.answers));
 
@@ -263,7 +263,7 @@ TEST(NecImport, SeveralFrequenciesGiveTheSweepCommand) {
 TEST(NecImport, PlaneWaveIsTurnedToTheProgramsAngles) {
     const Import i =
         importText("GW 1 11 0 0 -0.235 0 0 0.235 0.001\n", "EX 1 1 1 0 60 30 20 0 0 0\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     ASSERT_TRUE(i.answers.scatterer);
     EXPECT_DOUBLE_EQ(i.answers.wave.theta, 120.0);
     EXPECT_DOUBLE_EQ(i.answers.wave.phi, 210.0);
@@ -306,7 +306,7 @@ TEST(NecAnswers, ListRealsReadBackToTheSameSingle) {
 TEST(NecAnswers, EveryLineFitsTheReaderAndCarriesAComment) {
     const Import i = importText("GW 1 4 0 0 0 0.25 0 0 0.001\nGW 2 4 0.25 0 0 0.25 0.25 0 0.001\n",
                                 "EX 0 1 2 0 1 0\nLD 4 2 2 2 100 -50\nRP 0 1 1 1000 90 0 0 0\n");
-    ASSERT_EQ(i.refusal, "");
+    ASSERT_EQ(i.error, "");
     std::istringstream text(writeAnswers(i.answers));
     std::string line;
     int answers = 0;
@@ -331,7 +331,7 @@ TEST(NecImport, FeedsThatMovedSinceTheImportAreFound) {
         "CE\nGW 1 5 0 -0.2 0 0 0.2 0 0.001\nGW 2 5 0.1 -0.2 0 0.1 0.2 0 0.001\n"
         "GW 3 5 0.2 -0.2 0 0.2 0.2 0 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 2 3 0 1 0\n"
         "LD 4 1 2 2 50 0\nEN\n");
-    ASSERT_EQ(r.refusal, "");
+    ASSERT_EQ(r.error, "");
     const std::string text = writeAnswers(importDeck(r.deck).answers);
     // Replaces the segment count of wire `wire` (the line naming it).
     auto withSegments = [&](int wire, int segments) {

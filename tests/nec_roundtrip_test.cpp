@@ -70,9 +70,9 @@ size_t occurrences(const std::string& text, const std::string& what) {
 
 std::string importedAnswers(const std::string& text) {
     const DeckReading r = readDeck(text);
-    EXPECT_EQ(r.refusal, "");
+    EXPECT_EQ(r.error, "");
     const Import i = importDeck(r.deck);
-    EXPECT_EQ(i.refusal, "");
+    EXPECT_EQ(i.error, "");
     return writeAnswers(i.answers);
 }
 

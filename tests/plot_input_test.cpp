@@ -202,11 +202,11 @@ TEST(PlotReport, WarningsAreSkippedWhereverTheyStand) {
     }
     std::istringstream a(clean), b(joined(noisy));
     const ReportContents plain = readWholeReport(a), warned = readWholeReport(b);
-    ASSERT_TRUE(warned.fault.empty()) << warned.fault;
+    ASSERT_TRUE(warned.ok) << warned.error;
     ASSERT_EQ(plain.patterns.size(), 2u);
     ASSERT_EQ(warned.patterns.size(), 2u);
     for (size_t s = 0; s < 2; ++s) {
-        EXPECT_TRUE(warned.patterns[s].problem.empty()) << warned.patterns[s].problem;
+        EXPECT_TRUE(warned.patterns[s].ok) << warned.patterns[s].error;
         ASSERT_EQ(warned.patterns[s].rows.size(), plain.patterns[s].rows.size());
         for (size_t i = 0; i < plain.patterns[s].rows.size(); ++i) {
             EXPECT_EQ(warned.patterns[s].rows[i].zenith, plain.patterns[s].rows[i].zenith);
@@ -216,11 +216,11 @@ TEST(PlotReport, WarningsAreSkippedWhereverTheyStand) {
     }
     ASSERT_EQ(warned.currents.size(), 1u);
     const CurrentTable& t = warned.currents[0];
-    EXPECT_TRUE(t.problem.empty()) << t.problem;
+    EXPECT_TRUE(t.ok) << t.error;
     ASSERT_EQ(t.rows.size(), 3u);
     EXPECT_DOUBLE_EQ(t.rows[1].real, .009);
     ASSERT_TRUE(t.context.geometry);
-    EXPECT_TRUE(t.context.geometry->problem.empty()) << t.context.geometry->problem;
+    EXPECT_TRUE(t.context.geometry->ok) << t.context.geometry->error;
     EXPECT_EQ(t.context.geometry->pulses.size(), 3u);
     ASSERT_EQ(t.context.geometry->wires.size(), 1u);
     EXPECT_EQ(t.context.geometry->wires[0].endTwo.value()[2], .25);

@@ -509,7 +509,7 @@ TEST(PlotExample, DipoleReportGivesPicturesThatMatchItsTable) {
     ASSERT_FALSE(sections.empty());
     for (const PatternSection& s : sections) {
         SCOPED_TRACE("section " + std::to_string(s.number));
-        ASSERT_TRUE(s.problem.empty()) << s.problem;
+        ASSERT_TRUE(s.ok) << s.error;
         const Picture pic =
             loadPicture(run.dir() / ("pattern-" + std::to_string(s.number) + ".svg"));
         // The picture against the table itself: the row of the greatest

@@ -38,8 +38,8 @@ TEST(PlotFixedField, FixtureRowMatchesTheTableFormatByHand) {
         "     90.0         .0      -999.000         .0           2.151          .0";
     EXPECT_EQ(row({90, 0, -999, 0, 2.151, -0.04}), byHand);
     PatternRow r;
-    std::string problem;
-    ASSERT_TRUE(readPatternRow(byHand, r, problem)) << problem;
+    const Outcome read = readPatternRow(byHand, r);
+    ASSERT_TRUE(read.ok) << read.error;
     EXPECT_DOUBLE_EQ(r.zenith, 90.0);
     EXPECT_DOUBLE_EQ(r.azimuth, 0.0);
     EXPECT_FALSE(hasField(r.hLevel));
@@ -65,21 +65,21 @@ TEST(PlotFixedField, ReadsOrRefusesEachFieldForm) {
     for (const Case& c : cases) {
         const std::string text = c.text;
         const FieldResult f = readFixedField(text, 0, text.size(), c.decimals);
-        EXPECT_EQ(f.value.has_value(), c.reads) << "'" << text << "'";
-        if (c.reads && f.value) {
-            EXPECT_DOUBLE_EQ(*f.value, c.value) << text;
+        EXPECT_EQ(f.ok, c.reads) << "'" << text << "'";
+        if (c.reads && f.ok) {
+            EXPECT_DOUBLE_EQ(f.value, c.value) << text;
         } else if (!c.reads) {
-            EXPECT_NE(f.problem.find(c.problemWord), std::string::npos) << f.problem;
+            EXPECT_NE(f.error.find(c.problemWord), std::string::npos) << f.error;
         }
     }
-    EXPECT_FALSE(readFixedField("  .5", 0, 5, 1).value) << "record shorter than the field";
+    EXPECT_FALSE(readFixedField("  .5", 0, 5, 1).ok) << "record shorter than the field";
 }
 
 TEST(PlotFixedField, RefusesRowsThatAreNotInTheirColumns) {
     const std::string good = row({45, 10, -3.5, 12.5, 1.25, -170.2});
     PatternRow r;
-    std::string problem;
-    ASSERT_TRUE(readPatternRow(good, r, problem)) << problem;
+    const Outcome read = readPatternRow(good, r);
+    ASSERT_TRUE(read.ok) << read.error;
     EXPECT_DOUBLE_EQ(r.hPhase, 12.5);
     EXPECT_DOUBLE_EQ(r.vPhase, -170.2);
     struct Case {
@@ -94,8 +94,9 @@ TEST(PlotFixedField, RefusesRowsThatAreNotInTheirColumns) {
         {good.substr(0, 9) + "  x   " + good.substr(15), "columns 10-15"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(readPatternRow(c.record, r, problem)) << c.record;
-        EXPECT_NE(problem.find(c.problemWord), std::string::npos) << problem;
+        const Outcome refused = readPatternRow(c.record, r);
+        EXPECT_FALSE(refused.ok) << c.record;
+        EXPECT_NE(refused.error.find(c.problemWord), std::string::npos) << refused.error;
     }
 }
 
@@ -178,7 +179,7 @@ TEST(PlotReport, EachSectionCarriesTheContextOfItsOwnPass) {
     EXPECT_EQ(fourth.wavelengthM, "21.113");
     EXPECT_EQ(fourth.incidenceTheta, "");
     EXPECT_EQ(fourth.impedanceReal, "");
-    for (const auto& s : sections) EXPECT_TRUE(s.problem.empty()) << s.problem;
+    for (const auto& s : sections) EXPECT_TRUE(s.ok) << s.error;
     EXPECT_EQ(sections[3].number, 4);
 }
 
@@ -203,17 +204,17 @@ TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
     for (const char* end : {"\r\n", "\n"}) {
         const auto sections = read(b.text(end));
         ASSERT_EQ(sections.size(), 5u);
-        EXPECT_TRUE(sections[0].problem.empty()) << sections[0].problem;
+        EXPECT_TRUE(sections[0].ok) << sections[0].error;
         EXPECT_EQ(sections[0].rows.size(), 19u);
         EXPECT_EQ(
-            sections[1].problem.rfind("line " + std::to_string(badLine) + ": malformed row", 0), 0u)
-            << sections[1].problem;
+            sections[1].error.rfind("line " + std::to_string(badLine) + ": malformed row", 0), 0u)
+            << sections[1].error;
         EXPECT_TRUE(sections[1].rows.empty()) << "nothing of a faulty section is kept";
-        EXPECT_NE(sections[2].problem.find("line " + std::to_string(noteLine)), std::string::npos);
-        EXPECT_NE(sections[2].problem.find("no rows"), std::string::npos);
-        EXPECT_NE(sections[2].problem.find("Gain undefined"), std::string::npos);
-        EXPECT_NE(sections[3].problem.find("no column heading"), std::string::npos);
-        EXPECT_TRUE(sections[4].problem.empty()) << sections[4].problem;
+        EXPECT_NE(sections[2].error.find("line " + std::to_string(noteLine)), std::string::npos);
+        EXPECT_NE(sections[2].error.find("no rows"), std::string::npos);
+        EXPECT_NE(sections[2].error.find("Gain undefined"), std::string::npos);
+        EXPECT_NE(sections[3].error.find("no column heading"), std::string::npos);
+        EXPECT_TRUE(sections[4].ok) << sections[4].error;
         EXPECT_EQ(sections[4].rows.size(), 3u);
         EXPECT_EQ(sections[0].rows[0].line, firstRow2 - 19 - 7);
     }
@@ -434,7 +435,7 @@ TEST(PlotReport, GeometryRowsThatFillTheirFirstColumnAreRead) {
     const ReportContents r = readWholeReport(in);
     ASSERT_EQ(r.currents.size(), 1u);
     const Geometry& g = *r.currents[0].context.geometry;
-    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    EXPECT_TRUE(g.ok) << g.error;
     ASSERT_EQ(g.pulses.size(), 2u);
     EXPECT_DOUBLE_EQ(g.pulses[1].x, 1002);
     EXPECT_DOUBLE_EQ(g.pulses[1].y, -250.5);
@@ -463,11 +464,11 @@ TEST(PlotReport, PulseNumbersWiderThanTheirFieldsAreRead) {
     ASSERT_EQ(r.currents.size(), 1u);
     const CurrentTable& t = r.currents[0];
     const Geometry& g = *t.context.geometry;
-    EXPECT_TRUE(g.problem.empty()) << g.problem;
+    EXPECT_TRUE(g.ok) << g.error;
     ASSERT_EQ(g.pulses.size(), 2u);
     EXPECT_EQ(g.pulses[1].pulse, 1002);
     EXPECT_DOUBLE_EQ(g.pulses[1].z, 0.5);
-    ASSERT_EQ(t.rows.size(), 2u) << t.problem;
+    ASSERT_EQ(t.rows.size(), 2u) << t.error;
     EXPECT_EQ(t.rows[1].pulse, 10002);
     EXPECT_DOUBLE_EQ(t.rows[1].real, 0.02);
     EXPECT_DOUBLE_EQ(t.rows[1].imag, 0.005);

@@ -222,10 +222,10 @@ TEST(PlotStructure, TheLoopOfTheExamplesIsClosedAndItsCurrentsLieAlongItsWires) 
     std::ifstream in(fs::path(ZANTRIX_SOURCE_DIR) / "tests" / "golden" / "loop.OUTPUT",
                      std::ios::binary);
     const ReportContents report = readWholeReport(in);
-    ASSERT_TRUE(report.fault.empty()) << report.fault;
+    ASSERT_TRUE(report.ok) << report.error;
     ASSERT_EQ(report.currents.size(), 1u);
     const CurrentTable& t = report.currents[0];
-    ASSERT_TRUE(t.problem.empty()) << t.problem;
+    ASSERT_TRUE(t.ok) << t.error;
     const StructureModel m = buildStructure(*t.context.geometry);
     ASSERT_EQ(m.wires.size(), 4u);
     EXPECT_TRUE(m.gaps.empty());

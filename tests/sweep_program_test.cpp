@@ -414,7 +414,7 @@ TEST(SweepProgram, ADeckSweepsItsBandWithItsLoadsAtEveryFrequency) {
     const Csv csv = readCsv(run.file("model.csv"));
     ASSERT_EQ(csv.rows.size(), 5u);
     const nec::DeckModels models = nec::deckModels(deck);
-    ASSERT_EQ(models.refusal, "");
+    ASSERT_EQ(models.error, "");
     const ModelResult engine = analyseModel(models.runs.at(0).model);
     ASSERT_TRUE(engine.ok) << engine.error;
     ASSERT_EQ(engine.frequencies.size(), 5u);

@@ -164,7 +164,7 @@ TEST(SweepRunner, StartsNoFrequencyAfterAFailure) {
             f, jobs,
             [&](float freq) {
                 ++started;
-                if (freq == f[0]) return PointOutcome{false, {}, "refused"};
+                if (freq == f[0]) return PointOutcome{{false, "refused"}, {}};
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return circuit(freq);
             },
@@ -301,7 +301,7 @@ TEST(SweepFiles, AFailureLeavesNoFinishedFileAndOldFilesAlone) {
         old << "an earlier sweep\n";
     }
     const Sweep s = sweepInFolder(folder, antenna(), 4, [](float f) {
-        if (f >= 15.0f) return PointOutcome{false, {}, "the matrix is singular"};
+        if (f >= 15.0f) return PointOutcome{{false, "the matrix is singular"}, {}};
         return circuit(f);
     });
     EXPECT_EQ(s.status, kStatusRefused);

@@ -75,19 +75,19 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
     for (const Blocker& b : reading.blockers) blockers.push_back(describe(b));
     const Import imported =
         reading.geometryRefused ? Import{} : importDeck(reading.deck, settings.written);
-    if (!reading.geometryRefused && !imported.refusal.empty())
-        blockers.push_back(imported.refusal);
+    if (!reading.geometryRefused && !imported.ok)
+        blockers.push_back(imported.error);
     // The answers pass through the program's own readers before they are
     // written: what the program would refuse is refused here.
     const std::string answers = blockers.empty() ? writeAnswers(imported.answers) : "";
     if (blockers.empty()) {
         const AnswerReading check = readAnswerSet(answers);
-        if (!check.error.empty())
+        if (!check.ok)
             blockers.push_back("the program would not take the answers: " + check.error);
     }
     // Cards the answer file cannot hold that run reads.
     const auto runInstead = [&] {
-        if (!reading.blockers.empty() && deckModels(text).refusal.empty())
+        if (!reading.blockers.empty() && deckModels(text).ok)
             notes << "Note: zantrix-nec run " << settings.inputPath
                   << " reads what is refused here, and analyses every run of the deck\n";
     };
@@ -130,7 +130,7 @@ bool readAnswers(const CommandSettings& settings, AnswerSet& answers, std::ostre
         return false;
     }
     const AnswerReading reading = readAnswerSet(text);
-    if (!reading.error.empty()) {
+    if (!reading.ok) {
         notes << "zantrix-nec: refused: the program does not take " << settings.inputPath << ": "
               << reading.error << "\n";
         status = kRefused;

@@ -207,7 +207,7 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
         return 2;
     }
     const DeckModels deck = deckModels(read.text);
-    if (!deck.refusal.empty()) {
+    if (!deck.ok) {
         notes << "Refused: " << deck.blockers.size()
               << (deck.blockers.size() == 1 ? " card or value" : " cards and values")
               << " of the deck do not map:\n";

@@ -92,8 +92,8 @@ public:
         ++tables_;
         const std::string where = "current table " + std::to_string(t.number) + " (title at line " +
                                   std::to_string(t.titleLine) + ")";
-        if (!t.problem.empty()) {
-            notPlotted(where, t.problem);
+        if (!t.ok) {
+            notPlotted(where, t.error);
             return;
         }
         if (page_) page_->passContext(t.context);
@@ -117,8 +117,8 @@ public:
         ++sections_;
         const std::string where = "section " + std::to_string(s.number) + " (title at line " +
                                   std::to_string(s.titleLine) + ")";
-        if (!s.problem.empty()) {
-            notPlotted(where, s.problem);
+        if (!s.ok) {
+            notPlotted(where, s.error);
             return;
         }
         if (page_) page_->passContext(s.context);
@@ -193,13 +193,13 @@ private:
 
     bool geometryReadable(const PassContext& c) {
         if (!c.geometry) return false;
-        if (c.geometry->problem.empty()) return true;
+        if (c.geometry->ok) return true;
         if (geometryReported_ != c.geometry.get()) {
             geometryReported_ = c.geometry.get();
             ++geometries_;
             notPlotted(
                 "the geometry table (title at line " + std::to_string(c.geometry->titleLine) + ")",
-                c.geometry->problem);
+                c.geometry->error);
         }
         return false;
     }
@@ -323,8 +323,8 @@ int main(int argc, char** argv) {
         page = std::make_unique<zantrix::StagedFileStream>(*pageFile);
     }
     Plotter plotter(reportPath, prefix, htmlPath.empty() || havePrefix, page.get(), model, scale);
-    const std::string fault = scanReport(in, plotter);
-    plotter.finish(fault);
+    const zantrix::Outcome read = scanReport(in, plotter);
+    plotter.finish(read.error);
     if (plotter.writeFailed()) return 2;
     // The pictures and the page replace older ones together, or not at all.
     std::vector<zantrix::StagedFile*> outputs = plotter.pictures();
@@ -344,8 +344,8 @@ int main(int argc, char** argv) {
     std::cout << plotter.summary();
     if (pageFile) std::cout << htmlPath << ": the report page\n";
     if (!zantrix::standardOutputWritten(program)) return 2;
-    if (!fault.empty()) {
-        std::cerr << program << ": " << reportPath << ": " << fault << '\n';
+    if (!read.ok) {
+        std::cerr << program << ": " << reportPath << ": " << read.error << '\n';
         return 1;
     }
     if (!plotter.anyTable()) {

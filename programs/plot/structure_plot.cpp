@@ -183,8 +183,8 @@ private:
                  "Colour: current magnitude, table at line " +
                      std::to_string(currents_->titleLine) + " (largest " + amperes(largest_) + ")",
                  "font-size=\"15\"");
-        } else if (context_.geometry && !context_.geometry->problem.empty()) {
-            text(24, 104, "Geometry table not read: " + context_.geometry->problem,
+        } else if (context_.geometry && !context_.geometry->ok) {
+            text(24, 104, "Geometry table not read: " + context_.geometry->error,
                  "font-size=\"15\" fill=\"#b00000\"");
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/analysis.h"
+#include "core/outcome.h"
 #include "programs/sweep/sweep_runner.h"
 
 namespace zantrix::sweep {
@@ -22,9 +23,8 @@ struct PointContext {
     bool parallelFeed = false;
 };
 
-struct SweepModel {
-    bool ok = false;
-    std::string error;  // the program's error report or refusal text
+// On failure error holds the program's error report or refusal text.
+struct SweepModel : Outcome {
     Model input;  // the first pass, at the file's frequency
     SweepLayout layout;
     PointContext context;

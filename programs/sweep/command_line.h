@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
+
 namespace zantrix::sweep {
 
 struct SweepOptions {
@@ -22,11 +24,9 @@ struct SweepOptions {
     std::string title;
 };
 
-struct ParsedCommandLine {
-    bool ok = false;
+struct ParsedCommandLine : Outcome {
     bool help = false;  // -h or --help: print the usage and stop
     SweepOptions options;
-    std::string error;
 };
 
 // Reads the arguments (without the program name). One answer file is

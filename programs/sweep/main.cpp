@@ -41,7 +41,7 @@ constexpr size_t kMostAnswerFileBytes = 16u << 20;
 // --mhz gives one, its loads evaluated at every frequency.
 int sweepDeck(SweepOptions options, const std::string& text) {
     const zantrix::nec::DeckModels deck = zantrix::nec::deckModels(text);
-    if (!deck.refusal.empty()) {
+    if (!deck.ok) {
         std::cerr << "zantrix-sweep: refused: " << options.answersPath << ": "
                   << deck.blockers.size()
                   << (deck.blockers.size() == 1 ? " card or value" : " cards and values")
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     // An imported answer file says where the deck's feeds lay: a feed that
     // has since moved is told before the sweep.
     const zantrix::nec::AnswerReading imported = zantrix::nec::readAnswerSet(answers.text);
-    if (imported.error.empty())
+    if (imported.ok)
         for (const std::string& w : zantrix::nec::movedFeeds(answers.text, imported.answers))
             std::cerr << "Warning: " << w << '\n';
 

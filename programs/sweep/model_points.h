@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "core/outcome.h"
 #include "programs/sweep/analysis_points.h"
 #include "programs/sweep/sweep_runner.h"
 
 namespace zantrix::sweep {
 
-struct ModelSweep {
-    bool ok = false;
-    // The engine's refusal, every reason a line beginning "Refused: ".
-    std::string error;
+// On failure error holds the engine's refusal, every reason a line
+// beginning "Refused: ".
+struct ModelSweep : Outcome {
     SweepLayout layout;
     // What the engine noted (a site by position taken to its pulse).
     std::vector<std::string> notes;

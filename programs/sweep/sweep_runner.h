@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
 #include "programs/sweep/sweep_point.h"
 
 namespace zantrix::sweep {
 
-struct PointOutcome {
-    bool ok = false;
+// On failure error says why the frequency could not be computed.
+struct PointOutcome : Outcome {
     SweepPoint point;
-    std::string error;  // why the frequency could not be computed
 };
 
 // Computes one frequency. Called from several threads at once, so it must
@@ -26,10 +26,8 @@ using DeliverPoint = std::function<void(size_t index, SweepPoint&& point)>;
 // Told after each delivered point how many of the total are done.
 using ReportProgress = std::function<void(size_t done, size_t total)>;
 
-struct SweepRun {
-    bool ok = false;
+struct SweepRun : Outcome {
     size_t failedIndex = 0;  // the lowest frequency that failed
-    std::string error;
 };
 
 // Evaluates every frequency on `jobs` threads (at least one). The threads

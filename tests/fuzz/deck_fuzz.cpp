@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zantrix::nec;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const DeckReading reading = readDeck(text);
-    if (!reading.refusal.empty()) {
+    if (!reading.ok) {
         // A refusal is one printable message: no byte of it cuts it short.
-        if (reading.refusal.find('\0') != std::string::npos) __builtin_trap();
+        if (reading.error.find('\0') != std::string::npos) __builtin_trap();
         return 0;
     }
     const Import imported = importDeck(reading.deck);
-    if (!imported.refusal.empty()) return 0;
+    if (!imported.ok) return 0;
     const std::string answers = writeAnswers(imported.answers);
     const Export exported = exportDeck(imported.answers);
     if (answers.empty() || exported.deck.empty()) __builtin_trap();
