@@ -83,9 +83,9 @@ struct SourceResult {
 
 // One row of the pattern (gain in dB, or radar cross section in dBsm) with
 // the phases in degrees. total, which the report does not print, is the
-// power sum of the two levels, 10 log10(10^(V/10) + 10^(H/10)) in double
-// precision, when both components have a field (a level above -999); the
-// level of the one that has a field when only one has; -999 when neither has.
+// total level of the two (totalLevelDb of core/pattern_level.h): their power
+// sum when both have a field, the level of the one that has, kNoFieldLevel
+// when neither has.
 struct PatternRow {
     double zenith = 0, azimuth = 0;
     double vertical = 0, horizontal = 0, total = 0;

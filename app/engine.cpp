@@ -14,6 +14,7 @@
 #include "app/pulse_places.h"
 #include "core/answers.h"
 #include "core/model_state.h"
+#include "core/pulse_numbering.h"
 #include "core/records.h"
 #include "core/warning_codes.h"
 #include "farfield/pattern.h"
@@ -66,8 +67,8 @@ struct WireLayout {
     bool freeOne = true, freeTwo = true;
     int first = 1;
     int pulses = 0;
-    int firstPoint() const { return freeOne ? 1 : 0; }
-    int lastPoint() const { return freeTwo ? segments - 1 : segments; }
+    int firstPoint() const { return firstPulsePoint(freeOne); }
+    int lastPoint() const { return lastPulsePoint(segments, freeTwo); }
 };
 
 // The layout of every wire with each wire's segments multiplied by refine;
@@ -82,7 +83,7 @@ std::vector<WireLayout> layoutOf(const Model& model, int refine, long& total) {
         l.freeOne = w.joinOne.join == WireEnd::Join::Free;
         l.freeTwo = w.joinTwo.join == WireEnd::Join::Free;
         l.first = static_cast<int>(std::min<long>(total + 1, kMostCount + 1));
-        l.pulses = l.segments + 1 - (l.freeOne ? 1 : 0) - (l.freeTwo ? 1 : 0);
+        l.pulses = static_cast<int>(pulsesOnWire(l.segments, l.freeOne, l.freeTwo));
         total += l.pulses > 0 ? l.pulses : 0;
         layout.push_back(l);
     }

@@ -13,6 +13,7 @@
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "core/outcome.h"
+#include "core/pattern_level.h"
 
 namespace zantrix {
 
@@ -41,9 +42,9 @@ struct FeedResult {
 // PatternPoint of farfield/pattern.h, which holds the arithmetic's reals.)
 struct PatternSample {
     double zenith = 0.0, azimuth = 0.0;
-    // Gain in dBi (or radar cross section in dBsm); -999 where that
-    // component has no field. total is their power sum.
-    double vertical = -999.0, horizontal = -999.0, total = -999.0;
+    // Gain in dBi (or radar cross section in dBsm); kNoFieldLevel where
+    // that component has no field. total is their power sum (totalLevelDb).
+    double vertical = kNoFieldLevel, horizontal = kNoFieldLevel, total = kNoFieldLevel;
     double verticalPhase = 0.0, horizontalPhase = 0.0;
 };
 
