@@ -1,8 +1,8 @@
 #pragma once
 // The record formats of OUTPUT that are read back: the titles of its
 // sections and the fixed columns of its table rows, as column tables that
-// the writers (the pattern, the current table) and the report layer's
-// reader share, so that the two cannot drift apart.
+// the writers (the geometry table, the current table, the pattern) and the
+// report layer's reader share, so that the two cannot drift apart.
 
 #include <cstddef>
 #include <string>
@@ -49,12 +49,31 @@ inline constexpr RecordField kCurrentRow[] = {
     {7, 10, 7, "amplitude"},        {7, 10, 5, "phase"},
 };
 
+// A row of the "Antenna Geometry" table: (3F9.4,6X,F6.4,6X,I4,3X,I4,5X,I3),
+// the centre of a pulse, the radius of its wire, the wire numbers of its
+// two halves and the pulse.
+inline constexpr RecordField kGeometryRow[] = {
+    {0, 9, 4, "x"},
+    {0, 9, 4, "y"},
+    {0, 9, 4, "z"},
+    {6, 6, 4, "radius"},
+    {6, 4, kIntegerField, "End1"},
+    {3, 4, kIntegerField, "End2"},
+    {5, 3, kIntegerField, "pulse"},
+};
+
 // The first column (from 0) of field k of a row, and the width of the row.
 template <size_t N>
 constexpr size_t fieldColumn(const RecordField (&row)[N], size_t k) {
     size_t column = 0;
     for (size_t i = 0; i < k; ++i) column += static_cast<size_t>(row[i].blanks + row[i].width);
     return column + static_cast<size_t>(row[k].blanks);
+}
+// The first column of field k's blanks: the field and the blanks before it
+// run from there to fieldColumn(row, k) + its width.
+template <size_t N>
+constexpr size_t fieldSpanColumn(const RecordField (&row)[N], size_t k) {
+    return fieldColumn(row, k) - static_cast<size_t>(row[k].blanks);
 }
 template <size_t N>
 constexpr size_t rowWidth(const RecordField (&row)[N]) {

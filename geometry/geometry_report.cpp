@@ -1,5 +1,7 @@
 #include "geometry/geometry_report.h"
 
+#include <string>
+
 #include "core/report_format.h"
 
 namespace zantrix {
@@ -24,19 +26,13 @@ void reportGeometry(const ModelState& model, Dialogue& dialogue) {
         const int16_t h2 = model.pulseWire(i, 2);
         const int r = pulseCentreWire(model, i);
         const int centre = pulseCentrePoint(model, i);
-        both(console, report,
-             Fmt()
-                 .f(model.pointX(centre), 9, 4)
-                 .f(model.pointY(centre), 9, 4)
-                 .f(model.pointZ(centre), 9, 4)
-                 .x(6)
-                 .f(model.wireRadius(r), 6, 4)
-                 .x(6)
-                 .i(h1, 4)
-                 .x(3)
-                 .i(h2, 4)
-                 .x(5)
-                 .i(i, 3));
+        const float values[] = {model.pointX(centre),   model.pointY(centre),
+                                model.pointZ(centre),   model.wireRadius(r),
+                                static_cast<float>(h1), static_cast<float>(h2),
+                                static_cast<float>(i)};
+        std::string row;
+        appendRow(row, kGeometryRow, values);
+        both(console, report, row);
     }
 }
 

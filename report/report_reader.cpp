@@ -37,8 +37,7 @@ const std::string endTwoLead = "       End Two Coordinates (X,Y,Z): ";
 // the program writes them in (core/report_format.h).
 constexpr size_t patternRowWidth = rowWidth(kPatternRow);
 constexpr size_t currentRowWidth = rowWidth(kCurrentRow);
-// A geometry row: (3F9.4,6X,F6.4,6X,I4,3X,I4,5X,I3).
-constexpr size_t geometryRowWidth = 64;
+constexpr size_t geometryRowWidth = rowWidth(kGeometryRow);
 // The precise arithmetic prints a pulse number its field cannot hold in as
 // many columns as it needs: the pulse number of a geometry row then runs to
 // the end of the record, and the fields of a current row after the pulse
@@ -109,19 +108,27 @@ Outcome readGeometryRow(const std::string& r, PulsePoint& p) {
     if (r.size() < geometryRowWidth || !blankColumns(r, width, r.size() - width)) {
         return Outcome::failure("not a row of " + std::to_string(geometryRowWidth) + " characters");
     }
+    // Each field is read with the blanks before it (core/report_format.h).
+    const auto span = [](size_t k) { return fieldSpanColumn(kGeometryRow, k); };
+    const auto spanWidth = [](size_t k) {
+        return static_cast<size_t>(kGeometryRow[k].blanks + kGeometryRow[k].width);
+    };
+    const auto blanksOf = [&](size_t k) {
+        return blankColumns(r, span(k), static_cast<size_t>(kGeometryRow[k].blanks));
+    };
     double* const reals[] = {&p.x, &p.y, &p.z};
     for (size_t k = 0; k < 3; ++k) {
-        const FieldResult f = readFixedField(r, 9 * k, 9, 4);
+        const FieldResult f = readFixedField(r, span(k), spanWidth(k), kGeometryRow[k].decimals);
         if (!f.ok) return Outcome::failure("coordinate " + std::to_string(k + 1) + ": " + f.error);
         *reals[k] = f.value;
     }
-    const FieldResult radius = readFixedField(r, 27, 12, 4);
+    const FieldResult radius = readFixedField(r, span(3), spanWidth(3), kGeometryRow[3].decimals);
     p.radius = radius.ok ? radius.value : 0;  // an overflowed radius does not matter here
-    const auto e1 = readIntegerText(trimmedColumns(r, 39, 10));
-    const auto e2 = readIntegerText(trimmedColumns(r, 49, 7));
-    const auto n = readIntegerText(trimmedColumns(r, 56, width - 56));
-    if (!e1 || !e2 || !n || !blankColumns(r, 39, 6) || !blankColumns(r, 49, 3) ||
-        !blankColumns(r, 56, 5)) {
+    const auto e1 = readIntegerText(trimmedColumns(r, span(4), spanWidth(4)));
+    const auto e2 = readIntegerText(trimmedColumns(r, span(5), spanWidth(5)));
+    // The pulse number runs to the end of a wider row.
+    const auto n = readIntegerText(trimmedColumns(r, span(6), width - span(6)));
+    if (!e1 || !e2 || !n || !blanksOf(4) || !blanksOf(5) || !blanksOf(6)) {
         return Outcome::failure("the End1, End2 or pulse columns do not hold whole numbers");
     }
     p.endOne = *e1;
