@@ -1,9 +1,9 @@
 #pragma once
-// Test fixture of zantrix-plot: report text built record by record in the
-// program's own record formats (banner, program control data, excitation,
-// source data, far-field sections, end time), so that the tests can feed the
-// tool reports whose every column is known. Used by tests/plot_*_test.cpp
-// only; the tool itself does not include it.
+// Test fixture of the report layer and zantrix-plot: report text built
+// record by record in the program's own record formats (banner, program
+// control data, excitation, source data, far-field sections, end time), so
+// that the tests can feed the reader and the plotter reports whose every
+// column is known. Used by tests/plot_*_test.cpp only.
 
 #include <cmath>
 #include <cstdio>
