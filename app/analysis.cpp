@@ -130,7 +130,7 @@ std::string sitePulse(const Model& model, const Site& site, const std::string& w
         return "";
     }
     const SitePlacement placed = placeSite(model, site);
-    if (!placed.ok) return what + " " + placed.fault;
+    if (!placed.ok) return what + " " + placed.error;
     pulse = fieldOf(placed.site.pulse);
     return "";
 }

@@ -980,7 +980,7 @@ SitePlacement placeSite(const Model& model, const Site& site) {
     SitePlacement out;
     out.ok = p.fault.empty();
     out.site = p.site;
-    out.fault = p.fault;
+    out.error = p.fault;
     return out;
 }
 

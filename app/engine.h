@@ -121,12 +121,10 @@ long pulsesOf(const Model& model);
 
 // Where `site` lies on the structure of `model` as it is segmented (before
 // any refinement), as the engine places it: ok false, with the reason in
-// fault (the words the engine refuses with, after "Refused: "), when it
+// error (the words the engine refuses with, after "Refused: "), when it
 // lies nowhere.
-struct SitePlacement {
-    bool ok = false;
+struct SitePlacement : Outcome {
     PlacedSite site;
-    std::string fault;
 };
 SitePlacement placeSite(const Model& model, const Site& site);
 
