@@ -12,7 +12,7 @@
 # The goal printed is that of the arithmetic: the default run (with its
 # health check) at most 0.6 of the peer's time, --precise at most 0.3.
 # Needs nec2c, hyperfine and /usr/bin/time; installs them when missing
-# (tools/install-deps.sh --bench).
+# (scripts/install-deps.sh --bench).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +25,7 @@ case $structure in
     *) echo "compare.sh: no structure $structure (ground72 or monopole72)" >&2; exit 1 ;;
 esac
 
-"$here/../tools/install-deps.sh" --bench >&2
+"$here/../scripts/install-deps.sh" --bench >&2
 for tool in nec2c hyperfine /usr/bin/time; do
     command -v "$tool" >/dev/null 2>&1 || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done

@@ -11,7 +11,7 @@
 # Usage: bench/compare_scale.sh [path/to/zantrix] [sizes...]
 #   (default: build/zantrix, 300 1000 2000 4000)
 # Needs nec2c, python3 and /usr/bin/time; installs the packages when missing
-# (tools/install-deps.sh --bench). The
+# (scripts/install-deps.sh --bench). The
 # machine is shared: the load average is printed with every size.
 set -eu
 
@@ -20,7 +20,7 @@ zantrix=$(cd "$(dirname "${1:-$here/../build/zantrix}")" && pwd)/$(basename "${1
 [ $# -gt 0 ] && shift
 sizes=${*:-300 1000 2000 4000}
 
-"$here/../tools/install-deps.sh" --bench >&2
+"$here/../scripts/install-deps.sh" --bench >&2
 for tool in nec2c python3 /usr/bin/time; do
     command -v "$tool" >/dev/null 2>&1 || { echo "compare_scale.sh: $tool is missing" >&2; exit 1; }
 done

@@ -9,13 +9,13 @@
 # Usage: bench/compare_sweep.sh [path/to/zantrix-sweep]
 #        (default: build/zantrix-sweep)
 # Needs nec2c, hyperfine and /usr/bin/time; installs them when missing
-# (tools/install-deps.sh --bench).
+# (scripts/install-deps.sh --bench).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 sweep=$(cd "$(dirname "${1:-$here/../build/zantrix-sweep}")" && pwd)/$(basename "${1:-zantrix-sweep}")
 
-"$here/../tools/install-deps.sh" --bench >&2
+"$here/../scripts/install-deps.sh" --bench >&2
 for tool in nec2c hyperfine /usr/bin/time; do
     command -v "$tool" >/dev/null 2>&1 || { echo "compare_sweep.sh: $tool is missing" >&2; exit 1; }
 done

@@ -11,7 +11,7 @@
 #
 # Usage: bench/public_decks.sh DECKS_FOLDER [path/to/zantrix-nec [refinements]]
 #   refinements default to "1 2 4"; e.g. bench/public_decks.sh ../shared/nec-decks build/zantrix-nec "1"
-# Needs nec2c (tools/install-deps.sh --bench) and python3.
+# Needs nec2c (scripts/install-deps.sh --bench) and python3.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "tools/sweep/analysis_points.h"
-#include "tools/sweep/frequency_grid.h"
-#include "tools/sweep/sweep_command.h"
+#include "programs/sweep/analysis_points.h"
+#include "core/frequency_grid.h"
+#include "programs/sweep/sweep_command.h"
 
 namespace zantrix::sweep {
 namespace {

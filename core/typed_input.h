@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/pulse_numbering.h"
+
 namespace zantrix {
 
 struct WireSpec {
@@ -30,11 +32,10 @@ struct LoadSpec {
     float reactance = 0.0f;
 };
 
-// The pulses a wire carries: one per segment point, plus one per connected
-// end (S + 1 less one per free end).
+// The pulses a wire carries (core/pulse_numbering.h): a connection number
+// of 0 is a free end.
 inline long pulsesOfWire(const WireSpec& w) {
-    return long{w.segments} + 1 - (w.endOneConnection == 0 ? 1 : 0) -
-           (w.endTwoConnection == 0 ? 1 : 0);
+    return pulsesOnWire(w.segments, w.endOneConnection == 0, w.endTwoConnection == 0);
 }
 
 // The pulses of a structure: the sum over its wires.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/model_state.h"
+#include "core/pattern_level.h"
 
 namespace zantrix {
 
@@ -30,8 +31,9 @@ struct BasicComponentLevel {
 };
 using ComponentLevel = BasicComponentLevel<float>;
 
-// The level given to a component whose power does not exceed 1.0E-30.
-constexpr float kLevelFloor = -999.0f;
+// The level given to a component whose power does not exceed 1.0E-30, in
+// the arithmetic's single precision.
+constexpr float kLevelFloor = static_cast<float>(kNoFieldLevel);
 
 // The element factor of a straight element: 2 sin(u a) / u, where the
 // product u a is stored before the sine; for |u| <= 1.0E-7 the series form

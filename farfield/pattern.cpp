@@ -7,6 +7,7 @@
 
 #include "core/arithmetic.h"
 #include "core/records.h"
+#include "core/report_format.h"
 
 namespace zantrix {
 
@@ -15,11 +16,9 @@ namespace {
 void writeHeading(Report& report, bool scatterer) {
     report.record(listBlankRecord());
     report.record(listBlankRecord());
-    if (scatterer) {
-        report.record(Fmt().x(28).t("*** Radar Cross Section Data ***"));
-    } else {
-        report.record(Fmt().x(28).t("*** Antenna Pattern Data ***"));
-    }
+    report.record(Fmt()
+                      .x(kPatternTitleIndent)
+                      .t(scatterer ? kRadarCrossSectionTitle : kAntennaPatternTitle));
     report.record(listBlankRecord());
     if (scatterer) {
         report.record(Fmt("   El Angle")
@@ -48,25 +47,15 @@ void writeHeading(Report& report, bool scatterer) {
     }
 }
 
-// One row, "(4X,F5.1,6X,F5.1,6X,F8.3,5X,F6.1,8X,F8.3,6X,F6.1)", built in a
-// buffer that the caller reuses from row to row.
-void appendBlanks(std::string& row, int n) { row.append(static_cast<size_t>(n), ' '); }
-
+// One row in the columns of kPatternRow, built in a buffer that the caller
+// reuses from row to row.
 template <typename Real>
 void writeRow(Report& report, std::string& row, const BasicPatternPoint<Real>& point) {
     row.clear();
-    appendBlanks(row, 4);
-    appendF(row, point.zenith, 5, 1);
-    appendBlanks(row, 6);
-    appendF(row, point.azimuth, 5, 1);
-    appendBlanks(row, 6);
-    appendF(row, point.horizontal.level, 8, 3);
-    appendBlanks(row, 5);
-    appendF(row, point.horizontal.phase, 6, 1);
-    appendBlanks(row, 8);
-    appendF(row, point.vertical.level, 8, 3);
-    appendBlanks(row, 6);
-    appendF(row, point.vertical.phase, 6, 1);
+    const Real values[] = {point.zenith,           point.azimuth,
+                           point.horizontal.level, point.horizontal.phase,
+                           point.vertical.level,   point.vertical.phase};
+    appendRow(row, kPatternRow, values);
     report.record(row);
 }
 

@@ -12,6 +12,7 @@
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "core/numeric.h"
+#include "core/pattern_level.h"
 #include "farfield/far_field.h"
 
 namespace zantrix {
@@ -26,18 +27,6 @@ struct BasicPatternPoint {
     BasicComponentLevel<Real> vertical;
 };
 using PatternPoint = BasicPatternPoint<float>;
-
-// The total level of a direction in dB: the power sum of the two components,
-// 10 log10(10^(V/10) + 10^(H/10)) in double precision, when both have a field
-// (a level above kLevelFloor); the level of the one that has a field when
-// only one has; kLevelFloor when neither has.
-inline double totalLevelDb(double vertical, double horizontal) {
-    const bool v = vertical > kLevelFloor;
-    const bool h = horizontal > kLevelFloor;
-    if (v && h) return 10.0 * std::log10(std::pow(10.0, vertical / 10.0) + std::pow(10.0, horizontal / 10.0));
-    if (v) return vertical;
-    return h ? horizontal : kLevelFloor;
-}
 
 // The normalisation of the levels: 4 pi for a scatterer (problemKind "S"),
 // otherwise 0.016678 / inputPower. False, with nothing set, for an antenna

@@ -1,5 +1,7 @@
 #include "geometry/geometry_report.h"
 
+#include "core/report_format.h"
+
 namespace zantrix {
 
 void reportGeometry(const ModelState& model, Dialogue& dialogue) {
@@ -8,7 +10,7 @@ void reportGeometry(const ModelState& model, Dialogue& dialogue) {
 
     report.record(listBlankRecord());
     report.record(listBlankRecord());
-    both(console, report, Fmt().x(23).t("***** Antenna Geometry *****"));
+    both(console, report, Fmt().x(23).t(kGeometryTitle));
     report.record(listBlankRecord());
     both(console, report, "");
     both(console, report, Fmt().x(13).t("Coordinates").x(22).t("Connection").x(3).t("Pulse"));

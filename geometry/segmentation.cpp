@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/arithmetic.h"
+#include "core/pulse_numbering.h"
 
 namespace zantrix {
 
@@ -17,9 +18,8 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
 
     // The tables grown to the wire and its pulses (a no-op within the
     // written capacities, which the tables start with).
-    model.growStructureTables(
-        w > model.wireCount ? w : model.wireCount,
-        model.pulseCount + segmentCount + 1 - (c1 == 0 ? 1 : 0) - (c2 == 0 ? 1 : 0));
+    const int pulses = static_cast<int>(pulsesOnWire(segmentCount, c1 == 0, c2 == 0));
+    model.growStructureTables(w > model.wireCount ? w : model.wireCount, model.pulseCount + pulses);
 
     // The wire as typed.
     model.wireEndOne(w) = endOne;
@@ -40,8 +40,7 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
 
     // Pulses: one per segment point, plus one per connected end.
     const int firstPulse = model.pulseCount + 1;
-    model.pulseCount = static_cast<int16_t>(model.pulseCount + segmentCount + 1 - (c1 == 0 ? 1 : 0) -
-                                            (c2 == 0 ? 1 : 0));
+    model.pulseCount = static_cast<int16_t>(model.pulseCount + pulses);
     const int lastPulse = model.pulseCount;
     for (int i = firstPulse; i <= lastPulse; ++i) {
         model.pulseWire(i, 1) = wire;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/numeric.h"
+#include "core/pulse_numbering.h"
 #include "core/warning_codes.h"
 #include "geometry/geometry_checks.h"
 #include "geometry/segmentation.h"
@@ -91,10 +92,10 @@ std::string mebibytes(double bytes) {
     return text;
 }
 
-// Number of pulses a wire of `segments` segments adds: one per segment point
-// plus one per connected end, that is S + 1 less one per free end.
+// Number of pulses a wire of `segments` segments adds, a connection number
+// of 0 being a free end.
 int pulsesOfWire(int segments, int c1, int c2) {
-    return segments + 1 - (c1 == 0 ? 1 : 0) - (c2 == 0 ? 1 : 0);
+    return static_cast<int>(pulsesOnWire(segments, c1 == 0, c2 == 0));
 }
 
 // Pulses wire W may add at most. Two pulses are kept back for each wire still

@@ -7,6 +7,7 @@
 
 #include "core/numeric.h"
 #include "core/records.h"
+#include "core/report_format.h"
 
 namespace zantrix {
 
@@ -163,7 +164,7 @@ std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wave
 void reportFrequency(Report& report, float frequencyMhz, float wavelength) {
     report.record("");
     report.record("");
-    report.record(Fmt().x(21).t("*** Program Control Data ***"));
+    report.record(Fmt().x(21).t(kProgramControlTitle));
     report.record("");
     report.record(Fmt(" Frequency   = ")
                       .f(frequencyMhz, 9, 4)

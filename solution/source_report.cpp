@@ -2,6 +2,7 @@
 
 #include "core/arithmetic.h"
 #include "core/records.h"
+#include "core/report_format.h"
 #include "solution/source_values.h"
 
 namespace zantrix {
@@ -22,7 +23,7 @@ void reportSourceData(const BasicModelState<Real>& model, Dialogue& dialogue) {
         // The block.
         report.record("");
         report.record("");
-        report.record(Fmt().x(23).t("***Source Data ***"));
+        report.record(Fmt().x(23).t(kSourceDataTitle));
         report.record("");
         report.record(Fmt().x(10).t("Pulse     = ").i(p, 3));
         report.record(
@@ -52,7 +53,7 @@ void reportCurrents(const BasicModelState<Real>& model, Dialogue& dialogue) {
     // Heading.
     report.record("");
     report.record("");
-    report.record(Fmt().x(32).t("*** Current data ***"));
+    report.record(Fmt().x(kCurrentTableTitleIndent).t(kCurrentTableTitle));
     report.record("");
     report.record(Fmt()
                       .t("   Pulse")
@@ -87,17 +88,10 @@ void reportCurrents(const BasicModelState<Real>& model, Dialogue& dialogue) {
             phase = S(W(side) * W(ZK(180.0)) + W(phase));
         }
 
-        report.record(Fmt()
-                          .x(2)
-                          .i(k, 4)
-                          .x(10)
-                          .f(current.re, 10, 7)
-                          .x(7)
-                          .f(current.im, 10, 7)
-                          .x(7)
-                          .f(amplitude, 10, 7)
-                          .x(7)
-                          .f(phase, 10, 5));
+        std::string row;
+        const Real values[] = {static_cast<Real>(k), current.re, current.im, amplitude, phase};
+        appendRow(row, kCurrentRow, values);
+        report.record(row);
     }
 }
 

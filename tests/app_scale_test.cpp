@@ -21,9 +21,9 @@
 #include "core/machine.h"
 #include "tests/program_runs.h"
 #include "tests/reference/reference.h"
-#include "tools/nec/answer_writer.h"
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
+#include "programs/nec/answer_writer.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
 
 namespace zantrix {
 namespace {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "tests/program_runs.h"
-#include "tools/nec/answer_reading.h"
-#include "tools/nec/answer_writer.h"
-#include "tools/nec/commands.h"
-#include "tools/nec/deck_writer.h"
-#include "tools/nec/peer_output.h"
-#include "tools/nec/peer_run.h"
-#include "tools/nec/program_output.h"
+#include "decks/answer_reading.h"
+#include "programs/nec/answer_writer.h"
+#include "programs/nec/commands.h"
+#include "programs/nec/deck_writer.h"
+#include "programs/nec/peer_output.h"
+#include "programs/nec/peer_run.h"
+#include "programs/nec/program_output.h"
 
 namespace zantrix::nec {
 namespace {

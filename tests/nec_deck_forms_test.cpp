@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tests/program_runs.h"
-#include "tools/nec/commands.h"
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
-#include "tools/nec/deck_symbols.h"
+#include "programs/nec/commands.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
+#include "decks/deck_symbols.h"
 
 namespace zantrix::nec {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_model.h"
+#include "decks/deck_import.h"
+#include "decks/deck_model.h"
 
 namespace zantrix::nec {
 namespace {

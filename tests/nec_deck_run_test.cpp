@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "tools/nec/deck_model.h"
-#include "tools/nec/deck_run.h"
-#include "tools/nec/peer_output.h"
-#include "tools/nec/peer_run.h"
-#include "tools/sweep/band_features.h"
-#include "tools/sweep/model_points.h"
+#include "decks/deck_model.h"
+#include "programs/nec/deck_run.h"
+#include "programs/nec/peer_output.h"
+#include "programs/nec/peer_run.h"
+#include "programs/sweep/band_features.h"
+#include "programs/sweep/model_points.h"
 
 namespace zantrix::nec {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
-#include "tools/nec/peer_output.h"
-#include "tools/nec/peer_run.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
+#include "programs/nec/peer_output.h"
+#include "programs/nec/peer_run.h"
 
 namespace zantrix::nec {
 namespace {

@@ -16,11 +16,11 @@
 #include <sstream>
 
 #include "tests/companion_runs.h"
-#include "tools/nec/answer_writer.h"
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
-#include "tools/nec/deck_writer.h"
-#include "tools/sweep/command_line.h"
+#include "programs/nec/answer_writer.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
+#include "programs/nec/deck_writer.h"
+#include "programs/sweep/command_line.h"
 
 namespace zantrix::testing {
 namespace {

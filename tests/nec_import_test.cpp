@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "tools/nec/answer_reading.h"
-#include "tools/nec/answer_writer.h"
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
+#include "decks/answer_reading.h"
+#include "programs/nec/answer_writer.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
 
 namespace zantrix::nec {
 namespace {

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "tests/program_runs.h"
-#include "tools/nec/answer_reading.h"
-#include "tools/nec/answer_writer.h"
-#include "tools/nec/deck_import.h"
-#include "tools/nec/deck_reader.h"
-#include "tools/nec/deck_writer.h"
-#include "tools/nec/peer_output.h"
-#include "tools/nec/peer_run.h"
-#include "tools/nec/program_output.h"
+#include "decks/answer_reading.h"
+#include "programs/nec/answer_writer.h"
+#include "decks/deck_import.h"
+#include "decks/deck_reader.h"
+#include "programs/nec/deck_writer.h"
+#include "programs/nec/peer_output.h"
+#include "programs/nec/peer_run.h"
+#include "programs/nec/program_output.h"
 
 namespace zantrix::nec {
 namespace {

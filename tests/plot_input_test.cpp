@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "tests/plot_test_support.h"
-#include "tools/plot/record_stream.h"
-#include "tools/plot/report_fixture.h"
-#include "tools/plot/report_reader.h"
-#include "tools/plot/svg_text.h"
+#include "report/record_stream.h"
+#include "tests/report_fixture.h"
+#include "report/report_reader.h"
+#include "report/svg_text.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

@@ -278,7 +278,7 @@ protected:
         browser = findBrowser();
         if (browser.empty())
             GTEST_SKIP()
-                << "Chromium (Debian package chromium) is not installed: tools/install-deps.sh "
+                << "Chromium (Debian package chromium) is not installed: scripts/install-deps.sh "
                    "installs it";
     }
     std::string browser;

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "tests/plot_test_support.h"
-#include "tools/plot/report_fixture.h"
-#include "tools/plot/report_reader.h"
+#include "tests/report_fixture.h"
+#include "report/report_reader.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/plot/fixed_field.h"
-#include "tools/plot/pattern_cuts.h"
-#include "tools/plot/report_fixture.h"
-#include "tools/plot/report_reader.h"
-#include "tools/plot/svg_text.h"
+#include "report/fixed_field.h"
+#include "report/pattern_cuts.h"
+#include "tests/report_fixture.h"
+#include "report/report_reader.h"
+#include "report/svg_text.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

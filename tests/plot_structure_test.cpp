@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "tests/plot_test_support.h"
-#include "tools/plot/current_plot.h"
-#include "tools/plot/report_fixture.h"
-#include "tools/plot/report_reader.h"
-#include "tools/plot/structure_plot.h"
-#include "tools/plot/svg_text.h"
+#include "programs/plot/current_plot.h"
+#include "tests/report_fixture.h"
+#include "report/report_reader.h"
+#include "programs/plot/structure_plot.h"
+#include "report/svg_text.h"
 
 namespace zantrix::plot {
+
+using namespace zantrix::report;
 namespace {
 
 using namespace fixture;

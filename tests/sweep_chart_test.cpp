@@ -2,7 +2,7 @@
 // thinning of long sweeps that must keep every peak, and a real renderer's
 // view of the document.
 
-#include "tools/sweep/sweep_chart.h"
+#include "programs/sweep/sweep_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/program_runs.h"
-#include "tools/sweep/band_features.h"
-#include "tools/sweep/sweep_table.h"
+#include "programs/sweep/band_features.h"
+#include "programs/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {

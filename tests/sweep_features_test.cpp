@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/sweep/band_features.h"
-#include "tools/sweep/sweep_table.h"
+#include "programs/sweep/band_features.h"
+#include "programs/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "tools/sweep/command_line.h"
-#include "tools/sweep/frequency_grid.h"
-#include "tools/sweep/sweep_table.h"
+#include "programs/sweep/command_line.h"
+#include "core/frequency_grid.h"
+#include "programs/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {

@@ -20,7 +20,7 @@
 #include "app/engine.h"
 #include "core/records.h"
 #include "tests/program_runs.h"
-#include "tools/nec/deck_model.h"
+#include "decks/deck_model.h"
 
 namespace zantrix::sweep {
 namespace {

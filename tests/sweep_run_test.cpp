@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "tests/program_runs.h"
-#include "tools/sweep/analysis_points.h"
-#include "tools/sweep/sweep_command.h"
-#include "tools/sweep/sweep_table.h"
+#include "programs/sweep/analysis_points.h"
+#include "programs/sweep/sweep_command.h"
+#include "programs/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
 namespace {

@@ -2,8 +2,8 @@
 // quantities against the reference impedance, the CSV columns, the
 // Touchstone lines, and the gain and front-to-back of a pattern.
 
-#include "tools/plot/pattern_cuts.h"
-#include "tools/sweep/sweep_table.h"
+#include "report/pattern_cuts.h"
+#include "programs/sweep/sweep_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "tools/sweep/analysis_points.h"
-#include "tools/sweep/point_reduction.h"
+#include "programs/sweep/analysis_points.h"
+#include "programs/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -334,7 +334,7 @@ TEST(SweepGain, TheBackIsMatchedAcrossTheCircleAndTheirRounding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.zenith << " " << c.azimuth);
-        EXPECT_EQ(plot::isBackOf(c.frontZenith, c.frontAzimuth, c.zenith, c.azimuth, 1, 1e-3),
+        EXPECT_EQ(report::isBackOf(c.frontZenith, c.frontAzimuth, c.zenith, c.azimuth, 1, 1e-3),
                   c.back);
     }
 }

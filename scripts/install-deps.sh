@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when they are missing: the
+# compiler, CMake, GoogleTest and OpenBLAS with LAPACKE (the precise
+# arithmetic's factorisation) are required; the SVG renderer, the XML
+# checker, the browser and zlib only let the plotter's tests render and
+# validate their pictures and the report page, and the peer program nec2c
+# lets zantrix-nec's tests compare against it (those tests say so and skip
+# without them), and GNU time measures the plotter's memory alone in its
+# test, so failing to install them is not fatal.
+# Usage: scripts/install-deps.sh [--required | --bench]   (--required: the build
+#        only, none of the optional packages; --bench: the build and what the
+#        benchmarks in bench/ use: nec2c, hyperfine, GNU time and Google
+#        Benchmark)
+set -euo pipefail
+required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
+optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c time)
+case "${1:-}" in
+  --required) optional=() ;;
+  --bench) optional=(nec2c hyperfine time libbenchmark-dev) ;;
+esac
+
+missing() {
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
+  done
+}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+need=$(missing "${required[@]}")
+want=$(missing "${optional[@]}")
+if [ -n "$need$want" ]; then
+  $sudo apt-get update -qq || true
+fi
+if [ -n "$need" ]; then
+  echo "Installing: $need"
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need
+fi
+# One at a time, so that one that cannot be had does not keep the others out.
+for pkg in $want; do
+  echo "Installing (optional): $pkg"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$pkg" || \
+    echo "install-deps: optional package $pkg not installed; the tests that need it will skip"
+done
