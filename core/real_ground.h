@@ -36,14 +36,14 @@ struct GroundConstants {
     double conductivity = 0.0;          // sigma, siemens per metre, at least 0
 };
 
-// A named ground of the README's table (sea water, fresh water, good,
+// A named ground of the table in docs/zantrix.md (sea water, fresh water, good,
 // average and poor soil, city), or nullptr for another name.
 struct GroundPreset {
     std::string_view name;
     GroundConstants constants;
 };
 const GroundPreset* groundPreset(std::string_view name);
-// All presets, in the README's order, ending with an empty name.
+// All presets, in that table's order, ending with an empty name.
 const GroundPreset* groundPresets();
 
 // epsilon_c at the frequency, in hertz (above 0).

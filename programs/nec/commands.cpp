@@ -427,7 +427,7 @@ int runCheck(const CommandSettings& settings, std::ostream& out, std::ostream& n
     out << "Warnings of the program: "
         << (settings.written ? programWarningCodes(text, Arithmetic::Written)
                              : warningCell(readingCodes, *ours))
-        << " (codes: see the README; the program's console has each whole line)\n\n";
+        << " (codes: see docs/zantrix.md; the program's console has each whole line)\n\n";
     const std::string peer = findPeer(settings.necProgram);
     if (peer.empty()) {
         out << "The program (" << program << "):\n";
