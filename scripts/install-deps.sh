@@ -10,13 +10,16 @@
 # Usage: scripts/install-deps.sh [--required | --bench]   (--required: the build
 #        only, none of the optional packages; --bench: the build and what the
 #        benchmarks in bench/ use: nec2c, hyperfine, GNU time and Google
-#        Benchmark)
+#        Benchmark; without an option: the build, clang-format for the test
+#        command's layout check, and the optional packages)
 set -euo pipefail
 required=(cmake g++ make libgtest-dev libopenblas-dev liblapacke-dev)
 optional=(librsvg2-bin libxml2-utils chromium zlib1g-dev nec2c time)
 case "${1:-}" in
   --required) optional=() ;;
   --bench) optional=(nec2c hyperfine time libbenchmark-dev) ;;
+  # The test command checks the layout of the sources too.
+  *) required+=(clang-format) ;;
 esac
 
 missing() {
