@@ -75,8 +75,10 @@ int sweepDeck(SweepOptions options, const std::string& text) {
         return kStatusRefused;
     }
     for (const std::string& n : prepared.notes) std::cerr << "Note: " << n << '\n';
-    long pulses = 0;
-    for (const zantrix::ModelWire& w : model.wires) pulses += w.segments + 1;
+    // The matrix each job holds: the pulses of the structure as refined.
+    zantrix::Model refined = model;
+    for (zantrix::ModelWire& w : refined.wires) w.segments *= std::max(1, model.options.refine);
+    const long pulses = zantrix::pulsesOf(refined);
     const MachineSplit split = splitMachine(
         static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(), pulses,
         zantrix::availableMemoryBytes(), options.jobs, zantrix::Arithmetic::Precise);
