@@ -73,6 +73,12 @@ private:
 // (about five rows) have found their integral. The bits are the same either
 // way. (A structure within the written capacities keeps it: there it pays,
 // 5 % fewer instructions on bench/ground72.)
+//
+// In the precise arithmetic an interval that takes the 2-point rule (more
+// than 5 lengths away: nearly every interval of a structure of some size)
+// is evaluated without the memo: its two kernel points cost less than a
+// probe of the memo does, and two such intervals are evaluated together in
+// one vector. The memo keeps the 4- and 8-point intervals.
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
@@ -82,33 +88,32 @@ struct IntegralSource {
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
         if constexpr (std::is_same_v<Real, double>) {
-            if (!useMemo) {
-                BasicIntegralPlan<Real> plan = finishPlan(model, at);
-                return integratePlan(model, plan);
-            }
-            if (memo.lookups() == windowEnd) {
-                useMemo = 4 * (memo.hits() - windowHits) >= window;
-                windowEnd += window;
-                windowHits = memo.hits();
-            }
+            return integrate(model, at, intervalRule(model, at));
+        } else {
+            return memo.integrate(model, at);
         }
-        return memo.integrate(model, at);
     }
     // Two integrals, in this order: the same values as two calls of
-    // integrate, the two evaluated together when the memo is not used.
+    // integrate, the two evaluated together where both are evaluated
+    // without the memo by the 2-point rule.
     void integrateTwo(const BasicModelState<Real>& model, const BasicIntervalPlacement<Real>& first,
                       const BasicIntervalPlacement<Real>& second, BasicPotential<Real>& firstValue,
                       BasicPotential<Real>& secondValue) {
         if constexpr (std::is_same_v<Real, double>) {
-            if (!useMemo) {
-                BasicIntegralPlan<Real> firstPlan = finishPlan(model, first);
-                BasicIntegralPlan<Real> secondPlan = finishPlan(model, second);
+            const BasicIntervalRule<Real> firstRule = intervalRule(model, first);
+            const BasicIntervalRule<Real> secondRule = intervalRule(model, second);
+            if (firstRule.firstEntry == 1 && secondRule.firstEntry == 1) {
+                BasicIntegralPlan<Real> firstPlan = finishPlan(model, first, firstRule);
+                BasicIntegralPlan<Real> secondPlan = finishPlan(model, second, secondRule);
                 integratePlans(model, firstPlan, secondPlan, firstValue, secondValue);
                 return;
             }
+            firstValue = integrate(model, first, firstRule);
+            secondValue = integrate(model, second, secondRule);
+        } else {
+            firstValue = integrate(model, first);
+            secondValue = integrate(model, second);
         }
-        firstValue = integrate(model, first);
-        secondValue = integrate(model, second);
     }
     static constexpr int kTrialPulses = 300;
     BasicIntegralMemo<Real> memo;
@@ -116,6 +121,22 @@ struct IntegralSource {
     long windowEnd;  // -1: the memo is kept
     long windowHits = 0;
     bool useMemo = true;
+
+    // The precise arithmetic's integral of a placement with its rule chosen.
+    BasicPotential<Real> integrate(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at,
+                                   const BasicIntervalRule<Real>& rule) {
+        if (!useMemo || rule.firstEntry == 1) {
+            BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);
+            return integratePlan(model, plan);
+        }
+        if (memo.lookups() == windowEnd) {
+            useMemo = 4 * (memo.hits() - windowHits) >= window;
+            windowEnd += window;
+            windowHits = memo.hits();
+        }
+        return memo.integrate(model, at, rule);
+    }
 };
 
 // Clearing rows and columns 1..count of the matrix; the precise matrix is
@@ -149,6 +170,61 @@ RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
     obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
     obs.farEnd = observationPoint(model, S(W(cM) + W(ZK(0.5))));
     return obs;
+}
+
+// The two terms of one pass of an entry from its six potential integrals:
+// psi2 and psi1 over the source's halves from the observation pulse's
+// centre, the charge cells' integrals psiMP, psiPP (half 2) and psiMM, psiPM
+// (half 1) from its near (M) and far (P) ends.
+template <typename Real>
+EntryPart<Real> entryPartOf(const BasicModelState<Real>& model, const BasicTestingVector<Real>& tv,
+                            const SourcePulse<Real>& sp, Real sigma,
+                            const BasicPotential<Real>& psi2, const BasicPotential<Real>& psi1,
+                            const BasicPotential<Real>& psiMP, const BasicPotential<Real>& psiPP,
+                            const BasicPotential<Real>& psiMM, const BasicPotential<Real>& psiPM,
+                            const BasicPoint3<Real>* across) {
+    using W = Wide<Real>;
+    // Vector potential of the two halves, real parts then imaginary parts.
+    const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
+    const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
+    const Real k2half = model.halfWaveNumberSquared;
+    auto vectorTerm = [&](Real psi2Part, Real psi1Part) {
+        const Real va = S(W(psi2Part) * W(sp.g2));
+        const Real ax = S(W(dx2) * W(va) + (W(dx1) * W(psi1Part)) * W(sp.g1));
+        const Real ay = S(W(dy2) * W(va) + (W(dy1) * W(psi1Part)) * W(sp.g1));
+        const Real az = S(((W(dz2) * W(sp.q2)) * W(va) +
+                            ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
+                           W(sigma));
+        return S(((W(ax) * W(tv.x) + W(ay) * W(tv.y)) + W(az) * W(tv.z)) * W(k2half));
+    };
+    const Real vectorRe = vectorTerm(psi2.re, psi1.re);
+    const Real vectorIm = vectorTerm(psi2.im, psi1.im);
+
+    // Scalar potential of the two charge cells seen from the ends of pulse m.
+    const Real len1 = model.segmentLength(sp.b1);
+    const Real len2 = model.segmentLength(sp.b2);
+    auto scalarTerm = [&](Real pp, Real mp, Real pm, Real mm) {
+        Real scalar = -pp;
+        scalar = S((W(mp) + W(scalar)) / W(len2));
+        scalar = S((W(pm) - W(mm)) / W(len1) + W(scalar));
+        return scalar;
+    };
+    const Real scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
+    const Real scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
+    EntryPart<Real> part{vectorRe, vectorIm, scalarRe, scalarIm};
+    if (across != nullptr) {
+        // The halves' directions replaced by their parts along the
+        // horizontal unit vector p across the plane of incidence, (d . p) p.
+        const Real p1 = dx1 * across->x + dy1 * across->y;
+        const Real p2 = dx2 * across->x + dy2 * across->y;
+        const Real pt = across->x * tv.x + across->y * tv.y;
+        auto acrossTerm = [&](Real psi2Part, Real psi1Part) {
+            return (p2 * psi2Part * sp.g2 + p1 * psi1Part * sp.g1) * pt * k2half;
+        };
+        part.acrossRe = acrossTerm(psi2.re, psi1.re);
+        part.acrossIm = acrossTerm(psi2.im, psi1.im);
+    }
+    return part;
 }
 
 // Contribution of one pass to entry (m, n): the vector-potential term and
@@ -211,47 +287,7 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
     const Potential psiMM = cellIntegral(obs.nearEnd, cNMinus, cN, sp.b1, 1);
     const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
 
-    // Vector potential of the two halves, real parts then imaginary parts.
-    const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
-    const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
-    const Real k2half = model.halfWaveNumberSquared;
-    auto vectorTerm = [&](Real psi2Part, Real psi1Part) {
-        const Real va = S(W(psi2Part) * W(sp.g2));
-        const Real ax = S(W(dx2) * W(va) + (W(dx1) * W(psi1Part)) * W(sp.g1));
-        const Real ay = S(W(dy2) * W(va) + (W(dy1) * W(psi1Part)) * W(sp.g1));
-        const Real az = S(((W(dz2) * W(sp.q2)) * W(va) +
-                            ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
-                           W(sigma));
-        return S(((W(ax) * W(tv.x) + W(ay) * W(tv.y)) + W(az) * W(tv.z)) * W(k2half));
-    };
-    const Real vectorRe = vectorTerm(psi2.re, psi1.re);
-    const Real vectorIm = vectorTerm(psi2.im, psi1.im);
-
-    // Scalar potential of the two charge cells seen from the ends of pulse m.
-    const Real len1 = model.segmentLength(sp.b1);
-    const Real len2 = model.segmentLength(sp.b2);
-    auto scalarTerm = [&](Real pp, Real mp, Real pm, Real mm) {
-        Real scalar = -pp;
-        scalar = S((W(mp) + W(scalar)) / W(len2));
-        scalar = S((W(pm) - W(mm)) / W(len1) + W(scalar));
-        return scalar;
-    };
-    const Real scalarRe = scalarTerm(psiPP.re, psiMP.re, psiPM.re, psiMM.re);
-    const Real scalarIm = scalarTerm(psiPP.im, psiMP.im, psiPM.im, psiMM.im);
-    EntryPart<Real> part{vectorRe, vectorIm, scalarRe, scalarIm};
-    if (across != nullptr) {
-        // The halves' directions replaced by their parts along the
-        // horizontal unit vector p across the plane of incidence, (d . p) p.
-        const Real p1 = dx1 * across->x + dy1 * across->y;
-        const Real p2 = dx2 * across->x + dy2 * across->y;
-        const Real pt = across->x * tv.x + across->y * tv.y;
-        auto acrossTerm = [&](Real psi2Part, Real psi1Part) {
-            return (p2 * psi2Part * sp.g2 + p1 * psi1Part * sp.g1) * pt * k2half;
-        };
-        part.acrossRe = acrossTerm(psi2.re, psi1.re);
-        part.acrossIm = acrossTerm(psi2.im, psi1.im);
-    }
-    return part;
+    return entryPartOf(model, tv, sp, sigma, psi2, psi1, psiMP, psiPP, psiMM, psiPM, across);
 }
 
 // The weights of the image of source pulse n seen from observation pulse m
@@ -536,12 +572,25 @@ void forEachCopy(const CopyRulePulses& p, int count, int m, int n, Copy&& copy) 
 
 // What one thread needs to evaluate entries: its own memo and charge-cell
 // integrals (both hand back the bits an evaluation gives).
+// The integrals of one column and pass gathered before they are
+// evaluated: each request's value, the six of each row (by request), and
+// the 2-point intervals with the request each answers.
+struct ColumnRequests {
+    std::vector<BasicPotential<double>> values;
+    std::vector<int> rowValues;
+    std::vector<int> rows;
+    std::vector<BasicIntegralPlan<double>> twoPoint;
+    std::vector<int> twoPointValue;
+    std::vector<BasicPotential<double>> twoPointResult;
+};
+
 template <typename Real>
 struct EntryWorker {
     explicit EntryWorker(const BasicModelState<Real>& model)
         : cells(model.pulseCount), integrals(model) {}
     CellIntegrals<Real> cells;
     IntegralSource<Real> integrals;
+    ColumnRequests requests;  // the precise arithmetic's columns
 };
 
 // The rows' fixed parts, once for the whole matrix.
@@ -584,6 +633,119 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
                          worker.cells, worker.integrals);
     z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
     z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
+}
+
+// Pass `pass` of the entries (m, n) of column n whose rows `wanted(m)`
+// accepts, in the precise arithmetic: every entry's bits those of addPass.
+// The integrals that addPass takes row by row are gathered first, in the
+// same order and with the same charge cells reused from the row before;
+// the ones that take the 2-point rule are then evaluated together, two
+// intervals a vector (integrateTwoPointPlans), the others one by one as
+// addPass evaluates them; then each entry is formed from its six.
+template <typename Wanted>
+void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows, int n, int pass,
+                   EntryWorker<double>& worker, Wanted&& wanted) {
+    ColumnRequests& q = worker.requests;
+    q.values.clear();
+    q.rowValues.clear();
+    q.rows.clear();
+    q.twoPoint.clear();
+    q.twoPointValue.clear();
+    SourcePulse<double> sp;
+    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
+    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
+    sp.g1 = signOf(static_cast<double>(model.pulseWire(n, 1)));
+    sp.g2 = signOf(static_cast<double>(model.pulseWire(n, 2)));
+    if (isGroundPulse(model, n)) {
+        sp.q1 = sp.g1;
+        sp.q2 = sp.g2;
+    }
+    const double sigma = static_cast<double>(3 - 2 * pass);
+    const double cN = static_cast<double>(pulseCentrePoint(model, n));
+    const double cNPlusHalf = cN + 0.5;
+    const double cNMinusHalf = cN - 0.5;
+    const double cNPlus = cN + 1.0;
+    const double cNMinus = cN - 1.0;
+    const int16_t column = static_cast<int16_t>(n);
+    const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
+
+    auto request = [&](const BasicObservationPoint<double>& at, double from, double to,
+                       int16_t wire, int16_t half) {
+        const BasicIntervalPlacement<double> placed =
+            placeInterval(model, at, from, to, wire, column, half, sigma);
+        const BasicIntervalRule<double> rule = intervalRule(model, placed);
+        const int index = static_cast<int>(q.values.size());
+        q.values.emplace_back();
+        if (rule.firstEntry == 1) {
+            q.twoPoint.push_back(finishPlan(model, placed, rule));
+            q.twoPointValue.push_back(index);
+        } else {
+            q.values.back() = worker.integrals.integrate(model, placed, rule);
+        }
+        return index;
+    };
+    // The charge cells of each half: the last one requested, by the
+    // observation position it was taken at.
+    double lastObservation[2] = {-1.0, -1.0};
+    int lastValue[2] = {-1, -1};
+    auto cell = [&](const BasicObservationPoint<double>& at, double from, double to,
+                    int16_t wire, int16_t half) {
+        const int h = half - 1;
+        if (lastObservation[h] == at.position) return lastValue[h];
+        lastValue[h] = request(at, from, to, wire, half);
+        lastObservation[h] = at.position;
+        return lastValue[h];
+    };
+
+    const int count = model.pulseCount;
+    for (int m = 1; m <= count; ++m) {
+        if (!wanted(m)) continue;
+        q.rows.push_back(m);
+        const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
+        int psi2, psi1;
+        if (pass == 1 && sourceOnOneWire && n == m) {
+            psi2 = request(obs.centre, cN, cNPlusHalf, sp.b2, 2);
+            psi1 = psi2;
+        } else {
+            psi2 = request(obs.centre, cN, cNPlusHalf, sp.b2, 2);
+            psi1 = request(obs.centre, cNMinusHalf, cN, sp.b1, 1);
+        }
+        const int psiMP = cell(obs.nearEnd, cN, cNPlus, sp.b2, 2);
+        const int psiPP = cell(obs.farEnd, cN, cNPlus, sp.b2, 2);
+        const int psiMM = cell(obs.nearEnd, cNMinus, cN, sp.b1, 1);
+        const int psiPM = cell(obs.farEnd, cNMinus, cN, sp.b1, 1);
+        q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
+    }
+
+    const int pending = static_cast<int>(q.twoPoint.size());
+    q.twoPointResult.resize(static_cast<size_t>(pending));
+    integrateTwoPointPlans(model, q.twoPoint.data(), pending, q.twoPointResult.data());
+    for (int i = 0; i < pending; ++i)
+        q.values[static_cast<size_t>(q.twoPointValue[static_cast<size_t>(i)])] =
+            q.twoPointResult[static_cast<size_t>(i)];
+
+    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    for (size_t r = 0; r < q.rows.size(); ++r) {
+        const int m = q.rows[r];
+        const int* v = &q.rowValues[6 * r];
+        auto value = [&](int i) -> const BasicPotential<double>& {
+            return q.values[static_cast<size_t>(v[i])];
+        };
+        const BasicTestingVector<double>& tv = rows.tv[static_cast<size_t>(m)];
+        if (pass == 2 && model.environment == 3) {
+            const ImageWeights<double> w = imageWeights(model, m, n, tv, rows.permittivity);
+            const EntryPart<double> part = entryPartOf(model, tv, sp, sigma, value(0), value(1),
+                                                       value(2), value(3), value(4), value(5),
+                                                       &w.across);
+            addWeightedImage(z, m, n, part, w);
+            continue;
+        }
+        const EntryPart<double> part = entryPartOf(model, tv, sp, sigma, value(0), value(1),
+                                                   value(2), value(3), value(4), value(5),
+                                                   static_cast<const BasicPoint3<double>*>(nullptr));
+        z.re(m, n) = (part.vectorRe + part.scalarRe) * sigma + z.re(m, n);
+        z.im(m, n) = (part.vectorIm + part.scalarIm) * sigma + z.im(m, n);
+    }
 }
 
 // Runs work(worker, n) for every column n, the columns handed out in small
@@ -646,8 +808,12 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     // 2. Pass 1 of every other entry, column by column on the threads.
     EntryWorker<Real> worker(model);
     forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
-        for (int m = 1; m <= count; ++m)
-            if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+        if constexpr (std::is_same_v<Real, double>) {
+            addColumnPass(model, rows, n, 1, w, [&](int m) { return !copied(m, n); });
+        } else {
+            for (int m = 1; m <= count; ++m)
+                if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+        }
     });
 
     // 3. The copies in the written order; an entry whose copied real part is
@@ -668,7 +834,11 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     if (model.environment == 2 || model.environment == 3) {
         forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
             if (isGroundPulse(model, n)) return;
-            for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
+            if constexpr (std::is_same_v<Real, double>) {
+                addColumnPass(model, rows, n, 2, w, [](int) { return true; });
+            } else {
+                for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
+            }
         });
     }
 }

@@ -95,8 +95,13 @@ template <typename Real>
 
 template <typename Real>
 BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
+    return integrate(model, at, intervalRule(model, at));
+}
+
+template <typename Real>
+BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at,
+                                                        const BasicIntervalRule<Real>& rule) {
     ++lookups_;
-    const BasicIntervalRule<Real> rule = intervalRule(model, at);
     Key key;
     if (!keyOf(at, rule, key)) {
         BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);

@@ -43,6 +43,9 @@ public:
     // evaluated before, otherwise planned (finishPlan) and evaluated
     // (integratePlan), then stored.
     BasicPotential<Real> integrate(const Model& model, const Placement& at);
+    // The same with the rule already chosen by intervalRule for `at`.
+    BasicPotential<Real> integrate(const Model& model, const Placement& at,
+                                   const BasicIntervalRule<Real>& rule);
 
     static constexpr int kDefaultCapacityLog2 = 13;
 

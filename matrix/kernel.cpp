@@ -218,7 +218,77 @@ __attribute__((target("avx2"))) void termsTwoAvx2(const BasicKernelContext<doubl
     }
 }
 
+// The slow lanes of one vector of two intervals redone by termsOne.
+void redoSlowLanes(const BasicKernelContext<double>& first, const BasicKernelContext<double>& second,
+                   const double* ts, unsigned slow, double* cosine, double* sine) {
+    for (int lane = 0; lane < 4; ++lane, slow >>= 1) {
+        if (slow & 1u) {
+            termsOne(lane < 2 ? first : second, ts[lane], false, cosine[lane], sine[lane]);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void termsOfPairsAvx2(
+    const BasicKernelContext<double>* const* contexts, const double* lengths, int count,
+    double node, double* cosine, double* sine) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const V t0 = pointsOf(node, node, lengths[i], lengths[i + 1]);
+        const V t1 = pointsOf(node, node, lengths[i + 2], lengths[i + 3]);
+        V re0, im0, re1, im1;
+        const V angle0 = termsLanes(lanesOf(*contexts[i], *contexts[i + 1]), t0, false, re0, im0);
+        const V angle1 =
+            termsLanes(lanesOf(*contexts[i + 2], *contexts[i + 3]), t1, false, re1, im1);
+        _mm256_storeu_pd(cosine + 2 * i, re0);
+        _mm256_storeu_pd(sine + 2 * i, im0);
+        _mm256_storeu_pd(cosine + 2 * i + 4, re1);
+        _mm256_storeu_pd(sine + 2 * i + 4, im1);
+        const unsigned slow0 = batch_sincos::lanesOutsideFastRange(angle0);
+        const unsigned slow1 = batch_sincos::lanesOutsideFastRange(angle1);
+        if ((slow0 | slow1) != 0) {
+            double ts[8];
+            _mm256_storeu_pd(ts, t0);
+            _mm256_storeu_pd(ts + 4, t1);
+            redoSlowLanes(*contexts[i], *contexts[i + 1], ts, slow0, cosine + 2 * i,
+                          sine + 2 * i);
+            redoSlowLanes(*contexts[i + 2], *contexts[i + 3], ts + 4, slow1, cosine + 2 * i + 4,
+                          sine + 2 * i + 4);
+        }
+    }
+    for (; i < count; i += 2) {
+        // One or two intervals left: an odd last one fills its vector by
+        // repeating itself, and only its own lanes are kept.
+        const int second = i + 1 < count ? i + 1 : i;
+        double c[4], s[4];
+        termsTwoAvx2(*contexts[i], node, lengths[i], *contexts[second], node, lengths[second], c,
+                     s);
+        const int lanes = second == i ? 2 : 4;
+        for (int lane = 0; lane < lanes; ++lane) {
+            cosine[2 * i + lane] = c[lane];
+            sine[2 * i + lane] = s[lane];
+        }
+    }
+}
+
 }  // namespace
+
+void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
+                        int count, double node, double* cosine, double* sine, bool vector) {
+    if (vector) {
+        termsOfPairsAvx2(contexts, lengths, count, node, cosine, sine);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        termsOne(*contexts[i], (node + 0.5) * lengths[i], false, cosine[2 * i], sine[2 * i]);
+        termsOne(*contexts[i], (0.5 - node) * lengths[i], false, cosine[2 * i + 1],
+                 sine[2 * i + 1]);
+    }
+}
+
+void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
+                        int count, double node, double* cosine, double* sine) {
+    kernelTermsOfPairs(contexts, lengths, count, node, cosine, sine, batch_sincos::hasAvx2());
+}
 
 void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
                  double length, bool smooth, double* cosine, double* sine, bool vector) {

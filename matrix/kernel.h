@@ -72,4 +72,14 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
                     double secondNode, double secondLength, double* cosine, double* sine,
                     bool vector);
 
+// Many intervals of one node pair each (the 2-point rule, static part
+// included): kernelTerms of *contexts[i] with `node` and lengths[i] into
+// cosine[2i..2i+1] and sine[2i..2i+1] for i < count, the same bits. Two
+// intervals a vector, two vectors at a time, so that the evaluations of
+// neighbouring intervals overlap.
+void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
+                        int count, double node, double* cosine, double* sine);
+void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
+                        int count, double node, double* cosine, double* sine, bool vector);
+
 }  // namespace zantrix

@@ -368,6 +368,27 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
     secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
+void integrateTwoPointPlans(const BasicModelState<double>& model,
+                            BasicIntegralPlan<double>* plans, int count,
+                            BasicPotential<double>* values) {
+    const double node = model.gaussTable(1);
+    constexpr int kChunk = 64;
+    const BasicKernelContext<double>* contexts[kChunk];
+    double lengths[kChunk], cosine[2 * kChunk], sine[2 * kChunk];
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = count - first < kChunk ? count - first : kChunk;
+        for (int i = 0; i < n; ++i) {
+            contexts[i] = &plans[first + i].kernel;
+            lengths[i] = plans[first + i].length;
+        }
+        kernelTermsOfPairs(contexts, lengths, n, node, cosine, sine);
+        for (int i = 0; i < n; ++i) {
+            values[first + i] =
+                sumOfTerms(model, plans[first + i], false, cosine + 2 * i, sine + 2 * i);
+        }
+    }
+}
+
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
                             float toPosition, int16_t sourceWire, int16_t columnPulse,
                             int16_t sourceHalf, float imageSign) {

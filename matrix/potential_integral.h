@@ -175,6 +175,13 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
                     BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
                     BasicPotential<double>& secondValue);
 
+// Plans of the precise arithmetic that all take the 2-point rule: the value
+// integratePlan gives each, bit for bit, into values[i] for i < count,
+// evaluated two intervals a vector.
+void integrateTwoPointPlans(const BasicModelState<double>& model,
+                            BasicIntegralPlan<double>* plans, int count,
+                            BasicPotential<double>* values);
+
 // The integral of the static part along the interval, exactly:
 //
 //     integral from 0 to D of dt / sqrt(b^2 + (t - z0)^2)
