@@ -647,10 +647,6 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
                    EntryWorker<double>& worker, Wanted&& wanted) {
     ColumnRequests& q = worker.requests;
     q.values.clear();
-    q.rowValues.clear();
-    q.rows.clear();
-    q.twoPoint.clear();
-    q.twoPointValue.clear();
     SourcePulse<double> sp;
     sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
     sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
@@ -669,12 +665,18 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     const int16_t column = static_cast<int16_t>(n);
     const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
 
-    auto request = [&](const BasicObservationPoint<double>& at, double from, double to,
-                       int16_t wire, int16_t half) {
-        const BasicIntervalPlacement<double> placed =
-            placeInterval(model, at, from, to, wire, column, half, sigma);
-        const BasicIntervalRule<double> rule = intervalRule(model, placed);
+    // The four source intervals a row takes its integrals over: the halves
+    // from the observation pulse's centre, the charge cells from its ends.
+    enum { kHalfTwo, kHalfOne, kCellTwo, kCellOne };
+    const PreciseSourceInterval sources[4] = {
+        preciseSourceInterval(model, cN, cNPlusHalf, sp.b2, column, 2, sigma),
+        preciseSourceInterval(model, cNMinusHalf, cN, sp.b1, column, 1, sigma),
+        preciseSourceInterval(model, cN, cNPlus, sp.b2, column, 2, sigma),
+        preciseSourceInterval(model, cNMinus, cN, sp.b1, column, 1, sigma)};
+    auto request = [&](const BasicObservationPoint<double>& at, double largest, int source) {
         const int index = static_cast<int>(q.values.size());
+        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, sources[source]);
+        const BasicIntervalRule<double> rule = intervalRule(model, placed);
         q.values.emplace_back();
         if (rule.firstEntry == 1) {
             q.twoPoint.push_back(finishPlan(model, placed, rule));
@@ -688,63 +690,75 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     // observation position it was taken at.
     double lastObservation[2] = {-1.0, -1.0};
     int lastValue[2] = {-1, -1};
-    auto cell = [&](const BasicObservationPoint<double>& at, double from, double to,
-                    int16_t wire, int16_t half) {
+    auto cell = [&](const BasicObservationPoint<double>& at, double largest, int half) {
         const int h = half - 1;
         if (lastObservation[h] == at.position) return lastValue[h];
-        lastValue[h] = request(at, from, to, wire, half);
+        lastValue[h] = request(at, largest, half == 2 ? kCellTwo : kCellOne);
         lastObservation[h] = at.position;
         return lastValue[h];
     };
 
+    // A few rows at a time, so that what they gather stays in the cache:
+    // every row's integrals requested (the charge cells of the row before
+    // reused), the 2-point ones evaluated together, then the entries formed.
+    constexpr int kRowsAtATime = 8;
     const int count = model.pulseCount;
-    for (int m = 1; m <= count; ++m) {
-        if (!wanted(m)) continue;
-        q.rows.push_back(m);
-        const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
-        int psi2, psi1;
-        if (pass == 1 && sourceOnOneWire && n == m) {
-            psi2 = request(obs.centre, cN, cNPlusHalf, sp.b2, 2);
-            psi1 = psi2;
-        } else {
-            psi2 = request(obs.centre, cN, cNPlusHalf, sp.b2, 2);
-            psi1 = request(obs.centre, cNMinusHalf, cN, sp.b1, 1);
-        }
-        const int psiMP = cell(obs.nearEnd, cN, cNPlus, sp.b2, 2);
-        const int psiPP = cell(obs.farEnd, cN, cNPlus, sp.b2, 2);
-        const int psiMM = cell(obs.nearEnd, cNMinus, cN, sp.b1, 1);
-        const int psiPM = cell(obs.farEnd, cNMinus, cN, sp.b1, 1);
-        q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
-    }
-
-    const int pending = static_cast<int>(q.twoPoint.size());
-    q.twoPointResult.resize(static_cast<size_t>(pending));
-    integrateTwoPointPlans(model, q.twoPoint.data(), pending, q.twoPointResult.data());
-    for (int i = 0; i < pending; ++i)
-        q.values[static_cast<size_t>(q.twoPointValue[static_cast<size_t>(i)])] =
-            q.twoPointResult[static_cast<size_t>(i)];
-
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    for (size_t r = 0; r < q.rows.size(); ++r) {
-        const int m = q.rows[r];
-        const int* v = &q.rowValues[6 * r];
-        auto value = [&](int i) -> const BasicPotential<double>& {
-            return q.values[static_cast<size_t>(v[i])];
-        };
-        const BasicTestingVector<double>& tv = rows.tv[static_cast<size_t>(m)];
-        if (pass == 2 && model.environment == 3) {
-            const ImageWeights<double> w = imageWeights(model, m, n, tv, rows.permittivity);
-            const EntryPart<double> part = entryPartOf(model, tv, sp, sigma, value(0), value(1),
-                                                       value(2), value(3), value(4), value(5),
-                                                       &w.across);
-            addWeightedImage(z, m, n, part, w);
-            continue;
+    for (int firstRow = 1; firstRow <= count; firstRow += kRowsAtATime) {
+        const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
+        q.rows.clear();
+        q.rowValues.clear();
+        q.twoPoint.clear();
+        q.twoPointValue.clear();
+        for (int m = firstRow; m <= lastRow; ++m) {
+            if (!wanted(m)) continue;
+            q.rows.push_back(m);
+            const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
+            const double centre = largestCoordinateOf(obs.centre);
+            const double nearEnd = largestCoordinateOf(obs.nearEnd);
+            const double farEnd = largestCoordinateOf(obs.farEnd);
+            int psi2, psi1;
+            if (pass == 1 && sourceOnOneWire && n == m) {
+                psi2 = request(obs.centre, centre, kHalfTwo);
+                psi1 = psi2;
+            } else {
+                psi2 = request(obs.centre, centre, kHalfTwo);
+                psi1 = request(obs.centre, centre, kHalfOne);
+            }
+            const int psiMP = cell(obs.nearEnd, nearEnd, 2);
+            const int psiPP = cell(obs.farEnd, farEnd, 2);
+            const int psiMM = cell(obs.nearEnd, nearEnd, 1);
+            const int psiPM = cell(obs.farEnd, farEnd, 1);
+            q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
         }
-        const EntryPart<double> part = entryPartOf(model, tv, sp, sigma, value(0), value(1),
-                                                   value(2), value(3), value(4), value(5),
-                                                   static_cast<const BasicPoint3<double>*>(nullptr));
-        z.re(m, n) = (part.vectorRe + part.scalarRe) * sigma + z.re(m, n);
-        z.im(m, n) = (part.vectorIm + part.scalarIm) * sigma + z.im(m, n);
+        const int pending = static_cast<int>(q.twoPoint.size());
+        q.twoPointResult.resize(static_cast<size_t>(pending));
+        integrateTwoPointPlans(model, q.twoPoint.data(), pending, q.twoPointResult.data());
+        for (int i = 0; i < pending; ++i)
+            q.values[static_cast<size_t>(q.twoPointValue[static_cast<size_t>(i)])] =
+                q.twoPointResult[static_cast<size_t>(i)];
+
+        for (size_t r = 0; r < q.rows.size(); ++r) {
+            const int m = q.rows[r];
+            const int* v = &q.rowValues[6 * r];
+            auto value = [&](int i) -> const BasicPotential<double>& {
+                return q.values[static_cast<size_t>(v[i])];
+            };
+            const BasicTestingVector<double>& tv = rows.tv[static_cast<size_t>(m)];
+            if (pass == 2 && model.environment == 3) {
+                const ImageWeights<double> w = imageWeights(model, m, n, tv, rows.permittivity);
+                const EntryPart<double> part =
+                    entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3),
+                                value(4), value(5), &w.across);
+                addWeightedImage(z, m, n, part, w);
+                continue;
+            }
+            const EntryPart<double> part =
+                entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3),
+                            value(4), value(5), static_cast<const BasicPoint3<double>*>(nullptr));
+            z.re(m, n) = (part.vectorRe + part.scalarRe) * sigma + z.re(m, n);
+            z.im(m, n) = (part.vectorIm + part.scalarIm) * sigma + z.im(m, n);
+        }
     }
 }
 

@@ -10,16 +10,6 @@
 
 namespace zantrix {
 
-template <typename Real>
-BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire) {
-    BasicKernelContext<Real> context;
-    context.ux = model.wireDirX(wire);
-    context.uy = model.wireDirY(wire);
-    context.uz = model.wireDirZ(wire);
-    context.waveNumber = model.waveNumber;
-    return context;
-}
-
 namespace {
 
 // The distance R from the observation point to the source point t metres
@@ -329,8 +319,6 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
                    batch_sincos::hasAvx2());
 }
 
-template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);
-template BasicKernelContext<double> kernelContextFor(const BasicModelState<double>&, int);
 template void accumulateKernel(BasicKernelContext<float>&, float);
 template void accumulateKernel(BasicKernelContext<double>&, double);
 

@@ -27,9 +27,17 @@ struct BasicKernelContext {
 using KernelContext = BasicKernelContext<float>;
 
 // Fills the wire part of a context (direction cosines of `wire`, waveNumber);
-// the caller sets the rest.
+// the caller sets the rest. Inline, so that a plan's context is built where
+// the plan is kept.
 template <typename Real>
-BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire);
+inline BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire) {
+    BasicKernelContext<Real> context;
+    context.ux = model.wireDirX(wire);
+    context.uy = model.wireDirY(wire);
+    context.uz = model.wireDirZ(wire);
+    context.waveNumber = model.waveNumber;
+    return context;
+}
 
 // Reads the context; adds cos(kR)/R to sumRe and subtracts sin(kR)/R from
 // sumIm for the source point t metres (t >= 0) from the interval start.

@@ -23,17 +23,24 @@ Real fracPosition(Real position) {
     return S(W(position) - W(int{truncPosition(position)}));
 }
 
-// The exponent e with 2^e above the magnitude of every coordinate given:
-// one below the least normal exponent (-127 for singles) when all are zero
-// or subnormal, the largest exponent (128) when one is not finite.
+// The largest magnitude of the coordinates given (zero for none), a NaN
+// passed over.
 template <typename Real>
-int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
-    using Limits = std::numeric_limits<Real>;
+Real largestMagnitudeOf(std::initializer_list<Real> coordinates) {
     Real largest = Real(0);
     for (Real c : coordinates) {
         const Real magnitude = std::fabs(c);
         if (magnitude > largest) largest = magnitude;  // a NaN is passed over
     }
+    return largest;
+}
+
+// The exponent e with 2^e above a largest magnitude: one below the least
+// normal exponent (-127 for singles) when it is zero or subnormal, the
+// largest exponent (128) when it is not finite.
+template <typename Real>
+int16_t exponentAbove(Real largest) {
+    using Limits = std::numeric_limits<Real>;
     if (!(largest >= Limits::min())) return Limits::min_exponent - 2;  // zero, subnormals
     if (!std::isfinite(largest)) return Limits::max_exponent;
     // The exponent field of a normal number, with the bias that makes
@@ -44,6 +51,12 @@ int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
     Bits bits;
     std::memcpy(&bits, &largest, sizeof bits);
     return static_cast<int16_t>(static_cast<int>(bits >> kFraction) - kBias);
+}
+
+// The exponent e with 2^e above the magnitude of every coordinate given.
+template <typename Real>
+int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
+    return exponentAbove(largestMagnitudeOf(coordinates));
 }
 
 }  // namespace
@@ -111,62 +124,128 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
 
+PreciseSourceInterval preciseSourceInterval(const BasicModelState<double>& model,
+                                            double fromPosition, double toPosition,
+                                            int16_t sourceWire, int16_t columnPulse,
+                                            int16_t sourceHalf, double imageSign) {
+    const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
+    const double sigma = imageSign;
+    PreciseSourceInterval source;
+    BasicIntervalPlacement<double>& at = source.base;
+    at.wire = sourceWire;
+    at.fromPosition = fromPosition;
+    at.toPosition = toPosition;
+    at.imageSign = sigma;
+    at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
+    at.halfDirection = 2.0 * static_cast<double>(integerSign(halfWire));
+
+    // Seen from a midpoint: the point at trunc(fromPosition).
+    const int s = truncPosition(fromPosition);
+    source.startX[0] = model.pointX(s);
+    source.startY[0] = model.pointY(s);
+    source.startZ[0] = sigma * model.pointZ(s);
+    source.largest[0] = largestMagnitudeOf<double>({model.pointX(s), model.pointY(s), model.pointZ(s)});
+    // Seen from a point of the table: the mean of the points at the
+    // position's two sides (one point when it is whole).
+    const int s1 = s;
+    const int s2 = fracPosition(fromPosition) == 0.0 ? s1 : truncPosition(fromPosition + 1.0);
+    source.startX[1] = (model.pointX(s1) + model.pointX(s2)) / 2.0;
+    source.startY[1] = (model.pointY(s1) + model.pointY(s2)) / 2.0;
+    source.startZ[1] = ((model.pointZ(s1) + model.pointZ(s2)) * sigma) / 2.0;
+    source.largest[1] = largestMagnitudeOf<double>({model.pointX(s1), model.pointY(s1),
+                                                    model.pointZ(s1), model.pointX(s2),
+                                                    model.pointY(s2), model.pointZ(s2)});
+    const int e = truncPosition(toPosition);
+    source.endX = model.pointX(e);
+    source.endY = model.pointY(e);
+    source.endZ = sigma * model.pointZ(e);
+    return source;
+}
+
+double largestCoordinateOf(const BasicObservationPoint<double>& obs) {
+    return largestMagnitudeOf<double>({obs.x, obs.y, obs.z});
+}
+
+BasicIntervalPlacement<double> placeInterval(const BasicObservationPoint<double>& obs,
+                                             double observationLargest,
+                                             const PreciseSourceInterval& source) {
+    BasicIntervalPlacement<double> at = source.base;
+    at.observationFraction = obs.fraction;
+    const int side = obs.fraction != 0.0 ? 0 : 1;
+    at.ax = obs.x - source.startX[side];
+    at.ay = obs.y - source.startY[side];
+    at.az = obs.z - source.startZ[side];
+    at.bx = obs.x - source.endX;
+    at.by = obs.y - source.endY;
+    at.bz = obs.z - source.endZ;
+    const double sourceLargest = source.largest[side];
+    at.scaleExponent =
+        exponentAbove(sourceLargest > observationLargest ? sourceLargest : observationLargest);
+    return at;
+}
+
 template <typename Real>
 BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            const BasicObservationPoint<Real>& obs,
                                            Real fromPosition, Real toPosition, int16_t sourceWire,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign) {
-    using W = Wide<Real>;
-    const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
-    const Real sigma = imageSign;
-
-    BasicIntervalPlacement<Real> at;
-    at.wire = sourceWire;
-    at.observationFraction = obs.fraction;
-    at.fromPosition = fromPosition;
-    at.toPosition = toPosition;
-    at.imageSign = sigma;
-
-    // Ground sign and half direction.
-    at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-    at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
-
-    // The offsets A (to the interval start) and B (to the point at
-    // trunc(toPosition)); source z coordinates are mirrored.
-    const Real ox = obs.x, oy = obs.y, oz = obs.z;
-    if (obs.fraction != Real(0)) {
-        const int s = truncPosition(fromPosition);
-        at.ax = S(W(ox) - W(model.pointX(s)));
-        at.ay = S(W(oy) - W(model.pointY(s)));
-        at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
-        const int e = truncPosition(toPosition);
-        at.bx = S(W(ox) - W(model.pointX(e)));
-        at.by = S(W(oy) - W(model.pointY(e)));
-        at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
-        at.scaleExponent = scaleExponentOf<Real>(
-            {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
+    if constexpr (std::is_same_v<Real, double>) {
+        return placeInterval(obs, largestCoordinateOf(obs),
+                             preciseSourceInterval(model, fromPosition, toPosition, sourceWire,
+                                                   columnPulse, sourceHalf, imageSign));
     } else {
-        const int s1 = truncPosition(fromPosition);
-        const int s2 = fracPosition(fromPosition) == Real(0)
-                           ? s1
-                           : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
-        at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
-        at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
-        at.az =
-            S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
-        // B is taken at trunc(toPosition) as for a midpoint observation; for
-        // a half-segment interval starting at a point that is its own start.
-        // It only enters the choice of rule.
-        const int e = truncPosition(toPosition);
-        at.bx = S(W(ox) - W(model.pointX(e)));
-        at.by = S(W(oy) - W(model.pointY(e)));
-        at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
-        at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
-                                            model.pointZ(s1), model.pointX(s2), model.pointY(s2),
-                                            model.pointZ(s2)});
+        using W = Wide<Real>;
+        const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
+        const Real sigma = imageSign;
+
+        BasicIntervalPlacement<Real> at;
+        at.wire = sourceWire;
+        at.observationFraction = obs.fraction;
+        at.fromPosition = fromPosition;
+        at.toPosition = toPosition;
+        at.imageSign = sigma;
+
+        // Ground sign and half direction.
+        at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
+        at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
+
+        // The offsets A (to the interval start) and B (to the point at
+        // trunc(toPosition)); source z coordinates are mirrored.
+        const Real ox = obs.x, oy = obs.y, oz = obs.z;
+        if (obs.fraction != Real(0)) {
+            const int s = truncPosition(fromPosition);
+            at.ax = S(W(ox) - W(model.pointX(s)));
+            at.ay = S(W(oy) - W(model.pointY(s)));
+            at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
+            const int e = truncPosition(toPosition);
+            at.bx = S(W(ox) - W(model.pointX(e)));
+            at.by = S(W(oy) - W(model.pointY(e)));
+            at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
+            at.scaleExponent = scaleExponentOf<Real>(
+                {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
+        } else {
+            const int s1 = truncPosition(fromPosition);
+            const int s2 = fracPosition(fromPosition) == Real(0)
+                               ? s1
+                               : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+            at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
+            at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
+            at.az =
+                S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
+            // B is taken at trunc(toPosition) as for a midpoint observation; for
+            // a half-segment interval starting at a point that is its own start.
+            // It only enters the choice of rule.
+            const int e = truncPosition(toPosition);
+            at.bx = S(W(ox) - W(model.pointX(e)));
+            at.by = S(W(oy) - W(model.pointY(e)));
+            at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
+            at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
+                                                model.pointZ(s1), model.pointX(s2), model.pointY(s2),
+                                                model.pointZ(s2)});
+        }
+        return at;
     }
-    return at;
 }
 
 template <typename Real>

@@ -164,7 +164,54 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
         EXPECT_EQ(fromMidpoint.scaleExponent, c.single);
         const BasicIntervalPlacement<double> preciseAt = placeInterval(
             *precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
+        const BasicIntervalPlacement<double> preciseFromMidpoint = placeInterval(
+            *precise, observationPoint(*precise, 2.0), 2.5, 3.0, 1, 2, 2, 1.0);
         EXPECT_EQ(preciseAt.scaleExponent, c.precise);
+        EXPECT_EQ(preciseFromMidpoint.scaleExponent, c.precise);
+    }
+}
+
+// The precise placement's offsets, formed from a source part made once per
+// interval: A from the interval's start point seen from a midpoint, from
+// the mean of the start's two points seen from a point of the table, B
+// from the point at trunc(toPosition), the source's z mirrored in the image
+// pass; for a bent wire whose points differ in every coordinate.
+TEST(PotentialIntegralRule, PrecisePlacementOffsetsBySide) {
+    auto model = testing::freshModel();
+    testing::buildGeometry(*model, {testing::TypedWire{4, {0.1f, -0.2f, 0.3f},
+                                                       {0.5f, 0.25f, 0.9f}, 0.001f}});
+    testing::setControl(*model, 299.8f, 2);
+    auto precise = std::make_unique<PreciseModelState>();
+    makePreciseStructure(*model, *precise);
+    const PreciseModelState& p = *precise;
+    struct Case {
+        double observation, from, to, sigma;
+    };
+    for (const Case c : {Case{2.0, 3.0, 3.5, 1.0}, Case{2.0, 2.5, 3.0, -1.0},
+                         Case{3.5, 3.0, 4.0, 1.0}, Case{1.5, 3.5, 4.0, -1.0}}) {
+        SCOPED_TRACE(::testing::Message() << c.observation << " " << c.from << " " << c.sigma);
+        const BasicObservationPoint<double> obs = observationPoint(p, c.observation);
+        const BasicIntervalPlacement<double> at =
+            placeInterval(p, obs, c.from, c.to, 1, 2, 2, c.sigma);
+        const int s1 = static_cast<int>(c.from);
+        const int s2 = c.from == s1 ? s1 : s1 + 1;
+        const int e = static_cast<int>(c.to);
+        double sx = p.pointX(s1), sy = p.pointY(s1), sz = c.sigma * p.pointZ(s1);
+        if (obs.fraction == 0.0) {
+            sx = (p.pointX(s1) + p.pointX(s2)) / 2.0;
+            sy = (p.pointY(s1) + p.pointY(s2)) / 2.0;
+            sz = ((p.pointZ(s1) + p.pointZ(s2)) * c.sigma) / 2.0;
+        }
+        EXPECT_EQ(at.ax, obs.x - sx);
+        EXPECT_EQ(at.ay, obs.y - sy);
+        EXPECT_EQ(at.az, obs.z - sz);
+        EXPECT_EQ(at.bx, obs.x - p.pointX(e));
+        EXPECT_EQ(at.by, obs.y - p.pointY(e));
+        EXPECT_EQ(at.bz, obs.z - c.sigma * p.pointZ(e));
+        EXPECT_EQ(at.observationFraction, obs.fraction);
+        EXPECT_EQ(at.imageSign, c.sigma);
+        EXPECT_EQ(at.fromPosition, c.from);
+        EXPECT_EQ(at.toPosition, c.to);
     }
 }
 
