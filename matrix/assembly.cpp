@@ -29,6 +29,22 @@ struct SourcePulse {
     Real q1 = Real(1), q2 = Real(1);
 };
 
+// Source pulse n: its halves' wires and signs, and for a ground pulse the
+// vertical factors of the image half it already holds.
+template <typename Real>
+SourcePulse<Real> sourcePulseOf(const BasicModelState<Real>& model, int n) {
+    SourcePulse<Real> sp;
+    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
+    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
+    sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
+    sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
+    if (isGroundPulse(model, n)) {
+        sp.q1 = sp.g1;
+        sp.q2 = sp.g2;
+    }
+    return sp;
+}
+
 // The two terms of one pass, each stored; they are added only when the
 // entry is updated.
 template <typename Real>
@@ -159,6 +175,8 @@ void clearMatrix(BasicImpedanceMatrix<Real>& z, int count) {
 template <typename Real>
 struct RowObservation {
     BasicObservationPoint<Real> centre, nearEnd, farEnd;
+    // The largest magnitude of each point's coordinates (placeInterval).
+    Real centreLargest = Real(0), nearEndLargest = Real(0), farEndLargest = Real(0);
 };
 
 template <typename Real>
@@ -169,7 +187,34 @@ RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
     obs.centre = observationPoint(model, cM);
     obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
     obs.farEnd = observationPoint(model, S(W(cM) + W(ZK(0.5))));
+    obs.centreLargest = largestCoordinateOf(obs.centre);
+    obs.nearEndLargest = largestCoordinateOf(obs.nearEnd);
+    obs.farEndLargest = largestCoordinateOf(obs.farEnd);
     return obs;
+}
+
+// The four source intervals the entries of column n take their integrals
+// over in one pass: the halves seen from an observation pulse's centre, the
+// charge cells seen from its ends; the same for every row.
+template <typename Real>
+struct ColumnSources {
+    BasicSourceInterval<Real> halfTwo, halfOne, cellTwo, cellOne;
+};
+
+template <typename Real>
+ColumnSources<Real> columnSources(const BasicModelState<Real>& model, int n,
+                                  const SourcePulse<Real>& sp, Real sigma) {
+    using W = Wide<Real>;
+    const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
+    const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
+    const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
+    const Real cNPlus = S(W(cN) + W(ZK(1.0)));
+    const Real cNMinus = S(W(cN) - W(ZK(1.0)));
+    const int16_t column = static_cast<int16_t>(n);
+    return {sourceInterval(model, cN, cNPlusHalf, sp.b2, column, int16_t{2}, sigma),
+            sourceInterval(model, cNMinusHalf, cN, sp.b1, column, int16_t{1}, sigma),
+            sourceInterval(model, cN, cNPlus, sp.b2, column, int16_t{2}, sigma),
+            sourceInterval(model, cNMinus, cN, sp.b1, column, int16_t{1}, sigma)};
 }
 
 // The two terms of one pass of an entry from its six potential integrals:
@@ -233,33 +278,26 @@ template <typename Real>
 EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int n,
                                  const RowObservation<Real>& obs,
                                  const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
-                                 int pass, Real sigma, IntegralTally* tally,
-                                 CellIntegrals<Real>& cells, IntegralSource<Real>& integrals,
+                                 const ColumnSources<Real>& sources, int pass, Real sigma,
+                                 IntegralTally* tally, CellIntegrals<Real>& cells,
+                                 IntegralSource<Real>& integrals,
                                  const BasicPoint3<Real>* across = nullptr) {
-    using W = Wide<Real>;
     using Potential = BasicPotential<Real>;
-    const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
-    const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
-    const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
-    const Real cNPlus = S(W(cN) + W(ZK(1.0)));
-    const Real cNMinus = S(W(cN) - W(ZK(1.0)));
-    const int16_t column = static_cast<int16_t>(n);
-    auto integral = [&](const BasicObservationPoint<Real>& at, Real from, Real to, int16_t wire,
-                        int16_t half) {
+    auto integral = [&](const BasicObservationPoint<Real>& at, Real largest,
+                        const BasicSourceInterval<Real>& source) {
         if (tally) ++tally->at(pass, m, n);
-        return integrals.integrate(model,
-                                   placeInterval(model, at, from, to, wire, column, half, sigma));
+        return integrals.integrate(model, placeInterval(at, largest, source));
     };
     // A charge-cell integral over half h of pulse n seen from `at`; the
     // interval, wire, column and pass are those of this entry.
-    auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real from, Real to,
-                            int16_t wire, int16_t half) {
+    auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real largest, int16_t half) {
         CellIntegral<Real>& last = cells.at(pass, n, half);
         if (last.observation == at.position) {
             if (tally) ++tally->at(pass, m, n);
             return last.value;
         }
-        const Potential value = integral(at, from, to, wire, half);
+        const Potential value =
+            integral(at, largest, half == 2 ? sources.cellTwo : sources.cellOne);
         last.observation = at.position;
         last.value = value;
         return value;
@@ -271,21 +309,20 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
         pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
     Potential psi2, psi1;
     if (selfShortcut) {
-        psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
+        psi2 = integral(obs.centre, obs.centreLargest, sources.halfTwo);
         psi1 = psi2;
     } else {
         if (tally) tally->at(pass, m, n) += 2;
-        integrals.integrateTwo(
-            model, placeInterval(model, obs.centre, cN, cNPlusHalf, sp.b2, column, 2, sigma),
-            placeInterval(model, obs.centre, cNMinusHalf, cN, sp.b1, column, 1, sigma), psi2,
-            psi1);
+        integrals.integrateTwo(model, placeInterval(obs.centre, obs.centreLargest, sources.halfTwo),
+                               placeInterval(obs.centre, obs.centreLargest, sources.halfOne), psi2,
+                               psi1);
     }
     // The cells from the near end (cM - 0.5) are looked up before those from
     // the far end (cM + 0.5) are stored.
-    const Potential psiMP = cellIntegral(obs.nearEnd, cN, cNPlus, sp.b2, 2);
-    const Potential psiPP = cellIntegral(obs.farEnd, cN, cNPlus, sp.b2, 2);
-    const Potential psiMM = cellIntegral(obs.nearEnd, cNMinus, cN, sp.b1, 1);
-    const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
+    const Potential psiMP = cellIntegral(obs.nearEnd, obs.nearEndLargest, 2);
+    const Potential psiPP = cellIntegral(obs.farEnd, obs.farEndLargest, 2);
+    const Potential psiMM = cellIntegral(obs.nearEnd, obs.nearEndLargest, 1);
+    const Potential psiPM = cellIntegral(obs.farEnd, obs.farEndLargest, 1);
 
     return entryPartOf(model, tv, sp, sigma, psi2, psi1, psiMP, psiPP, psiMM, psiPM, across);
 }
@@ -451,6 +488,17 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     IntegralSource<Real> integrals(model);
     const std::complex<double> permittivity =
         model.environment == 3 ? groundPermittivity(model) : std::complex<double>(1.0);
+    // The source intervals of every column and pass, formed once.
+    std::vector<ColumnSources<Real>> sources[2];
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2 && model.environment == 1) break;
+        std::vector<ColumnSources<Real>>& of = sources[pass - 1];
+        of.reserve(static_cast<size_t>(count) + 1);
+        of.emplace_back();
+        for (int n = 1; n <= count; ++n)
+            of.push_back(columnSources(model, n, sourcePulseOf(model, n),
+                                       static_cast<Real>(3 - 2 * pass)));
+    }
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const BasicTestingVector<Real> tv = testingVector(model, m);
@@ -474,18 +522,22 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
                     sp.q1 = sp.g1;
                     sp.q2 = sp.g2;
                 }
+                const ColumnSources<Real>& columnParts =
+                    sources[pass - 1][static_cast<size_t>(n)];
                 if (pass == 2 && model.environment == 3) {
                     const ImageWeights<Real> w = imageWeights(model, m, n, tv, permittivity);
-                    const EntryPart<Real> part = passContribution(
-                        model, m, n, obs, tv, sp, pass, sigma, tally, cells, integrals, &w.across);
+                    const EntryPart<Real> part =
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
+                                         tally, cells, integrals, &w.across);
                     addWeightedImage(z, m, n, part, w);
                     continue;
                 }
                 // An entry with a non-zero real part was filled by a copy
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == Real(0)) {
-                    const EntryPart<Real> part = passContribution(model, m, n, obs, tv, sp, pass,
-                                                                  sigma, tally, cells, integrals);
+                    const EntryPart<Real> part =
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
+                                         tally, cells, integrals);
                     z.re(m, n) =
                         S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
                     z.im(m, n) =
@@ -606,30 +658,23 @@ template <typename Real>
 void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, int n, int pass,
              EntryWorker<Real>& worker) {
     using W = Wide<Real>;
-    SourcePulse<Real> sp;
-    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
-    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
-    sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
-    sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
-    if (isGroundPulse(model, n)) {
-        sp.q1 = sp.g1;
-        sp.q2 = sp.g2;
-    }
+    const SourcePulse<Real> sp = sourcePulseOf(model, n);
     const Real sigma = static_cast<Real>(3 - 2 * pass);
+    const ColumnSources<Real> sources = columnSources(model, n, sp, sigma);
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     if (pass == 2 && model.environment == 3) {
         const ImageWeights<Real> w = imageWeights(model, m, n, rows.tv[static_cast<size_t>(m)],
                                                   rows.permittivity);
         const EntryPart<Real> part =
             passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                             rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                             rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
                              worker.cells, worker.integrals, &w.across);
         addWeightedImage(z, m, n, part, w);
         return;
     }
     const EntryPart<Real> part =
         passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                         rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                         rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
                          worker.cells, worker.integrals);
     z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
     z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
@@ -647,35 +692,14 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
                    EntryWorker<double>& worker, Wanted&& wanted) {
     ColumnRequests& q = worker.requests;
     q.values.clear();
-    SourcePulse<double> sp;
-    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
-    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
-    sp.g1 = signOf(static_cast<double>(model.pulseWire(n, 1)));
-    sp.g2 = signOf(static_cast<double>(model.pulseWire(n, 2)));
-    if (isGroundPulse(model, n)) {
-        sp.q1 = sp.g1;
-        sp.q2 = sp.g2;
-    }
+    const SourcePulse<double> sp = sourcePulseOf(model, n);
     const double sigma = static_cast<double>(3 - 2 * pass);
-    const double cN = static_cast<double>(pulseCentrePoint(model, n));
-    const double cNPlusHalf = cN + 0.5;
-    const double cNMinusHalf = cN - 0.5;
-    const double cNPlus = cN + 1.0;
-    const double cNMinus = cN - 1.0;
-    const int16_t column = static_cast<int16_t>(n);
     const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
-
-    // The four source intervals a row takes its integrals over: the halves
-    // from the observation pulse's centre, the charge cells from its ends.
-    enum { kHalfTwo, kHalfOne, kCellTwo, kCellOne };
-    const PreciseSourceInterval sources[4] = {
-        preciseSourceInterval(model, cN, cNPlusHalf, sp.b2, column, 2, sigma),
-        preciseSourceInterval(model, cNMinusHalf, cN, sp.b1, column, 1, sigma),
-        preciseSourceInterval(model, cN, cNPlus, sp.b2, column, 2, sigma),
-        preciseSourceInterval(model, cNMinus, cN, sp.b1, column, 1, sigma)};
-    auto request = [&](const BasicObservationPoint<double>& at, double largest, int source) {
+    const ColumnSources<double> sources = columnSources(model, n, sp, sigma);
+    auto request = [&](const BasicObservationPoint<double>& at, double largest,
+                       const BasicSourceInterval<double>& source) {
         const int index = static_cast<int>(q.values.size());
-        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, sources[source]);
+        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, source);
         const BasicIntervalRule<double> rule = intervalRule(model, placed);
         q.values.emplace_back();
         if (rule.firstEntry == 1) {
@@ -693,7 +717,7 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     auto cell = [&](const BasicObservationPoint<double>& at, double largest, int half) {
         const int h = half - 1;
         if (lastObservation[h] == at.position) return lastValue[h];
-        lastValue[h] = request(at, largest, half == 2 ? kCellTwo : kCellOne);
+        lastValue[h] = request(at, largest, half == 2 ? sources.cellTwo : sources.cellOne);
         lastObservation[h] = at.position;
         return lastValue[h];
     };
@@ -714,21 +738,18 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
             if (!wanted(m)) continue;
             q.rows.push_back(m);
             const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
-            const double centre = largestCoordinateOf(obs.centre);
-            const double nearEnd = largestCoordinateOf(obs.nearEnd);
-            const double farEnd = largestCoordinateOf(obs.farEnd);
             int psi2, psi1;
             if (pass == 1 && sourceOnOneWire && n == m) {
-                psi2 = request(obs.centre, centre, kHalfTwo);
+                psi2 = request(obs.centre, obs.centreLargest, sources.halfTwo);
                 psi1 = psi2;
             } else {
-                psi2 = request(obs.centre, centre, kHalfTwo);
-                psi1 = request(obs.centre, centre, kHalfOne);
+                psi2 = request(obs.centre, obs.centreLargest, sources.halfTwo);
+                psi1 = request(obs.centre, obs.centreLargest, sources.halfOne);
             }
-            const int psiMP = cell(obs.nearEnd, nearEnd, 2);
-            const int psiPP = cell(obs.farEnd, farEnd, 2);
-            const int psiMM = cell(obs.nearEnd, nearEnd, 1);
-            const int psiPM = cell(obs.farEnd, farEnd, 1);
+            const int psiMP = cell(obs.nearEnd, obs.nearEndLargest, 2);
+            const int psiPP = cell(obs.farEnd, obs.farEndLargest, 2);
+            const int psiMM = cell(obs.nearEnd, obs.nearEndLargest, 1);
+            const int psiPM = cell(obs.farEnd, obs.farEndLargest, 1);
             q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
         }
         const int pending = static_cast<int>(q.twoPoint.size());

@@ -124,61 +124,89 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
 
-PreciseSourceInterval preciseSourceInterval(const BasicModelState<double>& model,
-                                            double fromPosition, double toPosition,
-                                            int16_t sourceWire, int16_t columnPulse,
-                                            int16_t sourceHalf, double imageSign) {
+namespace {
+
+// A widened value as the step's expression takes it: the extended value of
+// the default arithmetic unrounded, the double as it is.
+template <typename Real>
+Wide<Real> widened(WideValue<Real> v) {
+    if constexpr (std::is_same_v<Real, float>) {
+        return X(v, 0);
+    } else {
+        return D(v);
+    }
+}
+
+}  // namespace
+
+template <typename Real>
+BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
+                                         Real toPosition, int16_t sourceWire,
+                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign) {
+    using W = Wide<Real>;
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
-    const double sigma = imageSign;
-    PreciseSourceInterval source;
-    BasicIntervalPlacement<double>& at = source.base;
+    const Real sigma = imageSign;
+    BasicSourceInterval<Real> source;
+    BasicIntervalPlacement<Real>& at = source.base;
     at.wire = sourceWire;
     at.fromPosition = fromPosition;
     at.toPosition = toPosition;
     at.imageSign = sigma;
-    at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-    at.halfDirection = 2.0 * static_cast<double>(integerSign(halfWire));
 
-    // Seen from a midpoint: the point at trunc(fromPosition).
+    // Ground sign and half direction.
+    at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
+    at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
+
+    // Seen from a midpoint: the point at trunc(fromPosition), its z
+    // mirrored.
     const int s = truncPosition(fromPosition);
-    source.startX[0] = model.pointX(s);
-    source.startY[0] = model.pointY(s);
-    source.startZ[0] = sigma * model.pointZ(s);
-    source.largest[0] = largestMagnitudeOf<double>({model.pointX(s), model.pointY(s), model.pointZ(s)});
+    source.startX[0] = W(model.pointX(s)).v;
+    source.startY[0] = W(model.pointY(s)).v;
+    source.startZ[0] = (W(sigma) * W(model.pointZ(s))).v;
+    source.largest[0] = largestMagnitudeOf<Real>({model.pointX(s), model.pointY(s), model.pointZ(s)});
     // Seen from a point of the table: the mean of the points at the
     // position's two sides (one point when it is whole).
     const int s1 = s;
-    const int s2 = fracPosition(fromPosition) == 0.0 ? s1 : truncPosition(fromPosition + 1.0);
-    source.startX[1] = (model.pointX(s1) + model.pointX(s2)) / 2.0;
-    source.startY[1] = (model.pointY(s1) + model.pointY(s2)) / 2.0;
-    source.startZ[1] = ((model.pointZ(s1) + model.pointZ(s2)) * sigma) / 2.0;
-    source.largest[1] = largestMagnitudeOf<double>({model.pointX(s1), model.pointY(s1),
-                                                    model.pointZ(s1), model.pointX(s2),
-                                                    model.pointY(s2), model.pointZ(s2)});
+    const int s2 = fracPosition(fromPosition) == Real(0)
+                       ? s1
+                       : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+    source.startX[1] = ((W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0))).v;
+    source.startY[1] = ((W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0))).v;
+    source.startZ[1] =
+        (((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0))).v;
+    source.largest[1] = largestMagnitudeOf<Real>({model.pointX(s1), model.pointY(s1),
+                                                  model.pointZ(s1), model.pointX(s2),
+                                                  model.pointY(s2), model.pointZ(s2)});
+    // B from the point at trunc(toPosition) (for a half-segment interval
+    // starting at a point that is its own start); it only enters the
+    // choice of rule.
     const int e = truncPosition(toPosition);
-    source.endX = model.pointX(e);
-    source.endY = model.pointY(e);
-    source.endZ = sigma * model.pointZ(e);
+    source.endX = W(model.pointX(e)).v;
+    source.endY = W(model.pointY(e)).v;
+    source.endZ = (W(sigma) * W(model.pointZ(e))).v;
     return source;
 }
 
-double largestCoordinateOf(const BasicObservationPoint<double>& obs) {
-    return largestMagnitudeOf<double>({obs.x, obs.y, obs.z});
+template <typename Real>
+Real largestCoordinateOf(const BasicObservationPoint<Real>& obs) {
+    return largestMagnitudeOf<Real>({obs.x, obs.y, obs.z});
 }
 
-BasicIntervalPlacement<double> placeInterval(const BasicObservationPoint<double>& obs,
-                                             double observationLargest,
-                                             const PreciseSourceInterval& source) {
-    BasicIntervalPlacement<double> at = source.base;
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source) {
+    using W = Wide<Real>;
+    BasicIntervalPlacement<Real> at = source.base;
     at.observationFraction = obs.fraction;
-    const int side = obs.fraction != 0.0 ? 0 : 1;
-    at.ax = obs.x - source.startX[side];
-    at.ay = obs.y - source.startY[side];
-    at.az = obs.z - source.startZ[side];
-    at.bx = obs.x - source.endX;
-    at.by = obs.y - source.endY;
-    at.bz = obs.z - source.endZ;
-    const double sourceLargest = source.largest[side];
+    const int side = obs.fraction != Real(0) ? 0 : 1;
+    at.ax = S(W(obs.x) - widened<Real>(source.startX[side]));
+    at.ay = S(W(obs.y) - widened<Real>(source.startY[side]));
+    at.az = S(W(obs.z) - widened<Real>(source.startZ[side]));
+    at.bx = S(W(obs.x) - widened<Real>(source.endX));
+    at.by = S(W(obs.y) - widened<Real>(source.endY));
+    at.bz = S(W(obs.z) - widened<Real>(source.endZ));
+    const Real sourceLargest = source.largest[side];
     at.scaleExponent =
         exponentAbove(sourceLargest > observationLargest ? sourceLargest : observationLargest);
     return at;
@@ -190,62 +218,9 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            Real fromPosition, Real toPosition, int16_t sourceWire,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign) {
-    if constexpr (std::is_same_v<Real, double>) {
-        return placeInterval(obs, largestCoordinateOf(obs),
-                             preciseSourceInterval(model, fromPosition, toPosition, sourceWire,
-                                                   columnPulse, sourceHalf, imageSign));
-    } else {
-        using W = Wide<Real>;
-        const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
-        const Real sigma = imageSign;
-
-        BasicIntervalPlacement<Real> at;
-        at.wire = sourceWire;
-        at.observationFraction = obs.fraction;
-        at.fromPosition = fromPosition;
-        at.toPosition = toPosition;
-        at.imageSign = sigma;
-
-        // Ground sign and half direction.
-        at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
-        at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
-
-        // The offsets A (to the interval start) and B (to the point at
-        // trunc(toPosition)); source z coordinates are mirrored.
-        const Real ox = obs.x, oy = obs.y, oz = obs.z;
-        if (obs.fraction != Real(0)) {
-            const int s = truncPosition(fromPosition);
-            at.ax = S(W(ox) - W(model.pointX(s)));
-            at.ay = S(W(oy) - W(model.pointY(s)));
-            at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
-            const int e = truncPosition(toPosition);
-            at.bx = S(W(ox) - W(model.pointX(e)));
-            at.by = S(W(oy) - W(model.pointY(e)));
-            at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
-            at.scaleExponent = scaleExponentOf<Real>(
-                {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
-        } else {
-            const int s1 = truncPosition(fromPosition);
-            const int s2 = fracPosition(fromPosition) == Real(0)
-                               ? s1
-                               : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
-            at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
-            at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
-            at.az =
-                S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
-            // B is taken at trunc(toPosition) as for a midpoint observation; for
-            // a half-segment interval starting at a point that is its own start.
-            // It only enters the choice of rule.
-            const int e = truncPosition(toPosition);
-            at.bx = S(W(ox) - W(model.pointX(e)));
-            at.by = S(W(oy) - W(model.pointY(e)));
-            at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
-            at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
-                                                model.pointZ(s1), model.pointX(s2), model.pointY(s2),
-                                                model.pointZ(s2)});
-        }
-        return at;
-    }
+    return placeInterval(obs, largestCoordinateOf(obs),
+                         sourceInterval(model, fromPosition, toPosition, sourceWire, columnPulse,
+                                        sourceHalf, imageSign));
 }
 
 template <typename Real>
@@ -478,6 +453,11 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
 
 #define ZANTRIX_INTEGRAL_STEPS(Real)                                                          \
     template BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>&, Real);  \
+    template BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>&, Real, Real, \
+                                                      int16_t, int16_t, int16_t, Real);        \
+    template Real largestCoordinateOf(const BasicObservationPoint<Real>&);                     \
+    template BasicIntervalPlacement<Real> placeInterval(                                       \
+        const BasicObservationPoint<Real>&, Real, const BasicSourceInterval<Real>&);            \
     template BasicIntervalPlacement<Real> placeInterval(                                       \
         const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
         int16_t, int16_t, Real);                                                               \

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "matrix/kernel.h"
+#include "core/arithmetic.h"
 #include "core/model_state.h"
 
 namespace zantrix {
@@ -106,29 +107,35 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign);
 
-// The same placement in the precise arithmetic in two steps: the source
-// interval's part, the same for every observation point (the start the
-// offset A is taken from, seen from a midpoint observation point, [0], or
-// from a point of the table, [1], with the largest magnitude of the points
-// it is made of; the point B is taken from, mirrored as the pass mirrors
-// it; the wire, signs and positions), and the observation point's, with the
-// largest magnitude of its coordinates (largestCoordinateOf). Double
-// arithmetic rounds every operation, so the parts formed once give the
-// placement's bits.
-struct PreciseSourceInterval {
-    BasicIntervalPlacement<double> base;  // its offsets, fraction and scale unset
-    double startX[2], startY[2], startZ[2];
-    double largest[2];
-    double endX, endY, endZ;
+// The same placement in two steps: the source interval's part, the same
+// for every observation point (the start the offset A is taken from, seen
+// from a midpoint observation point, [0], or from a point of the table,
+// [1], with the largest magnitude of the points it is made of; the point B
+// is taken from; both mirrored as the pass mirrors them; the wire, signs
+// and positions), and the observation point's, with the largest magnitude
+// of its coordinates (largestCoordinateOf). The parts are kept as the
+// expression holds them before its one rounding (extended values in the
+// default arithmetic, doubles in the precise one, where every operation
+// rounds), so the two steps give placeInterval's bits.
+template <typename Real>
+using WideValue = decltype(Wide<Real>(Real(0)).v);
+template <typename Real>
+struct BasicSourceInterval {
+    BasicIntervalPlacement<Real> base;  // its offsets, fraction and scale unset
+    WideValue<Real> startX[2], startY[2], startZ[2];
+    Real largest[2];
+    WideValue<Real> endX, endY, endZ;
 };
-PreciseSourceInterval preciseSourceInterval(const BasicModelState<double>& model,
-                                            double fromPosition, double toPosition,
-                                            int16_t sourceWire, int16_t columnPulse,
-                                            int16_t sourceHalf, double imageSign);
-double largestCoordinateOf(const BasicObservationPoint<double>& obs);
-BasicIntervalPlacement<double> placeInterval(const BasicObservationPoint<double>& obs,
-                                             double observationLargest,
-                                             const PreciseSourceInterval& source);
+template <typename Real>
+BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
+                                         Real toPosition, int16_t sourceWire,
+                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign);
+template <typename Real>
+Real largestCoordinateOf(const BasicObservationPoint<Real>& obs);
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source);
 
 // The choice of rule for a placed interval, by distance: the Gauss-Legendre
 // rule (first gaussTable entry), the doubling factor and the integrated
