@@ -626,14 +626,22 @@ void forEachCopy(const CopyRulePulses& p, int count, int m, int n, Copy&& copy) 
 // integrals (both hand back the bits an evaluation gives).
 // The integrals of one column and pass gathered before they are
 // evaluated: each request's value, the six of each row (by request), and
-// the 2-point intervals with the request each answers.
+// the 2-point intervals by source interval.
 struct ColumnRequests {
     std::vector<BasicPotential<double>> values;
     std::vector<int> rowValues;
     std::vector<int> rows;
-    std::vector<BasicIntegralPlan<double>> twoPoint;
-    std::vector<int> twoPointValue;
-    std::vector<BasicPotential<double>> twoPointResult;
+    // The 2-point intervals over one source interval: its plan (taken from
+    // the first of them; the others differ from it only in the offset A),
+    // and of each its offset, squared offset and request.
+    struct TwoPoint {
+        bool planned = false;
+        BasicIntegralPlan<double> plan;
+        std::vector<double> ax, ay, az, offsetSquared;
+        std::vector<int> value;
+        std::vector<BasicPotential<double>> result;
+    };
+    TwoPoint twoPoint[4];
 };
 
 template <typename Real>
@@ -696,15 +704,31 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     const double sigma = static_cast<double>(3 - 2 * pass);
     const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
     const ColumnSources<double> sources = columnSources(model, n, sp, sigma);
-    auto request = [&](const BasicObservationPoint<double>& at, double largest,
-                       const BasicSourceInterval<double>& source) {
+    // The source intervals by number: the halves from the observation
+    // pulse's centre (0, 1), the charge cells of halves 2 and 1 (2, 3).
+    const BasicSourceInterval<double>* const source[4] = {&sources.halfTwo, &sources.halfOne,
+                                                          &sources.cellTwo, &sources.cellOne};
+    for (ColumnRequests::TwoPoint& group : q.twoPoint) group.planned = false;
+    auto request = [&](const BasicObservationPoint<double>& at, double largest, int which) {
         const int index = static_cast<int>(q.values.size());
-        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, source);
+        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
         const BasicIntervalRule<double> rule = intervalRule(model, placed);
         q.values.emplace_back();
         if (rule.firstEntry == 1) {
-            q.twoPoint.push_back(finishPlan(model, placed, rule));
-            q.twoPointValue.push_back(index);
+            // A 2-point interval of this column differs from the others
+            // over the same source interval only in its offset A: the
+            // plan's length, factor and the rest of its kernel context
+            // follow from the source interval and the rule.
+            ColumnRequests::TwoPoint& group = q.twoPoint[which];
+            if (!group.planned) {
+                group.plan = finishPlan(model, placed, rule);
+                group.planned = true;
+            }
+            group.ax.push_back(placed.ax);
+            group.ay.push_back(placed.ay);
+            group.az.push_back(placed.az);
+            group.offsetSquared.push_back(rule.offsetSquared);
+            group.value.push_back(index);
         } else {
             q.values.back() = worker.integrals.integrate(model, placed, rule);
         }
@@ -717,7 +741,7 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     auto cell = [&](const BasicObservationPoint<double>& at, double largest, int half) {
         const int h = half - 1;
         if (lastObservation[h] == at.position) return lastValue[h];
-        lastValue[h] = request(at, largest, half == 2 ? sources.cellTwo : sources.cellOne);
+        lastValue[h] = request(at, largest, half == 2 ? 2 : 3);
         lastObservation[h] = at.position;
         return lastValue[h];
     };
@@ -732,19 +756,24 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
         const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
         q.rows.clear();
         q.rowValues.clear();
-        q.twoPoint.clear();
-        q.twoPointValue.clear();
+        for (ColumnRequests::TwoPoint& group : q.twoPoint) {
+            group.ax.clear();
+            group.ay.clear();
+            group.az.clear();
+            group.offsetSquared.clear();
+            group.value.clear();
+        }
         for (int m = firstRow; m <= lastRow; ++m) {
             if (!wanted(m)) continue;
             q.rows.push_back(m);
             const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
             int psi2, psi1;
             if (pass == 1 && sourceOnOneWire && n == m) {
-                psi2 = request(obs.centre, obs.centreLargest, sources.halfTwo);
+                psi2 = request(obs.centre, obs.centreLargest, 0);
                 psi1 = psi2;
             } else {
-                psi2 = request(obs.centre, obs.centreLargest, sources.halfTwo);
-                psi1 = request(obs.centre, obs.centreLargest, sources.halfOne);
+                psi2 = request(obs.centre, obs.centreLargest, 0);
+                psi1 = request(obs.centre, obs.centreLargest, 1);
             }
             const int psiMP = cell(obs.nearEnd, obs.nearEndLargest, 2);
             const int psiPP = cell(obs.farEnd, obs.farEndLargest, 2);
@@ -752,12 +781,16 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
             const int psiPM = cell(obs.farEnd, obs.farEndLargest, 1);
             q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
         }
-        const int pending = static_cast<int>(q.twoPoint.size());
-        q.twoPointResult.resize(static_cast<size_t>(pending));
-        integrateTwoPointPlans(model, q.twoPoint.data(), pending, q.twoPointResult.data());
-        for (int i = 0; i < pending; ++i)
-            q.values[static_cast<size_t>(q.twoPointValue[static_cast<size_t>(i)])] =
-                q.twoPointResult[static_cast<size_t>(i)];
+        for (ColumnRequests::TwoPoint& group : q.twoPoint) {
+            const int pending = static_cast<int>(group.value.size());
+            group.result.resize(static_cast<size_t>(pending));
+            integrateTwoPointOffsets(model, group.plan, group.ax.data(), group.ay.data(),
+                                     group.az.data(), group.offsetSquared.data(), pending,
+                                     group.result.data());
+            for (int i = 0; i < pending; ++i)
+                q.values[static_cast<size_t>(group.value[static_cast<size_t>(i)])] =
+                    group.result[static_cast<size_t>(i)];
+        }
 
         for (size_t r = 0; r < q.rows.size(); ++r) {
             const int m = q.rows[r];

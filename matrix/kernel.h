@@ -81,13 +81,18 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
                     bool vector);
 
 // Many intervals of one node pair each (the 2-point rule, static part
-// included): kernelTerms of *contexts[i] with `node` and lengths[i] into
-// cosine[2i..2i+1] and sine[2i..2i+1] for i < count, the same bits. Two
-// intervals a vector, two vectors at a time, so that the evaluations of
-// neighbouring intervals overlap.
-void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
-                        int count, double node, double* cosine, double* sine);
-void kernelTermsOfPairs(const BasicKernelContext<double>* const* contexts, const double* lengths,
-                        int count, double node, double* cosine, double* sine, bool vector);
+// included) that share every part of their context but the offset A and
+// the base distance Q0: kernelTerms of `shared` with ax[i], ay[i], az[i]
+// and baseDistance[i] in place of its own, with `node` and `length`, into
+// cosine[2i..2i+1] and sine[2i..2i+1] for i < count, the same bits. The
+// source points, which follow from the shared part alone, are formed once;
+// two intervals a vector, two vectors at a time.
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine);
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine,
+                          bool vector);
 
 }  // namespace zantrix

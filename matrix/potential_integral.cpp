@@ -277,7 +277,7 @@ BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
     // Kernel context, with the squared radius.
     const Real radius = model.wireRadius(w);
     const Real radius2 = S(W(radius) * W(radius));
-    kc.baseDistance = S(W(radius2) + W(rule.offsetSquared));
+    kc.baseDistance = baseDistanceOf(radius2, rule.offsetSquared);
     plan.radiusSquared = radius2;
     kc.ax = at.ax;
     kc.ay = at.ay;
@@ -422,24 +422,20 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
     secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
-void integrateTwoPointPlans(const BasicModelState<double>& model,
-                            BasicIntegralPlan<double>* plans, int count,
-                            BasicPotential<double>* values) {
+void integrateTwoPointOffsets(const BasicModelState<double>& model,
+                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
+                              const double* az, const double* offsetSquared, int count,
+                              BasicPotential<double>* values) {
     const double node = model.gaussTable(1);
     constexpr int kChunk = 64;
-    const BasicKernelContext<double>* contexts[kChunk];
-    double lengths[kChunk], cosine[2 * kChunk], sine[2 * kChunk];
+    double base[kChunk], cosine[2 * kChunk], sine[2 * kChunk];
     for (int first = 0; first < count; first += kChunk) {
         const int n = count - first < kChunk ? count - first : kChunk;
-        for (int i = 0; i < n; ++i) {
-            contexts[i] = &plans[first + i].kernel;
-            lengths[i] = plans[first + i].length;
-        }
-        kernelTermsOfPairs(contexts, lengths, n, node, cosine, sine);
-        for (int i = 0; i < n; ++i) {
-            values[first + i] =
-                sumOfTerms(model, plans[first + i], false, cosine + 2 * i, sine + 2 * i);
-        }
+        for (int i = 0; i < n; ++i) base[i] = baseDistanceOf(plan.radiusSquared, offsetSquared[first + i]);
+        kernelTermsOfOffsets(plan.kernel, ax + first, ay + first, az + first, base, n, node,
+                             plan.length, cosine, sine);
+        for (int i = 0; i < n; ++i)
+            values[first + i] = sumOfTerms(model, plan, false, cosine + 2 * i, sine + 2 * i);
     }
 }
 

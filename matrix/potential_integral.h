@@ -206,12 +206,23 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
                     BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
                     BasicPotential<double>& secondValue);
 
-// Plans of the precise arithmetic that all take the 2-point rule: the value
-// integratePlan gives each, bit for bit, into values[i] for i < count,
-// evaluated two intervals a vector.
-void integrateTwoPointPlans(const BasicModelState<double>& model,
-                            BasicIntegralPlan<double>* plans, int count,
-                            BasicPotential<double>* values);
+// The base distance Q0 of a plan's kernel context: the squared radius plus
+// the squared offset |A|^2.
+template <typename Real>
+inline Real baseDistanceOf(Real radiusSquared, Real offsetSquared) {
+    using W = Wide<Real>;
+    return S(W(radiusSquared) + W(offsetSquared));
+}
+
+// Intervals of the precise arithmetic that take the 2-point rule and share
+// everything of `plan` (source interval, pass, rule, length) but the offset
+// A: the value integratePlan gives the plan with ax[i], ay[i], az[i] and
+// the squared offset offsetSquared[i] (its base distance from them), bit
+// for bit, into values[i] for i < count.
+void integrateTwoPointOffsets(const BasicModelState<double>& model,
+                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
+                              const double* az, const double* offsetSquared, int count,
+                              BasicPotential<double>* values);
 
 // The integral of the static part along the interval, exactly:
 //

@@ -204,54 +204,65 @@ TEST(Kernel, TwoIntervalsTogetherGiveEachIntervalsOwnBits) {
     }
 }
 
-// Many 2-point intervals a call: the bits of each interval's own scalar
-// evaluation, for every count from 1 to 9 (the four-interval body, and the
-// tails of one, two and three), the intervals' contexts and lengths all
-// different, one in three with angles beyond the fast range.
-TEST(Kernel, ManyIntervalsTogetherGiveEachIntervalsOwnBits) {
-    std::vector<BasicKernelContext<double>> contexts;
-    std::vector<double> lengths;
-    for (int i = 0; i < 9; ++i) {
-        BasicKernelContext<double> kc;
-        kc.ux = 0.6;
-        kc.uy = i % 2 ? 0.0 : 0.28;
-        kc.uz = i % 2 ? 0.8 : 0.96;
-        kc.waveNumber = i % 3 == 2 ? 3.0e6 : 2.0 + i;
-        kc.imageSign = i % 2 ? -1.0 : 1.0;
-        kc.groundSign = i % 4 == 3 ? -1 : 1;
-        kc.halfDirection = i % 3 ? 2.0 : -2.0;
-        kc.ax = 0.1 + 0.3 * i;
-        kc.ay = -0.2;
-        kc.az = 0.35 - 0.05 * i;
-        kc.baseDistance = 1e-6 + (kc.ax * kc.ax + kc.ay * kc.ay + kc.az * kc.az);
-        contexts.push_back(kc);
-        lengths.push_back(0.05 + 0.01 * i);
-    }
+// Many 2-point intervals that share a context but for the offset A and
+// base distance: the bits of each interval's own scalar evaluation, for
+// every count from 1 to 9 (the four-interval body, and the tails of one,
+// two and three), on both paths, in the direct and the image pass of a
+// ground half, with some intervals' angles beyond the fast range (a far
+// offset at a high wave number).
+TEST(Kernel, IntervalsThatDifferInTheirOffsetGiveEachIntervalsOwnBits) {
+    struct Shared {
+        double imageSign;
+        int16_t groundSign;
+        double halfDirection, waveNumber;
+    };
     const double node = 0.2886751345948129;
+    const double length = 0.07;
     std::vector<bool> paths = {false};
     if (__builtin_cpu_supports("avx2")) paths.push_back(true);
-    for (int count = 1; count <= 9; ++count) {
-        std::vector<const BasicKernelContext<double>*> pointers;
-        for (int i = 0; i < count; ++i) pointers.push_back(&contexts[static_cast<size_t>(i)]);
-        for (bool vector : paths) {
-            std::vector<double> got(2 * static_cast<size_t>(count) + 1, -7.0);
-            std::vector<double> gotSine(got.size(), -7.0);
-            kernelTermsOfPairs(pointers.data(), lengths.data(), count, node, got.data(),
-                               gotSine.data(), vector);
-            for (int i = 0; i < count; ++i) {
-                double want[2], wantSine[2];
-                kernelTerms(contexts[static_cast<size_t>(i)], &node, 1,
-                            lengths[static_cast<size_t>(i)], false, want, wantSine, false);
-                for (int j = 0; j < 2; ++j) {
-                    const size_t k = static_cast<size_t>(2 * i + j);
-                    EXPECT_EQ(got[k], want[j]) << count << " intervals, point " << k
-                                                << (vector ? " vector" : "");
-                    EXPECT_EQ(gotSine[k], wantSine[j]) << count << " intervals, point " << k;
+    for (const Shared sh : {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1},
+                            Shared{1.0, 1, -2.0, 3.0e9}}) {
+        BasicKernelContext<double> shared;
+        shared.ux = 0.6;
+        shared.uy = 0.0;
+        shared.uz = 0.8;
+        shared.waveNumber = sh.waveNumber;
+        shared.imageSign = sh.imageSign;
+        shared.groundSign = sh.groundSign;
+        shared.halfDirection = sh.halfDirection;
+        std::vector<double> ax, ay, az, base;
+        for (int i = 0; i < 9; ++i) {
+            ax.push_back(0.1 + 0.3 * i);
+            ay.push_back(-0.2 + (i % 3 == 2 ? 40.0 : 0.0));
+            az.push_back(0.35 - 0.05 * i);
+            base.push_back(1e-6 + (ax[i] * ax[i] + ay[i] * ay[i] + az[i] * az[i]));
+        }
+        for (int count = 1; count <= 9; ++count) {
+            for (bool vector : paths) {
+                SCOPED_TRACE(::testing::Message() << count << " intervals, k " << sh.waveNumber
+                                                  << (vector ? ", vector" : ", scalar"));
+                std::vector<double> got(2 * static_cast<size_t>(count) + 1, -7.0);
+                std::vector<double> gotSine(got.size(), -7.0);
+                kernelTermsOfOffsets(shared, ax.data(), ay.data(), az.data(), base.data(), count,
+                                     node, length, got.data(), gotSine.data(), vector);
+                for (int i = 0; i < count; ++i) {
+                    BasicKernelContext<double> own = shared;
+                    own.ax = ax[static_cast<size_t>(i)];
+                    own.ay = ay[static_cast<size_t>(i)];
+                    own.az = az[static_cast<size_t>(i)];
+                    own.baseDistance = base[static_cast<size_t>(i)];
+                    double want[2], wantSine[2];
+                    kernelTerms(own, &node, 1, length, false, want, wantSine, false);
+                    for (int j = 0; j < 2; ++j) {
+                        const size_t k = static_cast<size_t>(2 * i + j);
+                        EXPECT_EQ(got[k], want[j]) << "point " << k;
+                        EXPECT_EQ(gotSine[k], wantSine[j]) << "point " << k;
+                    }
                 }
+                // Nothing is written past the intervals asked for.
+                EXPECT_EQ(got.back(), -7.0);
+                EXPECT_EQ(gotSine.back(), -7.0);
             }
-            // Nothing is written past the intervals asked for.
-            EXPECT_EQ(got.back(), -7.0) << count << " intervals";
-            EXPECT_EQ(gotSine.back(), -7.0) << count << " intervals";
         }
     }
 }
