@@ -10,6 +10,21 @@
 namespace zantrix {
 namespace {
 
+// A source wire's part of a precise kernel context (direction 0.6, 0, 0.8)
+// with the pass's and half's signs; the offset and base distance unset.
+BasicKernelContext<double> wireContext(double imageSign, int16_t groundSign,
+                                       double halfDirection, double waveNumber) {
+    BasicKernelContext<double> kc;
+    kc.ux = 0.6;
+    kc.uy = 0.0;
+    kc.uz = 0.8;
+    kc.waveNumber = waveNumber;
+    kc.imageSign = imageSign;
+    kc.groundSign = groundSign;
+    kc.halfDirection = halfDirection;
+    return kc;
+}
+
 struct Vec {
     double x, y, z;
 };
@@ -116,14 +131,8 @@ TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
                                            0.2886751345948129, 0.1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BasicKernelContext<double> kc;
-        kc.ux = 0.6;
-        kc.uy = 0.0;
-        kc.uz = 0.8;
-        kc.waveNumber = c.waveNumber;
-        kc.imageSign = c.imageSign;
-        kc.groundSign = c.groundSign;
-        kc.halfDirection = c.halfDirection;
+        BasicKernelContext<double> kc =
+            wireContext(c.imageSign, c.groundSign, c.halfDirection, c.waveNumber);
         kc.ax = 0.15;
         kc.ay = -0.2;
         kc.az = 0.35;
@@ -222,14 +231,8 @@ TEST(Kernel, IntervalsThatDifferInTheirOffsetGiveEachIntervalsOwnBits) {
     if (__builtin_cpu_supports("avx2")) paths.push_back(true);
     for (const Shared sh : {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1},
                             Shared{1.0, 1, -2.0, 3.0e9}}) {
-        BasicKernelContext<double> shared;
-        shared.ux = 0.6;
-        shared.uy = 0.0;
-        shared.uz = 0.8;
-        shared.waveNumber = sh.waveNumber;
-        shared.imageSign = sh.imageSign;
-        shared.groundSign = sh.groundSign;
-        shared.halfDirection = sh.halfDirection;
+        const BasicKernelContext<double> shared =
+            wireContext(sh.imageSign, sh.groundSign, sh.halfDirection, sh.waveNumber);
         std::vector<double> ax, ay, az, base;
         for (int i = 0; i < 9; ++i) {
             ax.push_back(0.1 + 0.3 * i);
