@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -631,17 +632,32 @@ struct ColumnRequests {
     std::vector<BasicPotential<double>> values;
     std::vector<int> rowValues;
     std::vector<int> rows;
-    // The 2-point intervals over one source interval: its plan (taken from
-    // the first of them; the others differ from it only in the offset A),
-    // and of each its offset, squared offset and request.
-    struct TwoPoint {
+    // The intervals over one source interval gathered from a few rows (at
+    // most two a row): each placement's offsets, coordinate scale,
+    // observation point (with its largest coordinate) and request, and
+    // whether it takes the 2-point rule, with its |A|^2; then the 2-point
+    // ones, which share their plan (taken from the first of them; the
+    // others differ from it only in the offset A), by offset, squared
+    // offset and request.
+    static constexpr int kRows = 16;
+    static constexpr int kRoom = 2 * kRows;
+    struct SourceRequests {
+        int count = 0;
+        double ax[kRoom], ay[kRoom], az[kRoom], bx[kRoom], by[kRoom], bz[kRoom];
+        int16_t scale[kRoom];
+        const BasicObservationPoint<double>* at[kRoom];
+        double largest[kRoom];
+        int request[kRoom];
+        bool twoPoint[kRoom];
+        double offsetSquared[kRoom];
         bool planned = false;
         BasicIntegralPlan<double> plan;
-        std::vector<double> ax, ay, az, offsetSquared;
-        std::vector<int> value;
-        std::vector<BasicPotential<double>> result;
+        int pending = 0;
+        double ax2[kRoom], ay2[kRoom], az2[kRoom], offsetSquared2[kRoom];
+        int request2[kRoom];
+        BasicPotential<double> result[kRoom];
     };
-    TwoPoint twoPoint[4];
+    SourceRequests bySource[4];
 };
 
 template <typename Real>
@@ -708,30 +724,23 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     // pulse's centre (0, 1), the charge cells of halves 2 and 1 (2, 3).
     const BasicSourceInterval<double>* const source[4] = {&sources.halfTwo, &sources.halfOne,
                                                           &sources.cellTwo, &sources.cellOne};
-    for (ColumnRequests::TwoPoint& group : q.twoPoint) group.planned = false;
+    for (ColumnRequests::SourceRequests& group : q.bySource) group.planned = false;
     auto request = [&](const BasicObservationPoint<double>& at, double largest, int which) {
         const int index = static_cast<int>(q.values.size());
-        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
-        const BasicIntervalRule<double> rule = intervalRule(model, placed);
         q.values.emplace_back();
-        if (rule.firstEntry == 1) {
-            // A 2-point interval of this column differs from the others
-            // over the same source interval only in its offset A: the
-            // plan's length, factor and the rest of its kernel context
-            // follow from the source interval and the rule.
-            ColumnRequests::TwoPoint& group = q.twoPoint[which];
-            if (!group.planned) {
-                group.plan = finishPlan(model, placed, rule);
-                group.planned = true;
-            }
-            group.ax.push_back(placed.ax);
-            group.ay.push_back(placed.ay);
-            group.az.push_back(placed.az);
-            group.offsetSquared.push_back(rule.offsetSquared);
-            group.value.push_back(index);
-        } else {
-            q.values.back() = worker.integrals.integrate(model, placed, rule);
-        }
+        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
+        ColumnRequests::SourceRequests& group = q.bySource[which];
+        const int i = group.count++;
+        group.ax[i] = placed.ax;
+        group.ay[i] = placed.ay;
+        group.az[i] = placed.az;
+        group.bx[i] = placed.bx;
+        group.by[i] = placed.by;
+        group.bz[i] = placed.bz;
+        group.scale[i] = placed.scaleExponent;
+        group.at[i] = &at;
+        group.largest[i] = largest;
+        group.request[i] = index;
         return index;
     };
     // The charge cells of each half: the last one requested, by the
@@ -749,20 +758,14 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     // A few rows at a time, so that what they gather stays in the cache:
     // every row's integrals requested (the charge cells of the row before
     // reused), the 2-point ones evaluated together, then the entries formed.
-    constexpr int kRowsAtATime = 8;
+    constexpr int kRowsAtATime = ColumnRequests::kRows;
     const int count = model.pulseCount;
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
     for (int firstRow = 1; firstRow <= count; firstRow += kRowsAtATime) {
         const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
         q.rows.clear();
         q.rowValues.clear();
-        for (ColumnRequests::TwoPoint& group : q.twoPoint) {
-            group.ax.clear();
-            group.ay.clear();
-            group.az.clear();
-            group.offsetSquared.clear();
-            group.value.clear();
-        }
+        for (ColumnRequests::SourceRequests& group : q.bySource) group.count = group.pending = 0;
         for (int m = firstRow; m <= lastRow; ++m) {
             if (!wanted(m)) continue;
             q.rows.push_back(m);
@@ -781,15 +784,45 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
             const int psiPM = cell(obs.farEnd, obs.farEndLargest, 1);
             q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
         }
-        for (ColumnRequests::TwoPoint& group : q.twoPoint) {
-            const int pending = static_cast<int>(group.value.size());
-            group.result.resize(static_cast<size_t>(pending));
-            integrateTwoPointOffsets(model, group.plan, group.ax.data(), group.ay.data(),
-                                     group.az.data(), group.offsetSquared.data(), pending,
-                                     group.result.data());
-            for (int i = 0; i < pending; ++i)
-                q.values[static_cast<size_t>(group.value[static_cast<size_t>(i)])] =
-                    group.result[static_cast<size_t>(i)];
+        for (int which = 0; which < 4; ++which) {
+            ColumnRequests::SourceRequests& group = q.bySource[which];
+            twoPointRules(model, *source[which], group.ax, group.ay, group.az, group.bx,
+                          group.by, group.bz, group.scale, group.count, group.twoPoint,
+                          group.offsetSquared);
+            for (int i = 0; i < group.count; ++i) {
+                const int k = group.pending;
+                if (group.twoPoint[i] && group.planned) {
+                    group.ax2[k] = group.ax[i];
+                    group.ay2[k] = group.ay[i];
+                    group.az2[k] = group.az[i];
+                    group.offsetSquared2[k] = group.offsetSquared[i];
+                    group.request2[k] = group.request[i];
+                    ++group.pending;
+                    continue;
+                }
+                // Placed again whole: the first 2-point interval, which
+                // gives the group its plan, and every other one.
+                const BasicIntervalPlacement<double> at =
+                    placeInterval(*group.at[i], group.largest[i], *source[which]);
+                const BasicIntervalRule<double> rule = intervalRule(model, at);
+                if (rule.firstEntry == 1) {
+                    group.plan = finishPlan(model, at, rule);
+                    group.planned = true;
+                    group.ax2[k] = at.ax;
+                    group.ay2[k] = at.ay;
+                    group.az2[k] = at.az;
+                    group.offsetSquared2[k] = rule.offsetSquared;
+                    group.request2[k] = group.request[i];
+                    ++group.pending;
+                } else {
+                    q.values[static_cast<size_t>(group.request[i])] =
+                        worker.integrals.integrate(model, at, rule);
+                }
+            }
+            integrateTwoPointOffsets(model, group.plan, group.ax2, group.ay2, group.az2,
+                                     group.offsetSquared2, group.pending, group.result);
+            for (int i = 0; i < group.pending; ++i)
+                q.values[static_cast<size_t>(group.request2[i])] = group.result[i];
         }
 
         for (size_t r = 0; r < q.rows.size(); ++r) {

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/arithmetic.h"
+#include "core/batch_sincos.h"
 #include <limits>
 
 namespace zantrix {
@@ -80,19 +81,25 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
     return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
 }
 
+namespace {
+
+// 2^e, from its exponent field where it is normal: the same bits as ldexp,
+// without its call.
+double powerOfTwo(int e) {
+    if (e < -1022 || e > 1023) return std::ldexp(1.0, e);
+    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+    double power;
+    std::memcpy(&power, &bits, sizeof power);
+    return power;
+}
+
+}  // namespace
+
 bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
     const double bound = radius * 0.001 + segment;
     if (distanceSum <= bound) return true;
-    // 2^e from its exponent field where it is normal, and the scaling by
-    // 2^-49 as a product: the same bits as ldexp, without its call.
-    double power;
-    if (scaleExponent >= -1022 && scaleExponent <= 1023) {
-        const uint64_t bits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
-        std::memcpy(&power, &bits, sizeof power);
-    } else {
-        power = std::ldexp(1.0, scaleExponent);
-    }
-    const double band = (power + segment) * 0x1p-49;
+    // The scaling by 2^-49 as a product: the same bits as ldexp.
+    const double band = (powerOfTwo(scaleExponent) + segment) * 0x1p-49;
     return distanceSum <= bound + band;
 }
 
@@ -256,6 +263,90 @@ BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
         if (rho > Real(5)) rule.firstEntry = 1;
     }
     return rule;
+}
+
+namespace {
+
+// The operations of twoPointRules on four placements, i to i + 3.
+__attribute__((target("avx2"))) void twoPointRulesAvx2(
+    const double* ax, const double* ay, const double* az, const double* bx, const double* by,
+    const double* bz, const double* power, int count, double segment, double bound,
+    double span, bool* twoPoint, double* offsetSquared) {
+    using namespace batch_sincos;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const V xa = _mm256_loadu_pd(ax + i), ya = _mm256_loadu_pd(ay + i);
+        const V za = _mm256_loadu_pd(az + i), xb = _mm256_loadu_pd(bx + i);
+        const V yb = _mm256_loadu_pd(by + i), zb = _mm256_loadu_pd(bz + i);
+        const V a2 = add(add(mul(xa, xa), mul(ya, ya)), mul(za, za));
+        const V b2 = add(add(mul(xb, xb), mul(yb, yb)), mul(zb, zb));
+        const V distanceA = _mm256_sqrt_pd(a2);
+        const V distanceSum = add(distanceA, _mm256_sqrt_pd(b2));
+        const V limit =
+            add(set(bound), mul(add(_mm256_loadu_pd(power + i), set(segment)), set(0x1p-49)));
+        const V near = _mm256_or_pd(_mm256_cmp_pd(distanceSum, set(bound), _CMP_LE_OQ),
+                                    _mm256_cmp_pd(distanceSum, limit, _CMP_LE_OQ));
+        const V far = _mm256_cmp_pd(_mm256_div_pd(distanceA, set(span)), set(5.0), _CMP_GT_OQ);
+        const int lanes = _mm256_movemask_pd(_mm256_andnot_pd(near, far));
+        _mm256_storeu_pd(offsetSquared + i, a2);
+        for (int lane = 0; lane < 4; ++lane) twoPoint[i + lane] = (lanes >> lane) & 1;
+    }
+    for (; i < count; ++i) {
+        const double a2 = (ax[i] * ax[i] + ay[i] * ay[i]) + az[i] * az[i];
+        const double b2 = (bx[i] * bx[i] + by[i] * by[i]) + bz[i] * bz[i];
+        const double distanceA = std::sqrt(a2);
+        const double distanceSum = distanceA + std::sqrt(b2);
+        const bool near = distanceSum <= bound ||
+                          distanceSum <= bound + (power[i] + segment) * 0x1p-49;
+        twoPoint[i] = !near && distanceA / span > 5.0;
+        offsetSquared[i] = a2;
+    }
+}
+
+}  // namespace
+
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared, bool vector) {
+    // What intervalRule and isNearCell read besides the offsets: the source
+    // wire's segment and radius, the interval's length.
+    const BasicIntervalPlacement<double>& base = source.base;
+    const double segment = model.segmentLength(base.wire);
+    const double radius = model.wireRadius(base.wire);
+    const double length = (base.toPosition - base.fromPosition) * segment;
+    const double bound = radius * 0.001 + segment;
+    const double span = std::fabs(length);
+    constexpr int kChunk = 64;
+    double power[kChunk];
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = count - first < kChunk ? count - first : kChunk;
+        for (int i = 0; i < n; ++i) power[i] = powerOfTwo(scaleExponent[first + i]);
+        if (vector) {
+            twoPointRulesAvx2(ax + first, ay + first, az + first, bx + first, by + first,
+                              bz + first, power, n, segment, bound, span, twoPoint + first,
+                              offsetSquared + first);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            BasicIntervalPlacement<double> at = base;
+            const int k = first + i;
+            at.ax = ax[k], at.ay = ay[k], at.az = az[k];
+            at.bx = bx[k], at.by = by[k], at.bz = bz[k];
+            at.scaleExponent = scaleExponent[k];
+            const BasicIntervalRule<double> rule = intervalRule(model, at);
+            twoPoint[k] = rule.firstEntry == 1;
+            offsetSquared[k] = rule.offsetSquared;
+        }
+    }
+}
+
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared) {
+    twoPointRules(model, source, ax, ay, az, bx, by, bz, scaleExponent, count, twoPoint,
+                  offsetSquared, batch_sincos::hasAvx2());
 }
 
 template <typename Real>

@@ -153,6 +153,22 @@ template <typename Real>
 BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
                                      const BasicIntervalPlacement<Real>& at);
 
+// intervalRule's choice of the 2-point rule for placements over one source
+// interval, four at a time where the processor has AVX2 (the same
+// operations on each lane, so the same decisions): twoPoint[i] is true
+// when the placement with offsets A = (ax, ay, az)[i], B = (bx, by, bz)[i]
+// and coordinate scale scaleExponent[i] takes the 2-point rule (it is not
+// near, and lies more than 5 lengths away), and offsetSquared[i] is its
+// |A|^2 as intervalRule forms it.
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared);
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared, bool vector);
+
 // The rest of the plan: the integrated length, the rule chosen by distance
 // and the kernel context (the second form with the rule already chosen by
 // intervalRule for this placement: the same plan).
