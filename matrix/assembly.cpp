@@ -870,9 +870,11 @@ void forEachColumn(const BasicModelState<Real>& model, int threads, EntryWorker<
         EntryWorker<Real> worker(model);
         columns(worker);
     };
-    // A thread is worth starting for every 16,384 entries (a few
-    // milliseconds of evaluation): a small matrix stays on one.
-    const long worthwhile = 1 + static_cast<long>(count) * count / 16384;
+    // A thread is worth starting for every 2,048 entries (about a
+    // millisecond of evaluation over ground, against some tens of
+    // microseconds to start a thread and its worker): a small matrix stays
+    // on one, the 72 pulses of bench/ground72 take three.
+    const long worthwhile = 1 + static_cast<long>(count) * count / 2048;
     long extra = std::min<long>({long{threads} - 1, (count - 1) / kBlock, worthwhile - 1});
     std::vector<std::thread> pool;
     if (extra < 0) extra = 0;
