@@ -536,10 +536,12 @@ template BasicFarField<double> farFieldWritten(const BasicModelState<double>&, d
 
 void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
                       int count, BasicFarField<double>* fields) {
-    // A thread is worth starting for about 2^20 element evaluations
-    // (some tens of milliseconds).
+    // A thread is worth starting for about 2^13 pulse and direction pairs
+    // (some tenths of a millisecond of the gathered plan's evaluation,
+    // four directions a vector; against some tens of microseconds to start
+    // a thread); over a real ground, evaluated as written, for 2^20.
     const long work = static_cast<long>(count) * (model.pulseCount + 1);
-    const long worthwhile = 1 + work / (1L << 20);
+    const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 13);
     const int threads = static_cast<int>(
         std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
     // Over a real ground the image is weighted in every direction by that
@@ -557,12 +559,21 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
         plan->fields(theta, phi, count, fields, scratch);
         return;
     }
+    // Blocks of directions handed out to the threads; each block evaluated
+    // as one thread evaluates it (fields, the same bits as field).
+    constexpr int kBlock = 16;
     std::atomic<int> next{0};
     auto run = [&] {
         PreciseFarFieldPlan::Scratch scratch;
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            fields[i] = realGround ? farFieldWritten(model, theta[i], phi[i])
-                                   : plan->field(theta[i], phi[i], scratch);
+        for (int first = next.fetch_add(kBlock); first < count; first = next.fetch_add(kBlock)) {
+            const int last = std::min(count, first + kBlock);
+            if (realGround) {
+                for (int i = first; i < last; ++i)
+                    fields[i] = farFieldWritten(model, theta[i], phi[i]);
+            } else {
+                plan->fields(theta + first, phi + first, last - first, fields + first, scratch);
+            }
+        }
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads - 1));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -28,6 +29,22 @@ struct SourcePulse {
     Real g1, g2;
     Real q1 = Real(1), q2 = Real(1);
 };
+
+// Source pulse n: its halves' wires and signs, and for a ground pulse the
+// vertical factors of the image half it already holds.
+template <typename Real>
+SourcePulse<Real> sourcePulseOf(const BasicModelState<Real>& model, int n) {
+    SourcePulse<Real> sp;
+    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
+    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
+    sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
+    sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
+    if (isGroundPulse(model, n)) {
+        sp.q1 = sp.g1;
+        sp.q2 = sp.g2;
+    }
+    return sp;
+}
 
 // The two terms of one pass, each stored; they are added only when the
 // entry is updated.
@@ -73,6 +90,12 @@ private:
 // (about five rows) have found their integral. The bits are the same either
 // way. (A structure within the written capacities keeps it: there it pays,
 // 5 % fewer instructions on bench/ground72.)
+//
+// In the precise arithmetic an interval that takes the 2-point rule (more
+// than 5 lengths away: nearly every interval of a structure of some size)
+// is evaluated without the memo: its two kernel points cost less than a
+// probe of the memo does, and two such intervals are evaluated together in
+// one vector. The memo keeps the 4- and 8-point intervals.
 template <typename Real>
 struct IntegralSource {
     explicit IntegralSource(const BasicModelState<Real>& model)
@@ -82,33 +105,32 @@ struct IntegralSource {
     BasicPotential<Real> integrate(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at) {
         if constexpr (std::is_same_v<Real, double>) {
-            if (!useMemo) {
-                BasicIntegralPlan<Real> plan = finishPlan(model, at);
-                return integratePlan(model, plan);
-            }
-            if (memo.lookups() == windowEnd) {
-                useMemo = 4 * (memo.hits() - windowHits) >= window;
-                windowEnd += window;
-                windowHits = memo.hits();
-            }
+            return integrate(model, at, intervalRule(model, at));
+        } else {
+            return memo.integrate(model, at);
         }
-        return memo.integrate(model, at);
     }
     // Two integrals, in this order: the same values as two calls of
-    // integrate, the two evaluated together when the memo is not used.
+    // integrate, the two evaluated together where both are evaluated
+    // without the memo by the 2-point rule.
     void integrateTwo(const BasicModelState<Real>& model, const BasicIntervalPlacement<Real>& first,
                       const BasicIntervalPlacement<Real>& second, BasicPotential<Real>& firstValue,
                       BasicPotential<Real>& secondValue) {
         if constexpr (std::is_same_v<Real, double>) {
-            if (!useMemo) {
-                BasicIntegralPlan<Real> firstPlan = finishPlan(model, first);
-                BasicIntegralPlan<Real> secondPlan = finishPlan(model, second);
+            const BasicIntervalRule<Real> firstRule = intervalRule(model, first);
+            const BasicIntervalRule<Real> secondRule = intervalRule(model, second);
+            if (firstRule.firstEntry == 1 && secondRule.firstEntry == 1) {
+                BasicIntegralPlan<Real> firstPlan = finishPlan(model, first, firstRule);
+                BasicIntegralPlan<Real> secondPlan = finishPlan(model, second, secondRule);
                 integratePlans(model, firstPlan, secondPlan, firstValue, secondValue);
                 return;
             }
+            firstValue = integrate(model, first, firstRule);
+            secondValue = integrate(model, second, secondRule);
+        } else {
+            firstValue = integrate(model, first);
+            secondValue = integrate(model, second);
         }
-        firstValue = integrate(model, first);
-        secondValue = integrate(model, second);
     }
     static constexpr int kTrialPulses = 300;
     BasicIntegralMemo<Real> memo;
@@ -116,6 +138,22 @@ struct IntegralSource {
     long windowEnd;  // -1: the memo is kept
     long windowHits = 0;
     bool useMemo = true;
+
+    // The precise arithmetic's integral of a placement with its rule chosen.
+    BasicPotential<Real> integrate(const BasicModelState<Real>& model,
+                                   const BasicIntervalPlacement<Real>& at,
+                                   const BasicIntervalRule<Real>& rule) {
+        if (!useMemo || rule.firstEntry == 1) {
+            BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);
+            return integratePlan(model, plan);
+        }
+        if (memo.lookups() == windowEnd) {
+            useMemo = 4 * (memo.hits() - windowHits) >= window;
+            windowEnd += window;
+            windowHits = memo.hits();
+        }
+        return memo.integrate(model, at, rule);
+    }
 };
 
 // Clearing rows and columns 1..count of the matrix; the precise matrix is
@@ -138,6 +176,8 @@ void clearMatrix(BasicImpedanceMatrix<Real>& z, int count) {
 template <typename Real>
 struct RowObservation {
     BasicObservationPoint<Real> centre, nearEnd, farEnd;
+    // The largest magnitude of each point's coordinates (placeInterval).
+    Real centreLargest = Real(0), nearEndLargest = Real(0), farEndLargest = Real(0);
 };
 
 template <typename Real>
@@ -148,69 +188,48 @@ RowObservation<Real> rowObservation(const BasicModelState<Real>& model, int m) {
     obs.centre = observationPoint(model, cM);
     obs.nearEnd = observationPoint(model, S(W(cM) - W(ZK(0.5))));
     obs.farEnd = observationPoint(model, S(W(cM) + W(ZK(0.5))));
+    obs.centreLargest = largestCoordinateOf(obs.centre);
+    obs.nearEndLargest = largestCoordinateOf(obs.nearEnd);
+    obs.farEndLargest = largestCoordinateOf(obs.farEnd);
     return obs;
 }
 
-// Contribution of one pass to entry (m, n): the vector-potential term and
-// the scalar-potential term, before the image sign is applied.
+// The four source intervals the entries of column n take their integrals
+// over in one pass: the halves seen from an observation pulse's centre, the
+// charge cells seen from its ends; the same for every row.
 template <typename Real>
-EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int n,
-                                 const RowObservation<Real>& obs,
-                                 const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
-                                 int pass, Real sigma, IntegralTally* tally,
-                                 CellIntegrals<Real>& cells, IntegralSource<Real>& integrals,
-                                 const BasicPoint3<Real>* across = nullptr) {
+struct ColumnSources {
+    BasicSourceInterval<Real> halfTwo, halfOne, cellTwo, cellOne;
+};
+
+template <typename Real>
+ColumnSources<Real> columnSources(const BasicModelState<Real>& model, int n,
+                                  const SourcePulse<Real>& sp, Real sigma) {
     using W = Wide<Real>;
-    using Potential = BasicPotential<Real>;
     const Real cN = static_cast<Real>(pulseCentrePoint(model, n));
     const Real cNPlusHalf = S(W(cN) + W(ZK(0.5)));
     const Real cNMinusHalf = S(W(cN) - W(ZK(0.5)));
     const Real cNPlus = S(W(cN) + W(ZK(1.0)));
     const Real cNMinus = S(W(cN) - W(ZK(1.0)));
     const int16_t column = static_cast<int16_t>(n);
-    auto integral = [&](const BasicObservationPoint<Real>& at, Real from, Real to, int16_t wire,
-                        int16_t half) {
-        if (tally) ++tally->at(pass, m, n);
-        return integrals.integrate(model,
-                                   placeInterval(model, at, from, to, wire, column, half, sigma));
-    };
-    // A charge-cell integral over half h of pulse n seen from `at`; the
-    // interval, wire, column and pass are those of this entry.
-    auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real from, Real to,
-                            int16_t wire, int16_t half) {
-        CellIntegral<Real>& last = cells.at(pass, n, half);
-        if (last.observation == at.position) {
-            if (tally) ++tally->at(pass, m, n);
-            return last.value;
-        }
-        const Potential value = integral(at, from, to, wire, half);
-        last.observation = at.position;
-        last.value = value;
-        return value;
-    };
+    return {sourceInterval(model, cN, cNPlusHalf, sp.b2, column, int16_t{2}, sigma),
+            sourceInterval(model, cNMinusHalf, cN, sp.b1, column, int16_t{1}, sigma),
+            sourceInterval(model, cN, cNPlus, sp.b2, column, int16_t{2}, sigma),
+            sourceInterval(model, cNMinus, cN, sp.b1, column, int16_t{1}, sigma)};
+}
 
-    // The six potential integrals, in order; a pulse wholly on one wire seen
-    // from its own centre has equal halves.
-    const bool selfShortcut =
-        pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
-    Potential psi2, psi1;
-    if (selfShortcut) {
-        psi2 = integral(obs.centre, cN, cNPlusHalf, sp.b2, 2);
-        psi1 = psi2;
-    } else {
-        if (tally) tally->at(pass, m, n) += 2;
-        integrals.integrateTwo(
-            model, placeInterval(model, obs.centre, cN, cNPlusHalf, sp.b2, column, 2, sigma),
-            placeInterval(model, obs.centre, cNMinusHalf, cN, sp.b1, column, 1, sigma), psi2,
-            psi1);
-    }
-    // The cells from the near end (cM - 0.5) are looked up before those from
-    // the far end (cM + 0.5) are stored.
-    const Potential psiMP = cellIntegral(obs.nearEnd, cN, cNPlus, sp.b2, 2);
-    const Potential psiPP = cellIntegral(obs.farEnd, cN, cNPlus, sp.b2, 2);
-    const Potential psiMM = cellIntegral(obs.nearEnd, cNMinus, cN, sp.b1, 1);
-    const Potential psiPM = cellIntegral(obs.farEnd, cNMinus, cN, sp.b1, 1);
-
+// The two terms of one pass of an entry from its six potential integrals:
+// psi2 and psi1 over the source's halves from the observation pulse's
+// centre, the charge cells' integrals psiMP, psiPP (half 2) and psiMM, psiPM
+// (half 1) from its near (M) and far (P) ends.
+template <typename Real>
+EntryPart<Real> entryPartOf(const BasicModelState<Real>& model, const BasicTestingVector<Real>& tv,
+                            const SourcePulse<Real>& sp, Real sigma,
+                            const BasicPotential<Real>& psi2, const BasicPotential<Real>& psi1,
+                            const BasicPotential<Real>& psiMP, const BasicPotential<Real>& psiPP,
+                            const BasicPotential<Real>& psiMM, const BasicPotential<Real>& psiPM,
+                            const BasicPoint3<Real>* across) {
+    using W = Wide<Real>;
     // Vector potential of the two halves, real parts then imaginary parts.
     const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
     const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
@@ -252,6 +271,61 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
         part.acrossIm = acrossTerm(psi2.im, psi1.im);
     }
     return part;
+}
+
+// Contribution of one pass to entry (m, n): the vector-potential term and
+// the scalar-potential term, before the image sign is applied.
+template <typename Real>
+EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int n,
+                                 const RowObservation<Real>& obs,
+                                 const BasicTestingVector<Real>& tv, const SourcePulse<Real>& sp,
+                                 const ColumnSources<Real>& sources, int pass, Real sigma,
+                                 IntegralTally* tally, CellIntegrals<Real>& cells,
+                                 IntegralSource<Real>& integrals,
+                                 const BasicPoint3<Real>* across = nullptr) {
+    using Potential = BasicPotential<Real>;
+    auto integral = [&](const BasicObservationPoint<Real>& at, Real largest,
+                        const BasicSourceInterval<Real>& source) {
+        if (tally) ++tally->at(pass, m, n);
+        return integrals.integrate(model, placeInterval(at, largest, source));
+    };
+    // A charge-cell integral over half h of pulse n seen from `at`; the
+    // interval, wire, column and pass are those of this entry.
+    auto cellIntegral = [&](const BasicObservationPoint<Real>& at, Real largest, int16_t half) {
+        CellIntegral<Real>& last = cells.at(pass, n, half);
+        if (last.observation == at.position) {
+            if (tally) ++tally->at(pass, m, n);
+            return last.value;
+        }
+        const Potential value =
+            integral(at, largest, half == 2 ? sources.cellTwo : sources.cellOne);
+        last.observation = at.position;
+        last.value = value;
+        return value;
+    };
+
+    // The six potential integrals, in order; a pulse wholly on one wire seen
+    // from its own centre has equal halves.
+    const bool selfShortcut =
+        pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
+    Potential psi2, psi1;
+    if (selfShortcut) {
+        psi2 = integral(obs.centre, obs.centreLargest, sources.halfTwo);
+        psi1 = psi2;
+    } else {
+        if (tally) tally->at(pass, m, n) += 2;
+        integrals.integrateTwo(model, placeInterval(obs.centre, obs.centreLargest, sources.halfTwo),
+                               placeInterval(obs.centre, obs.centreLargest, sources.halfOne), psi2,
+                               psi1);
+    }
+    // The cells from the near end (cM - 0.5) are looked up before those from
+    // the far end (cM + 0.5) are stored.
+    const Potential psiMP = cellIntegral(obs.nearEnd, obs.nearEndLargest, 2);
+    const Potential psiPP = cellIntegral(obs.farEnd, obs.farEndLargest, 2);
+    const Potential psiMM = cellIntegral(obs.nearEnd, obs.nearEndLargest, 1);
+    const Potential psiPM = cellIntegral(obs.farEnd, obs.farEndLargest, 1);
+
+    return entryPartOf(model, tv, sp, sigma, psi2, psi1, psiMP, psiPP, psiMM, psiPM, across);
 }
 
 // The weights of the image of source pulse n seen from observation pulse m
@@ -415,6 +489,17 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     IntegralSource<Real> integrals(model);
     const std::complex<double> permittivity =
         model.environment == 3 ? groundPermittivity(model) : std::complex<double>(1.0);
+    // The source intervals of every column and pass, formed once.
+    std::vector<ColumnSources<Real>> sources[2];
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2 && model.environment == 1) break;
+        std::vector<ColumnSources<Real>>& of = sources[pass - 1];
+        of.reserve(static_cast<size_t>(count) + 1);
+        of.emplace_back();
+        for (int n = 1; n <= count; ++n)
+            of.push_back(columnSources(model, n, sourcePulseOf(model, n),
+                                       static_cast<Real>(3 - 2 * pass)));
+    }
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
         const BasicTestingVector<Real> tv = testingVector(model, m);
@@ -438,18 +523,22 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
                     sp.q1 = sp.g1;
                     sp.q2 = sp.g2;
                 }
+                const ColumnSources<Real>& columnParts =
+                    sources[pass - 1][static_cast<size_t>(n)];
                 if (pass == 2 && model.environment == 3) {
                     const ImageWeights<Real> w = imageWeights(model, m, n, tv, permittivity);
-                    const EntryPart<Real> part = passContribution(
-                        model, m, n, obs, tv, sp, pass, sigma, tally, cells, integrals, &w.across);
+                    const EntryPart<Real> part =
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
+                                         tally, cells, integrals, &w.across);
                     addWeightedImage(z, m, n, part, w);
                     continue;
                 }
                 // An entry with a non-zero real part was filled by a copy
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == Real(0)) {
-                    const EntryPart<Real> part = passContribution(model, m, n, obs, tv, sp, pass,
-                                                                  sigma, tally, cells, integrals);
+                    const EntryPart<Real> part =
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
+                                         tally, cells, integrals);
                     z.re(m, n) =
                         S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
                     z.im(m, n) =
@@ -536,12 +625,48 @@ void forEachCopy(const CopyRulePulses& p, int count, int m, int n, Copy&& copy) 
 
 // What one thread needs to evaluate entries: its own memo and charge-cell
 // integrals (both hand back the bits an evaluation gives).
+// The integrals of one column and pass gathered before they are
+// evaluated: each request's value, the six of each row (by request), and
+// the 2-point intervals by source interval.
+struct ColumnRequests {
+    std::vector<BasicPotential<double>> values;
+    std::vector<int> rowValues;
+    std::vector<int> rows;
+    // The intervals over one source interval gathered from a few rows (at
+    // most two a row): each placement's offsets, coordinate scale,
+    // observation point (with its largest coordinate) and request, and
+    // whether it takes the 2-point rule, with its |A|^2; then the 2-point
+    // ones, which share their plan (taken from the first of them; the
+    // others differ from it only in the offset A), by offset, squared
+    // offset and request.
+    static constexpr int kRows = 16;
+    static constexpr int kRoom = 2 * kRows;
+    struct SourceRequests {
+        int count = 0;
+        double ax[kRoom], ay[kRoom], az[kRoom], bx[kRoom], by[kRoom], bz[kRoom];
+        int16_t scale[kRoom];
+        const BasicObservationPoint<double>* at[kRoom];
+        double largest[kRoom];
+        int request[kRoom];
+        bool twoPoint[kRoom];
+        double offsetSquared[kRoom];
+        bool planned = false;
+        BasicIntegralPlan<double> plan;
+        int pending = 0;
+        double ax2[kRoom], ay2[kRoom], az2[kRoom], offsetSquared2[kRoom];
+        int request2[kRoom];
+        BasicPotential<double> result[kRoom];
+    };
+    SourceRequests bySource[4];
+};
+
 template <typename Real>
 struct EntryWorker {
     explicit EntryWorker(const BasicModelState<Real>& model)
         : cells(model.pulseCount), integrals(model) {}
     CellIntegrals<Real> cells;
     IntegralSource<Real> integrals;
+    ColumnRequests requests;  // the precise arithmetic's columns
 };
 
 // The rows' fixed parts, once for the whole matrix.
@@ -557,33 +682,171 @@ template <typename Real>
 void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, int n, int pass,
              EntryWorker<Real>& worker) {
     using W = Wide<Real>;
-    SourcePulse<Real> sp;
-    sp.b1 = static_cast<int16_t>(std::abs(model.pulseWire(n, 1)));
-    sp.b2 = static_cast<int16_t>(std::abs(model.pulseWire(n, 2)));
-    sp.g1 = signOf(static_cast<Real>(model.pulseWire(n, 1)));
-    sp.g2 = signOf(static_cast<Real>(model.pulseWire(n, 2)));
-    if (isGroundPulse(model, n)) {
-        sp.q1 = sp.g1;
-        sp.q2 = sp.g2;
-    }
+    const SourcePulse<Real> sp = sourcePulseOf(model, n);
     const Real sigma = static_cast<Real>(3 - 2 * pass);
+    const ColumnSources<Real> sources = columnSources(model, n, sp, sigma);
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     if (pass == 2 && model.environment == 3) {
         const ImageWeights<Real> w = imageWeights(model, m, n, rows.tv[static_cast<size_t>(m)],
                                                   rows.permittivity);
         const EntryPart<Real> part =
             passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                             rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                             rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
                              worker.cells, worker.integrals, &w.across);
         addWeightedImage(z, m, n, part, w);
         return;
     }
     const EntryPart<Real> part =
         passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                         rows.tv[static_cast<size_t>(m)], sp, pass, sigma, nullptr,
+                         rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
                          worker.cells, worker.integrals);
     z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
     z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
+}
+
+// Pass `pass` of the entries (m, n) of column n whose rows `wanted(m)`
+// accepts, in the precise arithmetic: every entry's bits those of addPass.
+// The integrals that addPass takes row by row are gathered first, in the
+// same order and with the same charge cells reused from the row before;
+// the ones that take the 2-point rule are then evaluated together, two
+// intervals a vector (integrateTwoPointPlans), the others one by one as
+// addPass evaluates them; then each entry is formed from its six.
+template <typename Wanted>
+void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows, int n, int pass,
+                   EntryWorker<double>& worker, Wanted&& wanted) {
+    ColumnRequests& q = worker.requests;
+    q.values.clear();
+    const SourcePulse<double> sp = sourcePulseOf(model, n);
+    const double sigma = static_cast<double>(3 - 2 * pass);
+    const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
+    const ColumnSources<double> sources = columnSources(model, n, sp, sigma);
+    // The source intervals by number: the halves from the observation
+    // pulse's centre (0, 1), the charge cells of halves 2 and 1 (2, 3).
+    const BasicSourceInterval<double>* const source[4] = {&sources.halfTwo, &sources.halfOne,
+                                                          &sources.cellTwo, &sources.cellOne};
+    for (ColumnRequests::SourceRequests& group : q.bySource) group.planned = false;
+    auto request = [&](const BasicObservationPoint<double>& at, double largest, int which) {
+        const int index = static_cast<int>(q.values.size());
+        q.values.emplace_back();
+        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
+        ColumnRequests::SourceRequests& group = q.bySource[which];
+        const int i = group.count++;
+        group.ax[i] = placed.ax;
+        group.ay[i] = placed.ay;
+        group.az[i] = placed.az;
+        group.bx[i] = placed.bx;
+        group.by[i] = placed.by;
+        group.bz[i] = placed.bz;
+        group.scale[i] = placed.scaleExponent;
+        group.at[i] = &at;
+        group.largest[i] = largest;
+        group.request[i] = index;
+        return index;
+    };
+    // The charge cells of each half: the last one requested, by the
+    // observation position it was taken at.
+    double lastObservation[2] = {-1.0, -1.0};
+    int lastValue[2] = {-1, -1};
+    auto cell = [&](const BasicObservationPoint<double>& at, double largest, int half) {
+        const int h = half - 1;
+        if (lastObservation[h] == at.position) return lastValue[h];
+        lastValue[h] = request(at, largest, half == 2 ? 2 : 3);
+        lastObservation[h] = at.position;
+        return lastValue[h];
+    };
+
+    // A few rows at a time, so that what they gather stays in the cache:
+    // every row's integrals requested (the charge cells of the row before
+    // reused), the 2-point ones evaluated together, then the entries formed.
+    constexpr int kRowsAtATime = ColumnRequests::kRows;
+    const int count = model.pulseCount;
+    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
+    for (int firstRow = 1; firstRow <= count; firstRow += kRowsAtATime) {
+        const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
+        q.rows.clear();
+        q.rowValues.clear();
+        for (ColumnRequests::SourceRequests& group : q.bySource) group.count = group.pending = 0;
+        for (int m = firstRow; m <= lastRow; ++m) {
+            if (!wanted(m)) continue;
+            q.rows.push_back(m);
+            const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
+            int psi2, psi1;
+            if (pass == 1 && sourceOnOneWire && n == m) {
+                psi2 = request(obs.centre, obs.centreLargest, 0);
+                psi1 = psi2;
+            } else {
+                psi2 = request(obs.centre, obs.centreLargest, 0);
+                psi1 = request(obs.centre, obs.centreLargest, 1);
+            }
+            const int psiMP = cell(obs.nearEnd, obs.nearEndLargest, 2);
+            const int psiPP = cell(obs.farEnd, obs.farEndLargest, 2);
+            const int psiMM = cell(obs.nearEnd, obs.nearEndLargest, 1);
+            const int psiPM = cell(obs.farEnd, obs.farEndLargest, 1);
+            q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
+        }
+        for (int which = 0; which < 4; ++which) {
+            ColumnRequests::SourceRequests& group = q.bySource[which];
+            twoPointRules(model, *source[which], group.ax, group.ay, group.az, group.bx,
+                          group.by, group.bz, group.scale, group.count, group.twoPoint,
+                          group.offsetSquared);
+            for (int i = 0; i < group.count; ++i) {
+                const int k = group.pending;
+                if (group.twoPoint[i] && group.planned) {
+                    group.ax2[k] = group.ax[i];
+                    group.ay2[k] = group.ay[i];
+                    group.az2[k] = group.az[i];
+                    group.offsetSquared2[k] = group.offsetSquared[i];
+                    group.request2[k] = group.request[i];
+                    ++group.pending;
+                    continue;
+                }
+                // Placed again whole: the first 2-point interval, which
+                // gives the group its plan, and every other one.
+                const BasicIntervalPlacement<double> at =
+                    placeInterval(*group.at[i], group.largest[i], *source[which]);
+                const BasicIntervalRule<double> rule = intervalRule(model, at);
+                if (rule.firstEntry == 1) {
+                    group.plan = finishPlan(model, at, rule);
+                    group.planned = true;
+                    group.ax2[k] = at.ax;
+                    group.ay2[k] = at.ay;
+                    group.az2[k] = at.az;
+                    group.offsetSquared2[k] = rule.offsetSquared;
+                    group.request2[k] = group.request[i];
+                    ++group.pending;
+                } else {
+                    q.values[static_cast<size_t>(group.request[i])] =
+                        worker.integrals.integrate(model, at, rule);
+                }
+            }
+            integrateTwoPointOffsets(model, group.plan, group.ax2, group.ay2, group.az2,
+                                     group.offsetSquared2, group.pending, group.result);
+            for (int i = 0; i < group.pending; ++i)
+                q.values[static_cast<size_t>(group.request2[i])] = group.result[i];
+        }
+
+        for (size_t r = 0; r < q.rows.size(); ++r) {
+            const int m = q.rows[r];
+            const int* v = &q.rowValues[6 * r];
+            auto value = [&](int i) -> const BasicPotential<double>& {
+                return q.values[static_cast<size_t>(v[i])];
+            };
+            const BasicTestingVector<double>& tv = rows.tv[static_cast<size_t>(m)];
+            if (pass == 2 && model.environment == 3) {
+                const ImageWeights<double> w = imageWeights(model, m, n, tv, rows.permittivity);
+                const EntryPart<double> part =
+                    entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3),
+                                value(4), value(5), &w.across);
+                addWeightedImage(z, m, n, part, w);
+                continue;
+            }
+            const EntryPart<double> part =
+                entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3),
+                            value(4), value(5), static_cast<const BasicPoint3<double>*>(nullptr));
+            z.re(m, n) = (part.vectorRe + part.scalarRe) * sigma + z.re(m, n);
+            z.im(m, n) = (part.vectorIm + part.scalarIm) * sigma + z.im(m, n);
+        }
+    }
 }
 
 // Runs work(worker, n) for every column n, the columns handed out in small
@@ -607,9 +870,11 @@ void forEachColumn(const BasicModelState<Real>& model, int threads, EntryWorker<
         EntryWorker<Real> worker(model);
         columns(worker);
     };
-    // A thread is worth starting for every 16,384 entries (a few
-    // milliseconds of evaluation): a small matrix stays on one.
-    const long worthwhile = 1 + static_cast<long>(count) * count / 16384;
+    // A thread is worth starting for every 2,048 entries (about a
+    // millisecond of evaluation over ground, against some tens of
+    // microseconds to start a thread and its worker): a small matrix stays
+    // on one, the 72 pulses of bench/ground72 take three.
+    const long worthwhile = 1 + static_cast<long>(count) * count / 2048;
     long extra = std::min<long>({long{threads} - 1, (count - 1) / kBlock, worthwhile - 1});
     std::vector<std::thread> pool;
     if (extra < 0) extra = 0;
@@ -646,8 +911,12 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     // 2. Pass 1 of every other entry, column by column on the threads.
     EntryWorker<Real> worker(model);
     forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
-        for (int m = 1; m <= count; ++m)
-            if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+        if constexpr (std::is_same_v<Real, double>) {
+            addColumnPass(model, rows, n, 1, w, [&](int m) { return !copied(m, n); });
+        } else {
+            for (int m = 1; m <= count; ++m)
+                if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+        }
     });
 
     // 3. The copies in the written order; an entry whose copied real part is
@@ -668,7 +937,11 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     if (model.environment == 2 || model.environment == 3) {
         forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
             if (isGroundPulse(model, n)) return;
-            for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
+            if constexpr (std::is_same_v<Real, double>) {
+                addColumnPass(model, rows, n, 2, w, [](int) { return true; });
+            } else {
+                for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
+            }
         });
     }
 }

@@ -68,7 +68,9 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally);
 // threads; then the copies in the written order; then the image pass of
 // every entry, column by column on the threads. Each thread evaluates with
 // its own memo and charge-cell integrals, which return the bits an
-// evaluation returns, so the entries do not depend on the thread count.
+// evaluation returns, so the entries do not depend on the thread count. In
+// the precise arithmetic a column's integrals are gathered before they are
+// evaluated, those of the 2-point rule together, two intervals a vector.
 template <typename Real>
 void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads);
 

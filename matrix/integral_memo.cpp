@@ -1,6 +1,7 @@
 #include "matrix/integral_memo.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/arithmetic.h"
 
@@ -44,7 +45,11 @@ template <typename Real>
 int BasicIntegralMemo<Real>::capacityFor(const Model& model) {
     const long pulses = model.pulseCount;
     const long passes = model.environment == 2 ? 2 : 1;
-    const long wanted = 2 * 6 * pulses * pulses * passes;
+    // The precise fill asks the memo only for the 4- and 8-point intervals,
+    // those of the source pulses near each row: a few new ones a row and
+    // pass (about two on bench/ground72).
+    const long wanted = std::is_same_v<Real, double> ? 4 * pulses * passes
+                                                     : 2 * 6 * pulses * pulses * passes;
     int log2 = 4;
     while (log2 < kDefaultCapacityLog2 && (long{1} << log2) < wanted) ++log2;
     return log2;
@@ -95,8 +100,13 @@ template <typename Real>
 
 template <typename Real>
 BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at) {
+    return integrate(model, at, intervalRule(model, at));
+}
+
+template <typename Real>
+BasicPotential<Real> BasicIntegralMemo<Real>::integrate(const Model& model, const Placement& at,
+                                                        const BasicIntervalRule<Real>& rule) {
     ++lookups_;
-    const BasicIntervalRule<Real> rule = intervalRule(model, at);
     Key key;
     if (!keyOf(at, rule, key)) {
         BasicIntegralPlan<Real> plan = finishPlan(model, at, rule);

@@ -43,6 +43,9 @@ public:
     // evaluated before, otherwise planned (finishPlan) and evaluated
     // (integratePlan), then stored.
     BasicPotential<Real> integrate(const Model& model, const Placement& at);
+    // The same with the rule already chosen by intervalRule for `at`.
+    BasicPotential<Real> integrate(const Model& model, const Placement& at,
+                                   const BasicIntervalRule<Real>& rule);
 
     static constexpr int kDefaultCapacityLog2 = 13;
 
@@ -52,9 +55,11 @@ public:
     long hits() const { return hits_; }
 
     // The capacity worth having for an assembly of the model as it is now:
-    // room for twice the integrals it can ask for (six per entry and pass),
-    // at least 2^4 and at most the default, so that a small structure does
-    // not clear a memory it never fills.
+    // in the default arithmetic room for twice the integrals it can ask for
+    // (six per entry and pass), in the precise one (which asks only for the
+    // intervals near each row) for four a row and pass; at least 2^4 and at
+    // most the default, so that a small structure does not clear or touch
+    // a memory it never fills.
     static int capacityFor(const Model& model);
 
 private:

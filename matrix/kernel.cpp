@@ -10,16 +10,6 @@
 
 namespace zantrix {
 
-template <typename Real>
-BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire) {
-    BasicKernelContext<Real> context;
-    context.ux = model.wireDirX(wire);
-    context.uy = model.wireDirY(wire);
-    context.uz = model.wireDirZ(wire);
-    context.waveNumber = model.waveNumber;
-    return context;
-}
-
 namespace {
 
 // The distance R from the observation point to the source point t metres
@@ -218,7 +208,118 @@ __attribute__((target("avx2"))) void termsTwoAvx2(const BasicKernelContext<doubl
     }
 }
 
+// The shared context with one interval's offset and base distance.
+BasicKernelContext<double> withOffset(const BasicKernelContext<double>& shared, double ax,
+                                      double ay, double az, double baseDistance) {
+    BasicKernelContext<double> c = shared;
+    c.ax = ax;
+    c.ay = ay;
+    c.az = az;
+    c.baseDistance = baseDistance;
+    return c;
+}
+
+// Two intervals' values of one field in the lanes of termsLanes: the first
+// in lanes 0 and 1, the second in lanes 2 and 3.
+__attribute__((target("avx2"), always_inline)) inline V pairAt(const double* values) {
+    return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(values)), 0b01010000);
+}
+
+__attribute__((target("avx2"), always_inline)) inline V termsOfOffsetPair(
+    const Lanes& shared, V t, const double* ax, const double* ay, const double* az,
+    const double* baseDistance, int i, V& cosine, V& sine) {
+    Lanes c = shared;
+    c.ax = pairAt(ax + i);
+    c.ay = pairAt(ay + i);
+    c.az = pairAt(az + i);
+    c.baseDistance = pairAt(baseDistance + i);
+    return termsLanes(c, t, false, cosine, sine);
+}
+
+// The lanes of one vector (intervals i and i + 1) whose angles lie outside
+// the fast range, redone by termsOne; `lanes` of them are kept.
+void redoSlowLanes(const BasicKernelContext<double>& shared, const double* ax, const double* ay,
+                   const double* az, const double* baseDistance, int i, int second,
+                   const double* ts, unsigned slow, double* cosine, double* sine) {
+    for (int lane = 0; lane < 4; ++lane, slow >>= 1) {
+        if (!(slow & 1u)) continue;
+        const int j = lane < 2 ? i : second;
+        termsOne(withOffset(shared, ax[j], ay[j], az[j], baseDistance[j]), ts[lane], false,
+                 cosine[lane], sine[lane]);
+    }
+}
+
+__attribute__((target("avx2"))) void termsOfOffsetsAvx2(
+    const BasicKernelContext<double>& shared, const double* ax, const double* ay,
+    const double* az, const double* baseDistance, int count, double node, double length,
+    double* cosine, double* sine) {
+    const Lanes lanes = lanesOf(shared, shared);
+    const V t = pointsOf(node, node, length, length);
+    double ts[4];
+    _mm256_storeu_pd(ts, t);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        V re0, im0, re1, im1;
+        const V angle0 = termsOfOffsetPair(lanes, t, ax, ay, az, baseDistance, i, re0, im0);
+        const V angle1 = termsOfOffsetPair(lanes, t, ax, ay, az, baseDistance, i + 2, re1, im1);
+        _mm256_storeu_pd(cosine + 2 * i, re0);
+        _mm256_storeu_pd(sine + 2 * i, im0);
+        _mm256_storeu_pd(cosine + 2 * i + 4, re1);
+        _mm256_storeu_pd(sine + 2 * i + 4, im1);
+        const unsigned slow0 = batch_sincos::lanesOutsideFastRange(angle0);
+        const unsigned slow1 = batch_sincos::lanesOutsideFastRange(angle1);
+        if ((slow0 | slow1) != 0) {
+            redoSlowLanes(shared, ax, ay, az, baseDistance, i, i + 1, ts, slow0, cosine + 2 * i,
+                          sine + 2 * i);
+            redoSlowLanes(shared, ax, ay, az, baseDistance, i + 2, i + 3, ts, slow1,
+                          cosine + 2 * i + 4, sine + 2 * i + 4);
+        }
+    }
+    for (; i < count; i += 2) {
+        // One or two intervals left: an odd last one fills its vector by
+        // repeating itself, and only its own lanes are kept.
+        const int second = i + 1 < count ? i + 1 : i;
+        const double pairX[2] = {ax[i], ax[second]}, pairY[2] = {ay[i], ay[second]};
+        const double pairZ[2] = {az[i], az[second]};
+        const double pairBase[2] = {baseDistance[i], baseDistance[second]};
+        V re, im;
+        const V angle = termsOfOffsetPair(lanes, t, pairX, pairY, pairZ, pairBase, 0, re, im);
+        double c[4], s[4];
+        _mm256_storeu_pd(c, re);
+        _mm256_storeu_pd(s, im);
+        const unsigned slow = batch_sincos::lanesOutsideFastRange(angle);
+        if (slow != 0) redoSlowLanes(shared, ax, ay, az, baseDistance, i, second, ts, slow, c, s);
+        const int kept = second == i ? 2 : 4;
+        for (int lane = 0; lane < kept; ++lane) {
+            cosine[2 * i + lane] = c[lane];
+            sine[2 * i + lane] = s[lane];
+        }
+    }
+}
+
 }  // namespace
+
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine,
+                          bool vector) {
+    if (vector) {
+        termsOfOffsetsAvx2(shared, ax, ay, az, baseDistance, count, node, length, cosine, sine);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const BasicKernelContext<double> c = withOffset(shared, ax[i], ay[i], az[i], baseDistance[i]);
+        termsOne(c, (node + 0.5) * length, false, cosine[2 * i], sine[2 * i]);
+        termsOne(c, (0.5 - node) * length, false, cosine[2 * i + 1], sine[2 * i + 1]);
+    }
+}
+
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine) {
+    kernelTermsOfOffsets(shared, ax, ay, az, baseDistance, count, node, length, cosine, sine,
+                         batch_sincos::hasAvx2());
+}
 
 void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
                  double length, bool smooth, double* cosine, double* sine, bool vector) {
@@ -259,8 +360,6 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
                    batch_sincos::hasAvx2());
 }
 
-template BasicKernelContext<float> kernelContextFor(const BasicModelState<float>&, int);
-template BasicKernelContext<double> kernelContextFor(const BasicModelState<double>&, int);
 template void accumulateKernel(BasicKernelContext<float>&, float);
 template void accumulateKernel(BasicKernelContext<double>&, double);
 

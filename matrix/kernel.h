@@ -27,9 +27,17 @@ struct BasicKernelContext {
 using KernelContext = BasicKernelContext<float>;
 
 // Fills the wire part of a context (direction cosines of `wire`, waveNumber);
-// the caller sets the rest.
+// the caller sets the rest. Inline, so that a plan's context is built where
+// the plan is kept.
 template <typename Real>
-BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire);
+inline BasicKernelContext<Real> kernelContextFor(const BasicModelState<Real>& model, int wire) {
+    BasicKernelContext<Real> context;
+    context.ux = model.wireDirX(wire);
+    context.uy = model.wireDirY(wire);
+    context.uz = model.wireDirZ(wire);
+    context.waveNumber = model.waveNumber;
+    return context;
+}
 
 // Reads the context; adds cos(kR)/R to sumRe and subtracts sin(kR)/R from
 // sumIm for the source point t metres (t >= 0) from the interval start.
@@ -71,5 +79,20 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
                     double firstLength, const BasicKernelContext<double>& second,
                     double secondNode, double secondLength, double* cosine, double* sine,
                     bool vector);
+
+// Many intervals of one node pair each (the 2-point rule, static part
+// included) that share every part of their context but the offset A and
+// the base distance Q0: kernelTerms of `shared` with ax[i], ay[i], az[i]
+// and baseDistance[i] in place of its own, with `node` and `length`, into
+// cosine[2i..2i+1] and sine[2i..2i+1] for i < count, the same bits. The
+// source points, which follow from the shared part alone, are formed once;
+// two intervals a vector, two vectors at a time.
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine);
+void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
+                          const double* ay, const double* az, const double* baseDistance,
+                          int count, double node, double length, double* cosine, double* sine,
+                          bool vector);
 
 }  // namespace zantrix

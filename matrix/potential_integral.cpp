@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/arithmetic.h"
+#include "core/batch_sincos.h"
 #include <limits>
 
 namespace zantrix {
@@ -23,17 +24,24 @@ Real fracPosition(Real position) {
     return S(W(position) - W(int{truncPosition(position)}));
 }
 
-// The exponent e with 2^e above the magnitude of every coordinate given:
-// one below the least normal exponent (-127 for singles) when all are zero
-// or subnormal, the largest exponent (128) when one is not finite.
+// The largest magnitude of the coordinates given (zero for none), a NaN
+// passed over.
 template <typename Real>
-int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
-    using Limits = std::numeric_limits<Real>;
+Real largestMagnitudeOf(std::initializer_list<Real> coordinates) {
     Real largest = Real(0);
     for (Real c : coordinates) {
         const Real magnitude = std::fabs(c);
         if (magnitude > largest) largest = magnitude;  // a NaN is passed over
     }
+    return largest;
+}
+
+// The exponent e with 2^e above a largest magnitude: one below the least
+// normal exponent (-127 for singles) when it is zero or subnormal, the
+// largest exponent (128) when it is not finite.
+template <typename Real>
+int16_t exponentAbove(Real largest) {
+    using Limits = std::numeric_limits<Real>;
     if (!(largest >= Limits::min())) return Limits::min_exponent - 2;  // zero, subnormals
     if (!std::isfinite(largest)) return Limits::max_exponent;
     // The exponent field of a normal number, with the bias that makes
@@ -44,6 +52,12 @@ int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
     Bits bits;
     std::memcpy(&bits, &largest, sizeof bits);
     return static_cast<int16_t>(static_cast<int>(bits >> kFraction) - kBias);
+}
+
+// The exponent e with 2^e above the magnitude of every coordinate given.
+template <typename Real>
+int16_t scaleExponentOf(std::initializer_list<Real> coordinates) {
+    return exponentAbove(largestMagnitudeOf(coordinates));
 }
 
 }  // namespace
@@ -67,19 +81,25 @@ bool isNearCell(float distanceSum, float segment, float radius, int scaleExponen
     return static_cast<long double>(distanceSum) <= static_cast<long double>(bound) + band;
 }
 
+namespace {
+
+// 2^e, from its exponent field where it is normal: the same bits as ldexp,
+// without its call.
+double powerOfTwo(int e) {
+    if (e < -1022 || e > 1023) return std::ldexp(1.0, e);
+    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+    double power;
+    std::memcpy(&power, &bits, sizeof power);
+    return power;
+}
+
+}  // namespace
+
 bool isNearCell(double distanceSum, double segment, double radius, int scaleExponent) {
     const double bound = radius * 0.001 + segment;
     if (distanceSum <= bound) return true;
-    // 2^e from its exponent field where it is normal, and the scaling by
-    // 2^-49 as a product: the same bits as ldexp, without its call.
-    double power;
-    if (scaleExponent >= -1022 && scaleExponent <= 1023) {
-        const uint64_t bits = static_cast<uint64_t>(scaleExponent + 1023) << 52;
-        std::memcpy(&power, &bits, sizeof power);
-    } else {
-        power = std::ldexp(1.0, scaleExponent);
-    }
-    const double band = (power + segment) * 0x1p-49;
+    // The scaling by 2^-49 as a product: the same bits as ldexp.
+    const double band = (powerOfTwo(scaleExponent) + segment) * 0x1p-49;
     return distanceSum <= bound + band;
 }
 
@@ -111,19 +131,31 @@ IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
 
+namespace {
+
+// A widened value as the step's expression takes it: the extended value of
+// the default arithmetic unrounded, the double as it is.
 template <typename Real>
-BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
-                                           const BasicObservationPoint<Real>& obs,
-                                           Real fromPosition, Real toPosition, int16_t sourceWire,
-                                           int16_t columnPulse, int16_t sourceHalf,
-                                           Real imageSign) {
+Wide<Real> widened(WideValue<Real> v) {
+    if constexpr (std::is_same_v<Real, float>) {
+        return X(v, 0);
+    } else {
+        return D(v);
+    }
+}
+
+}  // namespace
+
+template <typename Real>
+BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
+                                         Real toPosition, int16_t sourceWire,
+                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign) {
     using W = Wide<Real>;
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
     const Real sigma = imageSign;
-
-    BasicIntervalPlacement<Real> at;
+    BasicSourceInterval<Real> source;
+    BasicIntervalPlacement<Real>& at = source.base;
     at.wire = sourceWire;
-    at.observationFraction = obs.fraction;
     at.fromPosition = fromPosition;
     at.toPosition = toPosition;
     at.imageSign = sigma;
@@ -132,41 +164,70 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
     at.groundSign = isGroundPulse(model, columnPulse) ? integerSign(halfWire) : int16_t{1};
     at.halfDirection = S(W(ZK(2.0)) * W(int{integerSign(halfWire)}));
 
-    // The offsets A (to the interval start) and B (to the point at
-    // trunc(toPosition)); source z coordinates are mirrored.
-    const Real ox = obs.x, oy = obs.y, oz = obs.z;
-    if (obs.fraction != Real(0)) {
-        const int s = truncPosition(fromPosition);
-        at.ax = S(W(ox) - W(model.pointX(s)));
-        at.ay = S(W(oy) - W(model.pointY(s)));
-        at.az = S(W(oz) - W(sigma) * W(model.pointZ(s)));
-        const int e = truncPosition(toPosition);
-        at.bx = S(W(ox) - W(model.pointX(e)));
-        at.by = S(W(oy) - W(model.pointY(e)));
-        at.bz = S(W(oz) - W(sigma) * W(model.pointZ(e)));
-        at.scaleExponent = scaleExponentOf<Real>(
-            {ox, oy, oz, model.pointX(s), model.pointY(s), model.pointZ(s)});
-    } else {
-        const int s1 = truncPosition(fromPosition);
-        const int s2 = fracPosition(fromPosition) == Real(0)
-                           ? s1
-                           : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
-        at.ax = S(W(ox) - (W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0)));
-        at.ay = S(W(oy) - (W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0)));
-        at.az =
-            S(W(oz) - ((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0)));
-        // B is taken at trunc(toPosition) as for a midpoint observation; for
-        // a half-segment interval starting at a point that is its own start.
-        // It only enters the choice of rule.
-        const int e = truncPosition(toPosition);
-        at.bx = S(W(ox) - W(model.pointX(e)));
-        at.by = S(W(oy) - W(model.pointY(e)));
-        at.bz = S(W(oz) - W(model.pointZ(e)) * W(sigma));
-        at.scaleExponent = scaleExponentOf<Real>({ox, oy, oz, model.pointX(s1), model.pointY(s1),
-                                            model.pointZ(s1), model.pointX(s2), model.pointY(s2),
-                                            model.pointZ(s2)});
-    }
+    // Seen from a midpoint: the point at trunc(fromPosition), its z
+    // mirrored.
+    const int s = truncPosition(fromPosition);
+    source.startX[0] = W(model.pointX(s)).v;
+    source.startY[0] = W(model.pointY(s)).v;
+    source.startZ[0] = (W(sigma) * W(model.pointZ(s))).v;
+    source.largest[0] = largestMagnitudeOf<Real>({model.pointX(s), model.pointY(s), model.pointZ(s)});
+    // Seen from a point of the table: the mean of the points at the
+    // position's two sides (one point when it is whole).
+    const int s1 = s;
+    const int s2 = fracPosition(fromPosition) == Real(0)
+                       ? s1
+                       : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+    source.startX[1] = ((W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0))).v;
+    source.startY[1] = ((W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0))).v;
+    source.startZ[1] =
+        (((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0))).v;
+    source.largest[1] = largestMagnitudeOf<Real>({model.pointX(s1), model.pointY(s1),
+                                                  model.pointZ(s1), model.pointX(s2),
+                                                  model.pointY(s2), model.pointZ(s2)});
+    // B from the point at trunc(toPosition) (for a half-segment interval
+    // starting at a point that is its own start); it only enters the
+    // choice of rule.
+    const int e = truncPosition(toPosition);
+    source.endX = W(model.pointX(e)).v;
+    source.endY = W(model.pointY(e)).v;
+    source.endZ = (W(sigma) * W(model.pointZ(e))).v;
+    return source;
+}
+
+template <typename Real>
+Real largestCoordinateOf(const BasicObservationPoint<Real>& obs) {
+    return largestMagnitudeOf<Real>({obs.x, obs.y, obs.z});
+}
+
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source) {
+    using W = Wide<Real>;
+    BasicIntervalPlacement<Real> at = source.base;
+    at.observationFraction = obs.fraction;
+    const int side = obs.fraction != Real(0) ? 0 : 1;
+    at.ax = S(W(obs.x) - widened<Real>(source.startX[side]));
+    at.ay = S(W(obs.y) - widened<Real>(source.startY[side]));
+    at.az = S(W(obs.z) - widened<Real>(source.startZ[side]));
+    at.bx = S(W(obs.x) - widened<Real>(source.endX));
+    at.by = S(W(obs.y) - widened<Real>(source.endY));
+    at.bz = S(W(obs.z) - widened<Real>(source.endZ));
+    const Real sourceLargest = source.largest[side];
+    at.scaleExponent =
+        exponentAbove(sourceLargest > observationLargest ? sourceLargest : observationLargest);
     return at;
+}
+
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
+                                           const BasicObservationPoint<Real>& obs,
+                                           Real fromPosition, Real toPosition, int16_t sourceWire,
+                                           int16_t columnPulse, int16_t sourceHalf,
+                                           Real imageSign) {
+    return placeInterval(obs, largestCoordinateOf(obs),
+                         sourceInterval(model, fromPosition, toPosition, sourceWire, columnPulse,
+                                        sourceHalf, imageSign));
 }
 
 template <typename Real>
@@ -204,6 +265,90 @@ BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
     return rule;
 }
 
+namespace {
+
+// The operations of twoPointRules on four placements, i to i + 3.
+__attribute__((target("avx2"))) void twoPointRulesAvx2(
+    const double* ax, const double* ay, const double* az, const double* bx, const double* by,
+    const double* bz, const double* power, int count, double segment, double bound,
+    double span, bool* twoPoint, double* offsetSquared) {
+    using namespace batch_sincos;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const V xa = _mm256_loadu_pd(ax + i), ya = _mm256_loadu_pd(ay + i);
+        const V za = _mm256_loadu_pd(az + i), xb = _mm256_loadu_pd(bx + i);
+        const V yb = _mm256_loadu_pd(by + i), zb = _mm256_loadu_pd(bz + i);
+        const V a2 = add(add(mul(xa, xa), mul(ya, ya)), mul(za, za));
+        const V b2 = add(add(mul(xb, xb), mul(yb, yb)), mul(zb, zb));
+        const V distanceA = _mm256_sqrt_pd(a2);
+        const V distanceSum = add(distanceA, _mm256_sqrt_pd(b2));
+        const V limit =
+            add(set(bound), mul(add(_mm256_loadu_pd(power + i), set(segment)), set(0x1p-49)));
+        const V near = _mm256_or_pd(_mm256_cmp_pd(distanceSum, set(bound), _CMP_LE_OQ),
+                                    _mm256_cmp_pd(distanceSum, limit, _CMP_LE_OQ));
+        const V far = _mm256_cmp_pd(_mm256_div_pd(distanceA, set(span)), set(5.0), _CMP_GT_OQ);
+        const int lanes = _mm256_movemask_pd(_mm256_andnot_pd(near, far));
+        _mm256_storeu_pd(offsetSquared + i, a2);
+        for (int lane = 0; lane < 4; ++lane) twoPoint[i + lane] = (lanes >> lane) & 1;
+    }
+    for (; i < count; ++i) {
+        const double a2 = (ax[i] * ax[i] + ay[i] * ay[i]) + az[i] * az[i];
+        const double b2 = (bx[i] * bx[i] + by[i] * by[i]) + bz[i] * bz[i];
+        const double distanceA = std::sqrt(a2);
+        const double distanceSum = distanceA + std::sqrt(b2);
+        const bool near = distanceSum <= bound ||
+                          distanceSum <= bound + (power[i] + segment) * 0x1p-49;
+        twoPoint[i] = !near && distanceA / span > 5.0;
+        offsetSquared[i] = a2;
+    }
+}
+
+}  // namespace
+
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared, bool vector) {
+    // What intervalRule and isNearCell read besides the offsets: the source
+    // wire's segment and radius, the interval's length.
+    const BasicIntervalPlacement<double>& base = source.base;
+    const double segment = model.segmentLength(base.wire);
+    const double radius = model.wireRadius(base.wire);
+    const double length = (base.toPosition - base.fromPosition) * segment;
+    const double bound = radius * 0.001 + segment;
+    const double span = std::fabs(length);
+    constexpr int kChunk = 64;
+    double power[kChunk];
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = count - first < kChunk ? count - first : kChunk;
+        for (int i = 0; i < n; ++i) power[i] = powerOfTwo(scaleExponent[first + i]);
+        if (vector) {
+            twoPointRulesAvx2(ax + first, ay + first, az + first, bx + first, by + first,
+                              bz + first, power, n, segment, bound, span, twoPoint + first,
+                              offsetSquared + first);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            BasicIntervalPlacement<double> at = base;
+            const int k = first + i;
+            at.ax = ax[k], at.ay = ay[k], at.az = az[k];
+            at.bx = bx[k], at.by = by[k], at.bz = bz[k];
+            at.scaleExponent = scaleExponent[k];
+            const BasicIntervalRule<double> rule = intervalRule(model, at);
+            twoPoint[k] = rule.firstEntry == 1;
+            offsetSquared[k] = rule.offsetSquared;
+        }
+    }
+}
+
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared) {
+    twoPointRules(model, source, ax, ay, az, bx, by, bz, scaleExponent, count, twoPoint,
+                  offsetSquared, batch_sincos::hasAvx2());
+}
+
 template <typename Real>
 BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
                                    const BasicIntervalPlacement<Real>& at,
@@ -223,7 +368,7 @@ BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>& model,
     // Kernel context, with the squared radius.
     const Real radius = model.wireRadius(w);
     const Real radius2 = S(W(radius) * W(radius));
-    kc.baseDistance = S(W(radius2) + W(rule.offsetSquared));
+    kc.baseDistance = baseDistanceOf(radius2, rule.offsetSquared);
     plan.radiusSquared = radius2;
     kc.ax = at.ax;
     kc.ay = at.ay;
@@ -368,6 +513,23 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
     secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
+void integrateTwoPointOffsets(const BasicModelState<double>& model,
+                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
+                              const double* az, const double* offsetSquared, int count,
+                              BasicPotential<double>* values) {
+    const double node = model.gaussTable(1);
+    constexpr int kChunk = 64;
+    double base[kChunk], cosine[2 * kChunk], sine[2 * kChunk];
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = count - first < kChunk ? count - first : kChunk;
+        for (int i = 0; i < n; ++i) base[i] = baseDistanceOf(plan.radiusSquared, offsetSquared[first + i]);
+        kernelTermsOfOffsets(plan.kernel, ax + first, ay + first, az + first, base, n, node,
+                             plan.length, cosine, sine);
+        for (int i = 0; i < n; ++i)
+            values[first + i] = sumOfTerms(model, plan, false, cosine + 2 * i, sine + 2 * i);
+    }
+}
+
 Potential potentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
                             float toPosition, int16_t sourceWire, int16_t columnPulse,
                             int16_t sourceHalf, float imageSign) {
@@ -378,6 +540,11 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
 
 #define ZANTRIX_INTEGRAL_STEPS(Real)                                                          \
     template BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>&, Real);  \
+    template BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>&, Real, Real, \
+                                                      int16_t, int16_t, int16_t, Real);        \
+    template Real largestCoordinateOf(const BasicObservationPoint<Real>&);                     \
+    template BasicIntervalPlacement<Real> placeInterval(                                       \
+        const BasicObservationPoint<Real>&, Real, const BasicSourceInterval<Real>&);            \
     template BasicIntervalPlacement<Real> placeInterval(                                       \
         const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
         int16_t, int16_t, Real);                                                               \

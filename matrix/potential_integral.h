@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "matrix/kernel.h"
+#include "core/arithmetic.h"
 #include "core/model_state.h"
 
 namespace zantrix {
@@ -106,6 +107,36 @@ BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            int16_t columnPulse, int16_t sourceHalf,
                                            Real imageSign);
 
+// The same placement in two steps: the source interval's part, the same
+// for every observation point (the start the offset A is taken from, seen
+// from a midpoint observation point, [0], or from a point of the table,
+// [1], with the largest magnitude of the points it is made of; the point B
+// is taken from; both mirrored as the pass mirrors them; the wire, signs
+// and positions), and the observation point's, with the largest magnitude
+// of its coordinates (largestCoordinateOf). The parts are kept as the
+// expression holds them before its one rounding (extended values in the
+// default arithmetic, doubles in the precise one, where every operation
+// rounds), so the two steps give placeInterval's bits.
+template <typename Real>
+using WideValue = decltype(Wide<Real>(Real(0)).v);
+template <typename Real>
+struct BasicSourceInterval {
+    BasicIntervalPlacement<Real> base;  // its offsets, fraction and scale unset
+    WideValue<Real> startX[2], startY[2], startZ[2];
+    Real largest[2];
+    WideValue<Real> endX, endY, endZ;
+};
+template <typename Real>
+BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
+                                         Real toPosition, int16_t sourceWire,
+                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign);
+template <typename Real>
+Real largestCoordinateOf(const BasicObservationPoint<Real>& obs);
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source);
+
 // The choice of rule for a placed interval, by distance: the Gauss-Legendre
 // rule (first gaussTable entry), the doubling factor and the integrated
 // length, with the squared offset |A|^2 the kernel context takes. Together
@@ -121,6 +152,22 @@ struct BasicIntervalRule {
 template <typename Real>
 BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
                                      const BasicIntervalPlacement<Real>& at);
+
+// intervalRule's choice of the 2-point rule for placements over one source
+// interval, four at a time where the processor has AVX2 (the same
+// operations on each lane, so the same decisions): twoPoint[i] is true
+// when the placement with offsets A = (ax, ay, az)[i], B = (bx, by, bz)[i]
+// and coordinate scale scaleExponent[i] takes the 2-point rule (it is not
+// near, and lies more than 5 lengths away), and offsetSquared[i] is its
+// |A|^2 as intervalRule forms it.
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared);
+void twoPointRules(const BasicModelState<double>& model, const BasicSourceInterval<double>& source,
+                   const double* ax, const double* ay, const double* az, const double* bx,
+                   const double* by, const double* bz, const int16_t* scaleExponent, int count,
+                   bool* twoPoint, double* offsetSquared, bool vector);
 
 // The rest of the plan: the integrated length, the rule chosen by distance
 // and the kernel context (the second form with the rule already chosen by
@@ -174,6 +221,24 @@ BasicPotential<Real> integratePlan(const BasicModelState<Real>& model,
 void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<double>& first,
                     BasicIntegralPlan<double>& second, BasicPotential<double>& firstValue,
                     BasicPotential<double>& secondValue);
+
+// The base distance Q0 of a plan's kernel context: the squared radius plus
+// the squared offset |A|^2.
+template <typename Real>
+inline Real baseDistanceOf(Real radiusSquared, Real offsetSquared) {
+    using W = Wide<Real>;
+    return S(W(radiusSquared) + W(offsetSquared));
+}
+
+// Intervals of the precise arithmetic that take the 2-point rule and share
+// everything of `plan` (source interval, pass, rule, length) but the offset
+// A: the value integratePlan gives the plan with ax[i], ay[i], az[i] and
+// the squared offset offsetSquared[i] (its base distance from them), bit
+// for bit, into values[i] for i < count.
+void integrateTwoPointOffsets(const BasicModelState<double>& model,
+                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
+                              const double* az, const double* offsetSquared, int count,
+                              BasicPotential<double>* values);
 
 // The integral of the static part along the interval, exactly:
 //

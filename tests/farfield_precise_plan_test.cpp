@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/precise_model.h"
@@ -95,14 +96,18 @@ TEST(PreciseFarFieldPlan, IsACopyOfTheModel) {
 // The block evaluation of a pattern is the plan's, direction by
 // direction, bit for bit: four directions side by side and the rest one by
 // one, with phases inside the batch kernel's range and, at a wave number a
-// million times larger, beyond it in some lanes.
+// million times larger, beyond it in some lanes; on one thread and with the
+// blocks of directions shared among three and eight (2,003 directions of a
+// structure of 13 pulses are enough work for four).
 TEST(PreciseFarFieldPlan, BlocksAreThePlansFields) {
-    for (double scale : {1.0, 1.0e6}) {
-        SCOPED_TRACE(scale);
+    for (const auto& [scale, threads] :
+         std::vector<std::pair<double, int>>{{1.0, 1}, {1.0e6, 1}, {1.0, 3}, {1.0e6, 8}}) {
+        SCOPED_TRACE(::testing::Message() << scale << ", " << threads << " threads");
         auto model = preciseWithCurrents(kStructures[1]);
         model->waveNumber *= scale;
+        model->threadCount = threads;
         std::vector<double> thetas, phis;
-        for (int i = 0; i < 503; ++i) {
+        for (int i = 0; i < 2003; ++i) {
             thetas.push_back(0.37 * i);
             phis.push_back(0.7 * (i % 37));
         }

@@ -10,6 +10,21 @@
 namespace zantrix {
 namespace {
 
+// A source wire's part of a precise kernel context (direction 0.6, 0, 0.8)
+// with the pass's and half's signs; the offset and base distance unset.
+BasicKernelContext<double> wireContext(double imageSign, int16_t groundSign,
+                                       double halfDirection, double waveNumber) {
+    BasicKernelContext<double> kc;
+    kc.ux = 0.6;
+    kc.uy = 0.0;
+    kc.uz = 0.8;
+    kc.waveNumber = waveNumber;
+    kc.imageSign = imageSign;
+    kc.groundSign = groundSign;
+    kc.halfDirection = halfDirection;
+    return kc;
+}
+
 struct Vec {
     double x, y, z;
 };
@@ -116,14 +131,8 @@ TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
                                            0.2886751345948129, 0.1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BasicKernelContext<double> kc;
-        kc.ux = 0.6;
-        kc.uy = 0.0;
-        kc.uz = 0.8;
-        kc.waveNumber = c.waveNumber;
-        kc.imageSign = c.imageSign;
-        kc.groundSign = c.groundSign;
-        kc.halfDirection = c.halfDirection;
+        BasicKernelContext<double> kc =
+            wireContext(c.imageSign, c.groundSign, c.halfDirection, c.waveNumber);
         kc.ax = 0.15;
         kc.ay = -0.2;
         kc.az = 0.35;
@@ -199,6 +208,63 @@ TEST(Kernel, TwoIntervalsTogetherGiveEachIntervalsOwnBits) {
                     EXPECT_EQ(got[i], want[i]) << "point " << i << (vector ? " vector" : "");
                     EXPECT_EQ(gotSine[i], wantSine[i]) << "point " << i;
                 }
+            }
+        }
+    }
+}
+
+// Many 2-point intervals that share a context but for the offset A and
+// base distance: the bits of each interval's own scalar evaluation, for
+// every count from 1 to 9 (the four-interval body, and the tails of one,
+// two and three), on both paths, in the direct and the image pass of a
+// ground half, with some intervals' angles beyond the fast range (a far
+// offset at a high wave number).
+TEST(Kernel, IntervalsThatDifferInTheirOffsetGiveEachIntervalsOwnBits) {
+    struct Shared {
+        double imageSign;
+        int16_t groundSign;
+        double halfDirection, waveNumber;
+    };
+    const double node = 0.2886751345948129;
+    const double length = 0.07;
+    std::vector<bool> paths = {false};
+    if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+    for (const Shared sh : {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1},
+                            Shared{1.0, 1, -2.0, 3.0e9}}) {
+        const BasicKernelContext<double> shared =
+            wireContext(sh.imageSign, sh.groundSign, sh.halfDirection, sh.waveNumber);
+        std::vector<double> ax, ay, az, base;
+        for (int i = 0; i < 9; ++i) {
+            ax.push_back(0.1 + 0.3 * i);
+            ay.push_back(-0.2 + (i % 3 == 2 ? 40.0 : 0.0));
+            az.push_back(0.35 - 0.05 * i);
+            base.push_back(1e-6 + (ax[i] * ax[i] + ay[i] * ay[i] + az[i] * az[i]));
+        }
+        for (int count = 1; count <= 9; ++count) {
+            for (bool vector : paths) {
+                SCOPED_TRACE(::testing::Message() << count << " intervals, k " << sh.waveNumber
+                                                  << (vector ? ", vector" : ", scalar"));
+                std::vector<double> got(2 * static_cast<size_t>(count) + 1, -7.0);
+                std::vector<double> gotSine(got.size(), -7.0);
+                kernelTermsOfOffsets(shared, ax.data(), ay.data(), az.data(), base.data(), count,
+                                     node, length, got.data(), gotSine.data(), vector);
+                for (int i = 0; i < count; ++i) {
+                    BasicKernelContext<double> own = shared;
+                    own.ax = ax[static_cast<size_t>(i)];
+                    own.ay = ay[static_cast<size_t>(i)];
+                    own.az = az[static_cast<size_t>(i)];
+                    own.baseDistance = base[static_cast<size_t>(i)];
+                    double want[2], wantSine[2];
+                    kernelTerms(own, &node, 1, length, false, want, wantSine, false);
+                    for (int j = 0; j < 2; ++j) {
+                        const size_t k = static_cast<size_t>(2 * i + j);
+                        EXPECT_EQ(got[k], want[j]) << "point " << k;
+                        EXPECT_EQ(gotSine[k], wantSine[j]) << "point " << k;
+                    }
+                }
+                // Nothing is written past the intervals asked for.
+                EXPECT_EQ(got.back(), -7.0);
+                EXPECT_EQ(gotSine.back(), -7.0);
             }
         }
     }

@@ -182,6 +182,16 @@ TEST(IntegralMemo, CapacityFollowsTheStructure) {
         EXPECT_EQ(IntegralMemo::capacityFor(*model), c.log2)
             << c.pulses << " pulses, environment " << c.environment;
     }
+    // The precise fill asks only for the near intervals, 4 x N x passes:
+    // 3 pulses: 12 -> 16; 72 over ground: 576 -> 1024; 1000 in free space:
+    // 4000 -> 4096; 3000: capped at 8192.
+    auto precise = std::make_unique<PreciseModelState>();
+    for (const Case c : {Case{3, 1, 4}, Case{72, 2, 10}, Case{1000, 1, 12}, Case{3000, 1, 13}}) {
+        precise->pulseCount = c.pulses;
+        precise->environment = c.environment;
+        EXPECT_EQ(BasicIntegralMemo<double>::capacityFor(*precise), c.log2)
+            << c.pulses << " pulses, environment " << c.environment << ", precise";
+    }
 }
 
 // Wires of the same direction, segment length and radius share their

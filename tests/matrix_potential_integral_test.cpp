@@ -4,6 +4,7 @@
 #include <limits>
 #include <complex>
 #include <memory>
+#include <vector>
 
 #include "app/precise_model.h"
 #include "matrix/potential_integral.h"
@@ -164,8 +165,138 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
         EXPECT_EQ(fromMidpoint.scaleExponent, c.single);
         const BasicIntervalPlacement<double> preciseAt = placeInterval(
             *precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
+        const BasicIntervalPlacement<double> preciseFromMidpoint = placeInterval(
+            *precise, observationPoint(*precise, 2.0), 2.5, 3.0, 1, 2, 2, 1.0);
         EXPECT_EQ(preciseAt.scaleExponent, c.precise);
+        EXPECT_EQ(preciseFromMidpoint.scaleExponent, c.precise);
     }
+}
+
+// A wire of four segments whose points differ in every coordinate, in the
+// precise model, in environment 1 (free space) or 2 (over ground).
+std::unique_ptr<PreciseModelState> slantedPreciseWire(int16_t environment) {
+    auto model = testing::freshModel();
+    testing::buildGeometry(*model, {testing::TypedWire{4, {0.1f, -0.2f, 0.3f},
+                                                       {0.5f, 0.25f, 0.9f}, 0.001f}});
+    testing::setControl(*model, 299.8f, environment);
+    auto precise = std::make_unique<PreciseModelState>();
+    makePreciseStructure(*model, *precise);
+    return precise;
+}
+
+// The precise placement's offsets, formed from a source part made once per
+// interval: A from the interval's start point seen from a midpoint, from
+// the mean of the start's two points seen from a point of the table, B
+// from the point at trunc(toPosition), the source's z mirrored in the image
+// pass; for a bent wire whose points differ in every coordinate.
+TEST(PotentialIntegralRule, PrecisePlacementOffsetsBySide) {
+    const auto precise = slantedPreciseWire(2);
+    const PreciseModelState& p = *precise;
+    struct Case {
+        double observation, from, to, sigma;
+    };
+    for (const Case c : {Case{2.0, 3.0, 3.5, 1.0}, Case{2.0, 2.5, 3.0, -1.0},
+                         Case{3.5, 3.0, 4.0, 1.0}, Case{1.5, 3.5, 4.0, -1.0}}) {
+        SCOPED_TRACE(::testing::Message() << c.observation << " " << c.from << " " << c.sigma);
+        const BasicObservationPoint<double> obs = observationPoint(p, c.observation);
+        const BasicIntervalPlacement<double> at =
+            placeInterval(p, obs, c.from, c.to, 1, 2, 2, c.sigma);
+        const int s1 = static_cast<int>(c.from);
+        const int s2 = c.from == s1 ? s1 : s1 + 1;
+        const int e = static_cast<int>(c.to);
+        double sx = p.pointX(s1), sy = p.pointY(s1), sz = c.sigma * p.pointZ(s1);
+        if (obs.fraction == 0.0) {
+            sx = (p.pointX(s1) + p.pointX(s2)) / 2.0;
+            sy = (p.pointY(s1) + p.pointY(s2)) / 2.0;
+            sz = ((p.pointZ(s1) + p.pointZ(s2)) * c.sigma) / 2.0;
+        }
+        EXPECT_EQ(at.ax, obs.x - sx);
+        EXPECT_EQ(at.ay, obs.y - sy);
+        EXPECT_EQ(at.az, obs.z - sz);
+        EXPECT_EQ(at.bx, obs.x - p.pointX(e));
+        EXPECT_EQ(at.by, obs.y - p.pointY(e));
+        EXPECT_EQ(at.bz, obs.z - c.sigma * p.pointZ(e));
+        EXPECT_EQ(at.observationFraction, obs.fraction);
+        EXPECT_EQ(at.imageSign, c.sigma);
+        EXPECT_EQ(at.fromPosition, c.from);
+        EXPECT_EQ(at.toPosition, c.to);
+    }
+}
+
+// The 2-point decision of many placements at once is intervalRule's, on
+// both paths and for every count (the four-lane body and its tails):
+// placements at random, at |A| a few ulps either side of 5 lengths, with
+// the distance sum a few ulps either side of the near bound and of the
+// bound widened by the band, and with coordinate scales far beyond the
+// wire (which widen the band until it takes in a far interval).
+TEST(PotentialIntegralRule, TwoPointRulesOfManyPlacementsAreIntervalRules) {
+    const auto precise = slantedPreciseWire(1);
+    const PreciseModelState& p = *precise;
+    const BasicSourceInterval<double> source = sourceInterval(p, 2.0, 3.0, 1, 2, 2, 1.0);
+    const double segment = p.segmentLength(1);
+    const double bound = p.wireRadius(1) * 0.001 + segment;
+    std::vector<BasicIntervalPlacement<double>> cases;
+    auto add = [&](double ax, double ay, double az, double bx, double by, double bz, int scale) {
+        BasicIntervalPlacement<double> at = source.base;
+        at.ax = ax, at.ay = ay, at.az = az, at.bx = bx, at.by = by, at.bz = bz;
+        at.scaleExponent = static_cast<int16_t>(scale);
+        cases.push_back(at);
+    };
+    uint64_t state = 12345;
+    auto uniform = [&] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<double>(state >> 11) * 0x1p-53 * 2.0 - 1.0;
+    };
+    for (int i = 0; i < 40; ++i)
+        add(uniform() * 3.0, uniform() * 3.0, uniform() * 0.6, uniform() * 3.0, uniform() * 0.6,
+            uniform() * 0.6, 0);
+    for (const int k : {-16, -4, -1, 0, 1, 4, 16}) {
+        // |A| along x at 5 lengths, moved by k ulps; B far.
+        double a = 5.0 * segment;
+        for (int j = 0; j < std::abs(k); ++j) a = std::nextafter(a, k > 0 ? 10.0 : 0.0);
+        add(a, 0.0, 0.0, 2.0, 0.0, 0.0, 0);
+        // The same with coordinates near 2^60, whose band (2^11 m) makes
+        // even this far interval near.
+        add(a, 0.0, 0.0, 2.0, 0.0, 0.0, 60);
+        // The distance sum at the bound: A and B on either side along y,
+        // their sum moved by k ulps; coordinates below 1 and near 2^40.
+        for (const int scale : {0, 40}) {
+            double b = bound - 0.25 * segment;
+            for (int j = 0; j < std::abs(k) * 16; ++j) b = std::nextafter(b, k > 0 ? 1.0 : 0.0);
+            add(0.0, 0.25 * segment, 0.0, 0.0, -b, 0.0, scale);
+        }
+    }
+    const int total = static_cast<int>(cases.size());
+    std::vector<double> ax, ay, az, bx, by, bz;
+    std::vector<int16_t> scale;
+    for (const auto& at : cases) {
+        ax.push_back(at.ax), ay.push_back(at.ay), az.push_back(at.az);
+        bx.push_back(at.bx), by.push_back(at.by), bz.push_back(at.bz);
+        scale.push_back(at.scaleExponent);
+    }
+    std::vector<bool> paths = {false};
+    if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+    int twoPointSeen = 0, otherSeen = 0;
+    for (bool vector : paths) {
+        for (const int count : {1, 2, 3, 4, 5, 7, total}) {
+            SCOPED_TRACE(::testing::Message() << count << (vector ? " vector" : " scalar"));
+            std::unique_ptr<bool[]> twoPoint(new bool[static_cast<size_t>(count)]);
+            std::vector<double> offsetSquared(static_cast<size_t>(count));
+            twoPointRules(p, source, ax.data(), ay.data(), az.data(), bx.data(), by.data(),
+                          bz.data(), scale.data(), count, twoPoint.get(), offsetSquared.data(),
+                          vector);
+            for (int i = 0; i < count; ++i) {
+                const BasicIntervalRule<double> want = intervalRule(p, cases[static_cast<size_t>(i)]);
+                EXPECT_EQ(twoPoint[static_cast<size_t>(i)], want.firstEntry == 1) << "placement " << i;
+                EXPECT_EQ(offsetSquared[static_cast<size_t>(i)], want.offsetSquared)
+                    << "placement " << i;
+                (want.firstEntry == 1 ? twoPointSeen : otherSeen) += 1;
+            }
+        }
+    }
+    // The cases show both outcomes.
+    EXPECT_GT(twoPointSeen, 0);
+    EXPECT_GT(otherSeen, 0);
 }
 
 TEST(PotentialIntegralRule, BandScalesWithTheArithmetic) {
