@@ -211,8 +211,8 @@ std::string fillWrittenModel(const Model& in, ModelState& model,
                 !fault.empty())
                 return fault;
             source.magnitude = single(given.polar ? given.magnitude : std::abs(given.volts));
-            source.phaseDegrees = single(given.polar ? given.phaseDegrees
-                                                     : std::arg(given.volts) * 180.0 / M_PI);
+            source.phaseDegrees =
+                single(given.polar ? given.phaseDegrees : std::arg(given.volts) * 180.0 / M_PI);
             if (std::string fault = pulseNumberFault(model, source.pulse); !fault.empty())
                 return fault;
             takeVoltageSource(model, i, source);
@@ -294,7 +294,8 @@ AnalysisResult analysisResultOf(const ModelResult& model, size_t frequency) {
                                          s.impedance.real(), s.impedance.imag(), s.powerSum});
     }
     r.inputPower = f.inputPower;
-    for (const std::complex<double>& i : f.pulseCurrents) r.pulseCurrents.emplace_back(i.real(), i.imag());
+    for (const std::complex<double>& i : f.pulseCurrents)
+        r.pulseCurrents.emplace_back(i.real(), i.imag());
     r.radarCrossSection = model.radarCrossSection;
     r.gainUndefined = f.gainUndefined;
     if (!f.patterns.empty() && !f.gainUndefined) {

@@ -29,9 +29,9 @@ bool askChange(Dialogue& dialogue, const char* promptRecord, const char* request
 // The summary of a solved pass on the console, in the run's arithmetic.
 void showSummary(const ModelState& model, const ArithmeticState& state, Dialogue& dialogue,
                  bool withPattern) {
-    const std::vector<std::string> lines =
-        state.arithmetic == Arithmetic::Precise ? resultSummary(*state.precise, withPattern)
-                                                : resultSummary(model, withPattern);
+    const std::vector<std::string> lines = state.arithmetic == Arithmetic::Precise
+                                               ? resultSummary(*state.precise, withPattern)
+                                               : resultSummary(model, withPattern);
     for (const std::string& line : lines) dialogue.console.plainLine(line);
 }
 
@@ -91,10 +91,10 @@ int runDialogue(ModelState& model, Dialogue& dialogue, const RunSettings& settin
         dialogue.report.flush();
         console.plainLine("  Refused: " + refusal.message);
         console.plainLine("? Error: Refused answer in file USER (input line " +
-                          std::to_string(dialogue.answers.linesRead()) +
-                          "): " + refusal.message);
-        console.plainLine("  The run ends here: the answers after it were written for the "
-                          "questions that follow, not for this one again.");
+                          std::to_string(dialogue.answers.linesRead()) + "): " + refusal.message);
+        console.plainLine(
+            "  The run ends here: the answers after it were written for the "
+            "questions that follow, not for this one again.");
         console.flush();
         return kRunErrorStatus;
     }
@@ -137,11 +137,12 @@ int runProgram(const RunSettings& settings) {
     // The model is large (the 72 x 72 matrix); keep it off the stack.
     auto model = std::make_unique<ModelState>();
     setStartUpConstants(*model);
-    if (settings.arithmetic == Arithmetic::Precise) applyPreciseCapacity(*model, settings.threads,
-                                                                         settings.memoryBytes);
+    if (settings.arithmetic == Arithmetic::Precise)
+        applyPreciseCapacity(*model, settings.threads, settings.memoryBytes);
 
     Console console(settings.console, settings.answersEchoLineEnd);
-    const int fd = open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         sayLast(console, "? Error: cannot create the report file " + settings.reportPath + ": " +

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
 #include <sstream>
 
 #include "app/driver.h"
@@ -184,9 +183,9 @@ Placement placeSite(const Model& model, const std::vector<WireLayout>& plain,
             return p;
         }
         case Site::By::Point:
-            return placePoint(model, layout, site.wire,
-                              static_cast<int>(std::min<long>(long{site.point} * refine,
-                                                              kMostCount + 1)));
+            return placePoint(
+                model, layout, site.wire,
+                static_cast<int>(std::min<long>(long{site.point} * refine, kMostCount + 1)));
         case Site::By::Position:
             break;
     }
@@ -202,8 +201,8 @@ Placement placeSite(const Model& model, const std::vector<WireLayout>& plain,
     }
     const WireLayout& l = layout[static_cast<size_t>(site.wire)];
     if (l.pulses < 1 || l.segments < 1) {
-        p.fault = "names a position along " + wireName(model, site.wire) +
-                  ", which carries no pulse";
+        p.fault =
+            "names a position along " + wireName(model, site.wire) + ", which carries no pulse";
         return p;
     }
     const double asked = site.fraction * l.segments;
@@ -334,8 +333,8 @@ void PreparedModel::checkWires() {
     const int limit = pulseLimit(typed);
     const bool fits = total_ <= limit;
     if (!fits)
-        refuse("the structure has " + str(total_) + " pulses: " +
-               pulseLimitText(typed, typed.wireCount, total_));
+        refuse("the structure has " + str(total_) +
+               " pulses: " + pulseLimitText(typed, typed.wireCount, total_));
     typed.growStructureTables(typed.wireCount, fits ? static_cast<int>(total_) : 0);
 
     for (int i = 0; i < typed.wireCount; ++i) {
@@ -358,9 +357,11 @@ void PreparedModel::checkWires() {
         const Vector3* ends[2] = {&w.endOne, &w.endTwo};
         for (int e = 0; e < 2; ++e) {
             const char* endName = e == 0 ? "end one" : "end two";
-            if (!finite(*ends[e])) fault(std::string(endName) + " has a coordinate that is not a number");
+            if (!finite(*ends[e]))
+                fault(std::string(endName) + " has a coordinate that is not a number");
             const WireEnd& join = *joins[e];
-            if (join.join == WireEnd::Join::Wire && join.touchingEnd != 1 && join.touchingEnd != 2) {
+            if (join.join == WireEnd::Join::Wire && join.touchingEnd != 1 &&
+                join.touchingEnd != 2) {
                 fault(std::string(endName) + " touches end " + str(join.touchingEnd) + " of " +
                       wireName(m, join.wire) + ": a wire has ends 1 and 2");
                 continue;
@@ -368,7 +369,8 @@ void PreparedModel::checkWires() {
             // A junction names an earlier wire by its index; the connection
             // number it becomes is then one the dialogue takes.
             const int number = connectionOf(join, e + 1, n);
-            const bool earlier = join.join != WireEnd::Join::Wire || (join.wire >= 0 && join.wire < i);
+            const bool earlier =
+                join.join != WireEnd::Join::Wire || (join.wire >= 0 && join.wire < i);
             if (!earlier || !isValidConnection(number, n)) {
                 fault(std::string(endName) + " is joined to " + wireName(m, join.wire) +
                       ": a junction names an earlier wire, an index from 0 to " + str(i - 1) +
@@ -439,8 +441,8 @@ void PreparedModel::checkControl() {
                 refuse("the relative permittivity of a ground is at least 1");
             if (!(m.environment.conductivity >= 0.0) || !std::isfinite(m.environment.conductivity))
                 refuse("the conductivity of a ground is at least 0 S/m");
-            typed_->ground = GroundConstants{m.environment.relativePermittivity,
-                                             m.environment.conductivity};
+            typed_->ground =
+                GroundConstants{m.environment.relativePermittivity, m.environment.conductivity};
             if (m.problem == Model::Problem::Scatterer && std::isfinite(m.wave.theta) &&
                 waveLeavesGround(m.wave.theta))
                 refuse(upwardWaveRefusal());
@@ -454,8 +456,8 @@ void PreparedModel::checkControl() {
     if (m.frequenciesMhz.empty()) refuse("the model has no frequency to analyse at");
     for (size_t k = 0; k < m.frequenciesMhz.size(); ++k) {
         const double f = m.frequenciesMhz[k];
-        const std::string name = "frequency " + str(static_cast<long>(k)) + " (" + number(f) +
-                                 " MHz): ";
+        const std::string name =
+            "frequency " + str(static_cast<long>(k)) + " (" + number(f) + " MHz): ";
         if (!(f > 0.0)) {
             refuse(name + "the frequency must be above 0 MHz");
             continue;
@@ -551,8 +553,9 @@ void PreparedModel::checkNetworks(const ModelResult& result) {
             p.shuntOne = n.shuntOne;
             p.shuntTwo = n.shuntTwo;
             if (!std::isfinite(n.impedance) || !(n.impedance > 0.0))
-                refuse(what + " needs a finite characteristic impedance above 0 (a line with a "
-                              "half twist is `crossed`)");
+                refuse(what +
+                       " needs a finite characteristic impedance above 0 (a line with a "
+                       "half twist is `crossed`)");
             if (!std::isfinite(n.length))
                 refuse(what + " has a length that is not a finite number");
             if (!(n.velocityFactor > 0.0) || !std::isfinite(n.velocityFactor))
@@ -817,11 +820,13 @@ void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
         p.azimuthCount =
             static_cast<int16_t>(request.azimuth.count < 1 ? 1 : request.azimuth.count);
         std::vector<PatternSample> points;
-        const bool normalised = forEachPatternPoint(p, [&points](const BasicPatternPoint<double>& d) {
-            points.push_back(PatternSample{d.zenith, d.azimuth, d.vertical.level, d.horizontal.level,
-                                          totalLevelDb(d.vertical.level, d.horizontal.level),
-                                          d.vertical.phase, d.horizontal.phase});
-        });
+        const bool normalised =
+            forEachPatternPoint(p, [&points](const BasicPatternPoint<double>& d) {
+                points.push_back(PatternSample{d.zenith, d.azimuth, d.vertical.level,
+                                               d.horizontal.level,
+                                               totalLevelDb(d.vertical.level, d.horizontal.level),
+                                               d.vertical.phase, d.horizontal.phase});
+            });
         if (!normalised) out.gainUndefined = true;
         out.patterns.push_back(std::move(points));
         // Each pattern after the first is a pass of its own, as "Change

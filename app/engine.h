@@ -62,7 +62,7 @@ struct FrequencyResult {
     // The impedance each load applied at this frequency (ohms), in the order
     // of Model::loads.
     std::vector<std::complex<double>> loadImpedances;
-    bool gainUndefined = false;  // an antenna fed no power
+    bool gainUndefined = false;                        // an antenna fed no power
     std::vector<std::vector<PatternSample>> patterns;  // in the order of Model::patterns
     // Warnings of this frequency, without "Warning: ", and their short codes.
     std::vector<std::string> warnings;

@@ -31,7 +31,7 @@ struct Vector3 {
 struct WireEnd {
     enum class Join { Free, Wire, Ground };
     Join join = Join::Free;
-    int wire = 0;        // Join::Wire: the earlier wire (index below this wire's)
+    int wire = 0;         // Join::Wire: the earlier wire (index below this wire's)
     int touchingEnd = 1;  // Join::Wire: the end (1 or 2) of that wire this end meets
 };
 
@@ -108,7 +108,7 @@ struct Network {
     double length = 0.0;      // metres
     double velocityFactor = 1.0;
     bool crossed = false;
-    std::complex<double> shuntOne{0.0, 0.0}, shuntTwo{0.0, 0.0};  // siemens
+    std::complex<double> shuntOne{0.0, 0.0}, shuntTwo{0.0, 0.0};       // siemens
     std::complex<double> y11{0.0, 0.0}, y12{0.0, 0.0}, y22{0.0, 0.0};  // siemens
 };
 
@@ -138,8 +138,8 @@ struct PatternRequest {
 };
 
 struct RunOptions {
-    int threads = 0;          // 0: every processor
-    double memoryBytes = 0;   // 0: the memory available
+    int threads = 0;         // 0: every processor
+    double memoryBytes = 0;  // 0: the memory available
     bool printCurrents = true;
     // Every wire's segments multiplied by refine, feeds and loads kept on
     // the same physical point (noted).

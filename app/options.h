@@ -29,8 +29,8 @@ constexpr int kUsageStatus = 64;
 
 struct ProgramOptions {
     Arithmetic arithmetic = Arithmetic::Default;
-    int threads = 0;          // 0: every processor
-    double memoryMiB = 0;     // 0: the memory available
+    int threads = 0;       // 0: every processor
+    double memoryMiB = 0;  // 0: the memory available
     bool help = false;
     bool version = false;
     std::string reportPath = "OUTPUT";

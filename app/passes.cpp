@@ -192,8 +192,8 @@ std::vector<std::string> runErrorReport(const RunError& error) {
     std::vector<std::string> lines{
         "? Error: Data format error in file USER",
         "  Error Code" + formatI(error.errorNumber, 5) + ", Status " + " 000E",
-        "  Reading the answer to: " + error.request + " (input line " +
-            std::to_string(error.line) + ")"};
+        "  Reading the answer to: " + error.request + " (input line " + std::to_string(error.line) +
+            ")"};
     if (!error.cause.empty()) lines.push_back("  " + error.cause);
     return lines;
 }

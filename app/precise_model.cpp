@@ -67,8 +67,8 @@ void makePreciseExcitation(const ModelState& typed, PreciseModelState& precise) 
             precise.sourcePulse(s) = typed.sourcePulse(s);
             precise.sourceMagnitude(s) = typed.sourceMagnitude(s);
             precise.sourcePhase(s) = typed.sourcePhase(s);
-            precise.sourceVoltage(s) = sourceVoltageOf(
-                precise.sourceMagnitude(s), precise.sourcePhase(s), precise.degToRad);
+            precise.sourceVoltage(s) = sourceVoltageOf(precise.sourceMagnitude(s),
+                                                       precise.sourcePhase(s), precise.degToRad);
         }
     }
 }

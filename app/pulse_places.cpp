@@ -28,8 +28,12 @@ void reportSourcePlaces(const PreciseModelState& model, Report& report) {
     for (int s = 1; s <= model.sourceCount; ++s) {
         const int pulse = model.sourcePulse(s);
         const PulsePlace at = pulsePlace(model, pulse);
-        report.record(
-            Fmt("   pulse ").i(pulse, 4).t(" lies on wire ").i(at.wire, 4).t(", point ").i(at.point, 4));
+        report.record(Fmt("   pulse ")
+                          .i(pulse, 4)
+                          .t(" lies on wire ")
+                          .i(at.wire, 4)
+                          .t(", point ")
+                          .i(at.point, 4));
     }
 }
 

@@ -26,8 +26,8 @@ std::vector<std::string> resultSummary(const BasicModelState<Real>& model, bool 
         for (int s = 1; s <= model.sourceCount; ++s) {
             const BasicSourceData<Real> d = sourceData(model, s, power);
             power = d.powerSum;
-            std::string line = "Result: source " + std::to_string(s) + ", pulse " +
-                               std::to_string(d.pulse) + ": ";
+            std::string line =
+                "Result: source " + std::to_string(s) + ", pulse " + std::to_string(d.pulse) + ": ";
             if (!d.currentFlows) {
                 line += "no current flows, the impedance is undefined";
             } else {

@@ -17,12 +17,12 @@
 #include <memory>
 #include <sstream>
 
-#include "farfield/far_field.h"
-#include "farfield/pattern.h"
-#include "matrix/assembly.h"
 #include "app/driver.h"
 #include "app/health.h"
 #include "app/precise_model.h"
+#include "farfield/far_field.h"
+#include "farfield/pattern.h"
+#include "matrix/assembly.h"
 #include "solution/inversion_kernels.h"
 #include "solution/linear_solver.h"
 #include "tests/test_support.h"
@@ -162,7 +162,8 @@ std::unique_ptr<ModelState> typedStructure(int pulses, int16_t environment) {
 }
 
 void PreciseAssembly(benchmark::State& state) {
-    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto typed =
+        typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     auto precise = preciseStructure(*typed);
     for (auto _ : state) {
         assembleMatrix(*precise);
@@ -171,7 +172,8 @@ void PreciseAssembly(benchmark::State& state) {
 }
 
 void PreciseInversion(benchmark::State& state) {
-    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto typed =
+        typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     auto precise = preciseStructure(*typed);
     assembleMatrix(*precise);
     const BasicImpedanceMatrix<double> assembled = precise->impedanceMatrix;
@@ -185,7 +187,8 @@ void PreciseInversion(benchmark::State& state) {
 }
 
 void PrecisePattern361(benchmark::State& state) {
-    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto typed =
+        typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     auto precise = preciseStructure(*typed);
     assembleMatrix(*precise);
     factorMatrix(*precise);
@@ -201,7 +204,8 @@ void PrecisePattern361(benchmark::State& state) {
 // precise model made, assembled, loaded, inverted and driven, and the
 // comparison.
 void HealthCheck(benchmark::State& state) {
-    auto typed = typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
+    auto typed =
+        typedStructure(static_cast<int>(state.range(0)), static_cast<int16_t>(state.range(1)));
     assembleMatrix(*typed);
     invertMatrix(*typed);
     computeCurrents(*typed);

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "programs/sweep/analysis_points.h"
 #include "core/frequency_grid.h"
+#include "programs/sweep/analysis_points.h"
 #include "programs/sweep/sweep_command.h"
 
 namespace zantrix::sweep {

@@ -50,8 +50,10 @@ bool parseListInteger(std::string_view token, int16_t& value, int& errorNumber) 
             errorNumber = kErrorIntegerUnreadable;
             return false;
         }
-        if (magnitude < 1000000) magnitude = magnitude * 10 + (token[i] - '0');
-        else tooLarge = true;
+        if (magnitude < 1000000)
+            magnitude = magnitude * 10 + (token[i] - '0');
+        else
+            tooLarge = true;
     }
     long v = negative ? -magnitude : magnitude;
     if (tooLarge || v < -32768 || v > 32767) {
@@ -89,7 +91,8 @@ bool parseListReal(std::string_view token, float& value, int& errorNumber) {
         if (!isExponentLetter(token[i])) return false;
         ++i;
         bool expNegative = false;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) expNegative = token[i++] == '-';
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            expNegative = token[i++] == '-';
         if (i == token.size()) return false;
         for (; i < token.size(); ++i) {
             if (!isDigit(token[i])) return false;
@@ -136,7 +139,8 @@ bool parseF85(std::string_view line, float& value, int& errorNumber) {
             return false;
         }
         bool expNegative = false;
-        if (i < field.size() && (field[i] == '+' || field[i] == '-')) expNegative = field[i++] == '-';
+        if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+            expNegative = field[i++] == '-';
         if (i == field.size()) return false;
         for (; i < field.size(); ++i) {
             char e = isBlank(field[i]) ? '0' : field[i];
@@ -278,8 +282,10 @@ void AnswerReader::readList(std::initializer_list<ListItem> items, std::string_v
             const GivenValue::Kind wanted =
                 integerWanted ? GivenValue::Kind::Integer : GivenValue::Kind::Real;
             if (value.kind != wanted) fail(mismatchError(integerWanted), request);
-            if (integerWanted) *slot.integer() = value.integer;
-            else *slot.real() = value.real;
+            if (integerWanted)
+                *slot.integer() = value.integer;
+            else
+                *slot.real() = value.real;
         }
         return;
     }

@@ -41,7 +41,7 @@ struct D {
     constexpr D(double d) : v(d) {}  // NOLINT: implicit, as X from float
     constexpr explicit D(int n) : v(n) {}
     constexpr D(Literal k) : v(k.precise) {}  // NOLINT
-    D(float) = delete;  // a widened float is not a double-precision value
+    D(float) = delete;                        // a widened float is not a double-precision value
 
     friend constexpr D operator+(D a, D b) { return D(a.v + b.v); }
     friend constexpr D operator-(D a, D b) { return D(a.v - b.v); }

@@ -167,8 +167,7 @@ ZANTRIX_AVX2 void sinCosLanes(V x, V& sinX, V& cosX) {
     const V v = mul(z, r);
     const V ps = add(add(set(kS2), mul(z, add(set(kS3), mul(z, set(kS4))))),
                      mul(mul(z, z2), add(set(kS5), mul(z, set(kS6)))));
-    const V sinR =
-        sub(r, sub(sub(mul(z, sub(mul(set(0.5), y), mul(v, ps))), y), mul(v, set(kS1))));
+    const V sinR = sub(r, sub(sub(mul(z, sub(mul(set(0.5), y), mul(v, ps))), y), mul(v, set(kS1))));
     const V pc = add(mul(z, add(set(kC1), mul(z, add(set(kC2), mul(z, set(kC3)))))),
                      mul(mul(z2, z2), add(set(kC4), mul(z, add(set(kC5), mul(z, set(kC6)))))));
     const V hz = mul(set(0.5), z);

@@ -103,8 +103,6 @@ EndingSignalsHeld::EndingSignalsHeld() {
     pthread_sigmask(SIG_BLOCK, &held, &before_);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() {
-    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-}
+EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace zantrix

@@ -66,8 +66,9 @@ char askYesNo(Dialogue& dialogue, std::string_view request, char decisive) {
     } else if (answer == other) {
         return answer;  // a lower-case letter that means what it says
     } else {
-        message += ": it is neither Y nor N, so the answers are probably out of step with the "
-                   "questions";
+        message +=
+            ": it is neither Y nor N, so the answers are probably out of step with the "
+            "questions";
     }
     warn(dialogue, warning_code::kYesNo, message);
     return answer;

@@ -67,7 +67,9 @@ struct Dialogue {
 // True in the precise arithmetic: the run segments its wires again in
 // double precision, and the questions it alone takes (a real ground, the
 // wires' conductivity) are asked.
-inline bool preciseArithmetic(const Dialogue& dialogue) { return !dialogue.pointsInSinglePrecision; }
+inline bool preciseArithmetic(const Dialogue& dialogue) {
+    return !dialogue.pointsInSinglePrecision;
+}
 
 // A refused answer, thrown by refuse when the dialogue's refusalEndsDialogue
 // is set; the message is the one the console would have shown.

@@ -35,7 +35,8 @@ int typedDecimals(std::string_view text) {
     const size_t exponentAt = text.find_first_of("eE");
     const std::string_view mantissa = text.substr(0, exponentAt);
     const size_t point = mantissa.find('.');
-    long decimals = point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
+    long decimals =
+        point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
     if (exponentAt != std::string_view::npos) {
         long exponent = 0;
         const std::string_view e = text.substr(exponentAt + 1);

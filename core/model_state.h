@@ -150,7 +150,8 @@ private:
         if (r < 1 || r > order_) tableIndexFault("matrix row", r, order_);
         if (c < 1 || c > order_) tableIndexFault("matrix column", c, order_);
 #endif
-        return static_cast<size_t>(r - 1) + static_cast<size_t>(order_) * static_cast<size_t>(c - 1);
+        return static_cast<size_t>(r - 1) +
+               static_cast<size_t>(order_) * static_cast<size_t>(c - 1);
     }
     int order_ = 0;
     std::vector<double> parts_;
@@ -178,13 +179,15 @@ struct BasicModelState {
         auto growRows = [](auto& table, int n) {
             if (n > table.rowCount()) table.resizeRows(n);
         };
-        for (auto* t : {&segmentLength, &wireRadius, &wireDirX, &wireDirY, &wireDirZ}) grow(*t, wires);
+        for (auto* t : {&segmentLength, &wireRadius, &wireDirX, &wireDirY, &wireDirZ})
+            grow(*t, wires);
         grow(wireConductivity, wires);
         for (auto* t : {&wireEndX, &wireEndY, &wireEndZ}) growRows(*t, wires);
         growRows(wireEndConnection, wires);
         grow(wireEndOne, wires);
         grow(wireEndTwo, wires);
-        for (auto* t : {&wireSegments, &wireEndOneConnection, &wireEndTwoConnection}) grow(*t, wires);
+        for (auto* t : {&wireSegments, &wireEndOneConnection, &wireEndTwoConnection})
+            grow(*t, wires);
         const int points = pulses + 2 * wires + 1;
         for (auto* t : {&pointX, &pointY, &pointZ}) grow(*t, points);
         growRows(pulseWire, pulses);
@@ -205,9 +208,9 @@ struct BasicModelState {
     }
 
     // Constants, set once at start-up.
-    Real pi = Real(0);             // 4 atan(1), bits 0x40490FDB
-    Real degToRad = Real(0);       // pi / 180, bits 0x3C8EFA35
-    Real fieldConstant = Real(0);  // 29.979221, bits 0x41EFD572
+    Real pi = Real(0);                        // 4 atan(1), bits 0x40490FDB
+    Real degToRad = Real(0);                  // pi / 180, bits 0x3C8EFA35
+    Real fieldConstant = Real(0);             // 29.979221, bits 0x41EFD572
     Table<Real, kGaussTableSize> gaussTable;  // Gauss-Legendre nodes and weights on [-1/2, 1/2]
     Table<Real, kEllipticTerms> ellipticCoefA;
     Table<Real, kEllipticTerms> ellipticCoefB;
@@ -221,7 +224,7 @@ struct BasicModelState {
     // impedance (setup/wire_conductivity.h); the default arithmetic has
     // perfect conductors only.
     Table<double, kMaxWires> wireConductivity;
-    Table<Real, kMaxWires> wireDirX;       // direction cosines, end one toward end two
+    Table<Real, kMaxWires> wireDirX;  // direction cosines, end one toward end two
     Table<Real, kMaxWires> wireDirY;
     Table<Real, kMaxWires> wireDirZ;
     Table<Real, kMaxPoints> pointX;  // the point table, metres
@@ -251,12 +254,12 @@ struct BasicModelState {
     Real waveNumber = Real(0);             // 2 pi / wavelength, radians per metre
     Real halfWaveNumberSquared = Real(0);  // waveNumber^2 / 2
     Real matrixScale = Real(0);            // wavelength x 4.7778335
-    int16_t environment = 0;             // 1 free space, 2 perfect ground, 3 real ground
+    int16_t environment = 0;               // 1 free space, 2 perfect ground, 3 real ground
     // The ground of environment 3 (the precise arithmetic only), whose
     // reflection coefficients weight the image in the matrix and the far
     // field.
     GroundConstants ground;
-    int16_t matrixSolved = 0;            // 1 while impedanceMatrix holds the loaded inverse (factors)
+    int16_t matrixSolved = 0;  // 1 while impedanceMatrix holds the loaded inverse (factors)
     // Threads the precise arithmetic fills and factors its matrix on; the
     // default arithmetic runs on one.
     int threadCount = 1;
@@ -269,8 +272,8 @@ struct BasicModelState {
     int16_t sourceCount = 0;
     Table<int16_t, kMaxSources> sourcePulse;
     Table<BasicComplex<Real>, kMaxSources> sourceVoltage;  // volts
-    Table<Real, kMaxSources> sourceMagnitude;  // volts, as typed
-    Table<Real, kMaxSources> sourcePhase;      // degrees, as typed
+    Table<Real, kMaxSources> sourceMagnitude;              // volts, as typed
+    Table<Real, kMaxSources> sourcePhase;                  // degrees, as typed
 
     // Output options.
     char currentPrintoutAnswer = ' ';
@@ -295,7 +298,7 @@ struct BasicModelState {
     // Matrix and solution.
     BasicImpedanceMatrix<Real> impedanceMatrix;
     Table<BasicComplex<Real>, kMaxPulses> pulseCurrent;  // amperes
-    Real inputPower = Real(0);                  // watts; 0 for a scatterer
+    Real inputPower = Real(0);                           // watts; 0 for a scatterer
 
     // Transmission lines and two-ports between pulses, with their relations
     // at the frequency, and the solution's part of them. Only the precise

@@ -43,7 +43,7 @@ struct X {
     constexpr explicit X(int n) : v(n) {}
     constexpr explicit X(long double e, int /*raw*/) : v(e) {}
     constexpr X(Literal k) : v(k.single) {}  // NOLINT
-    X(double) = delete;  // literals must be single-precision constants
+    X(double) = delete;                      // literals must be single-precision constants
 
     friend constexpr X operator+(X a, X b) { return X(a.v + b.v, 0); }
     friend constexpr X operator-(X a, X b) { return X(a.v - b.v, 0); }

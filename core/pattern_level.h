@@ -22,7 +22,8 @@ inline double totalLevelDb(double vertical, double horizontal) {
     const bool v = hasField(vertical);
     const bool h = hasField(horizontal);
     if (v && h)
-        return 10.0 * std::log10(std::pow(10.0, vertical / 10.0) + std::pow(10.0, horizontal / 10.0));
+        return 10.0 *
+               std::log10(std::pow(10.0, vertical / 10.0) + std::pow(10.0, horizontal / 10.0));
     if (v) return vertical;
     return h ? horizontal : kNoFieldLevel;
 }

@@ -14,12 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 // it, where the reflection happens): relative permittivity and siemens per
 // metre.
 constexpr GroundPreset kPresets[] = {
-    {"sea", {81.0, 5.0}},          // sea water
-    {"fresh", {80.0, 0.001}},      // fresh water
-    {"good", {20.0, 0.03}},        // rich soil, pastures, low hills
-    {"average", {13.0, 0.005}},    // ordinary farmland, forest
-    {"poor", {5.0, 0.001}},        // sand, rock, dry soil
-    {"city", {3.0, 0.001}},        // built-up and industrial areas
+    {"sea", {81.0, 5.0}},        // sea water
+    {"fresh", {80.0, 0.001}},    // fresh water
+    {"good", {20.0, 0.03}},      // rich soil, pastures, low hills
+    {"average", {13.0, 0.005}},  // ordinary farmland, forest
+    {"poor", {5.0, 0.001}},      // sand, rock, dry soil
+    {"city", {3.0, 0.001}},      // built-up and industrial areas
     {"", {1.0, 0.0}},
 };
 

@@ -118,7 +118,8 @@ std::string fixedFromDigits(const std::string& digits, int e, bool negative, int
         if (n >= 0) {
             std::string kept = digits.substr(0, static_cast<size_t>(n));
             kept.append(static_cast<size_t>(n) - kept.size(), '0');
-            char next = static_cast<size_t>(n) < digits.size() ? digits[static_cast<size_t>(n)] : '0';
+            char next =
+                static_cast<size_t>(n) < digits.size() ? digits[static_cast<size_t>(n)] : '0';
             if (next >= '5') incrementDigits(kept);
             size_t first = kept.find_first_not_of('0');
             if (first != std::string::npos) {
@@ -150,9 +151,9 @@ std::string fixedFromDigits(const std::string& digits, int e, bool negative, int
 // used for its speed: it gives the same characters as "%.*e".
 void scientificDigits(double value, int precision, std::string& digits, int& exponent) {
     char buffer[1100];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1,
-                                                 std::fabs(value),
-                                                 std::chars_format::scientific, precision);
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value),
+                      std::chars_format::scientific, precision);
     *r.ptr = '\0';
     digits.clear();
     const char* c = buffer;
@@ -208,10 +209,9 @@ std::string formatFByDigits(double value, int w, int d) {
         if (n >= 0 && n < static_cast<int>(digits.size())) {
             const std::string rest = digits.substr(static_cast<size_t>(n));
             const bool nearHalf =
-                rest.find_first_not_of('0', 1) == std::string::npos ? rest[0] == '5'
-                                                                    : (rest[0] == '4' &&
-                                                                       rest.find_first_not_of('9', 1) ==
-                                                                           std::string::npos);
+                rest.find_first_not_of('0', 1) == std::string::npos
+                    ? rest[0] == '5'
+                    : (rest[0] == '4' && rest.find_first_not_of('9', 1) == std::string::npos);
             if (nearHalf) exactDecimal(value, digits, e);
         }
         digits.erase(digits.find_last_not_of('0') + 1);
@@ -396,7 +396,8 @@ void appendFixed(std::string& out, Real value, int w, int d, Slow&& slow) {
 }  // namespace
 
 void appendF(std::string& out, float value, int w, int d) {
-    appendFixed(out, value, w, d, [](float v, int wv, int dv) { return formatFExpanded(v, wv, dv); });
+    appendFixed(out, value, w, d,
+                [](float v, int wv, int dv) { return formatFExpanded(v, wv, dv); });
 }
 
 void appendF(std::string& out, double value, int w, int d) {
@@ -664,7 +665,8 @@ void Report::flush() {
 // the system's error with `done` the bytes that were written. A write that
 // failed partway has its partial record cut off the file again, so that the
 // file ends with a whole record; fileBytes is where the data starts.
-static int writeWhole(int fd, const char* data, size_t size, size_t fileBytes, size_t& done) noexcept {
+static int writeWhole(int fd, const char* data, size_t size, size_t fileBytes,
+                      size_t& done) noexcept {
     done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, data + done, size - done);
@@ -676,7 +678,8 @@ static int writeWhole(int fd, const char* data, size_t size, size_t fileBytes, s
             const int error = n < 0 ? errno : EIO;
             const size_t whole = wholeRecords(data, done);
             if (whole < done) {
-                [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(fileBytes + whole));
+                [[maybe_unused]] const int cut =
+                    ftruncate(fd, static_cast<off_t>(fileBytes + whole));
             }
             done = whole;
             return error;

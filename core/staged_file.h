@@ -51,7 +51,7 @@ private:
     std::string path_;
     std::string temporary_;
     bool created_ = false;
-    bool direct_ = false;  // written in place: the final name is a device or a pipe
+    bool direct_ = false;     // written in place: the final name is a device or a pipe
     int temporarySlot_ = -1;  // its entry among the paths a signal removes
     std::FILE* file_ = nullptr;
     bool failed_ = false;

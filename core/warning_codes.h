@@ -21,9 +21,9 @@ struct CodedWarning {
 namespace zantrix::warning_code {
 
 // The geometry (geometry/geometry_checks.h).
-constexpr const char* kThickWire = "thick";      // segments shorter than twice the radius
-constexpr const char* kWiresOverlap = "overlap"; // two wires closer than a radius
-constexpr const char* kFarOut = "far-out";       // coordinates too large for the radius
+constexpr const char* kThickWire = "thick";       // segments shorter than twice the radius
+constexpr const char* kWiresOverlap = "overlap";  // two wires closer than a radius
+constexpr const char* kFarOut = "far-out";        // coordinates too large for the radius
 // The radius as typed (geometry/wire_input.h).
 constexpr const char* kRadiusNoPoint = "radius-point?";  // no decimal point: five implied decimals
 constexpr const char* kThinWire = "thin";                // a radius too small to be a real wire
@@ -40,7 +40,8 @@ constexpr const char* kYesNo = "yes-no?";
 constexpr const char* kHealth = "health";  // the double-precision shadow disagrees
 constexpr const char* kRange = "range";    // results beyond the range of the reals
 // The networks (solution/network_solver.h).
-constexpr const char* kNetworkConflict = "net-conflict";  // sources fix port voltages no network takes
+constexpr const char* kNetworkConflict =
+    "net-conflict";  // sources fix port voltages no network takes
 
 // The codes as one table cell: each code once, in the order first given,
 // separated by blanks ("khz? seg-long"); empty for none.

@@ -50,8 +50,7 @@ AnswerReading readAnswerSet(const std::string& text) {
         a.zenith = rangeOf(in.patterns.front().zenith);
         a.azimuth = rangeOf(in.patterns.front().azimuth);
     }
-    for (const Load& l : in.loads)
-        a.loads.push_back({l.site.pulse, l.resistance, l.reactance, ""});
+    for (const Load& l : in.loads) a.loads.push_back({l.site.pulse, l.resistance, l.reactance, ""});
     return reading;
 }
 

@@ -283,15 +283,15 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
         std::string why = "the structure has " + std::to_string(wires) + " wires";
         if (chords > 0) why += ", " + std::to_string(chords) + " of them chords of arcs or helices";
         result.error = (chords > 0 ? card : std::string("GW")) + ": " + why + "; at most " +
-                         std::to_string(kMaxWires) + " fit";
+                       std::to_string(kMaxWires) + " fit";
         return result;
     }
 
     splitAtInnerJunctions(deck, result.notes);
     if (writtenCapacity && deck.wires.size() > static_cast<size_t>(kMaxWires)) {
         result.error = "GW: the structure has " + std::to_string(deck.wires.size()) +
-                         " wires once split where wires meet inside others; at most " +
-                         std::to_string(kMaxWires) + " fit";
+                       " wires once split where wires meet inside others; at most " +
+                       std::to_string(kMaxWires) + " fit";
         return result;
     }
     Junctions j = findJunctions(deck);
@@ -314,7 +314,7 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
     if (writtenCapacity && (deck.sources.size() > static_cast<size_t>(kMaxSources) ||
                             deck.loads.size() > static_cast<size_t>(kMaxLoads))) {
         result.error = std::string(deck.sources.size() > 72 ? "EX" : "LD") + ": more than " +
-                         std::to_string(kMaxSources) + " sources or loads";
+                       std::to_string(kMaxSources) + " sources or loads";
         return result;
     }
 
@@ -333,10 +333,9 @@ Import importDeck(const Deck& original, bool writtenCapacity) {
         int necTotal = 0;
         for (const DeckWire& w : deck.wires) necTotal += w.segments;
         result.error = "GW: the structure needs " + std::to_string(total) + " pulses (" +
-                         std::to_string(necTotal) + " NEC segments); the program holds " +
-                         std::to_string(kMaxPulses) + ": about " +
-                         std::to_string(necTotal * kMaxPulses / total) +
-                         " segments in all would fit";
+                       std::to_string(necTotal) + " NEC segments); the program holds " +
+                       std::to_string(kMaxPulses) + ": about " +
+                       std::to_string(necTotal * kMaxPulses / total) + " segments in all would fit";
         return result;
     }
     for (size_t w = 0; w < deck.wires.size(); ++w) {

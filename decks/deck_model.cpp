@@ -92,9 +92,9 @@ DeckRunModel modelOfRun(const Deck& run, std::vector<Blocker>& blockers) {
     const Import im = importDeck(deck, false);
     if (!im.error.empty()) {
         const size_t colon = im.error.find(": ");
-        blockers.push_back(
-            {run.executedAt, colon == std::string::npos ? "" : im.error.substr(0, colon),
-             colon == std::string::npos ? im.error : im.error.substr(colon + 2)});
+        blockers.push_back({run.executedAt,
+                            colon == std::string::npos ? "" : im.error.substr(0, colon),
+                            colon == std::string::npos ? im.error : im.error.substr(colon + 2)});
         return result;
     }
     // The import's notes, less those that speak of the answer file alone.

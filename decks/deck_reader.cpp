@@ -1,8 +1,5 @@
 #include "decks/deck_reader.h"
 
-#include "core/visible_text.h"
-#include "decks/deck_symbols.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "core/visible_text.h"
+#include "decks/deck_symbols.h"
 
 namespace zantrix::nec {
 
@@ -120,9 +120,9 @@ struct Move {
 
 // The program cards NEC-2 knows, read or refused below.
 bool isProgramCard(const std::string& name) {
-    static const char* const names[] = {"GN", "FR", "EX", "LD", "RP", "XQ", "PT", "PQ", "PL",
-                                        "CP", "WG", "KH", "TL", "NT", "EK", "NE", "NH", "NX",
-                                        "GD", "EN", "ZO"};
+    static const char* const names[] = {"GN", "FR", "EX", "LD", "RP", "XQ", "PT",
+                                        "PQ", "PL", "CP", "WG", "KH", "TL", "NT",
+                                        "EK", "NE", "NH", "NX", "GD", "EN", "ZO"};
     for (const char* n : names)
         if (name == n) return true;
     return false;
@@ -410,8 +410,8 @@ private:
                 if (loads > kMostLoads) {
                     tooMany = true;
                     refuse("LD " + std::to_string(l.type), "the load cards load more than " +
-                                                              std::to_string(kMostLoads) +
-                                                              " segments");
+                                                               std::to_string(kMostLoads) +
+                                                               " segments");
                 }
             });
         return !tooMany;
@@ -599,9 +599,9 @@ private:
         std::string what;
         for (size_t k = 0; k < changes.size(); ++k)
             what += (k == 0 ? "" : k + 1 == changes.size() ? " and " : ", ") + changes[k];
-        note("the deck runs more than once: " + opener +
-             ", which is imported; the cards from " + lineText(first.line) +
-             " on belong to a later run" + (what.empty() ? "" : " that would change " + what) +
+        note("the deck runs more than once: " + opener + ", which is imported; the cards from " +
+             lineText(first.line) + " on belong to a later run" +
+             (what.empty() ? "" : " that would change " + what) +
              ", and are not imported, since the answer file holds one first run: " + cards +
              ". Import a later run from a deck of its own");
     }
@@ -905,8 +905,9 @@ private:
         addPattern(target, zenith, azimuth);
         if (!first) return;
         if (c.real(4, 4) != 0.0)
-            note("RP gives a range for the far field, which scales only the field "
-                 "strength: the gain the program reports does not depend on it");
+            note(
+                "RP gives a range for the far field, which scales only the field "
+                "strength: the gain the program reports does not depend on it");
     }
 
     // Segment `segment` of tag `tag` (tag 0: the segment number counted over
@@ -989,11 +990,11 @@ void checkText(const std::string& line) {
         const auto byte = static_cast<unsigned char>(line[k]);
         if (byte == '\r')
             refuse("", "a carriage return at column " + std::to_string(k + 1) +
-                       " ends a line without a line feed: lines ending in CR alone are not "
-                       "read as line ends; convert the deck to LF or CR LF line ends");
+                           " ends a line without a line feed: lines ending in CR alone are not "
+                           "read as line ends; convert the deck to LF or CR LF line ends");
         if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
             refuse("", "the byte " + visibleText(line.substr(k, 1)) + " at column " +
-                       std::to_string(k + 1) + " is not text");
+                           std::to_string(k + 1) + " is not text");
     }
 }
 
@@ -1025,9 +1026,9 @@ DeckReading readText(const std::string& text, bool everyRun) {
     while (std::getline(in, raw)) {
         ++line;
         if (blockers.size() >= kMostBlockers) {
-            blockers.push_back({line, "", "the reading stops after " +
-                                              std::to_string(kMostBlockers) +
-                                              " cards or values that do not map"});
+            blockers.push_back({line, "",
+                                "the reading stops after " + std::to_string(kMostBlockers) +
+                                    " cards or values that do not map"});
             break;
         }
         std::string trimmed = raw;
@@ -1079,8 +1080,8 @@ DeckReading readText(const std::string& text, bool everyRun) {
                 // cards after it are read as such.
                 inGeometry = false;
                 reader.missingGe();
-                blockers.push_back({line, "GE",
-                                    "no GE card ends the geometry before this " + name + " card"});
+                blockers.push_back(
+                    {line, "GE", "no GE card ends the geometry before this " + name + " card"});
             }
             const Card card = parseCard(trimmed, line, reader.symbols);
             if (inGeometry)

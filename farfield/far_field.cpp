@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "farfield/phase_sincos.h"
-#include "farfield/precise_far_field.h"
 #include "core/arithmetic.h"
 #include "core/real_ground.h"
+#include "farfield/phase_sincos.h"
+#include "farfield/precise_far_field.h"
 
 namespace zantrix {
 

@@ -16,9 +16,8 @@ namespace {
 void writeHeading(Report& report, bool scatterer) {
     report.record(listBlankRecord());
     report.record(listBlankRecord());
-    report.record(Fmt()
-                      .x(kPatternTitleIndent)
-                      .t(scatterer ? kRadarCrossSectionTitle : kAntennaPatternTitle));
+    report.record(
+        Fmt().x(kPatternTitleIndent).t(scatterer ? kRadarCrossSectionTitle : kAntennaPatternTitle));
     report.record(listBlankRecord());
     if (scatterer) {
         report.record(Fmt("   El Angle")
@@ -52,9 +51,8 @@ void writeHeading(Report& report, bool scatterer) {
 template <typename Real>
 void writeRow(Report& report, std::string& row, const BasicPatternPoint<Real>& point) {
     row.clear();
-    const Real values[] = {point.zenith,           point.azimuth,
-                           point.horizontal.level, point.horizontal.phase,
-                           point.vertical.level,   point.vertical.phase};
+    const Real values[] = {point.zenith,           point.azimuth,        point.horizontal.level,
+                           point.horizontal.phase, point.vertical.level, point.vertical.phase};
     appendRow(row, kPatternRow, values);
     report.record(row);
 }
@@ -93,13 +91,12 @@ void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
     row.reserve(80);
     constexpr bool kPrecise = std::is_same_v<Real, double>;
     std::vector<double> gains;
-    const bool defined =
-        forEachPatternPoint(model, [&](const BasicPatternPoint<Real>& point) {
-            writeRow(report, row, point);
-            if constexpr (kPrecise) {
-                gains.push_back(linearGain(point.horizontal) + linearGain(point.vertical));
-            }
-        });
+    const bool defined = forEachPatternPoint(model, [&](const BasicPatternPoint<Real>& point) {
+        writeRow(report, row, point);
+        if constexpr (kPrecise) {
+            gains.push_back(linearGain(point.horizontal) + linearGain(point.vertical));
+        }
+    });
     if (!defined) {
         report.record(
             " Gain undefined: no power is fed to the antenna (input power is not above"
@@ -219,14 +216,14 @@ void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue) {
     if (!lossy) return;
     const double efficiency = radiationEfficiency(model);
     if (efficiency < 0) return;
-    dialogue.report.record(
-        Fmt(" Efficiency = ")
-            .f(static_cast<float>(efficiency), 8, 4)
-            .t(" (radiated power / input power; radiated ")
-            .t(formatShort(static_cast<float>(efficiency * model.inputPower)))
-            .t(" W of ")
-            .t(formatShort(static_cast<float>(model.inputPower)))
-            .t(model.environment == 1 ? " W, the pattern integrated over the sphere)"
+    dialogue.report.record(Fmt(" Efficiency = ")
+                               .f(static_cast<float>(efficiency), 8, 4)
+                               .t(" (radiated power / input power; radiated ")
+                               .t(formatShort(static_cast<float>(efficiency * model.inputPower)))
+                               .t(" W of ")
+                               .t(formatShort(static_cast<float>(model.inputPower)))
+                               .t(model.environment == 1
+                                      ? " W, the pattern integrated over the sphere)"
                                       : " W, the pattern integrated over the upper half-space)"));
 }
 

@@ -56,8 +56,7 @@ PreciseFarFieldPlan::PreciseFarFieldPlan(const PreciseModelState& model)
     }
 }
 
-BasicFarField<double> PreciseFarFieldPlan::field(double theta, double phi,
-                                                 Scratch& scratch) const {
+BasicFarField<double> PreciseFarFieldPlan::field(double theta, double phi, Scratch& scratch) const {
     const double k = waveNumber_;
 
     // Direction vectors.
@@ -178,8 +177,10 @@ void PreciseFarFieldPlan::fields(const double* theta, const double* phi, int cou
     for (; i < count; ++i) out[i] = field(theta[i], phi[i], scratch);
 }
 
-__attribute__((target("avx2"))) void PreciseFarFieldPlan::fieldsOfFour(
-    const double* theta, const double* phi, BasicFarField<double>* out, Scratch& scratch) const {
+__attribute__((target("avx2"))) void PreciseFarFieldPlan::fieldsOfFour(const double* theta,
+                                                                       const double* phi,
+                                                                       BasicFarField<double>* out,
+                                                                       Scratch& scratch) const {
     using namespace batch_sincos;
     // Direction vectors, each direction as field takes them.
     double txs[4], tys[4], tzs[4], fxs[4], fys[4], rxs[4], rys[4], rzs[4];
@@ -213,17 +214,16 @@ __attribute__((target("avx2"))) void PreciseFarFieldPlan::fieldsOfFour(
         scratch.factor.resize(4 * static_cast<size_t>(factors));
         for (int i = 0; i < factors; ++i) {
             const Factor& f = pass.factors[static_cast<size_t>(i)];
-            const V u = negated(
-                mul(add(add(mul(set(f.dx), rx), mul(set(f.dy), ry)), mul(set(f.dz), rz)),
-                    set(f.weight)));
+            const V u =
+                negated(mul(add(add(mul(set(f.dx), rx), mul(set(f.dy), ry)), mul(set(f.dz), rz)),
+                            set(f.weight)));
             const V a = set(f.a);
             V s, c;
             sinCosOfLanes(mul(u, a), s, c);
-            const V series = mul(
-                sub(set(2.0), _mm256_div_pd(mul(mul(mul(u, u), a), a), set(3.0))), a);
+            const V series =
+                mul(sub(set(2.0), _mm256_div_pd(mul(mul(mul(u, u), a), a), set(3.0))), a);
             const V closed = _mm256_div_pd(mul(set(2.0), s), u);
-            const V small =
-                _mm256_cmp_pd(_mm256_andnot_pd(set(-0.0), u), set(1.0E-7), _CMP_LE_OQ);
+            const V small = _mm256_cmp_pd(_mm256_andnot_pd(set(-0.0), u), set(1.0E-7), _CMP_LE_OQ);
             _mm256_storeu_pd(&scratch.factor[4 * static_cast<size_t>(i)],
                              _mm256_blendv_pd(closed, series, small));
         }

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "farfield/far_field.h"
 #include "core/model_state.h"
+#include "farfield/far_field.h"
 
 namespace zantrix {
 

@@ -64,7 +64,8 @@ double segmentToSegment(const Vec& a0, const Vec& a1, const Vec& b0, const Vec& 
     const Vec w = a0 - b0;
     const double a = dot(u, u), b = dot(u, v), c = dot(v, v), d = dot(u, w), e = dot(v, w);
     const double denominator = a * c - b * b;
-    double s = denominator > 1e-12 * a * c ? std::clamp((b * e - c * d) / denominator, 0.0, 1.0) : 0.0;
+    double s =
+        denominator > 1e-12 * a * c ? std::clamp((b * e - c * d) / denominator, 0.0, 1.0) : 0.0;
     double t = c > 0.0 ? (b * s + e) / c : 0.0;
     if (t < 0.0 || t > 1.0) {
         t = std::clamp(t, 0.0, 1.0);
@@ -132,8 +133,8 @@ std::string connectionFault(const ModelState& model, int wire, int end, int c, c
         for (int w = 1; w <= wire; ++w) {
             for (int e = 1; e <= (w < wire ? 2 : end - 1); ++e) {
                 if (model.wireEndZ(w, e) < 0.0f)
-                    return at + " joins it to the ground, but " + endName(e) + " of wire " + str(w) +
-                           " lies below it at z = " + formatShort(model.wireEndZ(w, e)) +
+                    return at + " joins it to the ground, but " + endName(e) + " of wire " +
+                           str(w) + " lies below it at z = " + formatShort(model.wireEndZ(w, e)) +
                            ": a structure joined to the ground must lie above it";
             }
         }
@@ -172,18 +173,17 @@ std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsI
         const float radius = model.wireRadius(w);
         // A radius larger than the segment itself is most often one typed
         // in millimetres: the warning names the radius that would mean.
-        const std::string millimetres =
-            static_cast<double>(segment) < radius
-                ? "; if " + formatShort(radius) + " mm was meant, type " +
-                      formatShort(static_cast<float>(radius / 1000.0))
-                : std::string();
+        const std::string millimetres = static_cast<double>(segment) < radius
+                                            ? "; if " + formatShort(radius) +
+                                                  " mm was meant, type " +
+                                                  formatShort(static_cast<float>(radius / 1000.0))
+                                            : std::string();
         if (static_cast<double>(segment) < 2.0 * radius)
-            warnings.push_back({warning_code::kThickWire,
-                                "the segments of wire " + str(w) + " (" + formatShort(segment) +
-                                    " m) are shorter than twice its radius (" +
-                                    formatShort(radius) +
-                                    " m): the thin-wire model does not hold; use fewer segments" +
-                                    millimetres});
+            warnings.push_back(
+                {warning_code::kThickWire,
+                 "the segments of wire " + str(w) + " (" + formatShort(segment) +
+                     " m) are shorter than twice its radius (" + formatShort(radius) +
+                     " m): the thin-wire model does not hold; use fewer segments" + millimetres});
     }
 
     // Wires lying on one another.
@@ -193,16 +193,17 @@ std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsI
             Vec junction{};
             const double nearest =
                 meetAtJunction(model, i, j, junction)
-                    ? std::min(pointsToWire(model, i, j, junction), pointsToWire(model, j, i, junction))
+                    ? std::min(pointsToWire(model, i, j, junction),
+                               pointsToWire(model, j, i, junction))
                     : segmentToSegment(wireEnd(model, i, 1), wireEnd(model, i, 2),
                                        wireEnd(model, j, 1), wireEnd(model, j, 2));
             if (nearest < radius)
                 warnings.push_back({warning_code::kWiresOverlap,
                                     "wires " + str(i) + " and " + str(j) + " come within " +
-                                   metres(nearest) +
-                                   " m of each other, closer than their radius (" +
-                                   formatShort(static_cast<float>(radius)) +
-                                   " m), away from a junction: they lie on one another"});
+                                        metres(nearest) +
+                                        " m of each other, closer than their radius (" +
+                                        formatShort(static_cast<float>(radius)) +
+                                        " m), away from a junction: they lie on one another"});
         }
     }
 
@@ -226,11 +227,12 @@ std::vector<CodedWarning> geometryWarnings(const ModelState& model, bool pointsI
         }
     }
     if (worstWire != 0)
-        warnings.push_back({warning_code::kFarOut,
-                            "wire " + str(worstWire) + " reaches a coordinate of " +
-                           formatShort(worstCoordinate) + " m, where single precision moves a point by up to " +
-                           formatShort(worstSpacing) + " m, more than a hundredth of its radius (" +
-                           formatShort(worstRadius) + " m): move the structure toward the origin"});
+        warnings.push_back(
+            {warning_code::kFarOut,
+             "wire " + str(worstWire) + " reaches a coordinate of " + formatShort(worstCoordinate) +
+                 " m, where single precision moves a point by up to " + formatShort(worstSpacing) +
+                 " m, more than a hundredth of its radius (" + formatShort(worstRadius) +
+                 " m): move the structure toward the origin"});
     return warnings;
 }
 

@@ -17,8 +17,18 @@ void reportGeometry(const ModelState& model, Dialogue& dialogue) {
     both(console, report, "");
     both(console, report, Fmt().x(13).t("Coordinates").x(22).t("Connection").x(3).t("Pulse"));
     both(console, report,
-         Fmt().x(6).t("X").x(8).t("Y").x(8).t("Z").x(9).t("Radius").x(6).t("End1  End2").t(
-             "   Number"));
+         Fmt()
+             .x(6)
+             .t("X")
+             .x(8)
+             .t("Y")
+             .x(8)
+             .t("Z")
+             .x(9)
+             .t("Radius")
+             .x(6)
+             .t("End1  End2")
+             .t("   Number"));
 
     // Every pulse prints its centre point and the radius of its wire.
     for (int i = 1; i <= model.pulseCount; ++i) {

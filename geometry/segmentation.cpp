@@ -60,7 +60,8 @@ void segmentWire(BasicModelState<Real>& model, int16_t wire, int16_t segmentCoun
         Real d = S(W(int{integerSign(c1)}) * W(model.segmentLength(a)));
         model.pointX(p0) = S(W(endOne.x) - W(model.wireDirX(a)) * W(d));
         model.pointY(p0) = S(W(endOne.y) - W(model.wireDirY(a)) * W(d));
-        if (model.pulseWire(firstPulse, 1) == -model.pulseWire(firstPulse, 2)) d = -d;  // ground mirror
+        if (model.pulseWire(firstPulse, 1) == -model.pulseWire(firstPulse, 2))
+            d = -d;  // ground mirror
         model.pointZ(p0) = S(W(endOne.z) - W(model.wireDirZ(a)) * W(d));
         q = p0 + 1;
     }

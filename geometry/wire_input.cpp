@@ -159,8 +159,8 @@ int16_t askSegmentCount(const ModelState& model, Dialogue& dialogue, int wire) {
 // (connectionFault). A connection whose end does not meet p is refused and
 // false returned: either number may be the slip, so the end's coordinates
 // are typed again before the connection. The caller echoes it.
-bool askConnection(const ModelState& model, Dialogue& dialogue, int wire, int end,
-                   const Point3& p, int16_t remembered, int16_t& c) {
+bool askConnection(const ModelState& model, Dialogue& dialogue, int wire, int end, const Point3& p,
+                   int16_t remembered, int16_t& c) {
     const char* promptText = end == 1 ? " End one connection : " : " End two connection : ";
     const char* request = end == 1 ? "End one connection :" : "End two connection :";
     for (;;) {
@@ -348,11 +348,11 @@ std::string combinationFault(const ModelState& model, int wire, int segments, in
     }
     const int left = pulsesLeftFor(model, wire);
     if (pulses > left) {
-        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " +
-               str(left) + " are left (" +
-               pulseLimitText(model, wire,
-                              model.pulseCount + pulses +
-                                  kMinPulsesPerWire * (model.wireCount - wire)) +
+        return "wire " + str(wire) + " would carry " + str(pulses) + " pulses, only " + str(left) +
+               " are left (" +
+               pulseLimitText(
+                   model, wire,
+                   model.pulseCount + pulses + kMinPulsesPerWire * (model.wireCount - wire)) +
                "): give it at most " + str(left - 1 + freeEnds) + " segments";
     }
     return "";

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 #include <type_traits>
 #include <vector>
-
-#include <complex>
 
 #include "core/arithmetic.h"
 #include "core/real_ground.h"
@@ -231,16 +230,18 @@ EntryPart<Real> entryPartOf(const BasicModelState<Real>& model, const BasicTesti
                             const BasicPoint3<Real>* across) {
     using W = Wide<Real>;
     // Vector potential of the two halves, real parts then imaginary parts.
-    const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1), dz1 = model.wireDirZ(sp.b1);
-    const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2), dz2 = model.wireDirZ(sp.b2);
+    const Real dx1 = model.wireDirX(sp.b1), dy1 = model.wireDirY(sp.b1),
+               dz1 = model.wireDirZ(sp.b1);
+    const Real dx2 = model.wireDirX(sp.b2), dy2 = model.wireDirY(sp.b2),
+               dz2 = model.wireDirZ(sp.b2);
     const Real k2half = model.halfWaveNumberSquared;
     auto vectorTerm = [&](Real psi2Part, Real psi1Part) {
         const Real va = S(W(psi2Part) * W(sp.g2));
         const Real ax = S(W(dx2) * W(va) + (W(dx1) * W(psi1Part)) * W(sp.g1));
         const Real ay = S(W(dy2) * W(va) + (W(dy1) * W(psi1Part)) * W(sp.g1));
-        const Real az = S(((W(dz2) * W(sp.q2)) * W(va) +
-                            ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
-                           W(sigma));
+        const Real az =
+            S(((W(dz2) * W(sp.q2)) * W(va) + ((W(dz1) * W(psi1Part)) * W(sp.q1)) * W(sp.g1)) *
+              W(sigma));
         return S(((W(ax) * W(tv.x) + W(ay) * W(tv.y)) + W(az) * W(tv.z)) * W(k2half));
     };
     const Real vectorRe = vectorTerm(psi2.re, psi1.re);
@@ -306,8 +307,7 @@ EntryPart<Real> passContribution(const BasicModelState<Real>& model, int m, int 
 
     // The six potential integrals, in order; a pulse wholly on one wire seen
     // from its own centre has equal halves.
-    const bool selfShortcut =
-        pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
+    const bool selfShortcut = pass == 1 && model.pulseWire(n, 1) == model.pulseWire(n, 2) && n == m;
     Potential psi2, psi1;
     if (selfShortcut) {
         psi2 = integral(obs.centre, obs.centreLargest, sources.halfTwo);
@@ -443,8 +443,6 @@ std::complex<double> groundPermittivity(const BasicModelState<Real>& model) {
     return complexPermittivity(model.ground, double(model.frequencyMhz) * 1e6);
 }
 
-
-
 }  // namespace
 
 template <typename Real>
@@ -497,8 +495,8 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
         of.reserve(static_cast<size_t>(count) + 1);
         of.emplace_back();
         for (int n = 1; n <= count; ++n)
-            of.push_back(columnSources(model, n, sourcePulseOf(model, n),
-                                       static_cast<Real>(3 - 2 * pass)));
+            of.push_back(
+                columnSources(model, n, sourcePulseOf(model, n), static_cast<Real>(3 - 2 * pass)));
     }
     for (int m = 1; m <= count; ++m) {
         // Observation pulse: its testing vector depends on m alone.
@@ -523,13 +521,12 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
                     sp.q1 = sp.g1;
                     sp.q2 = sp.g2;
                 }
-                const ColumnSources<Real>& columnParts =
-                    sources[pass - 1][static_cast<size_t>(n)];
+                const ColumnSources<Real>& columnParts = sources[pass - 1][static_cast<size_t>(n)];
                 if (pass == 2 && model.environment == 3) {
                     const ImageWeights<Real> w = imageWeights(model, m, n, tv, permittivity);
                     const EntryPart<Real> part =
-                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
-                                         tally, cells, integrals, &w.across);
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma, tally,
+                                         cells, integrals, &w.across);
                     addWeightedImage(z, m, n, part, w);
                     continue;
                 }
@@ -537,8 +534,8 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
                 // (-0.0 compares equal to zero).
                 if (pass != 1 || z.re(m, n) == Real(0)) {
                     const EntryPart<Real> part =
-                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma,
-                                         tally, cells, integrals);
+                        passContribution(model, m, n, obs, tv, sp, columnParts, pass, sigma, tally,
+                                         cells, integrals);
                     z.re(m, n) =
                         S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
                     z.im(m, n) =
@@ -562,7 +559,6 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally) {
     }
 }
 
-
 namespace {
 
 // The copy rules of the assembly, by structure alone: which entries of pass
@@ -570,8 +566,7 @@ namespace {
 // assembly meets them, one bit per entry.
 class CopiedEntries {
 public:
-    explicit CopiedEntries(int n)
-        : n_(static_cast<size_t>(n)), bits_((n_ * n_ + 63) / 64, 0) {}
+    explicit CopiedEntries(int n) : n_(static_cast<size_t>(n)), bits_((n_ * n_ + 63) / 64, 0) {}
     bool operator()(int m, int n) const {
         const size_t i = index(m, n);
         return (bits_[i / 64] >> (i % 64)) & 1u;
@@ -687,19 +682,17 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
     const ColumnSources<Real> sources = columnSources(model, n, sp, sigma);
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     if (pass == 2 && model.environment == 3) {
-        const ImageWeights<Real> w = imageWeights(model, m, n, rows.tv[static_cast<size_t>(m)],
-                                                  rows.permittivity);
-        const EntryPart<Real> part =
-            passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                             rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
-                             worker.cells, worker.integrals, &w.across);
+        const ImageWeights<Real> w =
+            imageWeights(model, m, n, rows.tv[static_cast<size_t>(m)], rows.permittivity);
+        const EntryPart<Real> part = passContribution(
+            model, m, n, rows.obs[static_cast<size_t>(m)], rows.tv[static_cast<size_t>(m)], sp,
+            sources, pass, sigma, nullptr, worker.cells, worker.integrals, &w.across);
         addWeightedImage(z, m, n, part, w);
         return;
     }
-    const EntryPart<Real> part =
-        passContribution(model, m, n, rows.obs[static_cast<size_t>(m)],
-                         rows.tv[static_cast<size_t>(m)], sp, sources, pass, sigma, nullptr,
-                         worker.cells, worker.integrals);
+    const EntryPart<Real> part = passContribution(
+        model, m, n, rows.obs[static_cast<size_t>(m)], rows.tv[static_cast<size_t>(m)], sp, sources,
+        pass, sigma, nullptr, worker.cells, worker.integrals);
     z.re(m, n) = S((W(part.vectorRe) + W(part.scalarRe)) * W(sigma) + W(z.re(m, n)));
     z.im(m, n) = S((W(part.vectorIm) + W(part.scalarIm)) * W(sigma) + W(z.im(m, n)));
 }
@@ -786,9 +779,8 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
         }
         for (int which = 0; which < 4; ++which) {
             ColumnRequests::SourceRequests& group = q.bySource[which];
-            twoPointRules(model, *source[which], group.ax, group.ay, group.az, group.bx,
-                          group.by, group.bz, group.scale, group.count, group.twoPoint,
-                          group.offsetSquared);
+            twoPointRules(model, *source[which], group.ax, group.ay, group.az, group.bx, group.by,
+                          group.bz, group.scale, group.count, group.twoPoint, group.offsetSquared);
             for (int i = 0; i < group.count; ++i) {
                 const int k = group.pending;
                 if (group.twoPoint[i] && group.planned) {
@@ -841,8 +833,8 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
                 continue;
             }
             const EntryPart<double> part =
-                entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3),
-                            value(4), value(5), static_cast<const BasicPoint3<double>*>(nullptr));
+                entryPartOf(model, tv, sp, sigma, value(0), value(1), value(2), value(3), value(4),
+                            value(5), static_cast<const BasicPoint3<double>*>(nullptr));
             z.re(m, n) = (part.vectorRe + part.scalarRe) * sigma + z.re(m, n);
             z.im(m, n) = (part.vectorIm + part.scalarIm) * sigma + z.im(m, n);
         }

@@ -48,8 +48,8 @@ int BasicIntegralMemo<Real>::capacityFor(const Model& model) {
     // The precise fill asks the memo only for the 4- and 8-point intervals,
     // those of the source pulses near each row: a few new ones a row and
     // pass (about two on bench/ground72).
-    const long wanted = std::is_same_v<Real, double> ? 4 * pulses * passes
-                                                     : 2 * 6 * pulses * pulses * passes;
+    const long wanted =
+        std::is_same_v<Real, double> ? 4 * pulses * passes : 2 * 6 * pulses * pulses * passes;
     int log2 = 4;
     while (log2 < kDefaultCapacityLog2 && (long{1} << log2) < wanted) ++log2;
     return log2;
@@ -89,12 +89,11 @@ template <typename Real>
     key.word[0] = bitsOf<Word>(at.ax);
     key.word[1] = bitsOf<Word>(at.ay);
     key.word[2] = bitsOf<Word>(at.az);
-    key.word[3] = wireClass | (image >> kSignBit) << kClassBits |
-                  (half >> kSignBit) << (kClassBits + 1) |
-                  static_cast<Word>(at.groundSign < 0) << (kClassBits + 2) |
-                  static_cast<Word>(rule.factor != Real(1)) << (kClassBits + 3) |
-                  static_cast<Word>(rule.firstEntry >> 1) << (kClassBits + 4) |
-                  halfSegments << kHalvesShift;
+    key.word[3] =
+        wireClass | (image >> kSignBit) << kClassBits | (half >> kSignBit) << (kClassBits + 1) |
+        static_cast<Word>(at.groundSign < 0) << (kClassBits + 2) |
+        static_cast<Word>(rule.factor != Real(1)) << (kClassBits + 3) |
+        static_cast<Word>(rule.firstEntry >> 1) << (kClassBits + 4) | halfSegments << kHalvesShift;
     return true;
 }
 

@@ -20,11 +20,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <type_traits>
+#include <vector>
 
-#include "matrix/potential_integral.h"
 #include "core/model_state.h"
+#include "matrix/potential_integral.h"
 
 namespace zantrix {
 

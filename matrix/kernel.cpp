@@ -25,10 +25,9 @@ inline Real kernelDistance(const BasicKernelContext<Real>& c, Real t) {
 
     // Squared distance to the source point, lengthened by the radius.
     const Real pp = S((W(px) * W(px) + W(py) * W(py)) + W(pz) * W(pz));
-    const Real r2 =
-        S((W(c.baseDistance) - ((W(c.ax) * W(px) + W(c.ay) * W(py)) + W(c.az) * W(pz)) *
-                                   W(c.halfDirection)) +
-          W(pp));
+    const Real r2 = S((W(c.baseDistance) - ((W(c.ax) * W(px) + W(c.ay) * W(py)) + W(c.az) * W(pz)) *
+                                               W(c.halfDirection)) +
+                      W(pp));
     return sqrtOf(std::fabs(r2));
 }
 
@@ -114,9 +113,8 @@ __attribute__((target("avx2"), always_inline)) inline Lanes lanesOf(
 
 // The operations of termsOne on four lanes; returns the angles, whose lanes
 // outside the fast range the caller redoes by termsOne.
-__attribute__((target("avx2"), always_inline)) inline V termsLanes(const Lanes& c, V t,
-                                                                  bool smooth, V& cosine,
-                                                                  V& sine) {
+__attribute__((target("avx2"), always_inline)) inline V termsLanes(const Lanes& c, V t, bool smooth,
+                                                                   V& cosine, V& sine) {
     using namespace batch_sincos;
     const V px = mul(c.ux, t);
     const V py = mul(c.uy, t);
@@ -144,9 +142,9 @@ __attribute__((target("avx2"), always_inline)) inline V termsLanes(const Lanes& 
 // t = (node + 1/2) L in lanes 0 and 2 (the far points), (1/2 - node) L in
 // lanes 1 and 3, the first node and length in lanes 0 and 1.
 __attribute__((target("avx2"), always_inline)) inline V pointsOf(double firstNode,
-                                                                double secondNode,
-                                                                double firstLength,
-                                                                double secondLength) {
+                                                                 double secondNode,
+                                                                 double firstLength,
+                                                                 double secondLength) {
     using namespace batch_sincos;
     const V half = set(0.5);
     const V node = pairOf(firstNode, secondNode);
@@ -249,10 +247,12 @@ void redoSlowLanes(const BasicKernelContext<double>& shared, const double* ax, c
     }
 }
 
-__attribute__((target("avx2"))) void termsOfOffsetsAvx2(
-    const BasicKernelContext<double>& shared, const double* ax, const double* ay,
-    const double* az, const double* baseDistance, int count, double node, double length,
-    double* cosine, double* sine) {
+__attribute__((target("avx2"))) void termsOfOffsetsAvx2(const BasicKernelContext<double>& shared,
+                                                        const double* ax, const double* ay,
+                                                        const double* az,
+                                                        const double* baseDistance, int count,
+                                                        double node, double length, double* cosine,
+                                                        double* sine) {
     const Lanes lanes = lanesOf(shared, shared);
     const V t = pointsOf(node, node, length, length);
     double ts[4];
@@ -300,29 +300,29 @@ __attribute__((target("avx2"))) void termsOfOffsetsAvx2(
 }  // namespace
 
 void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
-                          const double* ay, const double* az, const double* baseDistance,
-                          int count, double node, double length, double* cosine, double* sine,
-                          bool vector) {
+                          const double* ay, const double* az, const double* baseDistance, int count,
+                          double node, double length, double* cosine, double* sine, bool vector) {
     if (vector) {
         termsOfOffsetsAvx2(shared, ax, ay, az, baseDistance, count, node, length, cosine, sine);
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const BasicKernelContext<double> c = withOffset(shared, ax[i], ay[i], az[i], baseDistance[i]);
+        const BasicKernelContext<double> c =
+            withOffset(shared, ax[i], ay[i], az[i], baseDistance[i]);
         termsOne(c, (node + 0.5) * length, false, cosine[2 * i], sine[2 * i]);
         termsOne(c, (0.5 - node) * length, false, cosine[2 * i + 1], sine[2 * i + 1]);
     }
 }
 
 void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
-                          const double* ay, const double* az, const double* baseDistance,
-                          int count, double node, double length, double* cosine, double* sine) {
+                          const double* ay, const double* az, const double* baseDistance, int count,
+                          double node, double length, double* cosine, double* sine) {
     kernelTermsOfOffsets(shared, ax, ay, az, baseDistance, count, node, length, cosine, sine,
                          batch_sincos::hasAvx2());
 }
 
-void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
-                 double length, bool smooth, double* cosine, double* sine, bool vector) {
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs, double length,
+                 bool smooth, double* cosine, double* sine, bool vector) {
     if (vector) {
         termsAvx2(c, nodes, pairs, length, smooth, cosine, sine);
         return;
@@ -333,18 +333,16 @@ void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int p
     }
 }
 
-void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs,
-                 double length, bool smooth, double* cosine, double* sine) {
+void kernelTerms(const BasicKernelContext<double>& c, const double* nodes, int pairs, double length,
+                 bool smooth, double* cosine, double* sine) {
     kernelTerms(c, nodes, pairs, length, smooth, cosine, sine, batch_sincos::hasAvx2());
 }
 
-void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
-                    double firstLength, const BasicKernelContext<double>& second,
-                    double secondNode, double secondLength, double* cosine, double* sine,
-                    bool vector) {
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode, double firstLength,
+                    const BasicKernelContext<double>& second, double secondNode,
+                    double secondLength, double* cosine, double* sine, bool vector) {
     if (vector) {
-        termsTwoAvx2(first, firstNode, firstLength, second, secondNode, secondLength, cosine,
-                     sine);
+        termsTwoAvx2(first, firstNode, firstLength, second, secondNode, secondLength, cosine, sine);
         return;
     }
     termsOne(first, (firstNode + 0.5) * firstLength, false, cosine[0], sine[0]);
@@ -353,9 +351,9 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
     termsOne(second, (0.5 - secondNode) * secondLength, false, cosine[3], sine[3]);
 }
 
-void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
-                    double firstLength, const BasicKernelContext<double>& second,
-                    double secondNode, double secondLength, double* cosine, double* sine) {
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode, double firstLength,
+                    const BasicKernelContext<double>& second, double secondNode,
+                    double secondLength, double* cosine, double* sine) {
     kernelTermsTwo(first, firstNode, firstLength, second, secondNode, secondLength, cosine, sine,
                    batch_sincos::hasAvx2());
 }

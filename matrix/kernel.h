@@ -17,7 +17,7 @@ struct BasicKernelContext {
     Real ux = Real(0), uy = Real(0), uz = Real(1);  // direction cosines of the source wire w
     Real waveNumber = Real(0);                      // k, radians per metre
     Real imageSign = Real(1);                       // +1 direct pass, -1 image pass
-    int16_t groundSign = 1;  // gamma: sign of the half on a ground pulse, else 1
+    int16_t groundSign = 1;        // gamma: sign of the half on a ground pulse, else 1
     Real halfDirection = Real(2);  // d: twice the sign of the half's wire number
     Real ax = Real(0), ay = Real(0), az = Real(0);  // offset A: observation minus (mirrored) start
     Real baseDistance = Real(0);                    // Q0 = |A|^2 + a^2
@@ -72,13 +72,12 @@ void kernelTerms(const BasicKernelContext<double>& context, const double* nodes,
 // Two intervals of one node pair each (the 2-point rule, static part
 // included) together: kernelTerms of `first` into cosine[0..1] and sine[0..1],
 // of `second` into cosine[2..3] and sine[2..3], the same bits.
-void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
-                    double firstLength, const BasicKernelContext<double>& second,
-                    double secondNode, double secondLength, double* cosine, double* sine);
-void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
-                    double firstLength, const BasicKernelContext<double>& second,
-                    double secondNode, double secondLength, double* cosine, double* sine,
-                    bool vector);
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode, double firstLength,
+                    const BasicKernelContext<double>& second, double secondNode,
+                    double secondLength, double* cosine, double* sine);
+void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode, double firstLength,
+                    const BasicKernelContext<double>& second, double secondNode,
+                    double secondLength, double* cosine, double* sine, bool vector);
 
 // Many intervals of one node pair each (the 2-point rule, static part
 // included) that share every part of their context but the offset A and
@@ -88,11 +87,10 @@ void kernelTermsTwo(const BasicKernelContext<double>& first, double firstNode,
 // source points, which follow from the shared part alone, are formed once;
 // two intervals a vector, two vectors at a time.
 void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
-                          const double* ay, const double* az, const double* baseDistance,
-                          int count, double node, double length, double* cosine, double* sine);
+                          const double* ay, const double* az, const double* baseDistance, int count,
+                          double node, double length, double* cosine, double* sine);
 void kernelTermsOfOffsets(const BasicKernelContext<double>& shared, const double* ax,
-                          const double* ay, const double* az, const double* baseDistance,
-                          int count, double node, double length, double* cosine, double* sine,
-                          bool vector);
+                          const double* ay, const double* az, const double* baseDistance, int count,
+                          double node, double length, double* cosine, double* sine, bool vector);
 
 }  // namespace zantrix

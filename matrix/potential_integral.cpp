@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 
 #include "core/arithmetic.h"
 #include "core/batch_sincos.h"
-#include <limits>
 
 namespace zantrix {
 
@@ -124,9 +124,9 @@ BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>& model,
     return obs;
 }
 
-IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
-                                   float fromPosition, float toPosition, int16_t sourceWire,
-                                   int16_t columnPulse, int16_t sourceHalf, float imageSign) {
+IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
+                                   float toPosition, int16_t sourceWire, int16_t columnPulse,
+                                   int16_t sourceHalf, float imageSign) {
     return planPotentialIntegral(model, observationPoint(model, obsPosition), fromPosition,
                                  toPosition, sourceWire, columnPulse, sourceHalf, imageSign);
 }
@@ -148,8 +148,8 @@ Wide<Real> widened(WideValue<Real> v) {
 
 template <typename Real>
 BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
-                                         Real toPosition, int16_t sourceWire,
-                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign) {
+                                         Real toPosition, int16_t sourceWire, int16_t columnPulse,
+                                         int16_t sourceHalf, Real imageSign) {
     using W = Wide<Real>;
     const int16_t halfWire = model.pulseWire(columnPulse, sourceHalf);
     const Real sigma = imageSign;
@@ -170,20 +170,19 @@ BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Rea
     source.startX[0] = W(model.pointX(s)).v;
     source.startY[0] = W(model.pointY(s)).v;
     source.startZ[0] = (W(sigma) * W(model.pointZ(s))).v;
-    source.largest[0] = largestMagnitudeOf<Real>({model.pointX(s), model.pointY(s), model.pointZ(s)});
+    source.largest[0] =
+        largestMagnitudeOf<Real>({model.pointX(s), model.pointY(s), model.pointZ(s)});
     // Seen from a point of the table: the mean of the points at the
     // position's two sides (one point when it is whole).
     const int s1 = s;
-    const int s2 = fracPosition(fromPosition) == Real(0)
-                       ? s1
-                       : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
+    const int s2 =
+        fracPosition(fromPosition) == Real(0) ? s1 : truncPosition(S(W(fromPosition) + W(ZK(1.0))));
     source.startX[1] = ((W(model.pointX(s1)) + W(model.pointX(s2))) / W(ZK(2.0))).v;
     source.startY[1] = ((W(model.pointY(s1)) + W(model.pointY(s2))) / W(ZK(2.0))).v;
-    source.startZ[1] =
-        (((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0))).v;
-    source.largest[1] = largestMagnitudeOf<Real>({model.pointX(s1), model.pointY(s1),
-                                                  model.pointZ(s1), model.pointX(s2),
-                                                  model.pointY(s2), model.pointZ(s2)});
+    source.startZ[1] = (((W(model.pointZ(s1)) + W(model.pointZ(s2))) * W(sigma)) / W(ZK(2.0))).v;
+    source.largest[1] =
+        largestMagnitudeOf<Real>({model.pointX(s1), model.pointY(s1), model.pointZ(s1),
+                                  model.pointX(s2), model.pointY(s2), model.pointZ(s2)});
     // B from the point at trunc(toPosition) (for a half-segment interval
     // starting at a point that is its own start); it only enters the
     // choice of rule.
@@ -268,10 +267,12 @@ BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>& model,
 namespace {
 
 // The operations of twoPointRules on four placements, i to i + 3.
-__attribute__((target("avx2"))) void twoPointRulesAvx2(
-    const double* ax, const double* ay, const double* az, const double* bx, const double* by,
-    const double* bz, const double* power, int count, double segment, double bound,
-    double span, bool* twoPoint, double* offsetSquared) {
+__attribute__((target("avx2"))) void twoPointRulesAvx2(const double* ax, const double* ay,
+                                                       const double* az, const double* bx,
+                                                       const double* by, const double* bz,
+                                                       const double* power, int count,
+                                                       double segment, double bound, double span,
+                                                       bool* twoPoint, double* offsetSquared) {
     using namespace batch_sincos;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -296,8 +297,8 @@ __attribute__((target("avx2"))) void twoPointRulesAvx2(
         const double b2 = (bx[i] * bx[i] + by[i] * by[i]) + bz[i] * bz[i];
         const double distanceA = std::sqrt(a2);
         const double distanceSum = distanceA + std::sqrt(b2);
-        const bool near = distanceSum <= bound ||
-                          distanceSum <= bound + (power[i] + segment) * 0x1p-49;
+        const bool near =
+            distanceSum <= bound || distanceSum <= bound + (power[i] + segment) * 0x1p-49;
         twoPoint[i] = !near && distanceA / span > 5.0;
         offsetSquared[i] = a2;
     }
@@ -513,16 +514,17 @@ void integratePlans(const BasicModelState<double>& model, BasicIntegralPlan<doub
     secondValue = sumOfTerms(model, second, false, cosine + 2, sine + 2);
 }
 
-void integrateTwoPointOffsets(const BasicModelState<double>& model,
-                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
-                              const double* az, const double* offsetSquared, int count,
+void integrateTwoPointOffsets(const BasicModelState<double>& model, BasicIntegralPlan<double>& plan,
+                              const double* ax, const double* ay, const double* az,
+                              const double* offsetSquared, int count,
                               BasicPotential<double>* values) {
     const double node = model.gaussTable(1);
     constexpr int kChunk = 64;
     double base[kChunk], cosine[2 * kChunk], sine[2 * kChunk];
     for (int first = 0; first < count; first += kChunk) {
         const int n = count - first < kChunk ? count - first : kChunk;
-        for (int i = 0; i < n; ++i) base[i] = baseDistanceOf(plan.radiusSquared, offsetSquared[first + i]);
+        for (int i = 0; i < n; ++i)
+            base[i] = baseDistanceOf(plan.radiusSquared, offsetSquared[first + i]);
         kernelTermsOfOffsets(plan.kernel, ax + first, ay + first, az + first, base, n, node,
                              plan.length, cosine, sine);
         for (int i = 0; i < n; ++i)
@@ -538,27 +540,27 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
     return integratePlan(model, plan);
 }
 
-#define ZANTRIX_INTEGRAL_STEPS(Real)                                                          \
-    template BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>&, Real);  \
-    template BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>&, Real, Real, \
-                                                      int16_t, int16_t, int16_t, Real);        \
-    template Real largestCoordinateOf(const BasicObservationPoint<Real>&);                     \
-    template BasicIntervalPlacement<Real> placeInterval(                                       \
-        const BasicObservationPoint<Real>&, Real, const BasicSourceInterval<Real>&);            \
-    template BasicIntervalPlacement<Real> placeInterval(                                       \
-        const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
-        int16_t, int16_t, Real);                                                               \
-    template BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>&,                \
-                                                  const BasicIntervalPlacement<Real>&);        \
-    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                  \
-                                                const BasicIntervalPlacement<Real>&);          \
-    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                  \
-                                                const BasicIntervalPlacement<Real>&,           \
-                                                const BasicIntervalRule<Real>&);               \
-    template BasicIntegralPlan<Real> planPotentialIntegral(                                    \
-        const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,  \
-        int16_t, int16_t, Real);                                                               \
-    template BasicPotential<Real> integratePlan(const BasicModelState<Real>&,                  \
+#define ZANTRIX_INTEGRAL_STEPS(Real)                                                              \
+    template BasicObservationPoint<Real> observationPoint(const BasicModelState<Real>&, Real);    \
+    template BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>&, Real, Real,   \
+                                                      int16_t, int16_t, int16_t, Real);           \
+    template Real largestCoordinateOf(const BasicObservationPoint<Real>&);                        \
+    template BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>&, Real, \
+                                                        const BasicSourceInterval<Real>&);        \
+    template BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>&,             \
+                                                        const BasicObservationPoint<Real>&, Real, \
+                                                        Real, int16_t, int16_t, int16_t, Real);   \
+    template BasicIntervalRule<Real> intervalRule(const BasicModelState<Real>&,                   \
+                                                  const BasicIntervalPlacement<Real>&);           \
+    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                     \
+                                                const BasicIntervalPlacement<Real>&);             \
+    template BasicIntegralPlan<Real> finishPlan(const BasicModelState<Real>&,                     \
+                                                const BasicIntervalPlacement<Real>&,              \
+                                                const BasicIntervalRule<Real>&);                  \
+    template BasicIntegralPlan<Real> planPotentialIntegral(                                       \
+        const BasicModelState<Real>&, const BasicObservationPoint<Real>&, Real, Real, int16_t,    \
+        int16_t, int16_t, Real);                                                                  \
+    template BasicPotential<Real> integratePlan(const BasicModelState<Real>&,                     \
                                                 BasicIntegralPlan<Real>&);
 ZANTRIX_INTEGRAL_STEPS(float)
 ZANTRIX_INTEGRAL_STEPS(double)

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "matrix/kernel.h"
 #include "core/arithmetic.h"
 #include "core/model_state.h"
+#include "matrix/kernel.h"
 
 namespace zantrix {
 
@@ -104,8 +104,7 @@ template <typename Real>
 BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>& model,
                                            const BasicObservationPoint<Real>& obs,
                                            Real fromPosition, Real toPosition, int16_t sourceWire,
-                                           int16_t columnPulse, int16_t sourceHalf,
-                                           Real imageSign);
+                                           int16_t columnPulse, int16_t sourceHalf, Real imageSign);
 
 // The same placement in two steps: the source interval's part, the same
 // for every observation point (the start the offset A is taken from, seen
@@ -128,8 +127,8 @@ struct BasicSourceInterval {
 };
 template <typename Real>
 BasicSourceInterval<Real> sourceInterval(const BasicModelState<Real>& model, Real fromPosition,
-                                         Real toPosition, int16_t sourceWire,
-                                         int16_t columnPulse, int16_t sourceHalf, Real imageSign);
+                                         Real toPosition, int16_t sourceWire, int16_t columnPulse,
+                                         int16_t sourceHalf, Real imageSign);
 template <typename Real>
 Real largestCoordinateOf(const BasicObservationPoint<Real>& obs);
 template <typename Real>
@@ -191,9 +190,9 @@ BasicIntegralPlan<Real> planPotentialIntegral(const BasicModelState<Real>& model
                                               int16_t sourceHalf, Real imageSign);
 
 // The same, placing the observation point first (default arithmetic).
-IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition,
-                                   float fromPosition, float toPosition, int16_t sourceWire,
-                                   int16_t columnPulse, int16_t sourceHalf, float imageSign);
+IntegralPlan planPotentialIntegral(const ModelState& model, float obsPosition, float fromPosition,
+                                   float toPosition, int16_t sourceWire, int16_t columnPulse,
+                                   int16_t sourceHalf, float imageSign);
 
 // Runs the quadrature of a plan (node pairs in table order, far node first)
 // and applies the factor and the length.
@@ -235,9 +234,9 @@ inline Real baseDistanceOf(Real radiusSquared, Real offsetSquared) {
 // A: the value integratePlan gives the plan with ax[i], ay[i], az[i] and
 // the squared offset offsetSquared[i] (its base distance from them), bit
 // for bit, into values[i] for i < count.
-void integrateTwoPointOffsets(const BasicModelState<double>& model,
-                              BasicIntegralPlan<double>& plan, const double* ax, const double* ay,
-                              const double* az, const double* offsetSquared, int count,
+void integrateTwoPointOffsets(const BasicModelState<double>& model, BasicIntegralPlan<double>& plan,
+                              const double* ax, const double* ay, const double* az,
+                              const double* offsetSquared, int count,
                               BasicPotential<double>* values);
 
 // The integral of the static part along the interval, exactly:

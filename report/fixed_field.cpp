@@ -37,8 +37,7 @@ FieldResult readFixedField(std::string_view record, size_t first, size_t width, 
     if (at != field.size() || fracDigits != static_cast<size_t>(decimals))
         return failure("not a number with " + std::to_string(decimals) + " decimals in '" +
                        std::string(field) + "'");
-    if (intDigits + fracDigits == 0)
-        return failure("no digits in '" + std::string(field) + "'");
+    if (intDigits + fracDigits == 0) return failure("no digits in '" + std::string(field) + "'");
     const std::string text(field.substr(start));
     FieldResult read;
     read.ok = true;

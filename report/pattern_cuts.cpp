@@ -205,8 +205,7 @@ double elevationOf(double zenith) {
 
 std::string directionText(const PatternRow& row, bool elevationFirst) {
     if (!elevationFirst)
-        return "zenith " + decimal(row.zenith, 1) + ", azimuth " + decimal(row.azimuth, 1) +
-               " deg";
+        return "zenith " + decimal(row.zenith, 1) + ", azimuth " + decimal(row.azimuth, 1) + " deg";
     return "elevation " + decimal(elevationOf(row.zenith), 1) + " deg (zenith " +
            decimal(row.zenith, 1) + "), azimuth " + decimal(row.azimuth, 1) + " deg";
 }

@@ -39,8 +39,8 @@ size_t strongestOf(size_t count, const LevelOf& level) {
 // direction `front` (isBackOf), zenith(i) and azimuth(i) giving the angles
 // of direction i; `count` when the directions hold none.
 template <class ZenithOf, class AzimuthOf>
-size_t directionBehind(size_t count, size_t front, const ZenithOf& zenith,
-                       const AzimuthOf& azimuth, int environment, double tolerance) {
+size_t directionBehind(size_t count, size_t front, const ZenithOf& zenith, const AzimuthOf& azimuth,
+                       int environment, double tolerance) {
     const double z = zenith(front), a = azimuth(front);
     for (size_t i = 0; i < count; ++i)
         if (isBackOf(z, a, zenith(i), azimuth(i), environment, tolerance)) return i;

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "core/report_format.h"
-
 #include "report/fixed_field.h"
 #include "report/record_stream.h"
 
@@ -93,8 +92,8 @@ std::optional<std::array<double, 3>> readEnd(const std::string& record, std::str
         const FieldResult f = readFixedField(record, first, 11, 6);
         if (!f.ok) {
             problem = "columns " + std::to_string(first + 1) + "-" + std::to_string(first + 11) +
-                      ": " + trimmed(record.substr(0, endOneLead.size())) + " " +
-                      "XYZ"[k] + ": " + f.error;
+                      ": " + trimmed(record.substr(0, endOneLead.size())) + " " + "XYZ"[k] + ": " +
+                      f.error;
             return std::nullopt;
         }
         xyz[k] = f.value;
@@ -140,12 +139,12 @@ Outcome readGeometryRow(const std::string& r, PulsePoint& p) {
 Outcome readCurrentRow(const std::string& r, CurrentRow& c) {
     const size_t extra = widePulseColumns(r);
     const size_t width = currentRowWidth + extra;
-    if (r.size() < width || !blankColumns(r, width, r.size() - width) ||
-        !blankColumns(r, 0, 2)) {
+    if (r.size() < width || !blankColumns(r, width, r.size() - width) || !blankColumns(r, 0, 2)) {
         return Outcome::failure("not a row of " + std::to_string(currentRowWidth) + " characters");
     }
     const auto n = readIntegerText(trimmedColumns(r, 2, 4 + extra));
-    if (!n || !blankColumns(r, 6 + extra, 10)) return Outcome::failure("no pulse number in columns 3-6");
+    if (!n || !blankColumns(r, 6 + extra, 10))
+        return Outcome::failure("no pulse number in columns 3-6");
     c.pulse = *n;
     // Each real is read together with the seven blanks before it, which are
     // then checked with it.
@@ -265,9 +264,9 @@ private:
         skipBlank();
         if (!records_.has() || trimmed(records_.current()).compare(0, 5, "Pulse") != 0) {
             t.error = records_.has()
-                            ? at(records_.line()) + "no column heading after the title at line " +
-                                  std::to_string(t.titleLine)
-                            : cutShort();
+                          ? at(records_.line()) + "no column heading after the title at line " +
+                                std::to_string(t.titleLine)
+                          : cutShort();
             sink_.currentTable(t);
             return;
         }
@@ -325,7 +324,7 @@ private:
                 section.rows.push_back(row);
             } else if (section.error.empty()) {
                 section.error = at(row.line) + "more than " + std::to_string(maxPatternRows) +
-                                  " directions, more than the plotter holds";
+                                " directions, more than the plotter holds";
             }
             records_.advance();
         }
@@ -353,11 +352,11 @@ private:
             wires_.push_back(w);
         } else if (!wires_.empty() && startsWith(t, "Number of Segments:")) {
             wires_.back().segments = numberAfterColon(record).value_or(0);
-        } else if (!wires_.empty() && (startsWith(record, endOneLead) ||
-                                       startsWith(record, endTwoLead))) {
+        } else if (!wires_.empty() &&
+                   (startsWith(record, endOneLead) || startsWith(record, endTwoLead))) {
             std::string problem;
-            auto& end = startsWith(record, endOneLead) ? wires_.back().endOne
-                                                       : wires_.back().endTwo;
+            auto& end =
+                startsWith(record, endOneLead) ? wires_.back().endOne : wires_.back().endTwo;
             end = readEnd(record, problem);
             // A wire end that cannot be placed leaves the structure unplotted.
             if (!end && echoProblem_.empty())
@@ -498,15 +497,13 @@ Outcome readPatternRow(const std::string& record, PatternRow& row) {
                                     std::to_string(first));
         const FieldResult f = readFixedField(record, first, width, c.decimals);
         if (!f.ok)
-            return Outcome::failure(std::string(c.name) + " (columns " +
-                                    std::to_string(first + 1) + "-" +
-                                    std::to_string(first + width) + "): " + f.error);
+            return Outcome::failure(std::string(c.name) + " (columns " + std::to_string(first + 1) +
+                                    "-" + std::to_string(first + width) + "): " + f.error);
         *targets[k] = f.value;
     }
     if (record.size() > patternRowWidth &&
         !blankColumns(record, patternRowWidth, record.size() - patternRowWidth)) {
-        return Outcome::failure("unexpected text after column " +
-                                std::to_string(patternRowWidth));
+        return Outcome::failure("unexpected text after column " + std::to_string(patternRowWidth));
     }
     return Outcome::success();
 }

@@ -14,10 +14,14 @@ namespace zantrix {
 
 namespace {
 
-constexpr PulseLineQuestions kSourceQuestions{
-    " Number of excitations? ", "Number of excitations?", " Number of excitations: ",
-    "excitations", "excite", " Pulse number, voltage, phase (degrees): ",
-    "Pulse number, voltage, phase (degrees):", &Capacities::sources};
+constexpr PulseLineQuestions kSourceQuestions{" Number of excitations? ",
+                                              "Number of excitations?",
+                                              " Number of excitations: ",
+                                              "excitations",
+                                              "excite",
+                                              " Pulse number, voltage, phase (degrees): ",
+                                              "Pulse number, voltage, phase (degrees):",
+                                              &Capacities::sources};
 
 // The incident field at unit strength and the wave vector of one direction
 // and polarisation, each component a stored single.
@@ -142,10 +146,11 @@ void askProblemKind(ModelState& model, Dialogue& dialogue) {
 
 void reportProblemKind(Report& report, char kind) {
     report.record("");
-    report.record(kind == 'A'
-                      ? " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**"
-                      : " ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 "
-                        "v/m)***");
+    report.record(
+        kind == 'A'
+            ? " **Wire Structure Treated as Antenna with Voltage Excitations Specified Below**"
+            : " ***Wire Structure Treated as Scatterer with Unity Plane Wave Incident (1 "
+              "v/m)***");
 }
 
 void echoVoltageSourceCount(Report& report, int16_t count) {
@@ -184,10 +189,10 @@ void readVoltageSources(ModelState& model, Dialogue& dialogue) {
     // Step 2: every source; its line is asked again until its pulse exists.
     // The magnitude and phase of the last accepted line answer a null value.
     for (int i = 1; i <= model.sourceCount; ++i) {
-        const PulseLine line = askPulseLine(
-            model, dialogue, kQuestions,
-            PulseLine{model.sourcePulse(i), dialogue.remembered.sourceMagnitude,
-                      dialogue.remembered.sourcePhase});
+        const PulseLine line =
+            askPulseLine(model, dialogue, kQuestions,
+                         PulseLine{model.sourcePulse(i), dialogue.remembered.sourceMagnitude,
+                                   dialogue.remembered.sourcePhase});
         const int16_t pulse = line.pulse;
         const float magnitude = line.first;
         const float phase = line.second;
@@ -233,11 +238,10 @@ void buildPlaneWaveExcitation(ModelState& model, Dialogue& dialogue) {
     echoIncidence(dialogue.report, model.incidenceTheta, model.incidencePhi);
 
     // Step 2: polarisation.
-    console.records(
-        ListWrite()
-            .text(" Angle of Incident Polarization Vector               (0/90 deg = "
-                  "Vert./Hori. Pol.)?")
-            .records());
+    console.records(ListWrite()
+                        .text(" Angle of Incident Polarization Vector               (0/90 deg = "
+                              "Vert./Hori. Pol.)?")
+                        .records());
     dialogue.answers.readList(
         {model.polarisationAngle},
         "Angle of Incident Polarization Vector               (0/90 deg = Vert./Hori. Pol.)?");
@@ -263,8 +267,7 @@ template <typename Real>
 BasicComplex<Real> sourceVoltageOf(Real magnitude, Real phase, Real degToRad) {
     using W = Wide<Real>;
     const Real angle = S(W(phase) * W(degToRad));
-    return BasicComplex<Real>{S(W(magnitude) * W(cosOf(angle))),
-                              S(W(magnitude) * W(sinOf(angle)))};
+    return BasicComplex<Real>{S(W(magnitude) * W(cosOf(angle))), S(W(magnitude) * W(sinOf(angle)))};
 }
 
 template <typename Real>
@@ -306,9 +309,9 @@ void computePlaneWaveRightHandSide(BasicModelState<Real>& model) {
             const int16_t half2 = model.pulseWire(i, 2);
             const int wire = pulseCentreWire(model, i);
             const int centre = pulseCentrePoint(model, i);
-            const Real beta = S(W(model.pointX(centre)) * W(wave.kx) +
-                                 W(model.pointY(centre)) * W(wave.ky) +
-                                 W(sigma) * W(model.pointZ(centre)) * W(wave.kz));
+            const Real beta =
+                S(W(model.pointX(centre)) * W(wave.kx) + W(model.pointY(centre)) * W(wave.ky) +
+                  W(sigma) * W(model.pointZ(centre)) * W(wave.kz));
 
             BasicComplex<Real>& v = model.sourceVoltage(i);
             if (ground) {

@@ -10,13 +10,20 @@ namespace zantrix {
 
 namespace {
 
-constexpr PulseLineQuestions kLoadQuestions{
-    " Number of loads? ", "Number of loads?", " Number of loads: ", "loads", "load",
-    " Pulse #, resistance, reactance: ", "Pulse #, resistance, reactance:", &Capacities::loads};
+constexpr PulseLineQuestions kLoadQuestions{" Number of loads? ",
+                                            "Number of loads?",
+                                            " Number of loads: ",
+                                            "loads",
+                                            "load",
+                                            " Pulse #, resistance, reactance: ",
+                                            "Pulse #, resistance, reactance:",
+                                            &Capacities::loads};
 
 }  // namespace
 
-void echoLoadCount(Report& report, int16_t count) { echoPulseLineCount(report, kLoadQuestions, count); }
+void echoLoadCount(Report& report, int16_t count) {
+    echoPulseLineCount(report, kLoadQuestions, count);
+}
 
 void echoLoad(Report& report, int load, int16_t pulse, float resistance, float reactance) {
     report.record(Fmt(" Load No. = ")
@@ -39,10 +46,10 @@ void readLoads(ModelState& model, Dialogue& dialogue) {
     // Step 2: every load; its line is asked again until its pulse exists.
     // Resistance and reactance of the last accepted line answer a null value.
     for (int k = 1; k <= model.loadCount; ++k) {
-        const PulseLine line = askPulseLine(
-            model, dialogue, kQuestions,
-            PulseLine{model.loadPulse(k), dialogue.remembered.loadResistance,
-                      dialogue.remembered.loadReactance});
+        const PulseLine line =
+            askPulseLine(model, dialogue, kQuestions,
+                         PulseLine{model.loadPulse(k), dialogue.remembered.loadResistance,
+                                   dialogue.remembered.loadReactance});
         const int16_t pulse = line.pulse;
         float resistance = line.first;
         float reactance = line.second;
@@ -92,8 +99,9 @@ void askWireConductivity(ModelState& model, Dialogue& dialogue) {
             conductivity == 0.0f)
             return;
         if (!(conductivity > 0.0f) || !std::isfinite(conductivity)) {
-            refuse(dialogue, "a conductivity is above 0 S/m (copper: 5.8E7, aluminium: 3.5E7), "
-                             "or empty for a perfect conductor");
+            refuse(dialogue,
+                   "a conductivity is above 0 S/m (copper: 5.8E7, aluminium: 3.5E7), "
+                   "or empty for a perfect conductor");
             continue;
         }
         for (int w = 1; w <= model.wireCount; ++w) model.wireConductivity(w) = conductivity;
@@ -110,9 +118,9 @@ void echoWireConductivity(Report& report, const ModelState& model) {
     }
     if (!any) return;
     if (same) {
-        report.record(" Wire conductivity = " +
-                      formatShort(static_cast<float>(model.wireConductivity(1))) +
-                      " S/m on every wire");
+        report.record(
+            " Wire conductivity = " + formatShort(static_cast<float>(model.wireConductivity(1))) +
+            " S/m on every wire");
         return;
     }
     for (int w = 1; w <= model.wireCount; ++w)

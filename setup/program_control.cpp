@@ -17,13 +17,13 @@ std::string environmentFault(const ModelState& model, int environment) {
             const char* end = e == 1 ? "end one" : "end two";
             if (environment == 3 && model.wireEndZ(w, e) < 0.0f)
                 return "the real ground fills z < 0, and " + std::string(end) + " of wire " +
-                       std::to_string(w) + " lies below it at z = " +
-                       formatShort(model.wireEndZ(w, e)) +
+                       std::to_string(w) +
+                       " lies below it at z = " + formatShort(model.wireEndZ(w, e)) +
                        ": answer 1 (free space), or move the structure above the ground";
             if (environment == 2 && model.wireEndZ(w, e) < 0.0f)
                 return "perfect ground fills z < 0, and " + std::string(end) + " of wire " +
-                       std::to_string(w) + " lies below it at z = " +
-                       formatShort(model.wireEndZ(w, e)) +
+                       std::to_string(w) +
+                       " lies below it at z = " + formatShort(model.wireEndZ(w, e)) +
                        ": answer 1 (free space), or move the structure above the ground";
             if (environment == 1 && model.wireEndConnection(w, e) == -w)
                 return "free space has no ground, and " + std::string(end) + " of wire " +
@@ -62,13 +62,15 @@ void askGroundConstants(ModelState& model, Dialogue& dialogue) {
         dialogue.answers.readList({permittivity, conductivity},
                                   "Relative permittivity, conductivity (S/m) ?");
         if (!(permittivity >= 1.0f) || !std::isfinite(permittivity)) {
-            refuse(dialogue, "the relative permittivity of a ground is at least 1 (average soil: "
-                             "13, sea water: 81)");
+            refuse(dialogue,
+                   "the relative permittivity of a ground is at least 1 (average soil: "
+                   "13, sea water: 81)");
             continue;
         }
         if (!(conductivity >= 0.0f) || !std::isfinite(conductivity)) {
-            refuse(dialogue, "the conductivity of a ground is at least 0 S/m (average soil: "
-                             "0.005, sea water: 5)");
+            refuse(dialogue,
+                   "the conductivity of a ground is at least 0 S/m (average soil: "
+                   "0.005, sea water: 5)");
             continue;
         }
         model.ground = GroundConstants{permittivity, conductivity};
@@ -117,14 +119,16 @@ std::vector<CodedWarning> realGroundWarnings(const ModelState& model, float wave
             warnings.push_back({warning_code::kGroundJoint, warning});
             continue;
         }
-        const double lowest = std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};
+        const double lowest =
+            std::min(model.wireEndZ(w, 1), model.wireEndZ(w, 2)) / double{wavelength};
         char height[32];
         std::snprintf(height, sizeof height, "%.3g", lowest);
         if (lowest < kLowOverGround)
             warnings.push_back(
                 {warning_code::kGroundLow,
                  "wire " + std::to_string(w) + " comes within " + height +
-                     " wavelength of the real ground, below about " + formatShort(float{kLowOverGround}) +
+                     " wavelength of the real ground, below about " +
+                     formatShort(float{kLowOverGround}) +
                      ": the reflection coefficients there stand poorly for the ground's near "
                      "field, and the impedance is uncertain"});
     }
@@ -136,27 +140,28 @@ std::vector<CodedWarning> wavelengthWarnings(const ModelState& model, float wave
     const double spanWavelengths = structureSpan(model) / wavelength;
     if (spanWavelengths > kKilohertzSpan && spanWavelengths / 1000.0 >= kKilohertzFloor) {
         const float meant = static_cast<float>(model.frequencyMhz / 1000.0);
-        warnings.push_back(
-            {warning_code::kKilohertz,
-             "the structure is " + formatShort(static_cast<float>(spanWavelengths)) +
-                 " wavelengths across at " + formatShort(model.frequencyMhz) +
-                 " MHz: the frequency was probably typed in kHz; " +
-                 formatShort(model.frequencyMhz) + " kHz is " + formatShort(meant) +
-                 " MHz, where the structure is " +
-                 formatShort(static_cast<float>(spanWavelengths / 1000.0)) + " wavelength across"});
+        warnings.push_back({warning_code::kKilohertz,
+                            "the structure is " + formatShort(static_cast<float>(spanWavelengths)) +
+                                " wavelengths across at " + formatShort(model.frequencyMhz) +
+                                " MHz: the frequency was probably typed in kHz; " +
+                                formatShort(model.frequencyMhz) + " kHz is " + formatShort(meant) +
+                                " MHz, where the structure is " +
+                                formatShort(static_cast<float>(spanWavelengths / 1000.0)) +
+                                " wavelength across"});
     }
     for (int w = 1; w <= model.wireCount; ++w) {
         // Compared in single precision, so that a segment typed as a tenth of
         // the wavelength is not taken for a longer one by its rounding.
         const float fraction = S(X(model.segmentLength(w)) / X(wavelength));
         if (fraction <= 0.1f && fraction >= 0.001f) continue;
-        warnings.push_back({fraction > 0.1f ? warning_code::kSegmentLong : warning_code::kSegmentShort,
-                            "the segments of wire " + std::to_string(w) + " are " +
-                           formatShort(fraction) + " wavelength long, " +
-                           (fraction > 0.1f ? "longer than 0.1: the pulses cannot follow the "
-                                             "current; use more segments"
-                                           : "shorter than 0.001: the kernel loses its "
-                                             "accuracy; use fewer segments")});
+        warnings.push_back(
+            {fraction > 0.1f ? warning_code::kSegmentLong : warning_code::kSegmentShort,
+             "the segments of wire " + std::to_string(w) + " are " + formatShort(fraction) +
+                 " wavelength long, " +
+                 (fraction > 0.1f ? "longer than 0.1: the pulses cannot follow the "
+                                    "current; use more segments"
+                                  : "shorter than 0.001: the kernel loses its "
+                                    "accuracy; use fewer segments")});
     }
     return warnings;
 }
@@ -183,9 +188,8 @@ void reportEnvironment(Report& report, int16_t environment, const GroundConstant
                           .t(" S/m"));
         return;
     }
-    report.record(Fmt(" Environment = ")
-                      .i(environment, 2)
-                      .t(" (1 = Free Space, 2 = Perfect       Ground)"));
+    report.record(
+        Fmt(" Environment = ").i(environment, 2).t(" (1 = Free Space, 2 = Perfect       Ground)"));
 }
 
 std::string frequencyFault(const ModelState& model, float frequency) {
@@ -266,7 +270,8 @@ void runProgramControl(ModelState& model, Dialogue& dialogue) {
     if (environment == 3) askGroundConstants(model, dialogue);
     reportEnvironment(report, model.environment, model.ground);
 
-    for (const CodedWarning& w : wavelengthWarnings(model, wavelength)) warn(dialogue, w.code, w.message);
+    for (const CodedWarning& w : wavelengthWarnings(model, wavelength))
+        warn(dialogue, w.code, w.message);
     for (const CodedWarning& w : realGroundWarnings(model, wavelength))
         warn(dialogue, w.code, w.message);
 }

@@ -4,8 +4,8 @@
 // section of the report.
 
 #include <cmath>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/arithmetic.h"

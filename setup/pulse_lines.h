@@ -12,12 +12,12 @@ namespace zantrix {
 
 // The words of one such dialogue.
 struct PulseLineQuestions {
-    const char* countPrompt;   // the count's prompt and request
+    const char* countPrompt;  // the count's prompt and request
     const char* countRequest;
-    const char* countEcho;     // the count's line in OUTPUT, before the number
-    const char* items;         // "excitations", in the capacity refusal
-    const char* verb;          // "excite", in the refusal on a structure without pulses
-    const char* linePrompt;    // one line's prompt and request
+    const char* countEcho;   // the count's line in OUTPUT, before the number
+    const char* items;       // "excitations", in the capacity refusal
+    const char* verb;        // "excite", in the refusal on a structure without pulses
+    const char* linePrompt;  // one line's prompt and request
     const char* lineRequest;
     int Capacities::*capacity;  // the model's capacity for the items
 };

@@ -73,8 +73,7 @@ double skinDepth(double conductivity, double frequencyHz) {
     return std::sqrt(2.0 / (2.0 * kPi * frequencyHz * kMu0 * conductivity));
 }
 
-std::complex<double> wireInternalImpedance(double radius, double conductivity,
-                                           double frequencyHz) {
+std::complex<double> wireInternalImpedance(double radius, double conductivity, double frequencyHz) {
     const double direct = 1.0 / (kPi * radius * radius * conductivity);
     if (frequencyHz <= 0.0) return direct;
     // q a = (1 + j) a / delta.

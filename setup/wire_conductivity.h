@@ -39,8 +39,7 @@ std::complex<double> pulseInternalImpedance(const BasicModelState<Real>& model, 
 
 // Ohms per metre, for a radius above 0 (metres), a conductivity above 0
 // (siemens per metre) and a frequency of at least 0 (hertz).
-std::complex<double> wireInternalImpedance(double radius, double conductivity,
-                                           double frequencyHz);
+std::complex<double> wireInternalImpedance(double radius, double conductivity, double frequencyHz);
 
 // The skin depth delta, metres, at a frequency above 0.
 double skinDepth(double conductivity, double frequencyHz);

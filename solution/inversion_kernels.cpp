@@ -144,7 +144,7 @@ void takeMultipliers(float* re0, float* im0, int n, int c, Multipliers& d) {
                                                          int lanes, unsigned decided) {
     for (int i = 0; i < lanes; ++i)
         eliminateEntry(tre[r + i], tim[r + i], d.rowReF[l], d.rowImF[l], d.reF[r + i],
-                               d.imF[r + i]);
+                       d.imF[r + i]);
     return lanes - __builtin_popcount(decided & ((1u << lanes) - 1u));
 }
 
@@ -161,10 +161,10 @@ inline unsigned evaluateSse2(const float* tre, const float* tim, const Multiplie
                              const PivotEntrySse2& p, __m128& fr, __m128& fi) {
     const __m128d scale = _mm_set1_pd(kBoundScale);
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    const __m128d tr = _mm_cvtps_pd(
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tre + r))));
-    const __m128d ti = _mm_cvtps_pd(
-        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tim + r))));
+    const __m128d tr =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tre + r))));
+    const __m128d ti =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tim + r))));
     const __m128d dr = _mm_load_pd(d.re + r);
     const __m128d di = _mm_load_pd(d.im + r);
     const __m128d rr = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(p.im, di), tr), _mm_mul_pd(p.re, dr));
@@ -190,9 +190,10 @@ struct PivotEntryAvx2 {
 // The double evaluation of four consecutive rows, as evaluateSse2. A
 // fused multiply-add of an exact product rounds once, as the separate
 // product and sum do: the values are those of the SSE2 kernel.
-__attribute__((target("avx2,fma"))) inline unsigned evaluateAvx2(
-    const float* tre, const float* tim, const Multipliers& d, int r, const PivotEntryAvx2& p,
-    __m128& fr, __m128& fi) {
+__attribute__((target("avx2,fma"))) inline unsigned evaluateAvx2(const float* tre, const float* tim,
+                                                                 const Multipliers& d, int r,
+                                                                 const PivotEntryAvx2& p,
+                                                                 __m128& fr, __m128& fi) {
     const __m256d scale = _mm256_set1_pd(kBoundScale);
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
     const __m256d tr = _mm256_cvtps_pd(_mm_loadu_ps(tre + r));
@@ -208,9 +209,11 @@ __attribute__((target("avx2,fma"))) inline unsigned evaluateAvx2(
     const __m256d loI = _mm256_sub_pd(ri, bi);
     fr = _mm256_cvtpd_ps(loR);
     fi = _mm256_cvtpd_ps(loI);
-    const __m128i same = _mm_and_si128(
-        _mm_cmpeq_epi32(_mm_castps_si128(fr), _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(rr, br)))),
-        _mm_cmpeq_epi32(_mm_castps_si128(fi), _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(ri, bi)))));
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(fr),
+                                      _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(rr, br)))),
+                      _mm_cmpeq_epi32(_mm_castps_si128(fi),
+                                      _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(ri, bi)))));
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same))) &
            static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(loR, loI, _CMP_ORD_Q)));
 }
@@ -245,11 +248,10 @@ struct Avx2Lanes {
         return Entry{_mm256_broadcast_sd(d.rowRe + l), _mm256_broadcast_sd(d.rowIm + l),
                      _mm256_broadcast_sd(d.rowBound + l)};
     }
-    __attribute__((target("avx2,fma"))) static unsigned evaluate(const float* tre,
-                                                                const float* tim,
-                                                                const Multipliers& d, int r,
-                                                                const Entry& p, __m128& fr,
-                                                                __m128& fi) {
+    __attribute__((target("avx2,fma"))) static unsigned evaluate(const float* tre, const float* tim,
+                                                                 const Multipliers& d, int r,
+                                                                 const Entry& p, __m128& fr,
+                                                                 __m128& fi) {
         return evaluateAvx2(tre, tim, d, r, p, fr, fi);
     }
     static void store(float* t, int r, __m128 f, int count) {
@@ -317,7 +319,7 @@ long eliminateSse2(float* re0, float* im0, int n, int c, const Multipliers& d) {
 }
 
 __attribute__((target("avx2,fma"))) long eliminateAvx2(float* re0, float* im0, int n, int c,
-                                                      const Multipliers& d) {
+                                                       const Multipliers& d) {
     return eliminateVectors<Avx2Lanes>(re0, im0, n, c, d);
 }
 
@@ -376,20 +378,14 @@ struct Avx2Magnitudes {
     __attribute__((target("avx2,fma"))) static V keep(V v, V m) {
         return {_mm256_and_pd(v.x, m.x)};
     }
-    __attribute__((target("avx2,fma"))) static V max(V a, V b) {
-        return {_mm256_max_pd(a.x, b.x)};
-    }
-    __attribute__((target("avx2,fma"))) static V add(V a, V b) {
-        return {_mm256_add_pd(a.x, b.x)};
-    }
+    __attribute__((target("avx2,fma"))) static V max(V a, V b) { return {_mm256_max_pd(a.x, b.x)}; }
+    __attribute__((target("avx2,fma"))) static V add(V a, V b) { return {_mm256_add_pd(a.x, b.x)}; }
     __attribute__((target("avx2,fma"))) static double largest(V v) {
-        const __m128d half =
-            _mm_max_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
+        const __m128d half = _mm_max_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
         return _mm_cvtsd_f64(_mm_max_pd(half, _mm_unpackhi_pd(half, half)));
     }
     __attribute__((target("avx2,fma"))) static double sum(V v) {
-        const __m128d half =
-            _mm_add_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
+        const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(v.x), _mm256_extractf128_pd(v.x, 1));
         return _mm_cvtsd_f64(_mm_add_pd(half, _mm_unpackhi_pd(half, half)));
     }
 };
@@ -399,10 +395,9 @@ struct Avx2Magnitudes {
 // magnitude is). Rows are taken by vectors up to `rowsPadded` <= 72: the
 // rows beyond the matrix lie in the same stored column and are masked out.
 template <typename Lanes>
-[[gnu::always_inline]] inline void columnMaxima(const float* re0, const float* im0,
-                                                int rowsPadded, const int* cols, int count,
-                                                const SearchRows& rows, double* colMax,
-                                                double& total) {
+[[gnu::always_inline]] inline void columnMaxima(const float* re0, const float* im0, int rowsPadded,
+                                                const int* cols, int count, const SearchRows& rows,
+                                                double* colMax, double& total) {
     using V = typename Lanes::V;
     V sum = Lanes::zero();
     for (int i = 0; i < count; ++i) {
@@ -426,9 +421,9 @@ void columnMaximaSse2(const float* re0, const float* im0, int rowsPadded, const 
 }
 
 __attribute__((target("avx2,fma"))) void columnMaximaAvx2(const float* re0, const float* im0,
-                                                         int rowsPadded, const int* cols,
-                                                         int count, const SearchRows& rows,
-                                                         double* colMax, double& total) {
+                                                          int rowsPadded, const int* cols,
+                                                          int count, const SearchRows& rows,
+                                                          double* colMax, double& total) {
     columnMaxima<Avx2Magnitudes>(re0, im0, rowsPadded, cols, count, rows, colMax, total);
 }
 
@@ -535,8 +530,8 @@ private:
 bool kernelAvailable(VectorKernel kernel) { return usable(kernel); }
 
 VectorKernel widestKernel() {
-    static const VectorKernel kernel = usable(VectorKernel::Avx2) ? VectorKernel::Avx2
-                                                                   : VectorKernel::Sse2;
+    static const VectorKernel kernel =
+        usable(VectorKernel::Avx2) ? VectorKernel::Avx2 : VectorKernel::Sse2;
     return kernel;
 }
 

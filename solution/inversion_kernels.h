@@ -185,7 +185,7 @@ struct InversionCounts {
     long eliminatedEntries = 0;  // entries (both parts) updated by an elimination
     long extendedEntries = 0;    // of these, evaluated in extended precision
     long pivotSearches = 0;
-    long extendedSearches = 0;   // searches that scanned in extended precision
+    long extendedSearches = 0;  // searches that scanned in extended precision
 };
 
 // invertMatrix of the default arithmetic with a chosen kernel, adding to

@@ -81,16 +81,35 @@ Records sourceLines(const AnalysisResult& r) {
     Records recs;
     for (const SourceResult& s : r.sources) {
         recs.push_back(Fmt().x(10).t("Pulse     = ").i(s.pulse, 3).str());
-        recs.push_back(Fmt().x(10).t("Voltage   =  ").f(held<Real>(s.voltageRe), 10, 5).t(" +j ")
-                           .f(held<Real>(s.voltageIm), 10, 5).t(" volts").str());
-        recs.push_back(Fmt().x(10).t("Current   =  ").f(held<Real>(s.currentRe), 10, 7).t(" +j ")
-                           .f(held<Real>(s.currentIm), 10, 7).t(" amps").str());
-        recs.push_back(s.impedanceDefined
-                           ? Fmt().x(10).t("Impedance = ").f(held<Real>(s.impedanceRe), 11, 4).t(" +j ")
-                                 .f(held<Real>(s.impedanceIm), 11, 4).t(" ohms").str()
-                           : Fmt().x(10).t("Impedance = undefined: no current flows at this source")
-                                 .str());
-        recs.push_back(Fmt().x(10).t("Power     = ").f(held<Real>(s.power), 11, 7).t(" watts").str());
+        recs.push_back(Fmt()
+                           .x(10)
+                           .t("Voltage   =  ")
+                           .f(held<Real>(s.voltageRe), 10, 5)
+                           .t(" +j ")
+                           .f(held<Real>(s.voltageIm), 10, 5)
+                           .t(" volts")
+                           .str());
+        recs.push_back(Fmt()
+                           .x(10)
+                           .t("Current   =  ")
+                           .f(held<Real>(s.currentRe), 10, 7)
+                           .t(" +j ")
+                           .f(held<Real>(s.currentIm), 10, 7)
+                           .t(" amps")
+                           .str());
+        recs.push_back(
+            s.impedanceDefined
+                ? Fmt()
+                      .x(10)
+                      .t("Impedance = ")
+                      .f(held<Real>(s.impedanceRe), 11, 4)
+                      .t(" +j ")
+                      .f(held<Real>(s.impedanceIm), 11, 4)
+                      .t(" ohms")
+                      .str()
+                : Fmt().x(10).t("Impedance = undefined: no current flows at this source").str());
+        recs.push_back(
+            Fmt().x(10).t("Power     = ").f(held<Real>(s.power), 11, 7).t(" watts").str());
     }
     return recs;
 }
@@ -111,9 +130,14 @@ template <typename Real>
 Records currentFields(const AnalysisResult& r) {
     Records recs;
     for (size_t k = 0; k < r.pulseCurrents.size(); ++k) {
-        recs.push_back(Fmt().x(2).i(static_cast<long>(k + 1), 4).x(10)
-                           .f(held<Real>(r.pulseCurrents[k].first), 10, 7).x(7)
-                           .f(held<Real>(r.pulseCurrents[k].second), 10, 7).str());
+        recs.push_back(Fmt()
+                           .x(2)
+                           .i(static_cast<long>(k + 1), 4)
+                           .x(10)
+                           .f(held<Real>(r.pulseCurrents[k].first), 10, 7)
+                           .x(7)
+                           .f(held<Real>(r.pulseCurrents[k].second), 10, 7)
+                           .str());
     }
     return recs;
 }
@@ -122,9 +146,20 @@ template <typename Real>
 Records patternRows(const AnalysisResult& r) {
     Records recs;
     for (const PatternRow& p : r.pattern) {
-        recs.push_back(Fmt().x(4).f(held<Real>(p.zenith), 5, 1).x(6).f(held<Real>(p.azimuth), 5, 1).x(6)
-                           .f(held<Real>(p.horizontal), 8, 3).x(5).f(held<Real>(p.horizontalPhase), 6, 1).x(8)
-                           .f(held<Real>(p.vertical), 8, 3).x(6).f(held<Real>(p.verticalPhase), 6, 1).str());
+        recs.push_back(Fmt()
+                           .x(4)
+                           .f(held<Real>(p.zenith), 5, 1)
+                           .x(6)
+                           .f(held<Real>(p.azimuth), 5, 1)
+                           .x(6)
+                           .f(held<Real>(p.horizontal), 8, 3)
+                           .x(5)
+                           .f(held<Real>(p.horizontalPhase), 6, 1)
+                           .x(8)
+                           .f(held<Real>(p.vertical), 8, 3)
+                           .x(6)
+                           .f(held<Real>(p.verticalPhase), 6, 1)
+                           .str());
     }
     return recs;
 }
@@ -214,19 +249,19 @@ Model dipoleInput() {
 
 void expectSameSource(const SourceResult& a, const SourceResult& b) {
     EXPECT_EQ(a.pulse, b.pulse);
-    const double av[] = {a.voltageRe, a.voltageIm, a.currentRe, a.currentIm,
+    const double av[] = {a.voltageRe,   a.voltageIm,   a.currentRe, a.currentIm,
                          a.impedanceRe, a.impedanceIm, a.power};
-    const double bv[] = {b.voltageRe, b.voltageIm, b.currentRe, b.currentIm,
+    const double bv[] = {b.voltageRe,   b.voltageIm,   b.currentRe, b.currentIm,
                          b.impedanceRe, b.impedanceIm, b.power};
     for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
     EXPECT_EQ(a.impedanceDefined, b.impedanceDefined);
 }
 
 void expectSameRow(const PatternRow& a, const PatternRow& b) {
-    const double av[] = {a.zenith, a.azimuth, a.vertical, a.horizontal,
-                         a.total, a.verticalPhase, a.horizontalPhase};
-    const double bv[] = {b.zenith, b.azimuth, b.vertical, b.horizontal,
-                         b.total, b.verticalPhase, b.horizontalPhase};
+    const double av[] = {a.zenith, a.azimuth,       a.vertical,       a.horizontal,
+                         a.total,  a.verticalPhase, a.horizontalPhase};
+    const double bv[] = {b.zenith, b.azimuth,       b.vertical,       b.horizontal,
+                         b.total,  b.verticalPhase, b.horizontalPhase};
     for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
 }
 
@@ -249,10 +284,10 @@ void expectSameWire(const ModelWire& a, const ModelWire& b) {
     EXPECT_EQ(a.segments, b.segments);
     EXPECT_EQ(a.joinOne.join, b.joinOne.join);
     EXPECT_EQ(a.joinTwo.join, b.joinTwo.join);
-    const double av[] = {a.endOne.x, a.endOne.y, a.endOne.z, a.endTwo.x, a.endTwo.y, a.endTwo.z,
-                         a.radius};
-    const double bv[] = {b.endOne.x, b.endOne.y, b.endOne.z, b.endTwo.x, b.endTwo.y, b.endTwo.z,
-                         b.radius};
+    const double av[] = {a.endOne.x, a.endOne.y, a.endOne.z, a.endTwo.x,
+                         a.endTwo.y, a.endTwo.z, a.radius};
+    const double bv[] = {b.endOne.x, b.endOne.y, b.endOne.z, b.endTwo.x,
+                         b.endTwo.y, b.endTwo.z, b.radius};
     for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
 }
 
@@ -382,28 +417,33 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
         const char* error;
     };
     const Case cases[] = {
-        {"27 wires",
-         [](Model& in) { in.wires.assign(27, in.wires[0]); },
+        {"27 wires", [](Model& in) { in.wires.assign(27, in.wires[0]); },
          "from 0 to 26 wires: the tables hold 26 wires"},
         {"no segments", [](Model& in) { in.wires[0].segments = 0; },
          "a wire needs at least 1 segment"},
         {"one segment, both ends free", [](Model& in) { in.wires[0].segments = 1; },
          "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments"},
         {"a join to a later wire",
-         [](Model& in) { in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 1, 1}; },
+         [](Model& in) {
+             in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 1, 1};
+         },
          "connection 2 is no wire end for wire 1: type 0 (free) or -1 (ground)"},
         {"a join to itself",
-         [](Model& in) { in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 0, 2}; },
+         [](Model& in) {
+             in.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 0, 2};
+         },
          "wire index 0 joins itself or no wire end: the dialogue joins a wire to the ends of "
          "earlier wires"},
-        {"zero length",
-         [](Model& in) { in.wires[0].endTwo.z = in.wires[0].endOne.z; },
+        {"zero length", [](Model& in) { in.wires[0].endTwo.z = in.wires[0].endOne.z; },
          "wire 1 has zero length: end two must differ from end one"},
         {"radius 0", [](Model& in) { in.wires[0].radius = 0.0; },
          "the radius must be greater than 0"},
         {"frequency 0", [](Model& in) { in.frequenciesMhz = {0.0}; },
          "the frequency must be above 0 MHz"},
-        {"two frequencies", [](Model& in) { in.frequenciesMhz = {299.8, 300.0}; },
+        {"two frequencies",
+         [](Model& in) {
+             in.frequenciesMhz = {299.8, 300.0};
+         },
          "analyse takes a model of one frequency (this one has 2); analyseModel takes several"},
         {"a real ground in the written arithmetic",
          [](Model& in) { in.environment.kind = Environment::Kind::RealGround; },
@@ -423,8 +463,7 @@ TEST(Analysis, RefusedInputComesBackAsTheRefusalText) {
          "a refinement of the segments is computed in the precise arithmetic only"},
         {"two patterns", [](Model& in) { in.patterns.push_back(in.patterns[0]); },
          "the written arithmetic computes one pattern a pass; analyseModel computes several"},
-        {"a source on a free end",
-         [](Model& in) { in.sources[0].site = Site::atPoint(0, 10); },
+        {"a source on a free end", [](Model& in) { in.sources[0].site = Site::atPoint(0, 10); },
          "source 0 names segment point 10 of wire index 0, a free end, which carries no pulse "
          "(its pulses lie on points 1 to 9)"},
         {"a trap",
@@ -631,7 +670,8 @@ TEST(Analysis, HealthNamesAVoltageBeyondSinglePrecision) {
 std::string withLine(std::string answers, int lineIndex, const std::string& replacement) {
     std::istringstream in(answers);
     std::string line, out;
-    for (int i = 0; std::getline(in, line); ++i) out += (i == lineIndex ? replacement : line) + "\n";
+    for (int i = 0; std::getline(in, line); ++i)
+        out += (i == lineIndex ? replacement : line) + "\n";
     return out;
 }
 
@@ -646,7 +686,8 @@ TEST(ReadAnswerFile, ReadErrorsAndRefusalsComeBackAsText) {
         {"letters for the segments", withLine(dipole, 1, "ten"),
          "? Error: Data format error in file USER\n  Error Code 1274, Status  000E\n"
          "  Reading the answer to: Number of segments ? (input line 2)"},
-        {"cut before the loads", dipole.substr(0, dipole.find("0                  Number of loads")),
+        {"cut before the loads",
+         dipole.substr(0, dipole.find("0                  Number of loads")),
          "? Error: End of input in file USER before the dialogue was finished\n"
          "  Waiting for the answer to: Number of loads?"},
         {"a refused radius, corrected on the next line", withLine(dipole, 6, "0\n0.001"),
@@ -703,14 +744,16 @@ TEST(ReadAnswerFile, TakesTheLastGeometryAndTheRememberedAnswers) {
 TEST(Analysis, TwoThreadsAtOnceGiveTheResultsOfOne) {
     const Model inputs[2] = {readAnswerFile(caseAnswers("beam")).model,
                              readAnswerFile(caseAnswers("scatterer_ground")).model};
-    const AnalysisResult alone[2] = {analyse(inputs[0], Arithmetic::Written), analyse(inputs[1], Arithmetic::Written)};
+    const AnalysisResult alone[2] = {analyse(inputs[0], Arithmetic::Written),
+                                     analyse(inputs[1], Arithmetic::Written)};
     ASSERT_TRUE(alone[0].ok && alone[1].ok);
     constexpr int kRounds = 12;
     std::vector<AnalysisResult> got[2];
     std::thread threads[2];
     for (int t = 0; t < 2; ++t) {
         threads[t] = std::thread([&, t] {
-            for (int k = 0; k < kRounds; ++k) got[t].push_back(analyse(inputs[t], Arithmetic::Written));
+            for (int k = 0; k < kRounds; ++k)
+                got[t].push_back(analyse(inputs[t], Arithmetic::Written));
         });
     }
     for (std::thread& t : threads) t.join();

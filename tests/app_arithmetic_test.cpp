@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -24,8 +23,10 @@ namespace {
 // pulse with 1 V, at 7.1 MHz in free space, no current table or pattern.
 std::string dipoleAnswers(int segments, const std::string& zFrom, const std::string& zTo) {
     std::ostringstream a;
-    a << "1\n" << segments << "\n0 0 " << zFrom << "\n0\n0 0 " << zTo << "\n0\n0.001\nN\n"
-      << "7.1\n1\nA\n1\n" << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
+    a << "1\n"
+      << segments << "\n0 0 " << zFrom << "\n0\n0 0 " << zTo << "\n0\n0.001\nN\n"
+      << "7.1\n1\nA\n1\n"
+      << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
     return a.str();
 }
 
@@ -154,8 +155,10 @@ TEST(PreciseArithmetic, ThinAndCloseWiresKeepTheirRadiusAndSpacing) {
     // The 20 m dipole: 10.08 m at 14.15 MHz in free space, fed at its centre.
     auto dipole = [](int segments, const char* radius) {
         std::ostringstream a;
-        a << "1\n" << segments << "\n0 0 -5.04\n0\n0 0 5.04\n0\n" << radius
-          << "\nN\n14.15\n1\nA\n1\n" << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
+        a << "1\n"
+          << segments << "\n0 0 -5.04\n0\n0 0 5.04\n0\n"
+          << radius << "\nN\n14.15\n1\nA\n1\n"
+          << segments / 2 << " 1 0\nN\nN\n0\nN\nN\nN\n";
         return a.str();
     };
     // Two parallel dipoles of 4.8 m in 1 mm wire at 29.98 MHz, 20 segments
@@ -168,7 +171,8 @@ TEST(PreciseArithmetic, ThinAndCloseWiresKeepTheirRadiusAndSpacing) {
     const Case cases[] = {
         {"1 mm, 20 segments (nec2c, 21: 67.95 - j29.01)", dipole(20, "0.001"), {67.05, -32.18}},
         {"0.1 mm, 20 segments (nec2c, 21: 66.79 - j50.86)", dipole(20, "0.0001"), {66.06, -52.99}},
-        {"0.01 mm, 20 segments (nec2c, 21: 66.14 - j72.36)", dipole(20, "0.00001"),
+        {"0.01 mm, 20 segments (nec2c, 21: 66.14 - j72.36)",
+         dipole(20, "0.00001"),
          {65.48, -73.75}},
         {"1 mm, 70 segments", dipole(70, "0.001"), {67.61, -30.22}},
         {"0.1 mm, 70 segments", dipole(70, "0.0001"), {66.46, -51.77}},
@@ -182,8 +186,7 @@ TEST(PreciseArithmetic, ThinAndCloseWiresKeepTheirRadiusAndSpacing) {
         EXPECT_EQ(precise.console.find("Warning:"), std::string::npos) << precise.console;
         const Impedance z = impedanceOf(precise.report);
         const double allowed = std::fmax(0.5, 0.01 * std::hypot(c.want.re, c.want.im));
-        EXPECT_LE(std::hypot(z.re - c.want.re, z.im - c.want.im), allowed)
-            << z.re << " " << z.im;
+        EXPECT_LE(std::hypot(z.re - c.want.re, z.im - c.want.im), allowed) << z.re << " " << z.im;
     }
     // The default arithmetic keeps the written rule and says so: the 0.1 mm
     // dipole draws the health warning with the precise value.
@@ -232,7 +235,8 @@ std::string withoutPulsePlaces(const std::string& report, int& places) {
             inPlaces = true;
             continue;
         }
-        if (inPlaces && (line.rfind("   pulse ", 0) == 0 || line.rfind("   wire ", 0) == 0)) continue;
+        if (inPlaces && (line.rfind("   pulse ", 0) == 0 || line.rfind("   wire ", 0) == 0))
+            continue;
         inPlaces = false;
         lines.push_back(line);
     }
@@ -307,8 +311,9 @@ TEST(RangeCheck, SourceWhoseResultsOverflowSinglePrecisionIsNamed) {
     const std::string source = "5 1 0 ";
     answers.replace(answers.find(source), source.size(), "5 2E21 0 ");
     const testing::ProgramRun single = run(answers, Arithmetic::Default);
-    EXPECT_EQ(testing::countOf(single.console, "\nWarning: the source of 2.000E+21 volts at pulse 5"),
-              1u);
+    EXPECT_EQ(
+        testing::countOf(single.console, "\nWarning: the source of 2.000E+21 volts at pulse 5"),
+        1u);
     EXPECT_EQ(testing::countOf(single.report, " Warning: the source of 2.000E+21 volts"), 1u);
     // The same voltage is well inside double precision.
     EXPECT_EQ(run(answers, Arithmetic::Precise).console.find("Warning:"), std::string::npos);
@@ -329,7 +334,11 @@ TEST(ProgramOptions, ChooseTheArithmeticOrStop) {
         {{"--precise"}, Arithmetic::Precise, false, 0, "", ""},
         {{"--help"}, Arithmetic::Default, true, 0, "Usage: zantrix", ""},
         {{"--version"}, Arithmetic::Default, true, 0, "zantrix 1.", ""},
-        {{"--precise", "--nonsense"}, Arithmetic::Precise, true, kUsageStatus, "",
+        {{"--precise", "--nonsense"},
+         Arithmetic::Precise,
+         true,
+         kUsageStatus,
+         "",
          "unknown option --nonsense\nUsage: zantrix"},
         {{"dipole.in"}, Arithmetic::Default, true, kUsageStatus, "", "unknown option dipole.in"},
     };

@@ -36,9 +36,9 @@ TEST(StandingWaveRatio, FollowsTheReflectionOfTheImpedance) {
     struct Case {
         double r, x, swr;
     } const cases[] = {
-        {50.0, 0.0, 1.0},    // matched
-        {100.0, 0.0, 2.0},   // a pure resistance: R / z0
-        {25.0, 0.0, 2.0},    // ... or z0 / R
+        {50.0, 0.0, 1.0},        // matched
+        {100.0, 0.0, 2.0},       // a pure resistance: R / z0
+        {25.0, 0.0, 2.0},        // ... or z0 / R
         {80.94, 38.81, 2.1415},  // the dipole example, |G| = 0.3634
         {0.0, 10.0, HUGE_VAL},   // no resistance: total reflection
         {-5.0, 0.0, HUGE_VAL},
@@ -57,11 +57,13 @@ TEST(StandingWaveRatio, FollowsTheReflectionOfTheImpedance) {
 TEST(ConsoleSummary, GivesImpedanceSwrAndMaximumGainOfTheDipole) {
     const std::string console = consoleWithSummary(testing::exampleAnswers("dipole.in"));
     // The report prints 80.9421 + j38.8121 ohms and V gain 2.145 dB at zenith 90.
-    EXPECT_NE(console.find("Result: source 1, pulse 5: Z = 80.94 + j38.81 ohms, SWR 2.14 (50 ohms)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find("Result: source 1, pulse 5: Z = 80.94 + j38.81 ohms, SWR 2.14 (50 ohms)\n"),
+        std::string::npos)
         << console;
-    EXPECT_NE(console.find("Result: maximum gain 2.15 dBi at zenith 90.0 (elevation 0.0), azimuth 0.0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find("Result: maximum gain 2.15 dBi at zenith 90.0 (elevation 0.0), azimuth 0.0\n"),
+        std::string::npos)
         << console;
     // The summary comes after the report of the pass, before its end time.
     EXPECT_LT(console.find("Result: maximum gain"), console.find("End Time"));
@@ -74,7 +76,8 @@ TEST(ConsoleSummary, FollowsEveryPassOfARunWithChanges) {
     EXPECT_EQ(testing::countOf(console, "Result: source 1, pulse 5:"), 4u) << console;
     EXPECT_EQ(testing::countOf(console, "Result: source 1, pulse 4:"), 1u);
     EXPECT_EQ(testing::countOf(console, "Result: source 2, pulse 6:"), 1u);
-    EXPECT_EQ(testing::countOf(console, "Result: maximum gain"), 4u);  // as many as pattern sections
+    EXPECT_EQ(testing::countOf(console, "Result: maximum gain"),
+              4u);  // as many as pattern sections
 }
 
 TEST(ConsoleSummary, NamesTheCrossSectionOfAScatterer) {
@@ -89,8 +92,8 @@ TEST(ConsoleSummary, NamesTheCrossSectionOfAScatterer) {
 TEST(ConsoleSummary, ShowsThePreciseResultsInThePreciseArithmetic) {
     const std::string console =
         consoleWithSummary(testing::exampleAnswers("dipole.in"), Arithmetic::Precise);
-    const testing::ProgramRun run = testing::runInProcess(testing::exampleAnswers("dipole.in"),
-                                                          testing::fixedClock(), Arithmetic::Precise);
+    const testing::ProgramRun run = testing::runInProcess(
+        testing::exampleAnswers("dipole.in"), testing::fixedClock(), Arithmetic::Precise);
     // The precise report's impedance, rounded to two decimals.
     const size_t at = run.report.find("Impedance =");
     ASSERT_NE(at, std::string::npos);
@@ -128,8 +131,8 @@ TEST(ConsoleSummary, IsLeftOutWhenTheConsoleIsNoTerminal) {
 
 TEST(ReportFileOption, NamesTheReportAndRefusesAMissingName) {
     const std::string answers = testing::exampleAnswers("dipole.in");
-    const testing::ProgramRun named = testing::runBinary(answers, "--output dipole.report",
-                                                         "dipole.report");
+    const testing::ProgramRun named =
+        testing::runBinary(answers, "--output dipole.report", "dipole.report");
     EXPECT_EQ(named.status, 0);
     const testing::ProgramRun plain = testing::runBinary(answers);
     EXPECT_FALSE(named.report.empty());

@@ -20,10 +20,11 @@ TEST(RunErrors, LettersForTheNumberOfWiresGiveTheErrorReport) {
         SCOPED_TRACE(child ? "built program" : "in process");
         ProgramRun run = child ? testing::runBinary("two\n") : testing::runInProcess("two\n");
         EXPECT_EQ(run.status, kRunErrorStatus);
-        EXPECT_EQ(run.console, kBannerConsole + " \nNumber of wires ? \n"
-                               "? Error: Data format error in file USER\n"
-                               "  Error Code 1274, Status  000E\n"
-                               "  Reading the answer to: Number of wires ? (input line 1)\n");
+        EXPECT_EQ(run.console, kBannerConsole +
+                                   " \nNumber of wires ? \n"
+                                   "? Error: Data format error in file USER\n"
+                                   "  Error Code 1274, Status  000E\n"
+                                   "  Reading the answer to: Number of wires ? (input line 1)\n");
         EXPECT_EQ(run.report, kBannerReport + "  \r\n");
     }
 }
@@ -84,14 +85,15 @@ TEST(RunPasses, LowerCaseAnswerToChangeGeometryAcceptsTheGeometryWithAWarning) {
         " Warning: the answer \"y\" to \"Change geometry (Y/N)?\" is taken as no: only an "
         "upper-case Y means yes here\r\n";
     std::string expected = upper.report;
-    expected.insert(expected.find("\r\n \r\n \r\n                     *** Program Control") + 2, warning);
+    expected.insert(expected.find("\r\n \r\n \r\n                     *** Program Control") + 2,
+                    warning);
     EXPECT_EQ(lower.report, expected);
     EXPECT_EQ(countOf(lower.report, "Antenna Geometry"), 1u);
 }
 
 TEST(RunPasses, ChangeGeometryReadsTheWholeGeometryAgain) {
-    const ProgramRun run = testing::runInProcess(
-        "1\n4\n0 0 0\n0\n1 0 0\n0\n0.001\nY\n" + dipoleRun("Y\nN\n", "N\nN\nN\n").substr(0));
+    const ProgramRun run = testing::runInProcess("1\n4\n0 0 0\n0\n1 0 0\n0\n0.001\nY\n" +
+                                                 dipoleRun("Y\nN\n", "N\nN\nN\n").substr(0));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(countOf(run.report, "***** Antenna Geometry *****"), 2u);
     // The second table holds the dipole's nine pulses and nothing of the first wire.
@@ -122,9 +124,10 @@ TEST(RunPasses, ChangePatternAfterNoPatternWritesOneButChangeExcitationDoesNot) 
 TEST(RunPasses, DecliningEveryChangeEndsTheRun) {
     const ProgramRun run = testing::runInProcess(dipoleRun("N\nN\n", "N\nN\nN\n"));
     EXPECT_EQ(run.status, 0);
-    const std::string tail = "End Time = 09:05:03  \n \nChange Pattern (Y/N)? \n"
-                             "Change Excitation (Y/N)? \nChange Control (Y/N)? \n"
-                             "Stop - Program terminated.\n";
+    const std::string tail =
+        "End Time = 09:05:03  \n \nChange Pattern (Y/N)? \n"
+        "Change Excitation (Y/N)? \nChange Control (Y/N)? \n"
+        "Stop - Program terminated.\n";
     EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
     const std::string reportTail = "  \r\n End Time = 09:05:03  \r\n";
     EXPECT_EQ(run.report.substr(run.report.size() - reportTail.size()), reportTail);

@@ -72,7 +72,8 @@ Model drawModel(Draw& d) {
     for (int k = d.from({0, 1, 1, 2}); k > 0; --k)
         m.frequenciesMhz.push_back(wild ? d.from({0.0, -5.0, 1e30, 1e-30, kNaN})
                                         : d.from({30.0, 150.0, 299.8, 1000.0}));
-    m.problem = d.from({Model::Problem::Antenna, Model::Problem::Antenna, Model::Problem::Scatterer});
+    m.problem =
+        d.from({Model::Problem::Antenna, Model::Problem::Antenna, Model::Problem::Scatterer});
     for (int s = d.from({0, 1, 1, 2}); s > 0; --s)
         m.sources.push_back(VoltageSource{drawSite(d), {d.from({1.0, 0.0, 1e300}), 0.0}});
     for (int l = d.from({0, 0, 1, 2}); l > 0; --l) {
@@ -86,8 +87,8 @@ Model drawModel(Draw& d) {
         m.loads.push_back(load);
     }
     if (d.from({false, true}))
-        m.patterns.push_back(PatternRequest{{0, d.from({10.0, 45.0}), d.from({0, 3, wild ? 40000 : 7})},
-                                            {0, 90, d.from({1, 2})}});
+        m.patterns.push_back(PatternRequest{
+            {0, d.from({10.0, 45.0}), d.from({0, 3, wild ? 40000 : 7})}, {0, 90, d.from({1, 2})}});
     m.options.refine = wild ? d.from({0, -1, 20000}) : d.from({1, 1, 2, 3});
     m.options.memoryBytes = wild ? 100.0 : d.from({0.0, 1e9});
     m.options.threads = d.from({1, 2});

@@ -62,14 +62,15 @@ std::vector<EngineCase> engineCases() {
     for (const char* name :
          {"dipole", "monopole", "loaded_dipole", "loop", "yagi", "beam", "scatterer"})
         cases.push_back({name, testing::exampleAnswers(std::string(name) + ".in")});
-    cases.push_back({"scatterer_ground",
-                     testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
-                                            "/tests/golden/scatterer_ground.in")});
+    cases.push_back(
+        {"scatterer_ground", testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
+                                                    "/tests/golden/scatterer_ground.in")});
     cases.push_back({"two_sources", kTwoSources});
     // Beyond the written capacity and the order the library factorisation
     // starts at: a dipole of 201 pulses with a load.
-    cases.push_back({"201 pulses", "1\n202\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n"
-                                   "101 1 0\nY\nY\n0 45 5\n0 0 1\n1\n40 25 5\nN\nN\nN\n"});
+    cases.push_back({"201 pulses",
+                     "1\n202\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n"
+                     "101 1 0\nY\nY\n0 45 5\n0 0 1\n1\n40 25 5\nN\nN\nN\n"});
     return cases;
 }
 
@@ -414,7 +415,10 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
     const RefusalCase cases[] = {
         {"no segments", [](Model& m) { m.wires[1].segments = 0; },
          "Refused: wire index 1: a wire needs at least 1 segment"},
-        {"a later wire", [](Model& m) { m.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 1, 1}; },
+        {"a later wire",
+         [](Model& m) {
+             m.wires[0].joinTwo = WireEnd{WireEnd::Join::Wire, 1, 1};
+         },
          "Refused: wire index 0: end two is joined to wire index 1: a junction names an earlier "
          "wire"},
         {"itself", [](Model& m) { m.wires[1].joinOne.wire = 1; },
@@ -440,7 +444,10 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
          "Refused: source 0 names segment point 6 of wire index 1, a free end"},
         {"pulse beyond", [](Model& m) { m.loads = {Load{Site::atPulse(16)}}; },
          "Refused: load 0 names pulse 16, but the pulse number must lie between 1 and 15"},
-        {"frequency", [](Model& m) { m.frequenciesMhz = {100.0, 0.0}; },
+        {"frequency",
+         [](Model& m) {
+             m.frequenciesMhz = {100.0, 0.0};
+         },
          "Refused: frequency 1 (0 MHz): the frequency must be above 0 MHz"},
         {"memory", [](Model& m) { m.options.memoryBytes = 16.0 * 14 * 14; },
          "Refused: the structure has 15 pulses: the structure holds at most 14 pulses (the "
@@ -451,12 +458,15 @@ TEST(Engine, RefusesEveryFaultAtOnce) {
              m.wires[0].joinOne.join = WireEnd::Join::Ground;
          },
          "Refused: the environment: free space has no ground"},
-        {"open trap", [](Model& m) { m.loads = {Load{Site::atPulse(2), Load::Kind::ParallelRLC}}; },
+        {"open trap",
+         [](Model& m) {
+             m.loads = {Load{Site::atPulse(2), Load::Kind::ParallelRLC}};
+         },
          "Refused: load 0 is a parallel circuit without any element"},
         {"network",
          [](Model& m) {
-             m.networks = {Network{Network::Kind::TransmissionLine, Site::atPulse(2),
-                                   Site::atPulse(3), 0.0}};
+             m.networks = {
+                 Network{Network::Kind::TransmissionLine, Site::atPulse(2), Site::atPulse(3), 0.0}};
          },
          "Refused: network 0 needs a finite characteristic impedance above 0"},
     };
@@ -523,8 +533,8 @@ TEST(EngineReport, WritesAPassForEachFrequencyAndPattern) {
     const std::string first =
         "2\n6\n0 0 0\n-1\n0 0 0.3\n0\n0.002\n5\n0 0 0.3\n1\n0.2 0 0.3\n0\n0.002\nN\n";
     const std::string pass = "2\nA\n1\n1 1 0\nY\nY\n0 30 4\n0 0 1\n1\n4 50 10\n";
-    const std::string answers = first + "200\n" + pass + "Y\n90 0 1\n0 45 3\nN\nN\nY\n" +
-                                "150\n" + pass + "Y\n90 0 1\n0 45 3\nN\nN\nN\n";
+    const std::string answers = first + "200\n" + pass + "Y\n90 0 1\n0 45 3\nN\nN\nY\n" + "150\n" +
+                                pass + "Y\n90 0 1\n0 45 3\nN\nN\nN\n";
     const testing::ProgramRun program =
         testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
     ASSERT_EQ(program.status, 0) << program.console;
@@ -551,9 +561,15 @@ TEST(EngineReport, EchoesEachLoadAtItsFrequency) {
     for (size_t k = 0; k < 2; ++k) {
         const double w = kTwoPi * m.frequenciesMhz[k] * 1e6;
         const float x = static_cast<float>(w * l / (1.0 - w * w * l * cap));
-        EXPECT_EQ(echoes[k], Fmt(" Load No. = ").i(1, 2).t(" Pulse No. = ").i(3, 3)
-                                 .t(" Resistance = ").f(0.0f, 11, 4).t(" Reactance = ")
-                                 .f(x, 12, 4).str());
+        EXPECT_EQ(echoes[k], Fmt(" Load No. = ")
+                                 .i(1, 2)
+                                 .t(" Pulse No. = ")
+                                 .i(3, 3)
+                                 .t(" Resistance = ")
+                                 .f(0.0f, 11, 4)
+                                 .t(" Reactance = ")
+                                 .f(x, 12, 4)
+                                 .str());
     }
 }
 

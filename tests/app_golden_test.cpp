@@ -39,9 +39,10 @@ TEST_P(GoldenRun, MatchesTheStoredTranscriptAndReport) {
     EXPECT_EQ(run.report, testing::readWholeFile(goldenPath(name + ".OUTPUT")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::Values("zero_wires", "dipole", "monopole", "beam", "loop",
-                                                           "loaded_dipole", "scatterer", "changes",
-                                                           "scatterer_ground"),
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun,
+                         ::testing::Values("zero_wires", "dipole", "monopole", "beam", "loop",
+                                           "loaded_dipole", "scatterer", "changes",
+                                           "scatterer_ground"),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param;
                          });

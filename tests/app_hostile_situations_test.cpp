@@ -9,9 +9,8 @@
 // what OUTPUT must hold: always whole CR LF records from the banner on, and
 // the records formed before the situation arose.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,7 +34,8 @@ const std::string kBanner = std::string(33, ' ') + "*** ZANTRIX ***\r\n";
 // What is wrong with OUTPUT as a sequence of whole records that starts with
 // the banner; empty when it is sound.
 std::string recordFault(const std::string& report) {
-    if (report.compare(0, kBanner.size(), kBanner) != 0) return "OUTPUT does not start with the banner";
+    if (report.compare(0, kBanner.size(), kBanner) != 0)
+        return "OUTPUT does not start with the banner";
     if (report.compare(report.size() - 2, 2, "\r\n") != 0) return "OUTPUT ends inside a record";
     for (size_t i = 0; i < report.size(); ++i) {
         if (report[i] == '\r' && (i + 1 == report.size() || report[i + 1] != '\n'))
@@ -124,7 +124,8 @@ public:
 
     // Types answers into the input pipe, which stays open.
     void type(const std::string& text) {
-        ASSERT_EQ(write(answersWrite_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(write(answersWrite_, text.data(), text.size()),
+                  static_cast<ssize_t>(text.size()));
     }
 
     // Waits, at most a few seconds, until the console holds `text`.
@@ -192,8 +193,14 @@ const std::string kChanges = testing::exampleAnswers("changes.in");
 std::vector<Situation> situations() {
     std::vector<Situation> all;
     {
-        Situation s{"OUTPUT on a full device", kDipole, {}, nullptr, true, kReportWriteStatus,
-                    {"OUTPUT", "No space left on device"}, {}};
+        Situation s{"OUTPUT on a full device",
+                    kDipole,
+                    {},
+                    nullptr,
+                    true,
+                    kReportWriteStatus,
+                    {"OUTPUT", "No space left on device"},
+                    {}};
         s.prepare = [](const std::string& folder) {
             ASSERT_EQ(symlink("/dev/full", (folder + "/OUTPUT").c_str()), 0);
         };
@@ -204,16 +211,27 @@ std::vector<Situation> situations() {
         // A file-size limit of 1000 bytes stops the report inside a record:
         // OUTPUT keeps the whole records before it. (The console, a file
         // under the same limit, cannot show the message.)
-        Situation s{"OUTPUT past the file-size limit", kDipole, {}, nullptr, true,
-                    kReportWriteStatus, {},
+        Situation s{"OUTPUT past the file-size limit",
+                    kDipole,
+                    {},
+                    nullptr,
+                    true,
+                    kReportWriteStatus,
+                    {},
                     {ListWrite().text("              Number of Wires: ").integer(1).records()[0]}};
         s.setup.fileSizeLimit = 1000;
         s.reportAtMost = 1000;
         all.push_back(s);
     }
     {
-        Situation s{"console pipe without a reader", kChanges, {}, nullptr, true,
-                    kConsoleLostStatus, {}, {}};
+        Situation s{"console pipe without a reader",
+                    kChanges,
+                    {},
+                    nullptr,
+                    true,
+                    kConsoleLostStatus,
+                    {},
+                    {}};
         s.setup.consoleTo = ConsoleTo::PipeWithoutReader;
         s.reportIsTheBannerOnly = true;
         all.push_back(s);
@@ -221,34 +239,64 @@ std::vector<Situation> situations() {
     {
         // The console goes nowhere; OUTPUT must not be the descriptor the
         // console writes to.
-        Situation s{"standard output closed", kDipole, {}, nullptr, true, 0, {},
+        Situation s{"standard output closed",
+                    kDipole,
+                    {},
+                    nullptr,
+                    true,
+                    0,
+                    {},
                     {"          Impedance =     80.9421 +j     38.8121 ohms"}};
         s.setup.consoleTo = ConsoleTo::Closed;
         all.push_back(s);
     }
     {
-        Situation s{"OUTPUT cannot be created", kDipole, {}, nullptr, true, kReportFileStatus,
-                    {"cannot create the report file OUTPUT: Is a directory"}, {}};
+        Situation s{"OUTPUT cannot be created",
+                    kDipole,
+                    {},
+                    nullptr,
+                    true,
+                    kReportFileStatus,
+                    {"cannot create the report file OUTPUT: Is a directory"},
+                    {}};
         s.prepare = [](const std::string& folder) {
             ASSERT_EQ(mkdir((folder + "/OUTPUT").c_str(), 0755), 0);
         };
         all.push_back(s);
     }
     {
-        Situation s{"an answer line of 133 characters", std::string(133, '1') + "\n", {}, nullptr,
-                    true, kRunErrorStatus, {"  Error Code 1268", "longer than 132 characters"}, {}};
+        Situation s{"an answer line of 133 characters",
+                    std::string(133, '1') + "\n",
+                    {},
+                    nullptr,
+                    true,
+                    kRunErrorStatus,
+                    {"  Error Code 1268", "longer than 132 characters"},
+                    {}};
         s.reportIsTheBannerOnly = true;
         all.push_back(s);
     }
     {
-        Situation s{"answers with CR-only line ends", "1\r10\r0 0 -0.25\r0\r", {}, nullptr, true,
-                    kRunErrorStatus, {"carriage return"}, {}};
+        Situation s{"answers with CR-only line ends",
+                    "1\r10\r0 0 -0.25\r0\r",
+                    {},
+                    nullptr,
+                    true,
+                    kRunErrorStatus,
+                    {"carriage return"},
+                    {}};
         s.reportIsTheBannerOnly = true;
         all.push_back(s);
     }
     {
-        Situation s{"answers that begin with a byte-order mark", "\xEF\xBB\xBF" + kDipole, {},
-                    nullptr, true, kRunErrorStatus, {"byte-order mark"}, {}};
+        Situation s{"answers that begin with a byte-order mark",
+                    "\xEF\xBB\xBF" + kDipole,
+                    {},
+                    nullptr,
+                    true,
+                    kRunErrorStatus,
+                    {"byte-order mark"},
+                    {}};
         s.reportIsTheBannerOnly = true;
         all.push_back(s);
     }
@@ -257,7 +305,7 @@ std::vector<Situation> situations() {
         // An endless line under a memory limit: the line is too long, which
         // is not the end of the input.
         Situation s{"endless line under a memory limit", "", {}, nullptr, true, kRunErrorStatus,
-                    {"longer than 132 characters"}, {}};
+                    {"longer than 132 characters"},      {}};
         s.setup.answersFrom = AnswersFrom::DevZero;
         s.setup.addressSpaceLimit = rlim_t{256} << 20;
         s.reportIsTheBannerOnly = true;
@@ -362,17 +410,18 @@ TEST(HostileSituations, AnOversizedLineIsNotStored) {
 struct Refusal {
     const char* name;
     std::string answers;
-    std::string refusal;       // the console line that must appear
-    std::string notInReport;   // an echo that must not appear
+    std::string refusal;      // the console line that must appear
+    std::string notInReport;  // an echo that must not appear
 };
 
 const std::string kRun = "N\n299.8\n1\nA\n1\n5 1 0\nN\nN\n0\nN\nN\nN\n";
 const std::string kWire = "10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\n";
 
 const std::vector<Refusal> kRefusals = {
-    {"negative wire count", "-32768\n1\n" + kWire + kRun,
-     "  Refused: from 0 to 26 wires", "Number of Wires:       -32768"},
-    {"negative excitation count", "1\n" + kWire + "N\n299.8\n1\nA\n-1\n1\n5 1 0\nN\nN\n0\nN\nN\nN\n",
+    {"negative wire count", "-32768\n1\n" + kWire + kRun, "  Refused: from 0 to 26 wires",
+     "Number of Wires:       -32768"},
+    {"negative excitation count",
+     "1\n" + kWire + "N\n299.8\n1\nA\n-1\n1\n5 1 0\nN\nN\n0\nN\nN\nN\n",
      "  Refused: from 0 to 72 excitations", "Number of excitations: -1"},
     {"negative load count", "1\n" + kWire + "N\n299.8\n1\nA\n1\n5 1 0\nN\nN\n-1\n0\nN\nN\nN\n",
      "  Refused: from 0 to 72 loads", "Number of loads: -1"},

@@ -42,7 +42,8 @@ TEST(InputTraps, EachTrapWarnsWithWhatWasReadAndWhatWasMeant) {
         std::vector<std::string> warnings;  // the start of each warning line, in order
     } const cases[] = {
         {"a plain dipole", dipoleAnswers("0.001", "14.15"), {}},
-        {"a radius typed 1", dipoleAnswers("1", "14.15"),
+        {"a radius typed 1",
+         dipoleAnswers("1", "14.15"),
          {"Warning: wire 1: the radius \"1\" has no decimal point, so it is read with five implied "
           "decimals (a blank after its digits counting as 0) as 1E-05 m; 1 m was probably meant: "
           "type 1. (or, for 1 mm, 0.001)",
@@ -50,28 +51,33 @@ TEST(InputTraps, EachTrapWarnsWithWhatWasReadAndWhatWasMeant) {
           // holds the points of this dipole.
           "Warning: wire 1 reaches a coordinate of 5.04 m, where single precision moves a point by "
           "up to 4.76837E-07 m, more than a hundredth of its radius (1E-05 m)"}},
-        {"a radius typed 1 and a blank", dipoleAnswers("1 ", "14.15"),
+        {"a radius typed 1 and a blank",
+         dipoleAnswers("1 ", "14.15"),
          {"Warning: wire 1: the radius \"1\" has no decimal point, so it is read with five implied "
           "decimals (a blank after its digits counting as 0) as 1E-04 m"}},
-        {"a radius typed 1E-3", dipoleAnswers("1E-3", "14.15"),
+        {"a radius typed 1E-3",
+         dipoleAnswers("1E-3", "14.15"),
          {"Warning: wire 1: the radius \"1E-3\" has no decimal point, so it is read with five "
           "implied decimals (a blank after its digits counting as 0) as 1E-08 m; 0.001 m was "
           "probably meant: type 1.E-3",
           "Warning: wire 1 reaches a coordinate of 5.04 m, where single precision moves a point by "
           "up to 4.76837E-07 m, more than a hundredth of its radius (1E-08 m)"}},
-        {"a radius of a tenth of a micrometre", dipoleAnswers("1.0E-7", "14.15"),
+        {"a radius of a tenth of a micrometre",
+         dipoleAnswers("1.0E-7", "14.15"),
          {"Warning: the radius of wire 1 is 1E-07 m, thinner than any drawn wire (1E-06 m): "
           "probably a typing slip; the radius is in metres",
           "Warning: wire 1 reaches a coordinate of 5.04 m, where single precision moves a point by "
           "up to 4.76837E-07 m, more than a hundredth of its radius (1E-07 m)"}},
         // 10.08 m at 14150 MHz is 10.08 x 14150 / 299.8 = 475.757 wavelengths.
-        {"a frequency typed in kHz", dipoleAnswers("0.001", "14150"),
+        {"a frequency typed in kHz",
+         dipoleAnswers("0.001", "14150"),
          {"Warning: the structure is 475.757 wavelengths across at 14150 MHz: the frequency was "
           "probably typed in kHz; 14150 kHz is 14.15 MHz, where the structure is 0.475757 "
           "wavelength across",
           "Warning: the segments of wire 1 are 23.7879 wavelength long, longer than 0.1"}},
         // Five wavelengths is a long structure, not a slip.
-        {"a long wire at its own frequency", dipoleAnswers("0.001", "148.7"),
+        {"a long wire at its own frequency",
+         dipoleAnswers("0.001", "148.7"),
          {"Warning: the segments of wire 1 are 0.249983 wavelength long"}},
     };
     for (const Case& c : cases) {
@@ -118,7 +124,8 @@ TEST(InputTraps, AnAnswerFileEndsAtItsFirstRefusalWithTheRefusalAsMessage) {
 
     // Typed at a terminal the same answer is refused and asked again.
     const testing::ProgramRun asked = testing::runInProcess(
-        "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n1       \n0.001\nN\n14.15\n1\nA\n1\n10 1 0\nN\nN\n0\nN\nN\nN\n");
+        "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n1       \n0.001\nN\n14.15\n1\nA\n1\n10 1 "
+        "0\nN\nN\n0\nN\nN\nN\n");
     EXPECT_EQ(asked.status, 0);
     EXPECT_NE(asked.console.find("  Refused: the radius 100 m"), std::string::npos);
 }
@@ -131,8 +138,9 @@ TEST(InputTraps, AJunctionWhoseEndsDoNotMeetAsksForThatEndAgain) {
         "2\n4\n0 0 0\n0\n0 0 1\n0\n0.001\n4\n0 0 1.1\n1\n0 0 1\n1\n0 0 2\n0\n0.001\nN\n"
         "299.8\n1\nA\n1\n2 1 0\nN\nN\n0\nN\nN\nN\n");
     EXPECT_EQ(run.status, 0) << run.console;
-    const std::string refused = "  Refused: connection 1 at end one of wire 2 joins end one (0, 0, "
-                                "1.1) to end two of wire 1 (0, 0, 1), 0.1 m away";
+    const std::string refused =
+        "  Refused: connection 1 at end one of wire 2 joins end one (0, 0, "
+        "1.1) to end two of wire 1 (0, 0, 1), 0.1 m away";
     const size_t at = run.console.find(refused);
     ASSERT_NE(at, std::string::npos) << run.console;
     const std::string coordinates = "End one coordinates (X,Y,Z) : ";

@@ -19,11 +19,11 @@
 #include "app/analysis.h"
 #include "app/engine.h"
 #include "core/machine.h"
-#include "tests/program_runs.h"
-#include "tests/reference/reference.h"
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
+#include "tests/program_runs.h"
+#include "tests/reference/reference.h"
 
 namespace zantrix {
 namespace {
@@ -39,8 +39,8 @@ std::string arrayAnswers(bool currents) {
         const double x = 0.2 * w;
         a << "34\n" << x << " 0 -0.25\n0\n" << x << " 0 0.25\n0\n0.002\n";
     }
-    a << "N\n299.8\n1\nA\n1\n17 1 0\n" << (currents ? "Y\nY\n0 30 7\n0 0 1\n" : "N\nN\n")
-      << "0\nN\nN\nN\n";
+    a << "N\n299.8\n1\nA\n1\n17 1 0\n"
+      << (currents ? "Y\nY\n0 30 7\n0 0 1\n" : "N\nN\n") << "0\nN\nN\nN\n";
     return a.str();
 }
 
@@ -63,8 +63,13 @@ Impedance referenceImpedance(const Model& in) {
         ++w;
         const auto f = [](double v) { return static_cast<float>(v); };
         crossref::Wire wire{static_cast<int16_t>(s.segments),
-                            f(s.endOne.x), f(s.endOne.y), f(s.endOne.z),
-                            f(s.endTwo.x), f(s.endTwo.y), f(s.endTwo.z), f(s.radius),
+                            f(s.endOne.x),
+                            f(s.endOne.y),
+                            f(s.endOne.z),
+                            f(s.endTwo.x),
+                            f(s.endTwo.y),
+                            f(s.endTwo.z),
+                            f(s.radius),
                             static_cast<int16_t>(connectionOf(s.joinOne, 1, w)),
                             static_cast<int16_t>(connectionOf(s.joinTwo, 2, w))};
         crossref::segment(*r, w, wire);
@@ -88,7 +93,8 @@ Impedance referenceImpedance(const Model& in) {
 
 // The impedance of the first Source Data block of a report.
 Impedance reportImpedance(const std::string& report) {
-    static const std::regex line(R"(Impedance =\s*(-?[0-9]*\.[0-9]+) \+j\s*(-?[0-9]*\.[0-9]+) ohms)");
+    static const std::regex line(
+        R"(Impedance =\s*(-?[0-9]*\.[0-9]+) \+j\s*(-?[0-9]*\.[0-9]+) ohms)");
     std::smatch m;
     if (!std::regex_search(report, m, line)) return Impedance(NAN, NAN);
     return Impedance(std::stod(m[1]), std::stod(m[2]));
@@ -255,7 +261,8 @@ TEST(Scale, TheReportIsTheSameForOneSomeAndAllThreads) {
     std::string first;
     for (const std::string threads : {"1", "3", all.c_str()}) {
         SCOPED_TRACE(threads);
-        const testing::ProgramRun run = testing::runBinary(a.str(), "--precise --threads " + threads);
+        const testing::ProgramRun run =
+            testing::runBinary(a.str(), "--precise --threads " + threads);
         ASSERT_EQ(run.status, 0) << run.console;
         ASSERT_NE(run.report.find("   320"), std::string::npos);
         if (first.empty()) {

@@ -107,7 +107,8 @@ AnalysisResult replayed(const Model& input) {
         if (error.kind == RunError::Kind::EndOfInput)
             return "the answer to \"" + error.request + "\" is not one the question takes";
         std::string text;
-        for (const std::string& line : runErrorReport(error)) text += (text.empty() ? "" : "\n") + line;
+        for (const std::string& line : runErrorReport(error))
+            text += (text.empty() ? "" : "\n") + line;
         return text;
     });
     if (result.error.empty()) solveWrittenPass(pass, result);
@@ -125,9 +126,12 @@ void expectSameToTheBit(const AnalysisResult& direct, const AnalysisResult& refe
         const SourceResult& b = reference.sources[s];
         EXPECT_EQ(a.pulse, b.pulse);
         EXPECT_EQ(a.impedanceDefined, b.impedanceDefined);
-        for (const auto& [x, y] : {std::pair{a.voltageRe, b.voltageRe}, {a.voltageIm, b.voltageIm},
-                                   {a.currentRe, b.currentRe}, {a.currentIm, b.currentIm},
-                                   {a.impedanceRe, b.impedanceRe}, {a.impedanceIm, b.impedanceIm},
+        for (const auto& [x, y] : {std::pair{a.voltageRe, b.voltageRe},
+                                   {a.voltageIm, b.voltageIm},
+                                   {a.currentRe, b.currentRe},
+                                   {a.currentIm, b.currentIm},
+                                   {a.impedanceRe, b.impedanceRe},
+                                   {a.impedanceIm, b.impedanceIm},
                                    {a.power, b.power}})
             EXPECT_EQ(bitsOf(x), bitsOf(y)) << "source " << s;
     }
@@ -145,10 +149,13 @@ void expectSameToTheBit(const AnalysisResult& direct, const AnalysisResult& refe
     for (size_t k = 0; k < direct.pattern.size(); ++k) {
         const PatternRow& a = direct.pattern[k];
         const PatternRow& b = reference.pattern[k];
-        for (const auto& [x, y] :
-             {std::pair{a.zenith, b.zenith}, {a.azimuth, b.azimuth}, {a.vertical, b.vertical},
-              {a.horizontal, b.horizontal}, {a.total, b.total},
-              {a.verticalPhase, b.verticalPhase}, {a.horizontalPhase, b.horizontalPhase}})
+        for (const auto& [x, y] : {std::pair{a.zenith, b.zenith},
+                                   {a.azimuth, b.azimuth},
+                                   {a.vertical, b.vertical},
+                                   {a.horizontal, b.horizontal},
+                                   {a.total, b.total},
+                                   {a.verticalPhase, b.verticalPhase},
+                                   {a.horizontalPhase, b.horizontalPhase}})
             EXPECT_EQ(bitsOf(x), bitsOf(y)) << "pattern row " << k;
     }
     EXPECT_EQ(direct.health.checked, reference.health.checked);
@@ -221,8 +228,9 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
         cases.push_back({example, [answers] { return writtenInputOf(answers); }});
     }
     cases.push_back({"scatterer over perfect ground", [] {
-                         return writtenInputOf(testing::readWholeFile(
-                             std::string(ZANTRIX_SOURCE_DIR) + "/tests/golden/scatterer_ground.in"));
+                         return writtenInputOf(
+                             testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
+                                                    "/tests/golden/scatterer_ground.in"));
                      }});
     cases.push_back({"no wires", [] {
                          return writtenInputOf(testing::readWholeFile(
@@ -235,14 +243,14 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
                          in.options.printCurrents = false;
                          return in;
                      }});
-    cases.push_back({"three sources of different phase, loads, no table", [] {
-                         Model in = dipole();
-                         in.sources = {source(4, 1.0f, 0.0f), source(5, 2.0f, 90.0f),
-                                       source(6, 0.5f, -45.0f)};
-                         in.loads = {load(2, 50.0f, 10.0f), load(8, 0.0f, -200.0f)};
-                         in.options.printCurrents = false;
-                         return in;
-                     }});
+    cases.push_back(
+        {"three sources of different phase, loads, no table", [] {
+             Model in = dipole();
+             in.sources = {source(4, 1.0f, 0.0f), source(5, 2.0f, 90.0f), source(6, 0.5f, -45.0f)};
+             in.loads = {load(2, 50.0f, 10.0f), load(8, 0.0f, -200.0f)};
+             in.options.printCurrents = false;
+             return in;
+         }});
     cases.push_back({"loads on a ground pulse and a junction over ground", [] {
                          Model in = groundedL();
                          in.loads = {load(1, 10.0f, 5.0f), load(6, 0.0f, 30.0f)};
@@ -260,14 +268,15 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
                          in.wires = {wire(10, 0, 0, 3999.75f, 0, 0, 0, 4000.25f, 0, 1e-7f, 1)};
                          return in;
                      }});
-    cases.push_back({"values the dialogue takes unchecked: a pattern start and a voltage beyond "
-                     "range",
-                     [] {
-                         Model in = dipole();
-                         in.patterns[0].zenith.start = std::numeric_limits<float>::quiet_NaN();
-                         in.sources = {source(5, 3e38f, 0.0f)};
-                         return in;
-                     }});
+    cases.push_back(
+        {"values the dialogue takes unchecked: a pattern start and a voltage beyond "
+         "range",
+         [] {
+             Model in = dipole();
+             in.patterns[0].zenith.start = std::numeric_limits<float>::quiet_NaN();
+             in.sources = {source(5, 3e38f, 0.0f)};
+             return in;
+         }});
     // The refusals, each where the dialogue gives it first.
     auto changed = [&cases](const char* name, std::function<void(Model&)> change,
                             std::function<Model()> base = dipole) {
@@ -287,8 +296,9 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
             [](Model& in) { in.wires[0].joinTwo = joinOfConnection(2, 2, 1); });
     changed("a junction whose ends do not meet",
             [](Model& in) { in.wires.push_back(wire(4, 0.5f, 0, 0, 1, 1, 0, 0, 0, 0.001f, 2)); });
-    changed("end one below the ground of a grounded wire",
-            [](Model& in) { in.wires[1].endOne.z = -0.1f; }, groundedL);
+    changed(
+        "end one below the ground of a grounded wire",
+        [](Model& in) { in.wires[1].endOne.z = -0.1f; }, groundedL);
     changed("zero length", [](Model& in) { in.wires[0].endTwo.z = in.wires[0].endOne.z; });
     changed("radius 0", [](Model& in) { in.wires[0].radius = 0.0f; });
     changed("radius larger than the wire", [](Model& in) { in.wires[0].radius = 0.6f; });
@@ -297,8 +307,9 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
     changed("frequency out of range", [](Model& in) { in.frequenciesMhz = {1e-38f}; });
     changed("a real ground",
             [](Model& in) { in.environment.kind = Environment::Kind::RealGround; });
-    changed("a ground connection in free space",
-            [](Model& in) { in.environment.kind = Environment::Kind::FreeSpace; }, groundedL);
+    changed(
+        "a ground connection in free space",
+        [](Model& in) { in.environment.kind = Environment::Kind::FreeSpace; }, groundedL);
     changed("perfect ground under a wire below z = 0",
             [](Model& in) { in.environment.kind = Environment::Kind::PerfectGround; });
     changed("73 sources", [](Model& in) { in.sources.assign(73, in.sources[0]); });

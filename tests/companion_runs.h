@@ -5,14 +5,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -43,15 +42,15 @@ constexpr bool kCanLimitMemory = true;
 #endif
 
 struct CompanionSetup {
-    std::vector<std::string> args;      // after the program's name
-    bool stdoutToFullDevice = false;    // else the file out.txt of the folder
-    bool stdoutToClosedPipe = false;    // a pipe whose reader has gone
+    std::vector<std::string> args;    // after the program's name
+    bool stdoutToFullDevice = false;  // else the file out.txt of the folder
+    bool stdoutToClosedPipe = false;  // a pipe whose reader has gone
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    rlim_t memoryLimit = RLIM_INFINITY;  // address space, bytes
-    std::string pathPrefix;             // put before PATH, when given
-    std::string temporaryFolder;        // TMPDIR, when given
+    rlim_t memoryLimit = RLIM_INFINITY;   // address space, bytes
+    std::string pathPrefix;               // put before PATH, when given
+    std::string temporaryFolder;          // TMPDIR, when given
     std::string stdinPath = "/dev/null";  // relative to the folder, or absolute
-    int signal = 0;                     // sent once `whenToSignal` returns true
+    int signal = 0;                       // sent once `whenToSignal` returns true
     std::function<bool()> whenToSignal;
     // Run in the parent once the child is started (to feed a named pipe).
     std::function<void()> whileRunning;

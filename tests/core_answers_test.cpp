@@ -2,7 +2,6 @@
 // that end a run.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +18,8 @@ namespace {
 
 class Answers {
 public:
-    explicit Answers(const std::string& text) : in_(text), console_(out_, false), reader_(in_, console_) {}
+    explicit Answers(const std::string& text)
+        : in_(text), console_(out_, false), reader_(in_, console_) {}
     AnswerReader& reader() { return reader_; }
 
 private:
@@ -109,22 +109,14 @@ TEST(ListDirectedInput, ReportsEveryUnreadableValueWithItsNumber) {
         int number;
     };
     const Case cases[] = {
-        {"two\n", true, kErrorIntegerUnreadable},
-        {"1.5\n", true, kErrorIntegerUnreadable},
-        {"+\n", true, kErrorIntegerUnreadable},
-        {"32768\n", true, kErrorIntegerRange},
-        {"-32769\n", true, kErrorIntegerRange},
-        {"99999999999999\n", true, kErrorIntegerRange},
-        {"x*2\n", true, kErrorIntegerUnreadable},
-        {"abc\n", false, kErrorRealUnreadable},
-        {"1E39\n", false, kErrorRealUnreadable},
-        {"-1e39\n", false, kErrorRealUnreadable},
-        {"1.2.3\n", false, kErrorRealUnreadable},
-        {"1e\n", false, kErrorRealUnreadable},
-        {"0x10\n", false, kErrorRealUnreadable},
-        {"inf\n", false, kErrorRealUnreadable},
-        {"nan\n", false, kErrorRealUnreadable},
-        {tooLong.c_str(), true, kErrorLineTooLong},
+        {"two\n", true, kErrorIntegerUnreadable}, {"1.5\n", true, kErrorIntegerUnreadable},
+        {"+\n", true, kErrorIntegerUnreadable},   {"32768\n", true, kErrorIntegerRange},
+        {"-32769\n", true, kErrorIntegerRange},   {"99999999999999\n", true, kErrorIntegerRange},
+        {"x*2\n", true, kErrorIntegerUnreadable}, {"abc\n", false, kErrorRealUnreadable},
+        {"1E39\n", false, kErrorRealUnreadable},  {"-1e39\n", false, kErrorRealUnreadable},
+        {"1.2.3\n", false, kErrorRealUnreadable}, {"1e\n", false, kErrorRealUnreadable},
+        {"0x10\n", false, kErrorRealUnreadable},  {"inf\n", false, kErrorRealUnreadable},
+        {"nan\n", false, kErrorRealUnreadable},   {tooLong.c_str(), true, kErrorLineTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -132,8 +124,10 @@ TEST(ListDirectedInput, ReportsEveryUnreadableValueWithItsNumber) {
             [&](AnswerReader& r) {
                 int16_t n = 0;
                 float x = 0;
-                if (c.integer) r.readList({n}, "Number of wires ?");
-                else r.readList({x}, "Frequency (MHz):");
+                if (c.integer)
+                    r.readList({n}, "Number of wires ?");
+                else
+                    r.readList({x}, "Frequency (MHz):");
             },
             c.text);
         EXPECT_EQ(e.kind, RunError::Kind::DataFormat);
@@ -174,9 +168,13 @@ TEST(ListDirectedInput, NamesTheCauseOfLinesThatCannotBeAnswers) {
          "The line is longer than 132 characters."},
         {"CR-only line ends", "7\r8\r9\r", kErrorIntegerUnreadable,
          "The line holds a carriage return (CR) that ends no line"},
-        {"CR-only line ends, a long file", std::string(70, '7') + "\r" + std::string(70, '8') + "\r",
-         kErrorLineTooLong, "The line holds a carriage return (CR) that ends no line"},
-        {"a byte-order mark", "\xEF\xBB\xBF" "7\n", kErrorIntegerUnreadable,
+        {"CR-only line ends, a long file",
+         std::string(70, '7') + "\r" + std::string(70, '8') + "\r", kErrorLineTooLong,
+         "The line holds a carriage return (CR) that ends no line"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "7\n",
+         kErrorIntegerUnreadable,
          "The answers begin with a UTF-8 byte-order mark (bytes EF BB BF)"},
         {"letters", "seven\n", kErrorIntegerUnreadable, ""},
     };
@@ -302,7 +300,7 @@ TEST(RadiusInput, ReadsTheFirstEightCharactersWithImpliedDecimals) {
         {"1 ", 0.0001f},            // a typed blank is the digit 0
         {"   1", 0.00001f},         // leading blanks have no effect
         {"1\t2", 0.00102f},
-        {"2,5", 0.00002f},          // a comma ends the field
+        {"2,5", 0.00002f},  // a comma ends the field
         {"", 0.0f},
         {"        ", 0.0f},
         {"-0.25", -0.25f},
@@ -322,7 +320,8 @@ TEST(RadiusInput, ReadsTheFirstEightCharactersWithImpliedDecimals) {
 TEST(RadiusInput, RefusesLettersWithTheRealErrorNumber) {
     for (const char* line : {"abc", "0.0x1", "1E", "1.2.3"}) {
         SCOPED_TRACE(line);
-        RunError e = errorOf([](AnswerReader& r) { r.readF85("Radius :"); }, std::string(line) + "\n");
+        RunError e =
+            errorOf([](AnswerReader& r) { r.readF85("Radius :"); }, std::string(line) + "\n");
         EXPECT_EQ(e.errorNumber, kErrorRealUnreadable);
     }
 }
@@ -380,23 +379,41 @@ TEST(GivenAnswers, MismatchesAndTheEndFailAsTypedAnswersDo) {
     int16_t i = 0;
     float x = 0.0f;
     const Case cases[] = {
-        {"a real for an integer", {GivenValue::of(1.0f)},
-         [&](AnswerReader& r) { r.readList({i}, "q"); }, RunError::Kind::DataFormat,
+        {"a real for an integer",
+         {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readList({i}, "q"); },
+         RunError::Kind::DataFormat,
          kErrorIntegerUnreadable},
-        {"an integer for a real", {GivenValue::of(int16_t{1})},
-         [&](AnswerReader& r) { r.readList({x}, "q"); }, RunError::Kind::DataFormat,
+        {"an integer for a real",
+         {GivenValue::of(int16_t{1})},
+         [&](AnswerReader& r) { r.readList({x}, "q"); },
+         RunError::Kind::DataFormat,
          kErrorRealUnreadable},
-        {"too few values", {GivenValue::of(1.0f)},
-         [&](AnswerReader& r) { r.readList({x, x}, "q"); }, RunError::Kind::DataFormat,
+        {"too few values",
+         {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) {
+             r.readList({x, x}, "q");
+         },
+         RunError::Kind::DataFormat,
          kErrorIntegerUnreadable},
-        {"a character for the radius", {GivenValue::of('a')},
-         [&](AnswerReader& r) { r.readF85("q"); }, RunError::Kind::DataFormat,
+        {"a character for the radius",
+         {GivenValue::of('a')},
+         [&](AnswerReader& r) { r.readF85("q"); },
+         RunError::Kind::DataFormat,
          kErrorRealUnreadable},
-        {"a real for a character", {GivenValue::of(1.0f)},
-         [&](AnswerReader& r) { r.readA1("q"); }, RunError::Kind::DataFormat,
+        {"a real for a character",
+         {GivenValue::of(1.0f)},
+         [&](AnswerReader& r) { r.readA1("q"); },
+         RunError::Kind::DataFormat,
          kErrorRealUnreadable},
-        {"the end of the answers", {GivenValue::of('N')},
-         [&](AnswerReader& r) { r.readA1("first"); r.readA1("q"); }, RunError::Kind::EndOfInput, 0},
+        {"the end of the answers",
+         {GivenValue::of('N')},
+         [&](AnswerReader& r) {
+             r.readA1("first");
+             r.readA1("q");
+         },
+         RunError::Kind::EndOfInput,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,6 @@
-#include "core/dialogue.h"
-
 #include <gtest/gtest.h>
 
+#include "core/dialogue.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -20,8 +19,9 @@ TEST(Warning, StandsOnItsOwnLineOnTheConsoleAndIsOneRecordOfTheReport) {
     warn(h.dialogue, "thick", "segment of wire 1 shorter than twice its radius");
     h.dialogue.console.record(" next");
     EXPECT_EQ(codes, std::vector<std::string>{"thick"});
-    EXPECT_EQ(h.consoleText(),
-              "Number of Wires? \nWarning: segment of wire 1 shorter than twice its radius\nnext\n");
+    EXPECT_EQ(
+        h.consoleText(),
+        "Number of Wires? \nWarning: segment of wire 1 shorter than twice its radius\nnext\n");
     ASSERT_EQ(h.reportRecords().size(), 1u);
     EXPECT_EQ(h.reportRecords()[0], " Warning: segment of wire 1 shorter than twice its radius");
 }
@@ -38,17 +38,22 @@ TEST(YesNoAnswer, WarnsWhereTheAnswerIsTakenAsTheOppositeOfWhatItSays) {
         {"N", 'Y', ""},
         {"n", 'Y', ""},  // lower-case, and means no: as taken
         {"", 'Y', ""},
-        {"y", 'Y', "the answer \"y\" to \"Change Pattern (Y/N)?\" is taken as no: only an upper-case Y means yes here"},
+        {"y", 'Y',
+         "the answer \"y\" to \"Change Pattern (Y/N)?\" is taken as no: only an upper-case Y means "
+         "yes here"},
         {"yes", 'Y', "is taken as no: only an upper-case Y"},
         {"N", 'N', ""},
         {"Y", 'N', ""},
         {"y", 'N', ""},
         {"n", 'N', "is taken as yes: only an upper-case N means no here"},
         {"no", 'N', "is taken as yes: only an upper-case N means no here"},
-        {"90 0 1", 'N', "the answer \"9\" to \"Change Pattern (Y/N)?\" is taken as yes: it is neither Y nor N, so the answers are probably out of step"},
+        {"90 0 1", 'N',
+         "the answer \"9\" to \"Change Pattern (Y/N)?\" is taken as yes: it is neither Y nor N, so "
+         "the answers are probably out of step"},
         {"0", 'Y', "is taken as no: it is neither Y nor N"},
         // A control character is named by its code: OUTPUT stays text.
-        {"\x07", 'Y', "the answer beginning with byte 0x07 to \"Change Pattern (Y/N)?\" is taken as no"},
+        {"\x07", 'Y',
+         "the answer beginning with byte 0x07 to \"Change Pattern (Y/N)?\" is taken as no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.decisive);

@@ -91,9 +91,12 @@ float cosOfPair(float x) {
 }
 
 const Intrinsic kIntrinsics[] = {
-    {"sin", sinF, reference::sinF},        {"cos", cosF, reference::cosF},
-    {"sincos.sin", sinOfPair, reference::sinF}, {"sincos.cos", cosOfPair, reference::cosF},
-    {"atan", atanF, reference::atanF},     {"log", logF, reference::logF},
+    {"sin", sinF, reference::sinF},
+    {"cos", cosF, reference::cosF},
+    {"sincos.sin", sinOfPair, reference::sinF},
+    {"sincos.cos", cosOfPair, reference::cosF},
+    {"atan", atanF, reference::atanF},
+    {"log", logF, reference::logF},
     {"sqrt", sqrtF, reference::sqrtF},
 };
 
@@ -114,10 +117,30 @@ void expectSameBits(const std::vector<float>& arguments) {
 TEST(FastIntrinsics, EdgeArgumentsGiveTheReferenceBits) {
     const float inf = std::numeric_limits<float>::infinity();
     const float pi = floatFromBits(0x40490FDBu);
-    std::vector<float> edges = {0.0f, -0.0f, floatFromBits(1u), -floatFromBits(1u), FLT_MIN,
-                                -FLT_MIN, 1e-20f, 1e-7f, 0.5f, 1.0f, -1.0f, 2.0f, pi / 4.0f,
-                                pi / 2.0f, pi, 2.0f * pi, 100.0f * pi, 1e4f, 1e10f, 1e30f,
-                                FLT_MAX, -FLT_MAX, inf, -inf,
+    std::vector<float> edges = {0.0f,
+                                -0.0f,
+                                floatFromBits(1u),
+                                -floatFromBits(1u),
+                                FLT_MIN,
+                                -FLT_MIN,
+                                1e-20f,
+                                1e-7f,
+                                0.5f,
+                                1.0f,
+                                -1.0f,
+                                2.0f,
+                                pi / 4.0f,
+                                pi / 2.0f,
+                                pi,
+                                2.0f * pi,
+                                100.0f * pi,
+                                1e4f,
+                                1e10f,
+                                1e30f,
+                                FLT_MAX,
+                                -FLT_MAX,
+                                inf,
+                                -inf,
                                 std::numeric_limits<float>::quiet_NaN()};
     // Arguments at which the double result, rounded to single, is not the
     // reference result: the cases the halfway check exists for (found by the

@@ -51,9 +51,9 @@ TEST(RealGround, LosslessGroundFollowsSnellsLawForms) {
     const ReflectionCoefficients brewster =
         reflectionCoefficients({eps, 0.0}, std::cos(std::atan(n)));
     EXPECT_NEAR(std::abs(brewster.vertical), 0.0, 1e-15);
-    for (const std::complex<double> e : {std::complex<double>(eps, 0.0),
-                                         complexPermittivity({13.0, 0.005}, 7e6),
-                                         std::complex<double>(1.0, 0.0)}) {
+    for (const std::complex<double> e :
+         {std::complex<double>(eps, 0.0), complexPermittivity({13.0, 0.005}, 7e6),
+          std::complex<double>(1.0, 0.0)}) {
         const ReflectionCoefficients grazing = reflectionCoefficients(e, 0.0);
         EXPECT_NEAR(grazing.vertical.real(), -1.0, 1e-15);
         EXPECT_NEAR(grazing.horizontal.real(), -1.0, 1e-15);

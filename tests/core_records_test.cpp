@@ -1,9 +1,8 @@
 // Formatted and list-directed records, and how the console and the report
 // file show them.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <utility>
 #include <vector>
-#include <sstream>
 
 #include "core/numeric.h"
 #include "core/records.h"
@@ -47,10 +46,10 @@ TEST(FixedPointField, FollowsTheRoundingAndLayoutRules) {
         {0.4f, 5, 0, "   0."},
         {2.5f, 4, 0, "  3."},
         {-0.5f, 5, 0, "  -1."},
-        {0.125f, 5, 2, "  .13"},   // 0.125 is exact: the tie goes up
+        {0.125f, 5, 2, "  .13"},  // 0.125 is exact: the tie goes up
         {-0.125f, 5, 2, " -.13"},
-        {0.15f, 5, 1, "   .2"},    // 0.15 is 0.15000000596...: up
-        {0.35f, 5, 1, "   .3"},    // 0.35 is 0.34999999403...: down
+        {0.15f, 5, 1, "   .2"},  // 0.15 is 0.15000000596...: up
+        {0.35f, 5, 1, "   .3"},  // 0.35 is 0.34999999403...: down
         // Carry through nines into a new integer digit.
         {9.9999f, 6, 3, "10.000"},
         {0.99999f, 5, 3, "1.000"},
@@ -117,7 +116,8 @@ TEST(FixedPointField, DoubleFieldAgreesWithItsExactExpansion) {
         values.push_back((g() & 1u ? -1.0 : 1.0) * std::ldexp(m, static_cast<int>(g() % 80) - 50));
     }
     for (int k = 1; k < 64; ++k)
-        for (int shift = 1; shift <= 12; ++shift) values.push_back(std::ldexp(2.0 * k + 1.0, -shift));
+        for (int shift = 1; shift <= 12; ++shift)
+            values.push_back(std::ldexp(2.0 * k + 1.0, -shift));
     values.push_back(std::nextafter(0.5, 0.0));
     values.push_back(std::nextafter(0.125, 1.0));
     for (double v : values)
@@ -202,11 +202,20 @@ TEST(ListDirectedRecord, WriteWithoutValuesIsOneBlank) {
 
 TEST(ShortNumber, FixedFromAThousandthToTenMillionAndAnExponentOutside) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0"},           {0.05f, "0.05"},        {-39.7f, "-39.7"},
-        {1250.0f, "1250"},     {0.1f, "0.1"},          {0.001f, "0.001"},
-        {1.5e-5f, "1.5E-05"},  {9.765625e-4f, "9.76563E-04"}, {3e38f, "3E+38"},
-        {9999999.0f, "1E+07"}, {1234567.0f, "1234570"}, {1e-45f, "1.4013E-45"},
-        {0.99999994f, "1"},    {-2.5e-10f, "-2.5E-10"},
+        {0.0f, "0"},
+        {0.05f, "0.05"},
+        {-39.7f, "-39.7"},
+        {1250.0f, "1250"},
+        {0.1f, "0.1"},
+        {0.001f, "0.001"},
+        {1.5e-5f, "1.5E-05"},
+        {9.765625e-4f, "9.76563E-04"},
+        {3e38f, "3E+38"},
+        {9999999.0f, "1E+07"},
+        {1234567.0f, "1234570"},
+        {1e-45f, "1.4013E-45"},
+        {0.99999994f, "1"},
+        {-2.5e-10f, "-2.5E-10"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(formatShort(value), text) << value;
 }

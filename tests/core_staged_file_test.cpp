@@ -4,9 +4,8 @@
 // read within a size limit, and outside text is shown with its control bytes
 // escaped.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,8 +32,8 @@ TEST(StagedFileSet, ReplacesTheOlderFilesOnlyWhenEveryNewOneTakesItsName) {
     // the last after the others were renamed into place.
     const struct {
         const char* what;
-        int failing;          // index of the file whose publishing fails
-        bool afterOthers;     // the failure comes in the rename itself
+        int failing;       // index of the file whose publishing fails
+        bool afterOthers;  // the failure comes in the rename itself
     } cases[] = {
         {"the first name is a folder", 0, false},
         {"the last name is a folder", 2, false},
@@ -130,7 +129,8 @@ TEST(BoundedInput, ReadsUpToTheLimitAndRefusesMore) {
         std::string says;
     } cases[] = {
         {"a file of the limit's size", folder + "/ten", 10, true, ""},
-        {"a file one byte over", folder + "/ten", 9, false, "the deck " + folder + "/ten is larger than 9 bytes"},
+        {"a file one byte over", folder + "/ten", 9, false,
+         "the deck " + folder + "/ten is larger than 9 bytes"},
         {"an endless device", "/dev/zero", 1 << 20, false, "is larger than 1048576 bytes"},
         {"a folder", folder, 100, false, "it is a folder"},
         {"a missing file", folder + "/absent", 100, false, "No such file or directory"},

@@ -21,27 +21,26 @@
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "farfield/far_field.h"
 #include "farfield/pattern.h"
 #include "matrix/assembly.h"
-#include "core/records.h"
 #include "setup/excitation.h"
 #include "setup/loads.h"
 #include "setup/program_control.h"
 #include "solution/linear_solver.h"
 #include "solution/source_report.h"
 #include "solution/source_values.h"
-#include "tests/test_support.h"
-
 #include "tests/reference/program_model.h"
 #include "tests/reference/reference.h"
+#include "tests/test_support.h"
 
 namespace zantrix {
 namespace {
 
 using crossref::Cx;
-using crossref::RefModel;
 using crossref::fromProgram;
+using crossref::RefModel;
 
 // ------------------------------------------------------------------ cases
 
@@ -50,8 +49,8 @@ struct StructureCase {
     std::vector<crossref::Wire> wires;
     float frequencyMhz;
     int16_t environment;
-    char kind;                               // 'A' or 'S'
-    std::vector<crossref::Source> sources;   // antenna
+    char kind;                                   // 'A' or 'S'
+    std::vector<crossref::Source> sources;       // antenna
     float theta = 0.0f, phi = 0.0f, psi = 0.0f;  // scatterer
     std::vector<crossref::Load> loads{};
 };
@@ -64,16 +63,25 @@ std::vector<StructureCase> structureCases() {
     std::vector<StructureCase> cases;
     cases.push_back({"HalfWaveDipole",
                      {W{10, 0, 0, -0.25f, 0, 0, 0.25f, 0.001f, 0, 0}},
-                     299.8f, 1, 'A', {{5, 1.0f, 0.0f}}});
+                     299.8f,
+                     1,
+                     'A',
+                     {{5, 1.0f, 0.0f}}});
     cases.push_back({"MonopoleOnGround",
                      {W{5, 0, 0, 0, 0, 0, 0.25f, 0.001f, -1, 0}},
-                     299.8f, 2, 'A', {{1, 1.0f, 0.0f}}});
+                     299.8f,
+                     2,
+                     'A',
+                     {{1, 1.0f, 0.0f}}});
     // Reflector, driven element and director, side by side along x.
     cases.push_back({"ThreeWireBeam",
                      {W{10, -0.22f, 0, -0.26f, -0.22f, 0, 0.26f, 0.003f, 0, 0},
                       W{10, 0, 0, -0.24f, 0, 0, 0.24f, 0.003f, 0, 0},
                       W{10, 0.17f, 0, -0.22f, 0.17f, 0, 0.22f, 0.003f, 0, 0}},
-                     300.0f, 1, 'A', {{14, 1.0f, 0.0f}}});
+                     300.0f,
+                     1,
+                     'A',
+                     {{14, 1.0f, 0.0f}}});
     // A square loop standing in the xz plane, each corner a junction typed at
     // the later wire, the last wire closing onto the first.
     cases.push_back({"SquareLoop",
@@ -81,7 +89,10 @@ std::vector<StructureCase> structureCases() {
                       W{4, 0.25f, 0, 0.1f, 0.25f, 0, 0.35f, 0.0015f, 1, 0},
                       W{4, 0.25f, 0, 0.35f, 0, 0, 0.35f, 0.0015f, 2, 0},
                       W{4, 0, 0, 0.35f, 0, 0, 0.1f, 0.0015f, 3, 1}},
-                     250.0f, 1, 'A', {{2, 1.0f, 30.0f}}});
+                     250.0f,
+                     1,
+                     'A',
+                     {{2, 1.0f, 30.0f}}});
     // An L-shaped wire over ground: a horizontal arm, a vertical arm that
     // leaves the horizontal arm's end one against its direction (connection
     // -1), and a slanted stub at the far end (connection +1), plus a
@@ -90,17 +101,32 @@ std::vector<StructureCase> structureCases() {
                      {W{6, 0, 0, 0.2f, 0.3f, 0, 0.2f, 0.001f, 0, 0},
                       W{5, 0, 0, 0.2f, 0, 0, 0.5f, 0.001f, -1, 0},
                       W{3, 0.3f, 0, 0.2f, 0.35f, 0.15f, 0.3f, 0.002f, 1, 0}},
-                     280.0f, 2, 'A', {{7, 1.0f, 0.0f}, {3, 0.5f, -45.0f}}});
+                     280.0f,
+                     2,
+                     'A',
+                     {{7, 1.0f, 0.0f}, {3, 0.5f, -45.0f}}});
     cases.push_back({"DipoleWithTwoLoads",
                      {W{10, 0, 0, -0.25f, 0, 0, 0.25f, 0.001f, 0, 0}},
-                     299.8f, 1, 'A', {{5, 1.0f, 0.0f}},
-                     0, 0, 0, {{2, 10.0f, 100.0f}, {8, 50.0f, -30.0f}}});
+                     299.8f,
+                     1,
+                     'A',
+                     {{5, 1.0f, 0.0f}},
+                     0,
+                     0,
+                     0,
+                     {{2, 10.0f, 100.0f}, {8, 50.0f, -30.0f}}});
     // A grounded vertical wire with one load on its ground pulse (stored
     // doubled) and one higher up.
     cases.push_back({"GroundedWireWithTwoLoads",
                      {W{8, 0, 0, 0, 0, 0, 0.5f, 0.002f, -1, 0}},
-                     200.0f, 2, 'A', {{4, 2.0f, 10.0f}},
-                     0, 0, 0, {{1, 25.0f, 10.0f}, {6, 50.0f, -30.0f}}});
+                     200.0f,
+                     2,
+                     'A',
+                     {{4, 2.0f, 10.0f}},
+                     0,
+                     0,
+                     0,
+                     {{1, 25.0f, 10.0f}, {6, 50.0f, -30.0f}}});
     // Uneven coordinates and segment counts, at an uneven frequency: a
     // slanted wire, a wire leaving its end one against it (-1), a wire
     // arriving at its end two (-1 at end two), and a two-segment stub of a
@@ -110,7 +136,10 @@ std::vector<StructureCase> structureCases() {
                       W{5, 0.013f, -0.027f, 0.11f, -0.173f, 0.05f, 0.31f, 0.0009f, -1, 0},
                       W{3, 0.45f, 0.3f, 0.2f, 0.291f, 0.137f, 0.4123f, 0.0013f, 0, -1},
                       W{2, -0.173f, 0.05f, 0.31f, -0.2f, -0.11f, 0.37f, 0.0007f, 2, 0}},
-                     146.52f, 1, 'A', {{4, 1.5f, 12.5f}, {9, 0.7f, -100.0f}}});
+                     146.52f,
+                     1,
+                     'A',
+                     {{4, 1.5f, 12.5f}, {9, 0.7f, -100.0f}}});
     // Five parallel vertical wires at an even spacing above the ground, the
     // last one shorter: many pulse pairs repeat the same integrals.
     cases.push_back({"ParallelWiresOverGround",
@@ -119,14 +148,29 @@ std::vector<StructureCase> structureCases() {
                       W{6, 0.4f, 0, 0.1f, 0.4f, 0, 0.6f, 0.001f, 0, 0},
                       W{6, 0.6f, 0, 0.1f, 0.6f, 0, 0.6f, 0.001f, 0, 0},
                       W{4, 0.8f, 0, 0.1f, 0.8f, 0, 0.4f, 0.001f, 0, 0}},
-                     299.8f, 2, 'A', {{3, 1.0f, 0.0f}}});
+                     299.8f,
+                     2,
+                     'A',
+                     {{3, 1.0f, 0.0f}}});
     cases.push_back({"ScattererFreeSpace",
                      {W{9, -0.2f, -0.1f, 0.05f, 0.25f, 0.15f, -0.1f, 0.001f, 0, 0}},
-                     299.8f, 1, 'S', {}, 60.0f, 30.0f, 20.0f});
+                     299.8f,
+                     1,
+                     'S',
+                     {},
+                     60.0f,
+                     30.0f,
+                     20.0f});
     cases.push_back({"ScattererOverGround",
                      {W{8, -0.3f, 0, 0.1f, 0.3f, 0, 0.1f, 0.001f, 0, 0},
                       W{6, 0.5f, 0.1f, 0, 0.5f, 0.1f, 0.3f, 0.0015f, -2, 0}},
-                     320.0f, 2, 'S', {}, 45.0f, 120.0f, 30.0f});
+                     320.0f,
+                     2,
+                     'S',
+                     {},
+                     45.0f,
+                     120.0f,
+                     30.0f});
     return cases;
 }
 
@@ -151,9 +195,9 @@ struct ProgramRun {
     std::unique_ptr<ModelState> assembled;        // the matrix before loads
     std::unique_ptr<ModelState> loaded;           // the matrix after loads
     std::unique_ptr<ModelState> inverted;
-    std::unique_ptr<ModelState> solved;           // currents as formed
+    std::unique_ptr<ModelState> solved;  // currents as formed
     bool invertible = false;
-    std::vector<std::string> reportRecords;       // source data and current table
+    std::vector<std::string> reportRecords;  // source data and current table
     std::vector<std::string> patternRecords;
 };
 
@@ -167,12 +211,12 @@ ProgramRun runProgram(const StructureCase& c) {
     setStartUpConstants(m);
     std::vector<testing::TypedWire> wireList;
     for (const crossref::Wire& w : c.wires)
-        wireList.push_back(testing::TypedWire{w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2},
-                                          w.radius, w.c1, w.c2});
+        wireList.push_back(testing::TypedWire{
+            w.segments, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2}, w.radius, w.c1, w.c2});
     testing::buildGeometry(m, wireList);
     {
-        testing::DialogueHarness h(typed(c.frequencyMhz) + "\n" +
-                                   std::to_string(c.environment) + "\n");
+        testing::DialogueHarness h(typed(c.frequencyMhz) + "\n" + std::to_string(c.environment) +
+                                   "\n");
         runProgramControl(m, h.dialogue);
     }
     if (c.kind == 'A') {
@@ -262,7 +306,8 @@ public:
         if (floatBits(program) == floatBits(reference)) return;
         if (++differ_ <= 6) {
             char buf[200];
-            std::snprintf(buf, sizeof buf, "\n  %s: program %.9g (%08" PRIx32 "), reference %.9g (%08" PRIx32 ")",
+            std::snprintf(buf, sizeof buf,
+                          "\n  %s: program %.9g (%08" PRIx32 "), reference %.9g (%08" PRIx32 ")",
                           what.c_str(), static_cast<double>(program), floatBits(program),
                           static_cast<double>(reference), floatBits(reference));
             text_ += buf;
@@ -278,8 +323,8 @@ public:
     int differ() const { return differ_; }
     int compared() const { return compared_; }
     std::string summary() const {
-        return std::to_string(differ_) + " of " + std::to_string(compared_) + " values differ:" +
-               text_;
+        return std::to_string(differ_) + " of " + std::to_string(compared_) +
+               " values differ:" + text_;
     }
 
 private:
@@ -288,7 +333,9 @@ private:
     std::string text_;
 };
 
-std::string at(const char* name, int i) { return std::string(name) + "(" + std::to_string(i) + ")"; }
+std::string at(const char* name, int i) {
+    return std::string(name) + "(" + std::to_string(i) + ")";
+}
 std::string at(const char* name, int i, int j) {
     return std::string(name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
 }
@@ -355,7 +402,8 @@ TEST_P(StructureCrossCheck, ControlExcitationAndLoadsAgreeBitForBit) {
     cmp.value("pi", m.pi, r.pi);
     cmp.value("degToRad", m.degToRad, r.degToRad);
     cmp.value("fieldConstant", m.fieldConstant, r.fieldConstant);
-    for (int e = 1; e <= kGaussTableSize; ++e) cmp.value(at("gaussTable", e), m.gaussTable(e), r.gauss[e]);
+    for (int e = 1; e <= kGaussTableSize; ++e)
+        cmp.value(at("gaussTable", e), m.gaussTable(e), r.gauss[e]);
     cmp.value("waveNumber", m.waveNumber, r.k);
     cmp.value("halfWaveNumberSquared", m.halfWaveNumberSquared, r.halfK2);
     cmp.value("matrixScale", m.matrixScale, r.matrixScale);
@@ -449,19 +497,46 @@ TEST_P(StructureCrossCheck, SourceDataAndCurrentTableAgree) {
         expected.push_back(std::string(23, ' ') + "***Source Data ***");
         expected.push_back(" ");
         expected.push_back(Fmt().x(10).t("Pulse     = ").i(s.pulse, 3).str());
-        expected.push_back(Fmt().x(10).t("Voltage   =  ").f(s.voltage.re, 10, 5).t(" +j ")
-                               .f(s.voltage.im, 10, 5).t(" volts").str());
-        expected.push_back(Fmt().x(10).t("Current   =  ").f(s.current.re, 10, 7).t(" +j ")
-                               .f(s.current.im, 10, 7).t(" amps").str());
-        expected.push_back(Fmt().x(10).t("Impedance = ").f(s.impedance.re, 11, 4).t(" +j ")
-                               .f(s.impedance.im, 11, 4).t(" ohms").str());
+        expected.push_back(Fmt()
+                               .x(10)
+                               .t("Voltage   =  ")
+                               .f(s.voltage.re, 10, 5)
+                               .t(" +j ")
+                               .f(s.voltage.im, 10, 5)
+                               .t(" volts")
+                               .str());
+        expected.push_back(Fmt()
+                               .x(10)
+                               .t("Current   =  ")
+                               .f(s.current.re, 10, 7)
+                               .t(" +j ")
+                               .f(s.current.im, 10, 7)
+                               .t(" amps")
+                               .str());
+        expected.push_back(Fmt()
+                               .x(10)
+                               .t("Impedance = ")
+                               .f(s.impedance.re, 11, 4)
+                               .t(" +j ")
+                               .f(s.impedance.im, 11, 4)
+                               .t(" ohms")
+                               .str());
         expected.push_back(Fmt().x(10).t("Power     = ").f(s.powerSoFar, 11, 7).t(" watts").str());
     }
     const size_t tableStart = expected.size();
     for (size_t i = 0; i < table.size(); ++i) {
         const crossref::CurrentRow& c = table[i];
-        expected.push_back(Fmt().x(2).i(static_cast<long>(i + 1), 4).x(10).f(c.re, 10, 7).x(7)
-                               .f(c.im, 10, 7).x(7).f(c.amplitude, 10, 7).x(7).f(c.phase, 10, 5)
+        expected.push_back(Fmt()
+                               .x(2)
+                               .i(static_cast<long>(i + 1), 4)
+                               .x(10)
+                               .f(c.re, 10, 7)
+                               .x(7)
+                               .f(c.im, 10, 7)
+                               .x(7)
+                               .f(c.amplitude, 10, 7)
+                               .x(7)
+                               .f(c.phase, 10, 5)
                                .str());
     }
     // The current table's five heading records stand between the two parts.
@@ -504,9 +579,20 @@ TEST_P(StructureCrossCheck, FarFieldLevelsAndPhasesAgreeBitForBit) {
     ASSERT_EQ(got.size(), rows.size() + 5);
     for (size_t i = 0; i < rows.size(); ++i) {
         const crossref::PatternRow& row = rows[i];
-        const std::string want = Fmt().x(4).f(row.theta, 5, 1).x(6).f(row.phi, 5, 1).x(6)
-                                     .f(row.h.level, 8, 3).x(5).f(row.h.phase, 6, 1).x(8)
-                                     .f(row.v.level, 8, 3).x(6).f(row.v.phase, 6, 1).str();
+        const std::string want = Fmt()
+                                     .x(4)
+                                     .f(row.theta, 5, 1)
+                                     .x(6)
+                                     .f(row.phi, 5, 1)
+                                     .x(6)
+                                     .f(row.h.level, 8, 3)
+                                     .x(5)
+                                     .f(row.h.phase, 6, 1)
+                                     .x(8)
+                                     .f(row.v.level, 8, 3)
+                                     .x(6)
+                                     .f(row.v.phase, 6, 1)
+                                     .str();
         EXPECT_EQ(got[i + 5], want) << "pattern row " << (i + 1);
     }
 }
@@ -549,7 +635,9 @@ public:
         state_ = state_ * 1664525u + 1013904223u;
         return state_ >> 8;
     }
-    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
+    }
     // A value lo + n/1000 with n drawn evenly, as a user would type it.
     float thousandths(float lo, float hi) {
         const int n = between(0, static_cast<int>((hi - lo) * 1000.0f));
@@ -693,9 +781,9 @@ void compareLevels(const ChosenField& c, BitComparison& cmp) {
 // left open by the method and not compared.)
 TEST(CrossCheckPhaseRules, ComponentLevelAgreesOnEveryBranch) {
     const ChosenField cases[] = {
-        {{3e-3f, 4e-3f}, 1.0f},  {{-3e-3f, 4e-3f}, 1.0f}, {{-3e-3f, -4e-3f}, 1.0f},
-        {{3e-3f, -4e-3f}, 1.0f}, {{0.7f, 1e-6f}, 12.5f},  {{0.0f, 2e-3f}, 1.0f},
-        {{-0.0f, 2e-3f}, 1.0f},  {{1e-16f, 0.0f}, 1.0f},  {{0.0f, 0.0f}, 1.0f},
+        {{3e-3f, 4e-3f}, 1.0f},   {{-3e-3f, 4e-3f}, 1.0f}, {{-3e-3f, -4e-3f}, 1.0f},
+        {{3e-3f, -4e-3f}, 1.0f},  {{0.7f, 1e-6f}, 12.5f},  {{0.0f, 2e-3f}, 1.0f},
+        {{-0.0f, 2e-3f}, 1.0f},   {{1e-16f, 0.0f}, 1.0f},  {{0.0f, 0.0f}, 1.0f},
         {{1e-15f, 1e-15f}, 0.5f},
     };
     BitComparison cmp;
@@ -706,8 +794,10 @@ TEST(CrossCheckPhaseRules, ComponentLevelAgreesOnEveryBranch) {
 // A component whose real part is zero lies on the imaginary axis: at +90
 // degrees, or at -90 when the imaginary part is negative.
 TEST(CrossCheckPhaseRules, ZeroRealPartLiesOnTheImaginaryAxis) {
-    const ChosenField cases[] = {{{0.0f, -2e-3f}, 1.0f}, {{-0.0f, -2e-3f}, 1.0f},
-                                 {{0.0f, 2e-3f}, 1.0f}, {{-0.0f, 2e-3f}, 1.0f}};
+    const ChosenField cases[] = {{{0.0f, -2e-3f}, 1.0f},
+                                 {{-0.0f, -2e-3f}, 1.0f},
+                                 {{0.0f, 2e-3f}, 1.0f},
+                                 {{-0.0f, 2e-3f}, 1.0f}};
     BitComparison cmp;
     for (const ChosenField& c : cases) compareLevels(c, cmp);
     EXPECT_EQ(cmp.differ(), 0) << cmp.summary();
@@ -721,9 +811,9 @@ TEST(CrossCheckPhaseRules, ZeroRealPartLiesOnTheImaginaryAxis) {
 // zero real part, which the table replaces by 1.0E-10 for good. (A negative
 // real part with a zero imaginary part is left open and not listed.)
 TEST(CrossCheckPhaseRules, CurrentTableAgreesOnEveryBranch) {
-    const std::vector<Complex> currents = {
-        {-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.001f},   {0.0f, -0.001f},
-        {-0.0f, 0.003f}, {0.0123f, 0.0456f}, {1e-3f, 0.0f}, {-2.5e-4f, 7e-5f}};
+    const std::vector<Complex> currents = {{-0.5f, 0.5f},      {-0.5f, -0.5f},  {0.5f, -0.5f},
+                                           {0.0f, 0.001f},     {0.0f, -0.001f}, {-0.0f, 0.003f},
+                                           {0.0123f, 0.0456f}, {1e-3f, 0.0f},   {-2.5e-4f, 7e-5f}};
     auto m = testing::freshModel();
     m->problemKind = 'S';
     m->currentPrintoutAnswer = 'Y';
@@ -744,9 +834,18 @@ TEST(CrossCheckPhaseRules, CurrentTableAgreesOnEveryBranch) {
     BitComparison cmp;
     for (size_t i = 0; i < rows.size(); ++i) {
         const crossref::CurrentRow& c = rows[i];
-        EXPECT_EQ(got[i + 5], Fmt().x(2).i(static_cast<long>(i + 1), 4).x(10).f(c.re, 10, 7).x(7)
-                                  .f(c.im, 10, 7).x(7).f(c.amplitude, 10, 7).x(7)
-                                  .f(c.phase, 10, 5).str());
+        EXPECT_EQ(got[i + 5], Fmt()
+                                  .x(2)
+                                  .i(static_cast<long>(i + 1), 4)
+                                  .x(10)
+                                  .f(c.re, 10, 7)
+                                  .x(7)
+                                  .f(c.im, 10, 7)
+                                  .x(7)
+                                  .f(c.amplitude, 10, 7)
+                                  .x(7)
+                                  .f(c.phase, 10, 5)
+                                  .str());
     }
     compareCurrents(cmp, *m, r);
     EXPECT_EQ(cmp.differ(), 0) << cmp.summary();

@@ -20,8 +20,8 @@ struct Direction {
 };
 
 // Directions all round, below the horizon included.
-const Direction kDirections[] = {{0.0f, 0.0f},    {30.0f, 0.0f},   {60.0f, 45.0f},
-                                 {90.0f, 90.0f},  {90.0f, 10.0f},  {120.0f, 200.0f},
+const Direction kDirections[] = {{0.0f, 0.0f},     {30.0f, 0.0f},   {60.0f, 45.0f},
+                                 {90.0f, 90.0f},   {90.0f, 10.0f},  {120.0f, 200.0f},
                                  {150.0f, -60.0f}, {180.0f, 33.0f}, {45.0f, 300.0f}};
 
 TEST(ElementFactor, SeriesFormHoldsUpToOneTenthMillionth) {
@@ -241,8 +241,11 @@ TEST(ComponentLevel, LevelsAndPhasesByQuadrantAndEdge) {
         {"huge quotient, third", {-1.0E-30f, -1.0E10f}, 1.0f, 4.343 * std::log(1.0E20), -90.0f},
         {"huge quotient, fourth", {1.0E-30f, -1.0E10f}, 1.0f, 4.343 * std::log(1.0E20), -90.0f},
         {"large finite quotient", {1.0f, 1.0E30f}, 1.0E-40f, 4.343 * std::log(1.0E20), 90.0f},
-        {"largest finite quotient", {-1.0f, big}, 1.0E-45f,
-         4.343 * std::log(double{big} * double{big} * double{1.0E-45f}), 90.0f},
+        {"largest finite quotient",
+         {-1.0f, big},
+         1.0E-45f,
+         4.343 * std::log(double{big} * double{big} * double{1.0E-45f}),
+         90.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "farfield/output_options.h"
 #include "core/answers.h"
+#include "farfield/output_options.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -134,8 +134,7 @@ TEST(PatternRanges, UnreadableCountNamesTheQuestionItBelongsTo) {
     };
     const Case cases[] = {
         {"0 5 many\n", "Zenith angle:  initial, increment, number:", kErrorIntegerUnreadable},
-        {"0 5 3\n0 5 40000\n", "Azimuth angle: initial, increment, number:",
-         kErrorIntegerRange},
+        {"0 5 3\n0 5 40000\n", "Azimuth angle: initial, increment, number:", kErrorIntegerRange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);

@@ -134,7 +134,11 @@ TEST(PatternSection, AntennaWithoutFedPowerHasNoGainRows) {
         writePattern(*model, harness.dialogue);
 
         const std::vector<std::string> expected = {
-            "  ", "  ", kAntennaTitle, "  ", kAntennaHeading,
+            "  ",
+            "  ",
+            kAntennaTitle,
+            "  ",
+            kAntennaHeading,
             " Gain undefined: no power is fed to the antenna (input power is not above zero)."};
         EXPECT_EQ(harness.reportRecords(), expected);
     }

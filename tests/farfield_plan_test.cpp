@@ -2,9 +2,9 @@
 // gathered once per pattern, zero direction components shortened to their
 // effect on the sign of a zero sum) must return exactly the bits of the
 // straightforward evaluation that walks the model's tables for every
-// direction, the reference's (tests/reference); both are run over structures with zero and non-zero direction
-// components, ground pulses, over ground and in free space, with currents
-// holding zeros of both signs, mixed signs and values that overflow.
+// direction, the reference's (tests/reference); both are run over structures with zero and non-zero
+// direction components, ground pulses, over ground and in free space, with currents holding zeros
+// of both signs, mixed signs and values that overflow.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "farfield/far_field.h"
 #include "farfield/pattern.h"
-#include "core/records.h"
 #include "solution/source_report.h"
 #include "tests/reference/program_model.h"
 #include "tests/test_support.h"

@@ -53,7 +53,7 @@ std::unique_ptr<PreciseModelState> preciseWithCurrents(const Structure& s) {
 // direction (the zenith of a vertical wire takes the element factor's
 // series form) and with the image pass.
 TEST(PreciseFarFieldPlan, IsTheWrittenFarFieldToTheLastBits) {
-    const double directions[][2] = {{0.0, 0.0},    {30.0, 0.0},    {60.0, 45.0},  {90.0, 90.0},
+    const double directions[][2] = {{0.0, 0.0},    {30.0, 0.0},    {60.0, 45.0},   {90.0, 90.0},
                                     {90.0, 10.0},  {120.0, 200.0}, {150.0, -60.0}, {180.0, 33.0},
                                     {45.0, 300.0}, {89.75, 0.0},   {12.5, 137.5}};
     for (const Structure& s : kStructures) {

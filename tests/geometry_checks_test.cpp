@@ -3,12 +3,13 @@
 // coordinates too large for single precision to hold the points against the
 // radius. Sound structures, junctions included, draw none.
 
+#include "geometry/geometry_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "geometry/geometry_checks.h"
 #include "geometry/wire_input.h"
 #include "tests/test_support.h"
 
@@ -42,19 +43,21 @@ std::vector<Case> cases() {
           wire(4, {0, 0, 0.5f}, {-0.3f, 0, 0.9f}, r, 1)},
          {}},
         {"a junction accepted just inside the tolerance of the longer segment",
-         {wire(10, {0, 0, 0}, {0, 0, 1}, r),
-          wire(20, {0, 0, 1.00005f}, {0.2f, 0, 1.00005f}, r, 1)},
+         {wire(10, {0, 0, 0}, {0, 0, 1}, r), wire(20, {0, 0, 1.00005f}, {0.2f, 0, 1.00005f}, r, 1)},
          {}},
         {"a grounded monopole", {testing::monopoleOnGround(10, 0.25f, r)}, {}},
-        {"segments shorter than twice the radius", {testing::dipoleAlongZ(10, 0.25f, 0.03f)},
+        {"segments shorter than twice the radius",
+         {testing::dipoleAlongZ(10, 0.25f, 0.03f)},
          {"the segments of wire 1 (0.05 m) are shorter than twice its radius (0.03 m): the "
           "thin-wire model does not hold; use fewer segments"}},
         // 1 typed for 1 mm: a radius larger than the segment itself.
-        {"a radius larger than its segments", {testing::dipoleAlongZ(10, 0.25f, 1.0f)},
+        {"a radius larger than its segments",
+         {testing::dipoleAlongZ(10, 0.25f, 1.0f)},
          {"the segments of wire 1 (0.05 m) are shorter than twice its radius (1 m): the thin-wire "
           "model does not hold; use fewer segments; if 1 mm was meant, type 0.001"}},
         {"two parallel wires half a radius apart",
-         {testing::dipoleAlongZ(10, 0.25f, r), wire(10, {0.0005f, 0, -0.25f}, {0.0005f, 0, 0.25f}, r)},
+         {testing::dipoleAlongZ(10, 0.25f, r),
+          wire(10, {0.0005f, 0, -0.25f}, {0.0005f, 0, 0.25f}, r)},
          {"wires 1 and 2 come within 5E-04 m of each other, closer than their radius (0.001 m)"}},
         {"two wires crossing without a junction",
          {wire(10, {-0.25f, 0, 0}, {0.25f, 0, 0}, r), wire(10, {0, -0.25f, 0}, {0, 0.25f, 0}, r)},
@@ -107,9 +110,11 @@ TEST(GeometryWarnings, TheWireDialogueWritesThemAfterTheLastWire) {
     readGeometry(*model, h.dialogue);
     const auto recs = h.reportRecords();
     ASSERT_FALSE(recs.empty());
-    EXPECT_EQ(recs.back().rfind(" Warning: the segments of wire 1 (0.05 m) are shorter than twice", 0),
-              0u);
-    EXPECT_NE(h.consoleText().find("\nWarning: the segments of wire 1 (0.05 m)"), std::string::npos);
+    EXPECT_EQ(
+        recs.back().rfind(" Warning: the segments of wire 1 (0.05 m) are shorter than twice", 0),
+        0u);
+    EXPECT_NE(h.consoleText().find("\nWarning: the segments of wire 1 (0.05 m)"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
 
 TEST(WireInput, EchoAndConsoleOfTwoWiresByteForByte) {
     auto model = freshModel();
-    DialogueHarness h(join({"2", "4", "0,0,0", "0", "1,0,0", "0", "5", "4", "1 0 0", "1", "2,0,0",
-                            "0", "0.005"}));
+    DialogueHarness h(join(
+        {"2", "4", "0,0,0", "0", "1,0,0", "0", "5", "4", "1 0 0", "1", "2,0,0", "0", "0.005"}));
     readGeometry(*model, h.dialogue);
 
-    const std::string wiresEcho = " " + std::string(14, ' ') + "Number of Wires: " +
-                                  std::string(12, ' ') + "2";
+    const std::string wiresEcho =
+        " " + std::string(14, ' ') + "Number of Wires: " + std::string(12, ' ') + "2";
     EXPECT_EQ(wiresEcho.size(), 45u);
     // "5" without a decimal point is 5E-05 m, and a warning says so.
     const std::string noPointWarning =
@@ -124,23 +124,26 @@ TEST(WireInput, RadiusFormsAndOverflowingEchoFields) {
         const size_t p = c.pointWarning ? 1 : 0;
         ASSERT_EQ(recs.size(), (c.coordinateWarning ? 11u : 10u) + p);
         if (c.pointWarning) {
-            EXPECT_EQ(recs[9].rfind(" Warning: wire 1: the radius \"" +
-                                        std::string(c.typed).substr(0, 8) +
-                                        "\" has no decimal point",
-                                    0),
-                      0u)
+            EXPECT_EQ(
+                recs[9].rfind(" Warning: wire 1: the radius \"" +
+                                  std::string(c.typed).substr(0, 8) + "\" has no decimal point",
+                              0),
+                0u)
                 << recs[9];
         }
         if (c.coordinateWarning) {
-            EXPECT_EQ(recs[10 + p].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
-                                     "precision moves a point by up to 9.76563E-04 m", 0),
-                      0u)
+            EXPECT_EQ(
+                recs[10 + p].rfind(" Warning: wire 1 reaches a coordinate of 10000 m, where single "
+                                   "precision moves a point by up to 9.76563E-04 m",
+                                   0),
+                0u)
                 << recs[10 + p];
         }
         EXPECT_EQ(model->wireRadius(1), c.stored);
         EXPECT_EQ(recs[9 + p], std::string("       Wire Radius (Meters): ") + c.echo);
         // Coordinates too wide for their 11 columns, the stored values intact.
-        EXPECT_EQ(recs[5], "       End One Coordinates (X,Y,Z): " + std::string(22, '*') + "-999.500000");
+        EXPECT_EQ(recs[5],
+                  "       End One Coordinates (X,Y,Z): " + std::string(22, '*') + "-999.500000");
         EXPECT_EQ(recs[7], "       End Two Coordinates (X,Y,Z):     .000000    .000000   -.250000");
         EXPECT_EQ(model->pointX(1), 10000.0f);
         EXPECT_EQ(model->pointY(1), -1000.0f);
@@ -151,8 +154,8 @@ TEST(WireInput, NullAnswersKeepThePreviousValues) {
     auto model = freshModel();
     // Wire 2: the same segment count, end one (0, 0, 1) with x and y kept,
     // the connection and the whole of end two kept from wire 1.
-    DialogueHarness h(join({"2", "4", "0,0,0", "0", "1,0,0", "0", "0.001", ",", ",,1", ",", "/",
-                            ",", "0.002"}));
+    DialogueHarness h(
+        join({"2", "4", "0,0,0", "0", "1,0,0", "0", "0.001", ",", ",,1", ",", "/", ",", "0.002"}));
     readGeometry(*model, h.dialogue);
     const auto recs = h.reportRecords();
     // The two wires touch at (1, 0, 0) with both ends free: no junction.
@@ -195,20 +198,40 @@ struct RefusalCase {
 std::vector<RefusalCase> refusalCases() {
     const std::string w2 = "wire 2";
     return {
-        {"more than 26 wires, or fewer than 0", {}, {"27", "-3", "-32768"},
-         concat({{"1"}, freeWire("4")}), "Number of wires ? ",
-         {"from 0 to 26 wires: the tables hold 26 wires"}, 3},
-        {"fewer than 1 segment", {"1"}, {"0", "-3"}, freeWire("4"), "Number of segments ? ",
-         {"a wire needs at least 1 segment", "a wire needs at least 1 segment"}, 3},
-        {"more segments than 72 pulses allow", {"1"}, {"74"}, freeWire("73"), "Number of segments ? ",
-         {"wire 1 may have at most 73 segments: the structure holds at most 72 pulses"}, 72},
-        {"segments leaving too few pulses for a later wire", {"2"}, {"72"},
-         concat({freeWire("71"), freeWire("3")}), "Number of segments ? ",
+        {"more than 26 wires, or fewer than 0",
+         {},
+         {"27", "-3", "-32768"},
+         concat({{"1"}, freeWire("4")}),
+         "Number of wires ? ",
+         {"from 0 to 26 wires: the tables hold 26 wires"},
+         3},
+        {"fewer than 1 segment",
+         {"1"},
+         {"0", "-3"},
+         freeWire("4"),
+         "Number of segments ? ",
+         {"a wire needs at least 1 segment", "a wire needs at least 1 segment"},
+         3},
+        {"more segments than 72 pulses allow",
+         {"1"},
+         {"74"},
+         freeWire("73"),
+         "Number of segments ? ",
+         {"wire 1 may have at most 73 segments: the structure holds at most 72 pulses"},
+         72},
+        {"segments leaving too few pulses for a later wire",
+         {"2"},
+         {"72"},
+         concat({freeWire("71"), freeWire("3")}),
+         "Number of segments ? ",
          {"wire 1 may have at most 71 segments: the structure holds at most 72 pulses, 2 kept for "
           "each later wire"},
          72},
-        {"end one connection naming no earlier wire", {"1", "4", "0,0,0"}, {"1", "-2"},
-         {"-1", "0,0,1", "0", "0.001"}, "End one connection : ",
+        {"end one connection naming no earlier wire",
+         {"1", "4", "0,0,0"},
+         {"1", "-2"},
+         {"-1", "0,0,1", "0", "0.001"},
+         "End one connection : ",
          {"connection 1 is no wire end for wire 1: type 0 (free) or -1 (ground)",
           "connection -2 is no wire end for wire 1: type 0 (free) or -1 (ground)"},
          4},
@@ -221,71 +244,115 @@ std::vector<RefusalCase> refusalCases() {
           "from 1 to 2 or -3 (ground)",
           "connection -4 is no wire end", "connection -32768 is no wire end"},
          10},
-        {"connection of wire 2", concat({{"2"}, freeWire("4"), {"4"}, {"0,0,0"}}), {"2", "-3"},
-         {"-1", "0,1,0", "0", "0.001"}, "End one connection : ",
-         {"connection 2 is no wire end for wire 2: type 0 (free), +1 or -1 for wire 1 or -2 (ground)"},
+        {"connection of wire 2",
+         concat({{"2"}, freeWire("4"), {"4"}, {"0,0,0"}}),
+         {"2", "-3"},
+         {"-1", "0,1,0", "0", "0.001"},
+         "End one connection : ",
+         {"connection 2 is no wire end for wire 2: type 0 (free), +1 or -1 for wire 1 or -2 "
+          "(ground)"},
          7},
-        {"a wire of zero length, or too short for single precision", {"1", "4", "0,0,0", "0"},
-         {"0,0,0", "0 0 1E-30"}, {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+        {"a wire of zero length, or too short for single precision",
+         {"1", "4", "0,0,0", "0"},
+         {"0,0,0", "0 0 1E-30"},
+         {"0,0,1", "0", "0.001"},
+         "End two coordinates (X,Y,Z) : ",
          {"wire 1 has zero length: end two must differ from end one",
           "wire 1 is too short for single precision: its squared length is 0"},
          3},
-        {"a wire whose length overflows", {"1", "4", "0,0,0", "0"}, {"0 0 1E20", "-3E38 0 0"},
-         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
-         {"wire 1 is too long: its length overflows single precision"}, 3},
-        {"a radius of zero or less", {"1", "4", "0,0,0", "0", "0,0,1", "0"}, {"0", "-0.001", ""},
-         {"0.001"}, "Radius : ",
-         {"the radius must be greater than 0"}, 3},
-        {"a junction whose ends do not meet", concat({{"2"}, freeWire("4"), {"4", "0,0,1.1"}}),
-         {"1", "-1"}, {"0", "0,0,2", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
+        {"a wire whose length overflows",
+         {"1", "4", "0,0,0", "0"},
+         {"0 0 1E20", "-3E38 0 0"},
+         {"0,0,1", "0", "0.001"},
+         "End two coordinates (X,Y,Z) : ",
+         {"wire 1 is too long: its length overflows single precision"},
+         3},
+        {"a radius of zero or less",
+         {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"0", "-0.001", ""},
+         {"0.001"},
+         "Radius : ",
+         {"the radius must be greater than 0"},
+         3},
+        {"a junction whose ends do not meet",
+         concat({{"2"}, freeWire("4"), {"4", "0,0,1.1"}}),
+         {"1", "-1"},
+         {"0", "0,0,2", "0", "0.001"},
+         "End one coordinates (X,Y,Z) : ",
          {"connection 1 at end one of wire 2 joins end one (0, 0, 1.1) to end two of wire 1 "
           "(0, 0, 1), 0.1 m away: the ends must meet (within a thousandth of a segment of wire 1)",
           "connection -1 at end one of wire 2 joins end one (0, 0, 1.1) to end one of wire 1 "
           "(0, 0, 0), 1.1 m away: the ends must meet (within a thousandth of a segment of wire 1); "
           "type end one again, then its connection"},
-         6, {"0,0,1.1"}},
+         6,
+         {"0,0,1.1"}},
         {"a junction at end two a little more than a thousandth of a segment away",
-         concat({{"2"}, freeWire("4"), {"4", "0,0,2", "0", "0,0,1.0003"}}), {"-1"}, {"0", "0.001"},
+         concat({{"2"}, freeWire("4"), {"4", "0,0,2", "0", "0,0,1.0003"}}),
+         {"-1"},
+         {"0", "0.001"},
          "End two coordinates (X,Y,Z) : ",
          {"connection -1 at end two of wire 2 joins end two (0, 0, 1.0003) to end two of wire 1 "
           "(0, 0, 1), 3.00"},
-         6, {"0,0,1.0003"}},
+         6,
+         {"0,0,1.0003"}},
         {"a junction farther away than the largest single-precision number",
          concat({{"2"}, {"4", "-3E38,0,0", "0", "-3E38,0,1", "0", "0.001"}, {"4", "3E38,0,0"}}),
          {"-1"},
-         {"0", "3E38,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
+         {"0", "3E38,0,1", "0", "0.001"},
+         "End one coordinates (X,Y,Z) : ",
          {"connection -1 at end one of wire 2 joins end one (3E+38, 0, 0) to end one of wire 1 "
           "(-3E+38, 0, 0), 3.40282E+38 m away"},
-         6, {"3E38,0,0"}},
-        {"a ground connection at an end off the ground", {"1", "4", "0,0,0.1"}, {"-1"},
-         {"0", "0,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
+         6,
+         {"3E38,0,0"}},
+        {"a ground connection at an end off the ground",
+         {"1", "4", "0,0,0.1"},
+         {"-1"},
+         {"0", "0,0,1", "0", "0.001"},
+         "End one coordinates (X,Y,Z) : ",
          {"connection -1 at end one of wire 1 joins it to its image in the ground, but that end "
           "lies at z = 0.1: a ground connection needs the end on the ground, z = 0"},
-         3, {"0,0,0.1"}},
+         3,
+         {"0,0,0.1"}},
         {"a ground connection while a wire lies below the ground",
-         concat({{"2"}, {"4", "0,0,-1", "0", "0,0,-0.5", "0", "0.001"}, {"4", "1,0,0"}}), {"-2"},
-         {"0", "1,0,1", "0", "0.001"}, "End one coordinates (X,Y,Z) : ",
+         concat({{"2"}, {"4", "0,0,-1", "0", "0,0,-0.5", "0", "0.001"}, {"4", "1,0,0"}}),
+         {"-2"},
+         {"0", "1,0,1", "0", "0.001"},
+         "End one coordinates (X,Y,Z) : ",
          {"connection -2 at end one of wire 2 joins it to the ground, but end one of wire 1 lies "
           "below it at z = -1: a structure joined to the ground must lie above it"},
-         6, {"1,0,0"}},
-        {"an end below the ground of a grounded wire", {"1", "4", "0,0,0", "-1"}, {"0,0,-1"},
-         {"0,0,1", "0", "0.001"}, "End two coordinates (X,Y,Z) : ",
+         6,
+         {"1,0,0"}},
+        {"an end below the ground of a grounded wire",
+         {"1", "4", "0,0,0", "-1"},
+         {"0,0,-1"},
+         {"0,0,1", "0", "0.001"},
+         "End two coordinates (X,Y,Z) : ",
          {"wire 1 is joined to the ground, which fills z < 0: this end, at z = -1, must lie on or "
           "above the ground"},
          4},
-        {"a radius too small for single precision", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
-         {"1E-45", "1.0E-40"}, {"0.001"}, "Radius : ",
+        {"a radius too small for single precision",
+         {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"1E-45", "1.0E-40"},
+         {"0.001"},
+         "Radius : ",
          {"the radius 1E-45 is too small for single precision, which holds it as 0",
           "the radius 1.0E-40 is too small for single precision: its square is 0"},
          3},
         // The wire is longer than the radius, which would be refused otherwise,
         // and its squared length still finite.
-        {"a radius whose square overflows", {"1", "4", "0,0,0", "0", "0,0,1.84E19", "0"},
-         {"9.0E37", "1.9E19"}, {"1.8E19"}, "Radius : ",
-         {"the radius is too large: its square overflows single precision"}, 3},
+        {"a radius whose square overflows",
+         {"1", "4", "0,0,0", "0", "0,0,1.84E19", "0"},
+         {"9.0E37", "1.9E19"},
+         {"1.8E19"},
+         "Radius : ",
+         {"the radius is too large: its square overflows single precision"},
+         3},
         // The issue's 100 m: "1" and seven blanks, on a dipole of 1 m.
-        {"a radius larger than the whole wire", {"1", "4", "0,0,0", "0", "0,0,1", "0"},
-         {"1.5", "1       "}, {"0.001"}, "Radius : ",
+        {"a radius larger than the whole wire",
+         {"1", "4", "0,0,0", "0", "0,0,1", "0"},
+         {"1.5", "1       "},
+         {"0.001"},
+         "Radius : ",
          {"the radius 1.5 m is larger than wire 1 itself (1 m long): the thin-wire model would "
           "give meaningless results",
           "the radius 100 m is larger than wire 1 itself (1 m long): the thin-wire model would "
@@ -304,7 +371,8 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
         try {
             readGeometry(*cleanModel, clean.dialogue);
         } catch (const RunError& error) {
-            ADD_FAILURE() << "the answers ran out at: " << error.request << "\n" << clean.consoleText();
+            ADD_FAILURE() << "the answers ran out at: " << error.request << "\n"
+                          << clean.consoleText();
             continue;
         }
 
@@ -346,7 +414,8 @@ TEST(WireInput, RefusedAnswersAreAskedAgainAndNotEchoed) {
 TEST(WireInput, AJunctionMayMissItsEndByAThousandthOfASegment) {
     for (const char* end : {"0,0,1.0002", "0,0,0.9998"}) {
         SCOPED_TRACE(end);
-        DialogueHarness h(join(concat({{"2"}, freeWire("4"), {"4", end, "1", "0,1,1", "0", "0.001"}})));
+        DialogueHarness h(
+            join(concat({{"2"}, freeWire("4"), {"4", end, "1", "0,1,1", "0", "0.001"}})));
         auto model = freshModel();
         readGeometry(*model, h.dialogue);
         EXPECT_EQ(h.consoleText().find("Refused"), std::string::npos) << h.consoleText();
@@ -368,7 +437,8 @@ TEST(WireInput, ThePointAndPulseTablesCanBeFilledToTheirLast) {
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
     completePulseTable(*model);
-    EXPECT_NE(h.consoleText().find("  Refused: wire 26 may have at most 23 segments"), std::string::npos);
+    EXPECT_NE(h.consoleText().find("  Refused: wire 26 may have at most 23 segments"),
+              std::string::npos);
     EXPECT_EQ(model->pulseCount, 72);
     EXPECT_EQ(model->pointY(124), 1.0f);  // end two of wire 26, the last point
     EXPECT_EQ(model->pointZ(124), 1.0f);
@@ -387,10 +457,15 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
         const char* message;
         bool downward;  // from z = 1 to the ground, for a ground connection at end two
     } cases[] = {
-        {"1", "0", "0", "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments", false},
-        {"1", "-1", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", false},
-        {"1", "0", "-1", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", true},
-        {"2", "0", "0", "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments", false},
+        {"1", "0", "0",
+         "wire 1 would carry 0 pulses, a wire needs at least 2: give it at least 3 segments",
+         false},
+        {"1", "-1", "0",
+         "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", false},
+        {"1", "0", "-1",
+         "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 2 segments", true},
+        {"2", "0", "0",
+         "wire 1 would carry 1 pulse, a wire needs at least 2: give it at least 3 segments", false},
     };
     const std::string ground = "     .000000    .000000    .000000";
     const std::string top = "     .000000    .000000   1.000000";
@@ -398,10 +473,12 @@ TEST(WireInput, ALonePulseRetypesTheWireFromItsSegments) {
         SCOPED_TRACE(c.message);
         const char* one = c.downward ? "0,0,1" : "0,0,0";
         const char* two = c.downward ? "0,0,0" : "0,0,1";
-        const std::string oneEcho = "       End One Coordinates (X,Y,Z):" + (c.downward ? top : ground);
-        const std::string twoEcho = "       End Two Coordinates (X,Y,Z):" + (c.downward ? ground : top);
-        DialogueHarness h(join({"1", c.segments, one, c.c1, two, c.c2, "3", "/", "/", "/", "/",
-                                "0.001"}));
+        const std::string oneEcho =
+            "       End One Coordinates (X,Y,Z):" + (c.downward ? top : ground);
+        const std::string twoEcho =
+            "       End Two Coordinates (X,Y,Z):" + (c.downward ? ground : top);
+        DialogueHarness h(
+            join({"1", c.segments, one, c.c1, two, c.c2, "3", "/", "/", "/", "/", "0.001"}));
         auto model = freshModel();
         readGeometry(*model, h.dialogue);
         const std::string c1 = c.c1;
@@ -446,15 +523,17 @@ TEST(WireInput, OneSegmentWithBothEndsConnectedIsTaken) {
 
 TEST(WireInput, TooManyPulsesRetypesTheWireFromItsSegments) {
     // 73 segments fit with both ends free; a connected end one makes 73 pulses.
-    DialogueHarness h(join({"1", "73", "0,0,0", "-1", "0,0,1", "0", "72", "/", "/", "/", "/", "0.001"}));
+    DialogueHarness h(
+        join({"1", "73", "0,0,0", "-1", "0,0,1", "0", "72", "/", "/", "/", "/", "0.001"}));
     auto model = freshModel();
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
     completePulseTable(*model);
-    EXPECT_NE(h.consoleText().find("End two connection : \n  Refused: wire 1 would carry 73 pulses, "
-                                   "only 72 are left (the structure holds at most 72 pulses): give "
-                                   "it at most 72 segments\n\n Wire Number   1\nNumber of segments ? "),
-              std::string::npos);
+    EXPECT_NE(
+        h.consoleText().find("End two connection : \n  Refused: wire 1 would carry 73 pulses, "
+                             "only 72 are left (the structure holds at most 72 pulses): give "
+                             "it at most 72 segments\n\n Wire Number   1\nNumber of segments ? "),
+        std::string::npos);
     EXPECT_EQ(countOf(h.reportText(), "End Two Connection"), 1u);
     EXPECT_EQ(countOf(h.reportText(), "Wire Number   1"), 2u);
     EXPECT_EQ(model->pulseCount, 72);
@@ -464,10 +543,10 @@ TEST(WireInput, TooManyPulsesRetypesTheWireFromItsSegments) {
 
 TEST(WireInput, ChangeGeometryLeavesNothingOfTheEarlierWires) {
     auto model = freshModel();
-    DialogueHarness h(join(concat({{"2", "4", "0,0,0", "0", "1,0,0", "0", "0.001", "4", "1,0,0", "1",
-                                    "2,0,0", "-2", "0.002"},
-                                   {"1"},
-                                   freeWire("10")})));
+    DialogueHarness h(join(concat(
+        {{"2", "4", "0,0,0", "0", "1,0,0", "0", "0.001", "4", "1,0,0", "1", "2,0,0", "-2", "0.002"},
+         {"1"},
+         freeWire("10")})));
     readGeometry(*model, h.dialogue);
     reportGeometry(*model, h.dialogue);
     completePulseTable(*model);

@@ -47,8 +47,8 @@ std::vector<std::string> reportRows(ModelState& model, const std::vector<TypedWi
     EXPECT_GE(recs.size(), head.size());
     for (size_t i = 0; i < head.size() && i < recs.size(); ++i) EXPECT_EQ(recs[i], head[i]);
     if (console) *console = h.consoleText();
-    return std::vector<std::string>(recs.begin() + static_cast<long>(std::min(recs.size(), head.size())),
-                                    recs.end());
+    return std::vector<std::string>(
+        recs.begin() + static_cast<long>(std::min(recs.size(), head.size())), recs.end());
 }
 
 TEST(GeometryReport, MonopoleRowsAreSixtyFourCharacters) {
@@ -96,11 +96,11 @@ std::vector<ReportCase> reportCases() {
          row("   1.2500", "    .0000", "    .0000", " .0020", "   2", "   2", "  5"),
          row("   1.5000", "    .0000", "    .0000", " .0020", "   2", "   2", "  6"),
          row("   1.7500", "    .0000", "    .0000", " .0020", "   2", "   0", "  7")}});
-    cases.push_back(ReportCase{
-        "two segments, end one grounded",
-        {{2, {0, 0, 0}, {0, 0, 0.2f}, 0.001f, -1, 0}},
-        {row("    .0000", "    .0000", "    .0000", " .0010", "  -1", "   1", "  1"),
-         row("    .0000", "    .0000", "    .1000", " .0010", "   1", "   0", "  2")}});
+    cases.push_back(
+        ReportCase{"two segments, end one grounded",
+                   {{2, {0, 0, 0}, {0, 0, 0.2f}, 0.001f, -1, 0}},
+                   {row("    .0000", "    .0000", "    .0000", " .0010", "  -1", "   1", "  1"),
+                    row("    .0000", "    .0000", "    .1000", " .0010", "   1", "   0", "  2")}});
     cases.push_back(ReportCase{
         "two segments, end two joined to wire 1",
         {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {2, {0, 1, 0}, {0, 0, 0}, 0.003f, 0, 1}},
@@ -109,15 +109,16 @@ std::vector<ReportCase> reportCases() {
          row("    .7500", "    .0000", "    .0000", " .0010", "   1", "   0", "  3"),
          row("    .0000", "    .5000", "    .0000", " .0030", "   0", "   2", "  4"),
          row("    .0000", "    .0000", "    .0000", " .0030", "   2", "   1", "  5")}});
-    cases.push_back(ReportCase{
-        "fields that overflow show asterisks",
-        {{4, {-1002, 0, 0}, {-998, 0, 0}, 12.5f, 0, 0}, {4, {9998, 0, 0}, {10002, 0, 0}, 0.001f, 0, 0}},
-        {row("*********", "    .0000", "    .0000", "******", "   0", "   1", "  1"),
-         row("*********", "    .0000", "    .0000", "******", "   1", "   1", "  2"),
-         row("-999.0000", "    .0000", "    .0000", "******", "   1", "   0", "  3"),
-         row("9999.0000", "    .0000", "    .0000", " .0010", "   0", "   2", "  4"),
-         row("*********", "    .0000", "    .0000", " .0010", "   2", "   2", "  5"),
-         row("*********", "    .0000", "    .0000", " .0010", "   2", "   0", "  6")}});
+    cases.push_back(
+        ReportCase{"fields that overflow show asterisks",
+                   {{4, {-1002, 0, 0}, {-998, 0, 0}, 12.5f, 0, 0},
+                    {4, {9998, 0, 0}, {10002, 0, 0}, 0.001f, 0, 0}},
+                   {row("*********", "    .0000", "    .0000", "******", "   0", "   1", "  1"),
+                    row("*********", "    .0000", "    .0000", "******", "   1", "   1", "  2"),
+                    row("-999.0000", "    .0000", "    .0000", "******", "   1", "   0", "  3"),
+                    row("9999.0000", "    .0000", "    .0000", " .0010", "   0", "   2", "  4"),
+                    row("*********", "    .0000", "    .0000", " .0010", "   2", "   2", "  5"),
+                    row("*********", "    .0000", "    .0000", " .0010", "   2", "   0", "  6")}});
     cases.push_back(ReportCase{"no wires: the headings and no row", {}, {}});
     return cases;
 }
@@ -132,7 +133,8 @@ TEST(GeometryReport, RowsOfTheTypicalStructures) {
         // The console shows the same records, each without its first
         // character, and none of the OUTPUT-only blank records.
         std::string expected = "\n" + headingRecords()[2].substr(1) + "\n\n" +
-                               headingRecords()[5].substr(1) + "\n" + headingRecords()[6].substr(1) + "\n";
+                               headingRecords()[5].substr(1) + "\n" +
+                               headingRecords()[6].substr(1) + "\n";
         for (const std::string& r : c.rows) expected += r.substr(1) + "\n";
         EXPECT_EQ(console, expected.substr(1));
         // Completed: no half is 0 any more.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -32,18 +31,25 @@ struct SegmentationCase {
 std::vector<SegmentationCase> segmentationCases() {
     std::vector<SegmentationCase> cases;
     {
-        SegmentationCase c{"free wire of 10 segments", {{10, {0, 0, -0.25f}, {0, 0, 0.25f}, 0.001f, 0, 0}}, 9,
-                           {}, {}};
+        SegmentationCase c{"free wire of 10 segments",
+                           {{10, {0, 0, -0.25f}, {0, 0, 0.25f}, 0.001f, 0, 0}},
+                           9,
+                           {},
+                           {}};
         c.halves.push_back({0, 1});
         for (int i = 2; i <= 8; ++i) c.halves.push_back({1, 1});
         c.halves.push_back({1, 0});
         // End one, the inner points, end two; pulse i is centred at point i + 1.
-        c.points = {{1, 0, 0, -0.25f}, {2, 0, 0, -0.2f}, {6, 0, 0, 0.0f}, {10, 0, 0, 0.2f},
+        c.points = {{1, 0, 0, -0.25f},
+                    {2, 0, 0, -0.2f},
+                    {6, 0, 0, 0.0f},
+                    {10, 0, 0, 0.2f},
                     {11, 0, 0, 0.25f}};
         cases.push_back(c);
     }
     {
-        SegmentationCase c{"grounded monopole", {{10, {0, 0, 0}, {0, 0, 0.25f}, 0.001f, -1, 0}}, 10, {}, {}};
+        SegmentationCase c{
+            "grounded monopole", {{10, {0, 0, 0}, {0, 0, 0.25f}, 0.001f, -1, 0}}, 10, {}, {}};
         c.halves.push_back({-1, 1});
         for (int i = 2; i <= 9; ++i) c.halves.push_back({1, 1});
         c.halves.push_back({1, 0});
@@ -52,36 +58,44 @@ std::vector<SegmentationCase> segmentationCases() {
         cases.push_back(c);
     }
     {
-        SegmentationCase c{"two wires in line, joined at wire 2's end one",
-                           {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {4, {1, 0, 0}, {2, 0, 0}, 0.002f, 1, 0}},
-                           7,
-                           {{0, 1}, {1, 1}, {1, 0}, {1, 2}, {2, 2}, {2, 2}, {2, 0}},
-                           {}};
+        SegmentationCase c{
+            "two wires in line, joined at wire 2's end one",
+            {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {4, {1, 0, 0}, {2, 0, 0}, 0.002f, 1, 0}},
+            7,
+            {{0, 1}, {1, 1}, {1, 0}, {1, 2}, {2, 2}, {2, 2}, {2, 0}},
+            {}};
         // Wire 1 owns points 1..5; wire 2 starts with its extension point,
         // which lies on wire 1 one segment back from the junction.
-        c.points = {{1, 0, 0, 0},     {5, 1, 0, 0},     {6, 0.75f, 0, 0}, {7, 1, 0, 0},
-                    {8, 1.25f, 0, 0}, {11, 2, 0, 0}};
+        c.points = {{1, 0, 0, 0}, {5, 1, 0, 0},     {6, 0.75f, 0, 0},
+                    {7, 1, 0, 0}, {8, 1.25f, 0, 0}, {11, 2, 0, 0}};
         cases.push_back(c);
     }
     {
-        SegmentationCase c{"two segments, end one grounded", {{2, {0, 0, 0}, {0, 0, 0.2f}, 0.001f, -1, 0}}, 2,
-                           {{-1, 1}, {1, 0}}, {}};
+        SegmentationCase c{"two segments, end one grounded",
+                           {{2, {0, 0, 0}, {0, 0, 0.2f}, 0.001f, -1, 0}},
+                           2,
+                           {{-1, 1}, {1, 0}},
+                           {}};
         c.points = {{1, 0, 0, -0.1f}, {2, 0, 0, 0}, {3, 0, 0, 0.1f}, {4, 0, 0, 0.2f}};
         cases.push_back(c);
     }
     {
         SegmentationCase c{"two segments hanging down, end two grounded",
-                           {{2, {0, 0, 0.2f}, {0, 0, 0}, 0.001f, 0, -1}}, 2, {{0, 1}, {1, -1}}, {}};
+                           {{2, {0, 0, 0.2f}, {0, 0, 0}, 0.001f, 0, -1}},
+                           2,
+                           {{0, 1}, {1, -1}},
+                           {}};
         // The extension point mirrors the last inner point through z = 0.
         c.points = {{1, 0, 0, 0.2f}, {2, 0, 0, 0.1f}, {3, 0, 0, 0}, {4, 0, 0, -0.1f}};
         cases.push_back(c);
     }
     {
-        SegmentationCase c{"two segments, end two joined to wire 1 leaving with its end one",
-                           {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {2, {0, 1, 0}, {0, 0, 0}, 0.001f, 0, 1}},
-                           5,
-                           {{0, 1}, {1, 1}, {1, 0}, {0, 2}, {2, 1}},
-                           {}};
+        SegmentationCase c{
+            "two segments, end two joined to wire 1 leaving with its end one",
+            {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {2, {0, 1, 0}, {0, 0, 0}, 0.001f, 0, 1}},
+            5,
+            {{0, 1}, {1, 1}, {1, 0}, {0, 2}, {2, 1}},
+            {}};
         // Wire 2: end one, inner point, the junction, then wire 1's first
         // inner point as the extension.
         c.points = {{6, 0, 1, 0}, {7, 0, 0.5f, 0}, {8, 0, 0, 0}, {9, 0.25f, 0, 0}};
@@ -93,14 +107,20 @@ std::vector<SegmentationCase> segmentationCases() {
         // and falls on the wire's own end two. (The dialogue refuses such a
         // wire; the segmentation itself follows its steps.)
         SegmentationCase c{"one segment, end one grounded, end two free",
-                           {{1, {0, 0, 0}, {0, 0, 0.1f}, 0.001f, -1, 0}}, 1, {{-1, 0}}, {}};
+                           {{1, {0, 0, 0}, {0, 0, 0.1f}, 0.001f, -1, 0}},
+                           1,
+                           {{-1, 0}},
+                           {}};
         c.points = {{1, 0, 0, 0.1f}, {2, 0, 0, 0}, {3, 0, 0, 0.1f}};
         cases.push_back(c);
     }
     {
         // Both ends connected: two pulses on a single segment.
-        SegmentationCase c{"one segment, both ends grounded", {{1, {0, 0, 0}, {0, 0, 0.1f}, 0.001f, -1, -1}}, 2,
-                           {{-1, 1}, {1, -1}}, {}};
+        SegmentationCase c{"one segment, both ends grounded",
+                           {{1, {0, 0, 0}, {0, 0, 0.1f}, 0.001f, -1, -1}},
+                           2,
+                           {{-1, 1}, {1, -1}},
+                           {}};
         c.points = {{1, 0, 0, -0.1f}, {2, 0, 0, 0}, {3, 0, 0, 0.1f}, {4, 0, 0, 0.2f}};
         cases.push_back(c);
     }
@@ -169,7 +189,8 @@ TEST(Segmentation, PulseCountDependsOnlyOnWhetherAnEndIsConnected) {
     for (int16_t c : connections) {
         SCOPED_TRACE("end one connection " + std::to_string(c));
         auto model = freshModel();
-        testing::segmentWires(*model, {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0}, {5, {1, 0, 0}, {1, 1, 0}, 0.001f, c, 0}});
+        testing::segmentWires(*model, {{4, {0, 0, 0}, {1, 0, 0}, 0.001f, 0, 0},
+                                       {5, {1, 0, 0}, {1, 1, 0}, 0.001f, c, 0}});
         EXPECT_EQ(model->pulseCount, 3 + 5);
         EXPECT_EQ(model->pulseWire(4, 1), c);
     }
@@ -251,11 +272,11 @@ TEST(PulseCentre, EveryFormAgreesOnEveryAllowedStructureOfUpToThreeWires) {
                     }
                 }
                 answers.push_back({GivenValue::of(static_cast<int16_t>(choice[d] + 1))});
-                answers.push_back({GivenValue::of(at[0].x), GivenValue::of(at[0].y),
-                                   GivenValue::of(at[0].z)});
+                answers.push_back(
+                    {GivenValue::of(at[0].x), GivenValue::of(at[0].y), GivenValue::of(at[0].z)});
                 answers.push_back({GivenValue::of(c[0])});
-                answers.push_back({GivenValue::of(at[1].x), GivenValue::of(at[1].y),
-                                   GivenValue::of(at[1].z)});
+                answers.push_back(
+                    {GivenValue::of(at[1].x), GivenValue::of(at[1].y), GivenValue::of(at[1].z)});
                 answers.push_back({GivenValue::of(c[1])});
                 answers.push_back({GivenValue::of(0.001f)});
             }

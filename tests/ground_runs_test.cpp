@@ -82,11 +82,11 @@ std::string sideBySide(double separation, int environment, const std::string& gr
 }
 
 struct Figures {
-    std::complex<double> z;       // the first source's impedance
-    double maxGain = -999;        // dBi, the power sum of both components
-    double maxZenith = 0;         // where, degrees
-    double efficiency = -1;       // the "Efficiency =" line, when written
-    double averageGain = -1;      // the "Average gain =" line, when written
+    std::complex<double> z;   // the first source's impedance
+    double maxGain = -999;    // dBi, the power sum of both components
+    double maxZenith = 0;     // where, degrees
+    double efficiency = -1;   // the "Efficiency =" line, when written
+    double averageGain = -1;  // the "Average gain =" line, when written
 };
 
 double numberAfter(const std::string& report, const std::string& label) {
@@ -150,21 +150,69 @@ TEST(RealGround, AgreesWithTheReflectionCoefficientFiguresOfThePeer) {
     const std::complex<double> necDipole(67.947, -29.007), necRadials(22.718, 3.386);
     const std::string freeDipole = horizontalDipole(10.0, 1, "");
     const Case cases[] = {
-        {"dipole_0p1", horizontalDipole(0.1 * kWavelength, 3, average), freeDipole,
-         {44.390, -13.088}, necDipole, 4.56, 0, 1, 1},
-        {"dipole_0p25", horizontalDipole(0.25 * kWavelength, 3, average), freeDipole,
-         {77.721, -14.284}, necDipole, 5.77, 25, 31, 1},
-        {"dipole_0p5", horizontalDipole(0.5 * kWavelength, 3, average), freeDipole,
-         {64.050, -38.097}, necDipole, 7.34, 62, 62, 1},
-        {"radials_average", verticalWithRadials(3, average), verticalWithRadials(1, ""),
-         {24.615, 0.447}, necRadials, 0.45, 70, 71, 4},
-        {"vertical_sea", verticalDipole(3, sea), verticalDipole(1, ""), {63.917, -29.957},
-         necDipole, 6.92, 85, 85, 1},
-        {"pair_half_average", sideBySide(0.5 * kWavelength, 3, average),
-         sideBySide(0.5 * kWavelength, 1, ""), {79.667, -44.289}, {55.062, -55.868}, 8.41, 0, 1,
+        {"dipole_0p1",
+         horizontalDipole(0.1 * kWavelength, 3, average),
+         freeDipole,
+         {44.390, -13.088},
+         necDipole,
+         4.56,
+         0,
+         1,
          1},
-        {"pair_one_average", sideBySide(kWavelength, 3, average), sideBySide(kWavelength, 1, ""),
-         {71.851, -3.743}, {72.658, -12.725}, 9.02, 0, 1, 1},
+        {"dipole_0p25",
+         horizontalDipole(0.25 * kWavelength, 3, average),
+         freeDipole,
+         {77.721, -14.284},
+         necDipole,
+         5.77,
+         25,
+         31,
+         1},
+        {"dipole_0p5",
+         horizontalDipole(0.5 * kWavelength, 3, average),
+         freeDipole,
+         {64.050, -38.097},
+         necDipole,
+         7.34,
+         62,
+         62,
+         1},
+        {"radials_average",
+         verticalWithRadials(3, average),
+         verticalWithRadials(1, ""),
+         {24.615, 0.447},
+         necRadials,
+         0.45,
+         70,
+         71,
+         4},
+        {"vertical_sea",
+         verticalDipole(3, sea),
+         verticalDipole(1, ""),
+         {63.917, -29.957},
+         necDipole,
+         6.92,
+         85,
+         85,
+         1},
+        {"pair_half_average",
+         sideBySide(0.5 * kWavelength, 3, average),
+         sideBySide(0.5 * kWavelength, 1, ""),
+         {79.667, -44.289},
+         {55.062, -55.868},
+         8.41,
+         0,
+         1,
+         1},
+        {"pair_one_average",
+         sideBySide(kWavelength, 3, average),
+         sideBySide(kWavelength, 1, ""),
+         {71.851, -3.743},
+         {72.658, -12.725},
+         9.02,
+         0,
+         1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deck);
@@ -196,9 +244,8 @@ TEST(RealGround, ReachesFreeSpaceAndPerfectGroundAtItsLimits) {
         std::string (*answers)(int, const std::string&);
     };
     const Case cases[] = {
-        {"horizontal dipole", [](int e, const std::string& g) {
-             return horizontalDipole(0.25 * kWavelength, e, g);
-         }},
+        {"horizontal dipole",
+         [](int e, const std::string& g) { return horizontalDipole(0.25 * kWavelength, e, g); }},
         {"vertical with radials", verticalWithRadials},
         {"vertical dipole", verticalDipole},
     };
@@ -307,29 +354,33 @@ TEST(RealGround, IsAskedEchoedRefusedAndWarnedOf) {
         testing::runInProcess(low, testing::fixedClock(), Arithmetic::Precise);
     EXPECT_EQ(run.status, 0) << run.console;
     EXPECT_EQ(countOf(run.console, "Relative permittivity, conductivity (S/m) ? "), 3u);
-    EXPECT_EQ(countOf(run.console, "  Refused: the relative permittivity of a ground is at least 1"),
+    EXPECT_EQ(
+        countOf(run.console, "  Refused: the relative permittivity of a ground is at least 1"), 1u);
+    EXPECT_EQ(countOf(run.console, "  Refused: the conductivity of a ground is at least 0 S/m"),
               1u);
-    EXPECT_EQ(countOf(run.console, "  Refused: the conductivity of a ground is at least 0 S/m"), 1u);
-    EXPECT_EQ(countOf(run.report, " Environment =  3 (3 = Real Ground)\r\n Ground: relative "
-                                  "permittivity = 13, conductivity = 0.005 S/m"),
+    EXPECT_EQ(countOf(run.report,
+                      " Environment =  3 (3 = Real Ground)\r\n Ground: relative "
+                      "permittivity = 13, conductivity = 0.005 S/m"),
               1u)
         << run.report;
-    EXPECT_EQ(countOf(run.report, " Warning: wire 1 comes within 0.05 wavelength of the real "
-                                  "ground, below about 0.1"),
+    EXPECT_EQ(countOf(run.report,
+                      " Warning: wire 1 comes within 0.05 wavelength of the real "
+                      "ground, below about 0.1"),
               1u);
 
-    const testing::ProgramRun joined = testing::runInProcess(
-        "1\n5\n0 0 0\n-1\n0 0 5.3\n0\n0.001\n" +
-            controlAndPattern(14.15, 3, "13 0.005", "1\n1 1 0\n"),
-        testing::fixedClock(), Arithmetic::Precise);
+    const testing::ProgramRun joined =
+        testing::runInProcess("1\n5\n0 0 0\n-1\n0 0 5.3\n0\n0.001\n" +
+                                  controlAndPattern(14.15, 3, "13 0.005", "1\n1 1 0\n"),
+                              testing::fixedClock(), Arithmetic::Precise);
     EXPECT_EQ(joined.status, 0) << joined.console;
-    EXPECT_EQ(countOf(joined.report, " Warning: wire 1 is joined to the real ground: the "
-                                     "reflection coefficients stand poorly for a joint, so the "
-                                     "impedance is uncertain (its resistance can even come out "
-                                     "negative) and refining does not help; compute it over "
-                                     "perfect ground with the resistance of the radials or the "
-                                     "ground rod as a load on pulse 1, or raise it on elevated "
-                                     "radials\r\n"),
+    EXPECT_EQ(countOf(joined.report,
+                      " Warning: wire 1 is joined to the real ground: the "
+                      "reflection coefficients stand poorly for a joint, so the "
+                      "impedance is uncertain (its resistance can even come out "
+                      "negative) and refining does not help; compute it over "
+                      "perfect ground with the resistance of the radials or the "
+                      "ground rod as a load on pulse 1, or raise it on elevated "
+                      "radials\r\n"),
               1u)
         << joined.report;
 }
@@ -341,9 +392,9 @@ TEST(RealGround, IsAskedEchoedRefusedAndWarnedOf) {
 // values are the report's.
 TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
     const double h = 0.05 * kWavelength;  // low enough to draw the warning
-    const std::string answers =
-        "1\n20\n-5.04 0 " + fixed(h) + "\n0\n5.04 0 " + fixed(h) +
-        "\n0\n0.001\nN\n14.15\n3\n13 0.005\nA\n1\n10 1 0\nN\nY\n0 5 19\n0 10 36\n0\n5.8E7\nN\nN\nN\n";
+    const std::string answers = "1\n20\n-5.04 0 " + fixed(h) + "\n0\n5.04 0 " + fixed(h) +
+                                "\n0\n0.001\nN\n14.15\n3\n13 0.005\nA\n1\n10 1 0\nN\nY\n0 5 19\n0 "
+                                "10 36\n0\n5.8E7\nN\nN\nN\n";
     const testing::ProgramRun program =
         testing::runInProcess(answers, testing::fixedClock(), Arithmetic::Precise);
     ASSERT_EQ(program.status, 0) << program.console;
@@ -394,9 +445,9 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
     m.problem = Model::Problem::Scatterer;
     const ModelResult refused = analyseModel(m);
     EXPECT_FALSE(refused.ok);
-    for (const char* reason : {"a wire conductivity of -1 S/m",
-                               "the relative permittivity of a ground is at least 1",
-                               "over a real ground the plane wave travels down onto it"})
+    for (const char* reason :
+         {"a wire conductivity of -1 S/m", "the relative permittivity of a ground is at least 1",
+          "over a real ground the plane wave travels down onto it"})
         EXPECT_NE(refused.error.find(reason), std::string::npos) << refused.error;
 }
 
@@ -408,8 +459,8 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
 // ground to the printed digit.
 TEST(RealGround, AGroundJoinedVerticalHasNoFieldAtTheHorizon) {
     auto monopole = [](int environment, const std::string& ground) {
-        std::string a = "1\n10\n0 0 0\n-1\n0 0 0.25\n0\n0.001\nN\n299.8\n" +
-                        std::to_string(environment) + "\n";
+        std::string a =
+            "1\n10\n0 0 0\n-1\n0 0 0.25\n0\n0.001\nN\n299.8\n" + std::to_string(environment) + "\n";
         if (environment == 3) a += ground + "\n";
         return a + "A\n1\n1 1 0\nN\nY\n80 1 11\n0 0 1\n0\n\nN\nN\nN\n";
     };
@@ -430,15 +481,15 @@ TEST(RealGround, AGroundJoinedVerticalHasNoFieldAtTheHorizon) {
         ADD_FAILURE() << "no row at zenith " << zenith;
         return 0.0;
     };
-    const testing::ProgramRun soil = testing::runInProcess(
-        monopole(3, "13 0.005"), testing::fixedClock(), Arithmetic::Precise);
+    const testing::ProgramRun soil =
+        testing::runInProcess(monopole(3, "13 0.005"), testing::fixedClock(), Arithmetic::Precise);
     ASSERT_EQ(soil.status, 0) << soil.console;
     EXPECT_EQ(verticalGainAt(soil.report, 90), -999.0);
     EXPECT_GT(verticalGainAt(soil.report, 89), -30.0);
     EXPECT_GT(verticalGainAt(soil.report, 80), verticalGainAt(soil.report, 89) + 10.0);
 
-    const testing::ProgramRun metal = testing::runInProcess(
-        monopole(3, "13 1E12"), testing::fixedClock(), Arithmetic::Precise);
+    const testing::ProgramRun metal =
+        testing::runInProcess(monopole(3, "13 1E12"), testing::fixedClock(), Arithmetic::Precise);
     const testing::ProgramRun perfect =
         testing::runInProcess(monopole(2, ""), testing::fixedClock(), Arithmetic::Precise);
     ASSERT_EQ(metal.status, 0) << metal.console;

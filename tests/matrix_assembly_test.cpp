@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <complex>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/precise_model.h"
@@ -186,10 +186,9 @@ TEST(AssemblyTestingVector, SumOfTheSignedSegmentVectorsUnderThePulse) {
     // joined with its end one: pulse 1 is the ground pulse, 2 interior, the
     // last pulse of wire 1 free at its top, pulse 5 the junction.
     auto model = testing::freshModel();
-    testing::buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f,
-                                             -1, 0},
-                                    TypedWire{4, {0.3f, 0.0f, 0.4f}, {0.3f, 0.0f, 0.8f}, 0.001f,
-                                             1, 0}});
+    testing::buildGeometry(*model,
+                           {TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.4f}, 0.001f, -1, 0},
+                            TypedWire{4, {0.3f, 0.0f, 0.4f}, {0.3f, 0.0f, 0.8f}, 0.001f, 1, 0}});
     ASSERT_TRUE(isGroundPulse(*model, 1));
     ASSERT_EQ(model->pulseWire(5, 1), 1);
     ASSERT_EQ(model->pulseWire(5, 2), 2);

@@ -4,16 +4,16 @@
 #include <complex>
 #include <vector>
 
-#include "matrix/kernel.h"
 #include "core/numeric.h"
+#include "matrix/kernel.h"
 
 namespace zantrix {
 namespace {
 
 // A source wire's part of a precise kernel context (direction 0.6, 0, 0.8)
 // with the pass's and half's signs; the offset and base distance unset.
-BasicKernelContext<double> wireContext(double imageSign, int16_t groundSign,
-                                       double halfDirection, double waveNumber) {
+BasicKernelContext<double> wireContext(double imageSign, int16_t groundSign, double halfDirection,
+                                       double waveNumber) {
     BasicKernelContext<double> kc;
     kc.ux = 0.6;
     kc.uy = 0.0;
@@ -45,7 +45,10 @@ TEST(Kernel, AddsRetardedPotentialOfTheSourcePointForEveryPassAndHalf) {
         {"direct pass, half against the wire", 1.0f, 1, -2.0f, {-0.3, 0.0, -0.4}},
         {"image pass mirrors the vertical part", -1.0f, 1, 2.0f, {0.3, 0.0, -0.4}},
         {"image pass, half against the wire", -1.0f, 1, -2.0f, {-0.3, 0.0, 0.4}},
-        {"ground pulse, image half: horizontal against, vertical with", 1.0f, -1, -2.0f,
+        {"ground pulse, image half: horizontal against, vertical with",
+         1.0f,
+         -1,
+         -2.0f,
          {-0.3, 0.0, 0.4}},
         {"ground pulse, real half", 1.0f, 1, 2.0f, {0.3, 0.0, 0.4}},
     };
@@ -109,8 +112,8 @@ TEST(Kernel, DistanceNeverFallsBelowTheRadiusOnTheWireAxis) {
 
 // The precise kernel's batch of nodes: the vector and scalar paths give the
 // same bits, and both agree with the one-point kernels (the library's sine
-// and cosine) to a few ulps (the products of two rounded values), for every pass and half, every rule size, and
-// angles beyond the batch's fast range (a lane redone alone).
+// and cosine) to a few ulps (the products of two rounded values), for every pass and half, every
+// rule size, and angles beyond the batch's fast range (a lane redone alone).
 TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
     struct Case {
         const char* name;
@@ -125,10 +128,9 @@ TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
         {"ground pulse, image half", 1.0, -1, -2.0, 6.283185307179586},
         {"angles beyond the fast range", 1.0, 1, 2.0, 3.0e6},
     };
-    const double nodes[kMaxKernelPairs] = {0.4801449282487681, 0.3983332387068134,
-                                           0.2627662049304215, 0.0917173212478249,
-                                           0.4305681557970263, 0.1699905217924281,
-                                           0.2886751345948129, 0.1};
+    const double nodes[kMaxKernelPairs] = {
+        0.4801449282487681, 0.3983332387068134, 0.2627662049304215, 0.0917173212478249,
+        0.4305681557970263, 0.1699905217924281, 0.2886751345948129, 0.1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BasicKernelContext<double> kc =
@@ -229,8 +231,8 @@ TEST(Kernel, IntervalsThatDifferInTheirOffsetGiveEachIntervalsOwnBits) {
     const double length = 0.07;
     std::vector<bool> paths = {false};
     if (__builtin_cpu_supports("avx2")) paths.push_back(true);
-    for (const Shared sh : {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1},
-                            Shared{1.0, 1, -2.0, 3.0e9}}) {
+    for (const Shared sh :
+         {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1}, Shared{1.0, 1, -2.0, 3.0e9}}) {
         const BasicKernelContext<double> shared =
             wireContext(sh.imageSign, sh.groundSign, sh.halfDirection, sh.waveNumber);
         std::vector<double> ax, ay, az, base;

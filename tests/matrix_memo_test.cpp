@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/precise_model.h"
+#include "core/numeric.h"
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
-#include "core/numeric.h"
 #include "tests/test_support.h"
 
 namespace zantrix {
@@ -175,8 +175,8 @@ TEST(IntegralMemo, CapacityFollowsTheStructure) {
     // 2 x 6 x N^2 x passes integrals: 0 -> 16 slots; 3 pulses, one pass:
     // 108 -> 128; 10 pulses over ground: 2400 -> 4096; 26 and 72 pulses are
     // capped at 8192.
-    for (const Case c : {Case{0, 1, 4}, Case{3, 1, 7}, Case{10, 2, 12}, Case{26, 1, 13},
-                         Case{72, 2, 13}}) {
+    for (const Case c :
+         {Case{0, 1, 4}, Case{3, 1, 7}, Case{10, 2, 12}, Case{26, 1, 13}, Case{72, 2, 13}}) {
         model->pulseCount = c.pulses;
         model->environment = c.environment;
         EXPECT_EQ(IntegralMemo::capacityFor(*model), c.log2)

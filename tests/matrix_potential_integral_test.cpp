@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <complex>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -56,32 +56,30 @@ TEST(PotentialIntegralRule, ChoiceAtItsBoundaries) {
     const float bandEdge = S(X(1.125f) + X(12.0f) * X(step));
     const float justAboveBand = S(X(1.125f) + X(13.0f) * X(step));
     const RuleCase cases[] = {
-        {"distance sum equal to the bound is near: half integrated, doubled", 250.0f, 1.125f,
-         3.5f, 1.0f, 2.0f, 7, 2.0f, 0.5f},
-        {"distance sum above the bound by the rounding band is near", 250.0f, bandEdge, 3.5f,
+        {"distance sum equal to the bound is near: half integrated, doubled", 250.0f, 1.125f, 3.5f,
          1.0f, 2.0f, 7, 2.0f, 0.5f},
+        {"distance sum above the bound by the rounding band is near", 250.0f, bandEdge, 3.5f, 1.0f,
+         2.0f, 7, 2.0f, 0.5f},
         {"distance sum just beyond the rounding band is far", 250.0f, justAboveBand, 3.5f, 1.0f,
          2.0f, 7, 1.0f, 1.0f},
-        {"midpoint at the centre of the interval", 250.0f, 0.5f, 3.5f, 1.0f, 2.0f, 7, 2.0f,
-         0.5f},
+        {"midpoint at the centre of the interval", 250.0f, 0.5f, 3.5f, 1.0f, 2.0f, 7, 2.0f, 0.5f},
         {"point observation is near but never doubled", 250.0f, 0.5f, 3.0f, 1.0f, 2.0f, 7, 1.0f,
          1.0f},
         {"rho = 3 keeps 8 points", 250.0f, -3.0f, 3.0f, 1.0f, 2.0f, 7, 1.0f, 1.0f},
-        {"rho just above 3 takes 4 points", 250.0f, std::nextafter(-3.0f, -4.0f), 3.0f, 1.0f,
-         2.0f, 3, 1.0f, 1.0f},
+        {"rho just above 3 takes 4 points", 250.0f, std::nextafter(-3.0f, -4.0f), 3.0f, 1.0f, 2.0f,
+         3, 1.0f, 1.0f},
         {"rho = 5 takes 4 points", 250.0f, -5.0f, 3.0f, 1.0f, 2.0f, 3, 1.0f, 1.0f},
-        {"rho just above 5 takes 2 points", 250.0f, std::nextafter(-5.0f, -6.0f), 3.0f, 1.0f,
-         2.0f, 1, 1.0f, 1.0f},
+        {"rho just above 5 takes 2 points", 250.0f, std::nextafter(-5.0f, -6.0f), 3.0f, 1.0f, 2.0f,
+         1, 1.0f, 1.0f},
         {"point observation at the start of a half-segment interval", 250.0f, 0.0f, 3.0f, 1.0f,
          1.5f, 7, 1.0f, 0.5f},
         // The end offset of a point observation is taken at trunc(toPosition):
         // for the half segment [1, 1.5] that is point 1, so both distances are
         // 1.6 m (sum 3.2 <= 3.5, near). Measured to the true end (x = 0.5) the
         // sum would be 3.7, far, and rho = 3.2 would take 4 points.
-        {"half segment from a point: end offset at its own start", 2500.0f, -1.6f, 3.0f, 1.0f,
-         1.5f, 7, 1.0f, 0.5f},
-        {"far rho is measured in interval lengths", 250.0f, -1.6f, 3.0f, 1.0f, 1.5f, 3, 1.0f,
-         0.5f},
+        {"half segment from a point: end offset at its own start", 2500.0f, -1.6f, 3.0f, 1.0f, 1.5f,
+         7, 1.0f, 0.5f},
+        {"far rho is measured in interval lengths", 250.0f, -1.6f, 3.0f, 1.0f, 1.5f, 3, 1.0f, 0.5f},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +103,8 @@ TEST(PotentialIntegralRule, SelfCellStaysNearWhereverTheWireSits) {
         SCOPED_TRACE(base);
         auto model = testing::freshModel();
         testing::segmentWires(
-            *model, {testing::TypedWire{20, {0.0f, 0.0f, base}, {0.0f, 0.0f, S(X(base) + X(20.6f))},
-                                        0.001f}});
+            *model, {testing::TypedWire{
+                        20, {0.0f, 0.0f, base}, {0.0f, 0.0f, S(X(base) + X(20.6f))}, 0.001f}});
         testing::setControl(*model, 7.1f, 1);
         for (int i = 1; i <= 20; ++i) {
             const float cell = static_cast<float>(i);  // segment from point i to i + 1
@@ -143,8 +141,8 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = testing::freshModel();
-        testing::buildGeometry(*model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f},
-                                                           {0.0f, 0.0f, 0.4f}, 0.001f}});
+        testing::buildGeometry(
+            *model, {testing::TypedWire{4, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.4f}, 0.001f}});
         testing::setControl(*model, 299.8f, 1);
         auto precise = std::make_unique<PreciseModelState>();
         makePreciseStructure(*model, *precise);
@@ -163,10 +161,10 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
             placeInterval(*model, observationPoint(*model, 2.0f), 2.5f, 3.0f, 1, 2, 2, 1.0f);
         EXPECT_EQ(atPoint.scaleExponent, c.single);
         EXPECT_EQ(fromMidpoint.scaleExponent, c.single);
-        const BasicIntervalPlacement<double> preciseAt = placeInterval(
-            *precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
-        const BasicIntervalPlacement<double> preciseFromMidpoint = placeInterval(
-            *precise, observationPoint(*precise, 2.0), 2.5, 3.0, 1, 2, 2, 1.0);
+        const BasicIntervalPlacement<double> preciseAt =
+            placeInterval(*precise, observationPoint(*precise, 2.0), 3.0, 3.5, 1, 2, 2, 1.0);
+        const BasicIntervalPlacement<double> preciseFromMidpoint =
+            placeInterval(*precise, observationPoint(*precise, 2.0), 2.5, 3.0, 1, 2, 2, 1.0);
         EXPECT_EQ(preciseAt.scaleExponent, c.precise);
         EXPECT_EQ(preciseFromMidpoint.scaleExponent, c.precise);
     }
@@ -176,8 +174,8 @@ TEST(PotentialIntegralRule, ScaleExponentOfThePlacedCoordinates) {
 // precise model, in environment 1 (free space) or 2 (over ground).
 std::unique_ptr<PreciseModelState> slantedPreciseWire(int16_t environment) {
     auto model = testing::freshModel();
-    testing::buildGeometry(*model, {testing::TypedWire{4, {0.1f, -0.2f, 0.3f},
-                                                       {0.5f, 0.25f, 0.9f}, 0.001f}});
+    testing::buildGeometry(
+        *model, {testing::TypedWire{4, {0.1f, -0.2f, 0.3f}, {0.5f, 0.25f, 0.9f}, 0.001f}});
     testing::setControl(*model, 299.8f, environment);
     auto precise = std::make_unique<PreciseModelState>();
     makePreciseStructure(*model, *precise);
@@ -286,8 +284,10 @@ TEST(PotentialIntegralRule, TwoPointRulesOfManyPlacementsAreIntervalRules) {
                           bz.data(), scale.data(), count, twoPoint.get(), offsetSquared.data(),
                           vector);
             for (int i = 0; i < count; ++i) {
-                const BasicIntervalRule<double> want = intervalRule(p, cases[static_cast<size_t>(i)]);
-                EXPECT_EQ(twoPoint[static_cast<size_t>(i)], want.firstEntry == 1) << "placement " << i;
+                const BasicIntervalRule<double> want =
+                    intervalRule(p, cases[static_cast<size_t>(i)]);
+                EXPECT_EQ(twoPoint[static_cast<size_t>(i)], want.firstEntry == 1)
+                    << "placement " << i;
                 EXPECT_EQ(offsetSquared[static_cast<size_t>(i)], want.offsetSquared)
                     << "placement " << i;
                 (want.firstEntry == 1 ? twoPointSeen : otherSeen) += 1;
@@ -325,16 +325,15 @@ TEST(PotentialIntegralRule, SingleBandEdgeAtEveryScale) {
         for (const int e : {-150, -127, -40, -1, 0, 1, 6, 60, 127, 128, 1100}) {
             SCOPED_TRACE(::testing::Message() << c.segment << " m, 2^" << e);
             const float bound = S(X(c.radius) * X(0.001f) + X(c.segment));
-            const long double edge = static_cast<long double>(bound) +
-                                     std::ldexp(std::ldexp(1.0L, e) + c.segment, -20);
+            const long double edge =
+                static_cast<long double>(bound) + std::ldexp(std::ldexp(1.0L, e) + c.segment, -20);
             // The floats on either side of the edge (or the largest float
             // when the edge lies beyond them).
             const float below = edge >= static_cast<long double>(std::numeric_limits<float>::max())
                                     ? std::numeric_limits<float>::max()
                                     : static_cast<float>(edge);
-            const float inside = static_cast<long double>(below) <= edge
-                                     ? below
-                                     : std::nextafter(below, 0.0f);
+            const float inside =
+                static_cast<long double>(below) <= edge ? below : std::nextafter(below, 0.0f);
             const float outside = std::nextafter(inside, std::numeric_limits<float>::infinity());
             EXPECT_TRUE(isNearCell(inside, c.segment, c.radius, e));
             if (static_cast<long double>(outside) > edge) {
@@ -346,8 +345,7 @@ TEST(PotentialIntegralRule, SingleBandEdgeAtEveryScale) {
 
 // 8-point Gauss-Legendre integral of e^(-jkR)/R, R^2 = (c - t)^2 + a^2, over
 // [0, h], in double precision from the nodes of the start-up table.
-std::complex<double> gaussOnAxis(const ModelState& model, double h, double c, double a,
-                                 double k) {
+std::complex<double> gaussOnAxis(const ModelState& model, double h, double c, double a, double k) {
     std::complex<double> sum = 0.0;
     for (int e = 7; e < 14; e += 2) {
         const double x = model.gaussTable(e);
@@ -368,7 +366,8 @@ TEST(PotentialIntegralSelf, CentredWholeSegmentIsTwiceItsFirstHalf) {
         auto model = testing::freshModel();
         const float length = 0.05f;
         testing::buildGeometry(
-            *model, {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}, length / ratio}});
+            *model,
+            {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.3f}, length / ratio}});
         testing::setControl(*model, 299.8f, 1);
         const double l = model->segmentLength(1);
         const double a = model->wireRadius(1);
@@ -410,8 +409,8 @@ TEST(PotentialIntegralImage, WireInTheGroundPlaneMeetsItsOwnMirror) {
     // A horizontal wire lying in z = 0: the mirrored interval is the interval
     // itself, so the image pass gives the direct value bit for bit.
     auto model = testing::freshModel();
-    testing::buildGeometry(
-        *model, {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.3f, 0.2f, 0.0f}, 0.001f}});
+    testing::buildGeometry(*model,
+                           {testing::TypedWire{6, {0.0f, 0.0f, 0.0f}, {0.3f, 0.2f, 0.0f}, 0.001f}});
     testing::setControl(*model, 299.8f, 2);
     for (float obs : {3.0f, 3.5f, 5.5f}) {
         SCOPED_TRACE(obs);
@@ -422,7 +421,6 @@ TEST(PotentialIntegralImage, WireInTheGroundPlaneMeetsItsOwnMirror) {
     }
 }
 
-
 // The precise arithmetic's static term and its split kernel, against an
 // adaptive quadrature of the same integrals in long double: the interval
 // from the start S over length D along the direction e (the source wire's
@@ -430,12 +428,12 @@ TEST(PotentialIntegralImage, WireInTheGroundPlaneMeetsItsOwnMirror) {
 // mirror it, turned by the half's sign), seen from S + A.
 struct LineCase {
     const char* name;
-    double ax, ay, az;       // A
-    double ux, uy, uz;       // the wire's direction cosines
-    double imageSign;        // +1 direct, -1 image pass
-    int16_t groundSign;      // the ground pulse's half sign, else 1
-    double halfDirection;    // +-2
-    double length;           // D
+    double ax, ay, az;     // A
+    double ux, uy, uz;     // the wire's direction cosines
+    double imageSign;      // +1 direct, -1 image pass
+    int16_t groundSign;    // the ground pulse's half sign, else 1
+    double halfDirection;  // +-2
+    double length;         // D
     double radius;
 };
 
@@ -447,9 +445,8 @@ struct LineGeometry {
 
 LineGeometry geometryOf(const LineCase& c) {
     const long double s = c.halfDirection / 2.0L;
-    return {s * c.ux,  s * c.uy,  s * c.imageSign * c.groundSign * c.uz,
-            c.ax,      c.ay,      c.az,
-            static_cast<long double>(c.radius) * c.radius};
+    return {s * c.ux, s * c.uy, s * c.imageSign * c.groundSign * c.uz,        c.ax,
+            c.ay,     c.az,     static_cast<long double>(c.radius) * c.radius};
 }
 
 // R at t metres along the interval: sqrt(a^2 + |A - t e|^2).
@@ -523,8 +520,8 @@ const LineCase kLineCases[] = {
     {"off the axis by half the radius", 5e-4, 0, 0.1, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
     {"off the axis by five radii (a close wire)", 0, 5e-3, 0.2, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
     {"off the axis by 1 m", 0.6, 0.8, 0.2, 0, 0, 1, 1, 1, 2, 0.5, 1e-3},
-    {"a slanted wire of 0.01 mm, integrated against its direction", 0.1, -0.05, 0.02, 0.6, 0,
-     0.8, 1, 1, -2, 0.4, 1e-5},
+    {"a slanted wire of 0.01 mm, integrated against its direction", 0.1, -0.05, 0.02, 0.6, 0, 0.8,
+     1, 1, -2, 0.4, 1e-5},
     {"the image pass of a slanted wire", 0.3, 0.1, 0.9, 0.6, 0, 0.8, -1, 1, 2, 0.4, 1e-3},
     {"the image pass on a ground pulse", 0.0, 0.0, 0.05, 0, 0.6, 0.8, -1, -1, 2, 0.25, 1e-3},
     {"the image pass close to its mirror", 0.0, 0.0, -0.1, 0, 0, 1, -1, 1, -2, 0.5, 1e-4},
@@ -593,7 +590,8 @@ TEST(StaticIntegral, SplitKernelIntegratesTheWholeKernelOfAThinWire) {
                 1e-16L);
             BasicIntegralPlan<double> plan = planOf(c, k);
             const BasicPotential<double> got = integratePlan(*model, plan);
-            const double size = std::hypot(static_cast<double>(wantRe), static_cast<double>(wantIm));
+            const double size =
+                std::hypot(static_cast<double>(wantRe), static_cast<double>(wantIm));
             EXPECT_NEAR(got.re, static_cast<double>(wantRe), 1e-4 * size);
             EXPECT_NEAR(got.im, static_cast<double>(wantIm), 1e-4 * size);
         }

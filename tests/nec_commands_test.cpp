@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_runs.h"
 #include "decks/answer_reading.h"
 #include "programs/nec/answer_writer.h"
 #include "programs/nec/commands.h"
@@ -20,6 +19,7 @@
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
 #include "tests/first_pass_report.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::nec {
 namespace {
@@ -198,8 +198,8 @@ TEST(NecCommands, CheckWithoutThePeerShowsTheProgramAndHowToInstall) {
         s.written = written;
         const Outcome o = run(runCheck, s);
         EXPECT_EQ(o.status, kDone);
-        const testing::ProgramRun program = testing::runBinary(
-            testing::exampleAnswers("dipole.in"), written ? "" : "--precise");
+        const testing::ProgramRun program =
+            testing::runBinary(testing::exampleAnswers("dipole.in"), written ? "" : "--precise");
         const testing::FirstPass reported = testing::readFirstPass(program.report);
         ASSERT_EQ(reported.sources.size(), 1u);
         char expected[64];

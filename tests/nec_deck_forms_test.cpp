@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/program_runs.h"
-#include "programs/nec/commands.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
 #include "decks/deck_symbols.h"
+#include "programs/nec/commands.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::nec {
 namespace {

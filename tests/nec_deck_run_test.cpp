@@ -210,7 +210,8 @@ TEST(NecDeckRun, ShortSegmentsSayWhetherTheDeckOrTheRefinementMadeThem) {
         const size_t at = text.find("Warning: the segments of wire 1 ");
         ASSERT_NE(at, std::string::npos) << text;
         const std::string line = text.substr(at, text.find('\n', at) - at);
-        for (const char* part : cases[c].said) EXPECT_NE(line.find(part), std::string::npos) << line;
+        for (const char* part : cases[c].said)
+            EXPECT_NE(line.find(part), std::string::npos) << line;
         EXPECT_EQ(line.find(" type "), std::string::npos) << line;
         EXPECT_EQ(line.find("refine less") != std::string::npos, cases[c].refine > 1) << line;
     }
@@ -308,7 +309,6 @@ TEST(NecDeckPeer, TrapDipoleResonatesInBothBandsWithThePeer) {
     EXPECT_LT(b[0].frequencyMhz, 150.0);
     EXPECT_GT(b[1].frequencyMhz, 180.0);
 }
-
 
 // --- The decks of tests/networks/ against the peer ------------------------------
 
@@ -481,7 +481,8 @@ TEST(NecDeckPeer, TheNetworkDecksRefinedKeepTheirPortsAndAgree) {
         ASSERT_EQ(ours.size(), c.doubledPeer.size());
         for (size_t f = 0; f < ours.size(); ++f) {
             SCOPED_TRACE(f);
-            EXPECT_LT(std::abs(ours[f] - c.doubledPeer[f]), c.tolerance * std::abs(c.doubledPeer[f]))
+            EXPECT_LT(std::abs(ours[f] - c.doubledPeer[f]),
+                      c.tolerance * std::abs(c.doubledPeer[f]))
                 << ours[f] << " against nec2c's " << c.doubledPeer[f];
         }
     }

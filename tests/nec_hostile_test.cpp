@@ -10,17 +10,16 @@
 // takes.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <sstream>
 
-#include "tests/companion_runs.h"
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
 #include "programs/nec/deck_writer.h"
 #include "programs/sweep/command_line.h"
+#include "tests/companion_runs.h"
 
 namespace zantrix::testing {
 namespace {
@@ -61,21 +60,24 @@ std::vector<NecSituation> necSituations() {
         {"the help to a full standard output", {"--help"}},
     };
     for (const auto& [name, args] : toStdout) {
-        NecSituation s{name, {}, true, 2,
-                       {"cannot write to standard output", "No space left on device"}};
+        NecSituation s{
+            name, {}, true, 2, {"cannot write to standard output", "No space left on device"}};
         s.setup.args = args;
         s.setup.stdoutToFullDevice = true;
         all.push_back(s);
     }
     {
-        NecSituation s{"import to a pipe whose reader has gone", {}, true, 2,
+        NecSituation s{"import to a pipe whose reader has gone",
+                       {},
+                       true,
+                       2,
                        {"cannot write to standard output", "Broken pipe"}};
         s.setup.args = {"import", "deck.nec"};
         s.setup.stdoutToClosedPipe = true;
         all.push_back(s);
     }
     {
-        NecSituation s{"a file-size limit on the answer file", {}, true, 2,
+        NecSituation s{"a file-size limit on the answer file",  {},    true,    2,
                        {"cannot write y.in", "File too large"}, false, {"y.in"}};
         s.setup.args = {"import", "deck.nec", "-o", "y.in"};
         s.setup.fileSizeLimit = 400;  // the notes on stderr fit, the answers do not
@@ -93,20 +95,27 @@ std::vector<NecSituation> necSituations() {
         all.push_back(s);
     }
     {
-        NecSituation s{"a hanging nec2c and a time limit", {}, true, 1,
+        NecSituation s{"a hanging nec2c and a time limit",        {},  true, 1,
                        {"nec2c did not finish within 1 seconds"}, true};
         s.setup.args = {"check", "answers.in", "--timeout", "1"};
         all.push_back(s);
     }
     for (int sig : {SIGINT, SIGTERM}) {
         NecSituation s{sig == SIGINT ? "SIGINT while nec2c hangs" : "SIGTERM while nec2c hangs",
-                       {}, false, sig, {}, true};
+                       {},
+                       false,
+                       sig,
+                       {},
+                       true};
         s.setup.args = {"check", "answers.in"};
         s.setup.signal = sig;
         all.push_back(s);
     }
     {
-        NecSituation s{"a deck that generates a billion loads", {}, true, 1,
+        NecSituation s{"a deck that generates a billion loads",
+                       {},
+                       true,
+                       1,
                        {"refused", "more than 1000000 segments"}};
         s.setup.args = {"import", "runaway.nec"};
         if (kCanLimitMemory) s.setup.memoryLimit = 1u << 30;
@@ -138,8 +147,8 @@ TEST(NecHostileSituations, EachEndsAsItShouldAndLeavesNothingBehind) {
             // with the check.
             const std::string bin = folder + "/bin";
             ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-            writeTextFile(bin + "/nec2c", "#!/bin/sh\nsleep 60 &\necho $! > " + folder +
-                                              "/grandchild\nwait\n");
+            writeTextFile(bin + "/nec2c",
+                          "#!/bin/sh\nsleep 60 &\necho $! > " + folder + "/grandchild\nwait\n");
             ASSERT_EQ(chmod((bin + "/nec2c").c_str(), 0700), 0);
             s.setup.pathPrefix = bin;
             if (s.setup.signal != 0)
@@ -176,14 +185,17 @@ TEST(NecHostileDecks, RefusalsNameTheFault) {
         std::string deck;
         std::vector<std::string> says;
     } cases[] = {
-        {"a first tag beyond any integer", geometry + "GM 0 1 0 0 0 0.1 0 0 1e10\n" + program,
+        {"a first tag beyond any integer",
+         geometry + "GM 0 1 0 0 0 0.1 0 0 1e10\n" + program,
          {"GM: the first tag to move must be a whole number"}},
-        {"a NUL byte inside a card", geometry + std::string("GW 2 1\0 0 0 0 0 10 0.001\n", 26) + program,
+        {"a NUL byte inside a card",
+         geometry + std::string("GW 2 1\0 0 0 0 0 10 0.001\n", 26) + program,
          {"line 3", "\\x00", "column 7", "is not text"}},
         {"CR-only line ends",
          "CE\rGW 1 11 0 0 -0.25 0 0 0.25 0.001\rGE 0\rFR 0 1 0 0 300 0\rEX 0 1 6 0 1 0\rEN\r",
          {"line 1", "CR alone"}},
-        {"no GE before the program cards", geometry + "FR 0 1 0 0 300 0\nEX 0 1 6 0 1 0\nEN\n",
+        {"no GE before the program cards",
+         geometry + "FR 0 1 0 0 300 0\nEX 0 1 6 0 1 0\nEN\n",
          {"line 3: GE: no GE card ends the geometry before this FR card"}},
         {"more loaded segments than the ceiling",
          "CE\nGW 1 100000 0 0 0 0 0 10 0.001\nGM 0 1 0 0 0 0.01 0 0 0\nGE 0\nFR 0 1 0 0 300 0\n"

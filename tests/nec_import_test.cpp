@@ -12,9 +12,9 @@
 
 #include "core/answers.h"
 #include "decks/answer_reading.h"
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
 
 namespace zantrix::nec {
 namespace {
@@ -87,9 +87,8 @@ TEST(NecImport, EndsWithinTheToleranceMeetAndTakeTheEarlierEnd) {
     EXPECT_EQ(apart.answers.wires[1].connectionOne, 0);
     // Ends meet by the sum of their coordinate differences, as NEC-2 takes
     // it: 1.7E-4 along x and along y is 2.4E-4 apart but does not meet.
-    const Import diagonal =
-        importText("GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.00017 0.00017 0 2 0 0 0.001\n",
-                   "EX 0 1 2 0 1 0\n");
+    const Import diagonal = importText(
+        "GW 1 4 0 0 0 1 0 0 0.001\nGW 2 4 1.00017 0.00017 0 2 0 0 0.001\n", "EX 0 1 2 0 1 0\n");
     EXPECT_EQ(diagonal.answers.wires[1].connectionOne, 0);
 }
 
@@ -153,9 +152,9 @@ TEST(NecImport, EndOnAnInnerSegmentPointSplitsTheOtherWire) {
 
     // Beside an end of the other wire, near its line but not meeting the
     // end: no split into a part without segments (which never ended).
-    const Import beside = importText(
-        "GW 1 10 0 0 0 1 0 0 0.001\nGW 2 10 0.00008 0.00008 0 0.00008 1 0 0.001\n",
-        "EX 0 1 5 0 1 0\n");
+    const Import beside =
+        importText("GW 1 10 0 0 0 1 0 0 0.001\nGW 2 10 0.00008 0.00008 0 0.00008 1 0 0.001\n",
+                   "EX 0 1 5 0 1 0\n");
     EXPECT_EQ(beside.answers.wires.size(), 2u);
     EXPECT_EQ(beside.answers.wires[1].connectionOne, 0);
 }

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_runs.h"
 #include "decks/answer_reading.h"
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
 #include "programs/nec/deck_writer.h"
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
 #include "tests/first_pass_report.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::nec {
 namespace {

@@ -40,7 +40,11 @@ void plantLink(const std::string& folder, const std::string& name) {
 std::vector<PlotSituation> plotSituations(std::string& device) {
     std::vector<PlotSituation> all;
     {
-        PlotSituation s{"the page on a full device", {}, nullptr, true, 2,
+        PlotSituation s{"the page on a full device",
+                        {},
+                        nullptr,
+                        true,
+                        2,
                         {"cannot write", "No space left on device"}};
         s.prepare = [&device](const std::string& folder) { device = fullDevice(folder); };
         s.check = [&device](const std::string&) {
@@ -49,21 +53,25 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
-        PlotSituation s{"the summary on a full device", {}, nullptr, true, 2,
+        PlotSituation s{"the summary on a full device",
+                        {},
+                        nullptr,
+                        true,
+                        2,
                         {"cannot write to standard output", "No space left on device"}};
         s.setup.args = {"OUTPUT"};
         s.setup.stdoutToFullDevice = true;
         all.push_back(s);
     }
     {
-        PlotSituation s{"the summary to a pipe whose reader has gone", {}, nullptr, true, 2,
+        PlotSituation s{"the summary to a pipe whose reader has gone",     {}, nullptr, true, 2,
                         {"cannot write to standard output", "Broken pipe"}};
         s.setup.args = {"OUTPUT"};
         s.setup.stdoutToClosedPipe = true;
         all.push_back(s);
     }
     {
-        PlotSituation s{"the help on a full device", {}, nullptr, true, 2,
+        PlotSituation s{"the help on a full device",        {}, nullptr, true, 2,
                         {"cannot write to standard output"}};
         s.setup.args = {"--help"};
         s.setup.stdoutToFullDevice = true;
@@ -99,7 +107,7 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
-        PlotSituation s{"a file-size limit", {}, nullptr, true, 2, {"File too large"},
+        PlotSituation s{"a file-size limit",           {}, nullptr, true, 2, {"File too large"},
                         {"page.html", "pattern-1.svg"}};
         s.setup.args = {"OUTPUT", "--html", "page.html", "-o", "pattern"};
         s.setup.fileSizeLimit = 8192;
@@ -113,8 +121,13 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         // The report arrives through a named pipe, cut after its current
         // table: the pictures of the table are staged, the run waits for
         // the rest, and SIGTERM ends it.
-        PlotSituation s{"SIGTERM while the report is still arriving", {}, nullptr, false, SIGTERM,
-                        {}, {"structure-1.svg"}};
+        PlotSituation s{"SIGTERM while the report is still arriving",
+                        {},
+                        nullptr,
+                        false,
+                        SIGTERM,
+                        {},
+                        {"structure-1.svg"}};
         s.setup.args = {"report.fifo"};
         s.setup.signal = SIGTERM;
         s.prepare = [](const std::string& folder) {
@@ -124,7 +137,11 @@ std::vector<PlotSituation> plotSituations(std::string& device) {
         all.push_back(s);
     }
     {
-        PlotSituation s{"a wire end printed as asterisks", {}, nullptr, true, 1,
+        PlotSituation s{"a wire end printed as asterisks",
+                        {},
+                        nullptr,
+                        true,
+                        1,
                         {"line 7", "columns 59-69", "End One Coordinates", "not plotted"}};
         s.setup.args = {"starred.OUTPUT"};
         s.prepare = [](const std::string& folder) {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/plot_test_support.h"
 #include "report/record_stream.h"
-#include "tests/report_fixture.h"
 #include "report/report_reader.h"
 #include "report/svg_text.h"
+#include "tests/plot_test_support.h"
+#include "tests/report_fixture.h"
 
 namespace zantrix::plot {
 
@@ -273,8 +273,8 @@ TEST(PlotHostileReport, AReportOfEightyMegabytesIsReadInBoundedMemory) {
         "cd '" + run.dir().string() +
         "' && { cat head.txt; yes ' Warning: the far field is repeated.   ' "
         "| sed 's/$/\\r/' | head -n 2000000; cat tail.txt; } | " +
-        std::string(timed ? "/usr/bin/time -f %M -o peak.txt " : "") + "'" ZANTRIX_PLOT_BINARY
-        "' /dev/stdin >out.txt 2>err.txt";
+        std::string(timed ? "/usr/bin/time -f %M -o peak.txt " : "") +
+        "'" ZANTRIX_PLOT_BINARY "' /dev/stdin >out.txt 2>err.txt";
     long peak = peakKilobytesOf(command);
     if (timed && peak > 0) peak = std::stol("0" + readFile(run.dir() / "peak.txt"));
     ASSERT_GT(peak, 0) << readFile(run.dir() / "err.txt");

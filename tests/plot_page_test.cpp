@@ -304,8 +304,8 @@ void writeFile(const fs::path& path, const std::string& text) {
 // the right edge and none has to scroll sideways within itself, else what
 // does. The page is measured inside a frame of that width, as the browser's
 // own window cannot be made as narrow as a phone.
-std::string measureLayout(const std::string& browser, const fs::path& dir,
-                          const std::string& page, int width) {
+std::string measureLayout(const std::string& browser, const fs::path& dir, const std::string& page,
+                          int width) {
     const std::string tag = std::to_string(width);
     const std::string script = R"(<script>
 (function () {
@@ -328,7 +328,8 @@ std::string measureLayout(const std::string& browser, const fs::path& dir,
     writeFile(dir / ("measured-" + tag + ".html"), measured);
     writeFile(dir / ("frame-" + tag + ".html"),
               "<!DOCTYPE html><html><body style=\"margin:0\"><pre id=\"measured\">none</pre>"
-              "<iframe src=\"measured-" + tag + ".html\" style=\"width:" + tag +
+              "<iframe src=\"measured-" +
+                  tag + ".html\" style=\"width:" + tag +
                   "px;height:2000px;border:0\"></iframe><script>window.addEventListener("
                   "'message', function (e) { document.getElementById('measured').textContent "
                   "= e.data; });</script></body></html>\n");
@@ -366,9 +367,9 @@ TEST_F(PlotPageInChromium, RendersOnADesktopAPhoneAndPaper) {
     ASSERT_EQ(p.status, 0) << p.run.err;
     const fs::path page = p.run.dir() / "report.html";
     auto render = [&](const std::string& what, const std::string& output) {
-        const std::string cmd = browserCommand(browser, p.run.dir() / ("profile-" + output)) +
-                                " " + what + "'" + (p.run.dir() / output).string() +
-                                "' 'file://" + page.string() + "' >'" +
+        const std::string cmd = browserCommand(browser, p.run.dir() / ("profile-" + output)) + " " +
+                                what + "'" + (p.run.dir() / output).string() + "' 'file://" +
+                                page.string() + "' >'" +
                                 (p.run.dir() / (output + ".log")).string() + "' 2>&1";
         return std::system(cmd.c_str());
     };

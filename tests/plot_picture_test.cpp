@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "report/report_reader.h"
 #include "tests/plot_test_support.h"
 #include "tests/report_fixture.h"
-#include "report/report_reader.h"
 
 namespace zantrix::plot {
 
@@ -126,8 +126,9 @@ TEST(PlotPicture, ElevationCutShowsEveryDirectionAndTheMaximumAtTheHorizon) {
     EXPECT_TRUE(pic.hasText(
         "Input impedance at pulse 5 (first source): 73.12 + j42.57 ohms, SWR 2.18 at 50 ohms"));
     EXPECT_TRUE(pic.hasText("Elevation cut at azimuth 0.0 deg (73 directions)"));
-    EXPECT_TRUE(pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m), run "
-                            "2024-12-19"));
+    EXPECT_TRUE(
+        pic.hasText("Antenna in free space, 299.8000 MHz (wavelength 1.000 m), run "
+                    "2024-12-19"));
     // The log-periodic rings: the maximum on the outer ring, then 3, 10, 20
     // and 30 dB down, the radius 0.89 times smaller for every 2 dB. The
     // -30 dB ring lies too near the centre for its label to fit between two
@@ -174,8 +175,9 @@ TEST(PlotPicture, AzimuthCutPlacesItsMaximumByAzimuth) {
     EXPECT_EQ(pic.points("curve-total").size(), 36u);
     EXPECT_EQ(pic.points("curve-h").size(), 36u);
     EXPECT_EQ(pic.count("polygon", "curve-total"), 1) << "a whole turn is drawn closed";
-    EXPECT_EQ(pic.maximumText,
-              "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
+    EXPECT_EQ(
+        pic.maximumText,
+        "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
     // Azimuth 120: counter-clockwise from the right, so up and to the left.
     const Xy top = outermost(pic.points("curve-total"));
     EXPECT_NEAR(std::atan2(-top.y, top.x) * 180 / kPi, 120, 0.01);
@@ -195,8 +197,9 @@ TEST(PlotPicture, GridIsShownByItsTwoCutsThroughTheMaximum) {
     // 180 on one side, 170 back to 0 on the other.
     EXPECT_EQ(pic.points("curve-total", 1).size(), 37u) << "elevation cut at azimuths 120 and 300";
     EXPECT_EQ(pic.points("curve-total", 2).size(), 12u) << "azimuth cut at zenith 60";
-    EXPECT_EQ(pic.maximumText,
-              "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
+    EXPECT_EQ(
+        pic.maximumText,
+        "Maximum total gain 5.973 dBi at elevation 30.0 deg (zenith 60.0), azimuth 120.0 deg");
     const Xy inElevation = outermost(pic.points("curve-total", 1));
     EXPECT_NEAR(std::atan2(inElevation.x, -inElevation.y) * 180 / kPi, 60, 0.01);
     const Xy inAzimuth = outermost(pic.points("curve-total", 2));
@@ -214,7 +217,9 @@ TEST(PlotPicture, ACutOfFewerThanThreeDirectionsIsDrawnAsPointsWithANote) {
         int dots;  // of the total; every direction has field
         std::string note;
     } cases[] = {
-        {"one direction", {dipoleDirection(90, 0)}, 1,
+        {"one direction",
+         {dipoleDirection(90, 0)},
+         1,
          "Only 1 direction in this cut: drawn as points, not a curve"},
         {"two azimuths", grid(90, 0, 1, 0, 90, 2, dipoleDirection), 2,
          "Only 2 directions in this cut: drawn as points, not a curve"},
@@ -417,7 +422,8 @@ TEST(PlotPicture, TheTitleNamesTheModelInEveryPictureAndOnThePage) {
             if (e.name == "text" && e.text.rfind("Antenna pattern - ", 0) == 0) return e;
         return XmlElement{};
     };
-    EXPECT_FALSE(titleOf(loadPicture(plain.dir() / "pattern-1.svg")).attributes.count("textLength"));
+    EXPECT_FALSE(
+        titleOf(loadPicture(plain.dir() / "pattern-1.svg")).attributes.count("textLength"));
     PlotRun longer;
     longer.writeReport(b.text());
     ASSERT_EQ(longer.run("--title '" + std::string(120, 'W') + "'"), 0) << longer.err;

@@ -12,9 +12,9 @@
 
 #include "report/fixed_field.h"
 #include "report/pattern_cuts.h"
-#include "tests/report_fixture.h"
 #include "report/report_reader.h"
 #include "report/svg_text.h"
+#include "tests/report_fixture.h"
 
 namespace zantrix::plot {
 
@@ -112,7 +112,7 @@ TEST(PlotText, ImpedancesSwrAndDatesAreWrittenAsAUserWritesThem) {
         {"37.4300", "-34.6000", 2, "37.43 - j34.60"},
         {"80.9421", "38.8121", 2, "80.94 + j38.81"},
         {".0100449", "-.0048166", 7, "0.0100449 - j0.0048166"},
-        {"-.0010", "-.0010", 2, "0.00 + j0.00"},  // no "-0.00" either side
+        {"-.0010", "-.0010", 2, "0.00 + j0.00"},           // no "-0.00" either side
         {"*******", "-12.5000", 2, "******* - j12.5000"},  // an overflow kept as printed
     };
     for (const Complex& c : complexes)
@@ -127,8 +127,9 @@ TEST(PlotText, ImpedancesSwrAndDatesAreWrittenAsAUserWritesThem) {
     for (const Swr& c : swrs) EXPECT_EQ(swrText(c.re, c.im, 50), c.text) << c.re << " " << c.im;
     struct Date {
         std::string printed, iso;
-    } dates[] = {{"12-21-26", "2026-12-21"}, {"01-02-27", "2027-01-02"}, {"13-01-26", ""},
-                 {"1-2-26", ""},             {"12-21-2026", ""},         {"ab-cd-ef", ""}};
+    } dates[] = {{"12-21-26", "2026-12-21"}, {"01-02-27", "2027-01-02"},
+                 {"13-01-26", ""},           {"1-2-26", ""},
+                 {"12-21-2026", ""},         {"ab-cd-ef", ""}};
     for (const Date& d : dates) EXPECT_EQ(isoDate(d.printed), d.iso) << d.printed;
     // The reader keeps the date of each pass.
     ReportBuilder b;
@@ -206,8 +207,8 @@ TEST(PlotReport, AFaultySectionIsMarkedAndTheOthersStillRead) {
         ASSERT_EQ(sections.size(), 5u);
         EXPECT_TRUE(sections[0].ok) << sections[0].error;
         EXPECT_EQ(sections[0].rows.size(), 19u);
-        EXPECT_EQ(
-            sections[1].error.rfind("line " + std::to_string(badLine) + ": malformed row", 0), 0u)
+        EXPECT_EQ(sections[1].error.rfind("line " + std::to_string(badLine) + ": malformed row", 0),
+                  0u)
             << sections[1].error;
         EXPECT_TRUE(sections[1].rows.empty()) << "nothing of a faulty section is kept";
         EXPECT_NE(sections[2].error.find("line " + std::to_string(noteLine)), std::string::npos);
@@ -307,7 +308,8 @@ TEST(PlotSummary, FrontToBackOfTheBeamMatchesItsTable) {
     EXPECT_DOUBLE_EQ(s.back->azimuth, 180);
     ASSERT_TRUE(s.frontToBackDb);
     EXPECT_NEAR(*s.frontToBackDb, 7.3 + 11.404, 1e-9);
-    EXPECT_NE(summaryLine(s, SectionKind::antennaPattern).find("front-to-back 18.7 dB"), std::string::npos)
+    EXPECT_NE(summaryLine(s, SectionKind::antennaPattern).find("front-to-back 18.7 dB"),
+              std::string::npos)
         << summaryLine(s, SectionKind::antennaPattern);
 }
 
@@ -330,7 +332,8 @@ TEST(PlotSummary, TheDirectionBehindIsOppositeInFreeSpaceAndLevelOverGround) {
     // direction behind has no field says so.
     const PatternSummary half = summaryOf(rowsOf(grid(90, 0, 1, 0, 10, 10, lobe)));
     EXPECT_FALSE(half.back);
-    EXPECT_EQ(summaryLine(half, SectionKind::antennaPattern).find("front-to-back"), std::string::npos);
+    EXPECT_EQ(summaryLine(half, SectionKind::antennaPattern).find("front-to-back"),
+              std::string::npos);
     const PatternSummary dark = summaryOf(
         rowsOf({{90, 0, -999, 0, 3, 0}, {90, 90, -999, 0, 1, 0}, {90, 180, -999, 0, -999, 0}}));
     ASSERT_TRUE(dark.back);

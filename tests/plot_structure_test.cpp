@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/plot_test_support.h"
 #include "programs/plot/current_plot.h"
-#include "tests/report_fixture.h"
-#include "report/report_reader.h"
 #include "programs/plot/structure_plot.h"
+#include "report/report_reader.h"
 #include "report/svg_text.h"
+#include "tests/plot_test_support.h"
+#include "tests/report_fixture.h"
 
 namespace zantrix::plot {
 
@@ -302,8 +302,8 @@ TEST(PlotStructure, LabelsAtAJunctionOfFiveWiresAreSpreadSoThatNoneOverlaps) {
     std::vector<std::string> texts;
     for (const TextBox& t : boxes) texts.push_back(t.text);
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                               "load", "source", "source", "source", "source"}))
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "load",
+                                               "source", "source", "source", "source"}))
         << "every label is drawn";
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)

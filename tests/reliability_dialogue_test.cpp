@@ -91,9 +91,9 @@ AnswerTokens answerTokens(const std::string& line) {
 // tiny reals, letters, a real where an integer is asked, counts just above
 // the capacities (26 wires, 72 pulses, sources and loads) and far above.
 const std::vector<std::string> kTokenValues = {
-    "0",     "1",    "2",     "-1",   "-5",   "32767", "32768", "-32768", "-32769",
-    "1E39",  "3E38", "-3E38", "1E-38", "9E37", "1E19", "abc",  "y",     "1.5",
-    "27",    "73",   "200",   "",     "0.0001"};
+    "0",      "1",    "2",    "-1",    "-5",    "32767", "32768", "-32768",
+    "-32769", "1E39", "3E38", "-3E38", "1E-38", "9E37",  "1E19",  "abc",
+    "y",      "1.5",  "27",   "73",    "200",   "",      "0.0001"};
 
 // A hostile value for the answer at `token` of its line. The third value
 // of a line may be a pattern count: 32767 there, times the other count of an
@@ -122,13 +122,27 @@ std::string lowerCase(std::string s) {
 
 void editLine(std::vector<std::string>& lines, size_t at, LineEdit edit) {
     switch (edit) {
-        case LineEdit::Empty: lines[at] = ""; break;
-        case LineEdit::Long: lines[at] += std::string(140, ' ') + "x"; break;  // over 132
-        case LineEdit::LowerCase: lines[at] = lowerCase(lines[at]); break;
-        case LineEdit::Drop: lines.erase(lines.begin() + static_cast<long>(at)); break;
-        case LineEdit::Twice: lines.insert(lines.begin() + static_cast<long>(at), lines[at]); break;
-        case LineEdit::Slash: lines[at] = "/"; break;
-        case LineEdit::Commas: lines[at] = ",,,"; break;
+        case LineEdit::Empty:
+            lines[at] = "";
+            break;
+        case LineEdit::Long:
+            lines[at] += std::string(140, ' ') + "x";
+            break;  // over 132
+        case LineEdit::LowerCase:
+            lines[at] = lowerCase(lines[at]);
+            break;
+        case LineEdit::Drop:
+            lines.erase(lines.begin() + static_cast<long>(at));
+            break;
+        case LineEdit::Twice:
+            lines.insert(lines.begin() + static_cast<long>(at), lines[at]);
+            break;
+        case LineEdit::Slash:
+            lines[at] = "/";
+            break;
+        case LineEdit::Commas:
+            lines[at] = ",,,";
+            break;
     }
 }
 
@@ -158,8 +172,7 @@ void mutateOnce(std::vector<std::string>& lines, Random& random) {
 // with one changed answer.
 const std::vector<std::pair<std::string, std::string>> kSeeds = {
     // No wires: sources and loads have no pulse to name.
-    {"no wires",
-     "0\nN\n299.8\n1\nA\n1\n0\nN\nN\n1\n0\nN\nN\nN\n"},
+    {"no wires", "0\nN\n299.8\n1\nA\n1\n0\nN\nN\n1\n0\nN\nN\nN\n"},
     // A grounded monopole whose first try would carry 73 pulses.
     {"too many pulses",
      "1\n73\n0 0 0\n-1\n0 0 1\n0\n"
@@ -189,7 +202,7 @@ struct FoundCase {
     const char* name;
     std::string answers;
     int status;
-    std::vector<std::string> shown;     // in the console or OUTPUT
+    std::vector<std::string> shown;  // in the console or OUTPUT
     std::vector<std::string> notInReport;
 };
 
@@ -199,19 +212,26 @@ const std::string kDipoleRun = "N\n299.8\n1\nA\n1\n5 1 0\nY\nY\n0 30 7\n0 90 2\n
 const std::vector<FoundCase> kFoundCases = {
     // The squared radius overflowed in the kernel: every distance infinite,
     // the matrix undefined, the impedance and currents printed as asterisks.
-    {"radius whose square overflows", kDipoleWire + "9.0E37\n0.001\n" + kDipoleRun, 0,
+    {"radius whose square overflows",
+     kDipoleWire + "9.0E37\n0.001\n" + kDipoleRun,
+     0,
      {"  Refused: the radius is too large", "Impedance =     80.9421 +j     38.8121 ohms"},
      {"********"}},
     // A radius far larger than its wire (though its square is finite) is
     // refused: the thin-wire model would give meaningless results. The
     // next answer is then read as the radius, and cannot be.
-    {"radius far beyond its wire", kDipoleWire + "1.8E19\n" + kDipoleRun, 2,
+    {"radius far beyond its wire",
+     kDipoleWire + "1.8E19\n" + kDipoleRun,
+     2,
      {"Refused: the radius 1.8E+19 m is larger than wire 1 itself (0.5 m long)",
-      "Data format error"}, {}},
+      "Data format error"},
+     {}},
     // A pattern of 32767 zenith angles: a long table, and the run still ends.
     {"pattern of 32767 directions",
-     kDipoleWire + "0.001\nN\n299.8\n1\nA\n1\n5 1 0\nN\nY\n0 0.01 32767\n0 0 1\n0\nN\nN\nN\n", 0,
-     {"    327.7         .0      -999.000", "Stop - Program terminated."}, {}},
+     kDipoleWire + "0.001\nN\n299.8\n1\nA\n1\n5 1 0\nN\nY\n0 0.01 32767\n0 0 1\n0\nN\nN\nN\n",
+     0,
+     {"    327.7         .0      -999.000", "Stop - Program terminated."},
+     {}},
 };
 
 // ------------------------------------------------------------------ a run
@@ -289,7 +309,8 @@ std::string runFault(const StreamRun& run) {
         return "exit status " + std::to_string(run.status);
     }
     const std::string banner = std::string(33, ' ') + "*** ZANTRIX ***\r\n";
-    if (run.report.compare(0, banner.size(), banner) != 0) return "OUTPUT does not start with the banner";
+    if (run.report.compare(0, banner.size(), banner) != 0)
+        return "OUTPUT does not start with the banner";
     if (run.report.size() < 2 || run.report.compare(run.report.size() - 2, 2, "\r\n") != 0)
         return "OUTPUT does not end with CR LF";
     for (size_t i = 0; i < run.report.size(); ++i) {
@@ -342,7 +363,8 @@ const std::vector<std::pair<std::string, std::string>> kRefusalKinds = {
     {"free space under a grounded wire", "free space has no ground"},
     {"excitations outside 0 to 72", "from 0 to 72 excitations"},
     {"excitation without pulses", "no pulses to excite"},
-    {"source pulse outside", "Pulse number, voltage, phase (degrees): \n  Refused: the pulse number"},
+    {"source pulse outside",
+     "Pulse number, voltage, phase (degrees): \n  Refused: the pulse number"},
     {"loads outside 0 to 72", "from 0 to 72 loads"},
     {"load without pulses", "no pulses to load"},
     {"load pulse outside", "Pulse #, resistance, reactance: \n  Refused: the pulse number"},
@@ -369,7 +391,8 @@ public:
                   const std::string& wholeReport) {
         const std::string cut = joinLines(lines, keep);
         const std::string report = check(label + ", cut after " + std::to_string(keep), cut);
-        if (report.size() > wholeReport.size() || wholeReport.compare(0, report.size(), report) != 0)
+        if (report.size() > wholeReport.size() ||
+            wholeReport.compare(0, report.size(), report) != 0)
             fail(label + ", cut after " + std::to_string(keep), cut,
                  "OUTPUT is not a prefix of the uncut run's report");
     }

@@ -45,7 +45,8 @@ inline std::string row(const Dir& d) {
     const double values[] = {d.zenith, d.azimuth, d.h, d.hPhase, d.v, d.vPhase};
     std::string r;
     for (size_t k = 0; k < std::size(kPatternRow); ++k)
-        r += blanks(kPatternRow[k].blanks) + fw(values[k], kPatternRow[k].width, kPatternRow[k].decimals);
+        r += blanks(kPatternRow[k].blanks) +
+             fw(values[k], kPatternRow[k].width, kPatternRow[k].decimals);
     return r;
 }
 
@@ -193,7 +194,8 @@ public:
     // number of the first row through firstRow.
     ReportBuilder& pattern(bool antenna, const std::vector<Dir>& dirs, long* firstRow = nullptr) {
         add(" ").add(" ");
-        add(blanks(kPatternTitleIndent) + (antenna ? kAntennaPatternTitle : kRadarCrossSectionTitle));
+        add(blanks(kPatternTitleIndent) +
+            (antenna ? kAntennaPatternTitle : kRadarCrossSectionTitle));
         add(" ");
         add(antenna
                 ? "   El Angle   Az Angle  H Gain (dB)  H Phase (deg)  V Gain (dB)  V Phase (deg)"

@@ -1,12 +1,12 @@
 // The strongest direction of a pattern and the one behind it, which the
 // pictures' summary, the sweep's columns and zantrix-nec's maxima share.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "report/pattern_peak.h"
 
@@ -32,8 +32,7 @@ TEST(PatternPeak, TheStrongestIsTheFirstOfTheGreatestLevelsWithAField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(strongestOf(c.levels.size(), [&](size_t i) { return c.levels[i]; }),
-                  c.strongest);
+        EXPECT_EQ(strongestOf(c.levels.size(), [&](size_t i) { return c.levels[i]; }), c.strongest);
     }
 }
 

@@ -137,13 +137,11 @@ TEST(ScattererOverRealGround, ItsLimitsAreFreeSpaceAndPerfectGround) {
     }
 }
 
-// Against nec2c GN 0 (the currents of its three runs): the change the ground makes to the centre current (its
-// ratio to the same wire's in free space, in each program) agrees within
-// 1.5 % and 1.5 degrees. The pulse basis alone puts the free-space currents
-// 4 % and 3 degrees apart; the ratios agree within 0.6 % and 0.5 degrees.
-// A reflection weighted by R_v alone (without the part across the plane of
-// incidence) is 10 % off for the wave across it, and a perfect reflection
-// 17 %.
+// Against nec2c GN 0 (the currents of its three runs): the change the ground makes to the centre
+// current (its ratio to the same wire's in free space, in each program) agrees within 1.5 % and 1.5
+// degrees. The pulse basis alone puts the free-space currents 4 % and 3 degrees apart; the ratios
+// agree within 0.6 % and 0.5 degrees. A reflection weighted by R_v alone (without the part across
+// the plane of incidence) is 10 % off for the wave across it, and a perfect reflection 17 %.
 TEST(ScattererOverRealGround, TheGroundChangesTheCurrentAsInTheReference) {
     for (const LitWire& lit : kWaves) {
         const PlaneWave wave = programWaveOf(lit.theta, lit.phi, lit.eta);
@@ -177,8 +175,7 @@ TEST(ScattererOverRealGround, TheGroundChangesTheCrossSectionAsInTheReference) {
     const PlaneWave wave = programWaveOf(kWaves[0].theta, kWaves[0].phi, kWaves[0].eta);
     Model freeWire = litWire(wave, ofKind(Environment::Kind::FreeSpace));
     Model soilWire = litWire(wave, realGround(13.0, 0.005));
-    for (Model* m : {&freeWire, &soilWire})
-        m->patterns = {PatternRequest{{10, 30, 3}, {30, 0, 1}}};
+    for (Model* m : {&freeWire, &soilWire}) m->patterns = {PatternRequest{{10, 30, 3}, {30, 0, 1}}};
     const FrequencyResult free = solved(freeWire);
     const FrequencyResult soil = solved(soilWire);
     ASSERT_EQ(free.patterns.size(), 1u);
@@ -205,7 +202,7 @@ TEST(ScattererOverRealGround, AWaveLeavingTheGroundIsRefused) {
     const struct {
         double theta;
         bool refused;
-    } kAngles[] = {{0, true}, {89.9, true}, {90, false}, {135, false}, {180, false},
+    } kAngles[] = {{0, true},   {89.9, true}, {90, false}, {135, false}, {180, false},
                    {-30, true}, {270, false}, {300, true}, {-135, false}};
     for (const auto& a : kAngles) {
         const ModelResult r =

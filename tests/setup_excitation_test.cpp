@@ -155,8 +155,9 @@ TEST(PlaneWave, ZenithIncidenceOnAnXWireAtHeight) {
 TEST(PlaneWave, JunctionPulseFollowsTheSignOfItsHalves) {
     const float height = 0.3f;
     auto model = freshModel();
-    buildGeometry(*model, {TypedWire{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f},
-                           TypedWire{4, {0.0f, 0.0f, height}, {-1.0f, 0.0f, height}, 0.001f, -1, 0}});
+    buildGeometry(*model,
+                  {TypedWire{4, {0.0f, 0.0f, height}, {1.0f, 0.0f, height}, 0.001f},
+                   TypedWire{4, {0.0f, 0.0f, height}, {-1.0f, 0.0f, height}, 0.001f, -1, 0}});
     ASSERT_EQ(model->pulseWire(4, 1), -1);
     ASSERT_EQ(model->pulseWire(4, 2), 2);
     setControl(*model, 299.8f, 1);

@@ -36,14 +36,15 @@ TEST(Loads, ReportLinesShowTheTypedValues) {
     auto model = dipoleModel();
     DialogueHarness h("3\n3, 50, 0\n5, -12.5, 1234.56789\n9, 123456.78, -0.00004\n");
     readLoads(*model, h.dialogue);
-    EXPECT_EQ(h.reportRecords(),
-              (std::vector<std::string>{
-                  " ",
-                  " Number of loads:   3",
-                  " Load No. =  1 Pulse No. =   3 Resistance =     50.0000 Reactance =        .0000",
-                  " Load No. =  2 Pulse No. =   5 Resistance =    -12.5000 Reactance =    1234.5680",
-                  " Load No. =  3 Pulse No. =   9 Resistance = 123456.8000 Reactance =        .0000",
-              }));
+    EXPECT_EQ(
+        h.reportRecords(),
+        (std::vector<std::string>{
+            " ",
+            " Number of loads:   3",
+            " Load No. =  1 Pulse No. =   3 Resistance =     50.0000 Reactance =        .0000",
+            " Load No. =  2 Pulse No. =   5 Resistance =    -12.5000 Reactance =    1234.5680",
+            " Load No. =  3 Pulse No. =   9 Resistance = 123456.8000 Reactance =        .0000",
+        }));
     EXPECT_EQ(model->loadCount, 3);
     EXPECT_EQ(model->loadPulse(1), 3);
     EXPECT_EQ(model->loadPulse(2), 5);

@@ -101,9 +101,10 @@ TEST(ProgramControl, FrequencyWhoseWaveQuantitiesOverflowIsRefused) {
     auto model = freshModel();
     DialogueHarness h("1E-37\n1E30\n299.8\n1\n");
     runProgramControl(*model, h.dialogue);
-    EXPECT_EQ(countOf(h.consoleText(),
-                      "\n  Refused: the frequency lies outside the range the program can compute\n"),
-              2u);
+    EXPECT_EQ(
+        countOf(h.consoleText(),
+                "\n  Refused: the frequency lies outside the range the program can compute\n"),
+        2u);
     EXPECT_EQ(h.reportRecords(), kControlSection299);
 }
 
@@ -140,8 +141,8 @@ TEST(ProgramControl, AnEnvironmentTheStructureDoesNotFitIsRefused) {
          "299.8\n1\n2\n", 2,
          "  Refused: free space has no ground, and end one of wire 1 is joined to its image in the "
          "ground (connection -1): answer 2 (perfect ground)\n"},
-        {"perfect ground under a dipole reaching below it", testing::dipoleAlongZ(10, 0.25f, 0.001f),
-         "299.8\n2\n1\n", 1,
+        {"perfect ground under a dipole reaching below it",
+         testing::dipoleAlongZ(10, 0.25f, 0.001f), "299.8\n2\n1\n", 1,
          "  Refused: perfect ground fills z < 0, and end one of wire 1 lies below it at z = -0.25: "
          "answer 1 (free space), or move the structure above the ground\n"},
     };
@@ -167,10 +168,12 @@ TEST(ProgramControl, WarnsOfSegmentsTooLongOrTooShortForTheWavelength) {
     };
     const Case cases[] = {
         {"299.8\n1\n", ""},
-        {"1000\n1\n", " Warning: the segments of wire 1 are 0.166778 wavelength long, longer than "
-                       "0.1: the pulses cannot follow the current; use more segments"},
-        {"1\n1\n", " Warning: the segments of wire 1 are 1.66778E-04 wavelength long, shorter "
-                    "than 0.001: the kernel loses its accuracy; use fewer segments"},
+        {"1000\n1\n",
+         " Warning: the segments of wire 1 are 0.166778 wavelength long, longer than "
+         "0.1: the pulses cannot follow the current; use more segments"},
+        {"1\n1\n",
+         " Warning: the segments of wire 1 are 1.66778E-04 wavelength long, shorter "
+         "than 0.001: the kernel loses its accuracy; use fewer segments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

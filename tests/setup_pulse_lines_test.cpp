@@ -43,14 +43,25 @@ const PulseLineDialogue kDialogues[] = {
      "Pulse number, voltage, phase (degrees): ", "excitations", "excite",
      [](int, int pulse, float magnitude, float phase) {
          return Fmt(" Pulse number, voltage, phase (deg): ")
-             .i(pulse, 3).t(",").f(magnitude, 5, 1).t(",").f(phase, 9, 3).str();
+             .i(pulse, 3)
+             .t(",")
+             .f(magnitude, 5, 1)
+             .t(",")
+             .f(phase, 9, 3)
+             .str();
      },
      [](const ModelState& m) { return m.sourceCount; },
      [](const ModelState& m, int k) { return m.sourceVoltage(k); }},
     {"loads", readLoads, " Number of loads: ", "Pulse #, resistance, reactance: ", "loads", "load",
      [](int k, int pulse, float resistance, float reactance) {
-         return Fmt(" Load No. = ").i(k, 2).t(" Pulse No. = ").i(pulse, 3)
-             .t(" Resistance = ").f(resistance, 11, 4).t(" Reactance = ").f(reactance, 12, 4)
+         return Fmt(" Load No. = ")
+             .i(k, 2)
+             .t(" Pulse No. = ")
+             .i(pulse, 3)
+             .t(" Resistance = ")
+             .f(resistance, 11, 4)
+             .t(" Reactance = ")
+             .f(reactance, 12, 4)
              .str();
      },
      [](const ModelState& m) { return m.loadCount; },
@@ -89,17 +100,25 @@ TEST(PulseLines, ImpossibleCountsAndPulsesAreRefused) {
             Records report;
         };
         const Case cases[] = {
-            {"73\n100\n1\n3, 10, 0\n", true,
-             std::string("  Refused: from 0 to 72 ") + d.items + "\n", 2,
+            {"73\n100\n1\n3, 10, 0\n",
+             true,
+             std::string("  Refused: from 0 to 72 ") + d.items + "\n",
+             2,
              {" ", countRecord(d, 1), oneLine}},
-            {"-2\n-32768\n1\n3, 10, 0\n", true,
-             std::string("  Refused: from 0 to 72 ") + d.items + "\n", 2,
+            {"-2\n-32768\n1\n3, 10, 0\n",
+             true,
+             std::string("  Refused: from 0 to 72 ") + d.items + "\n",
+             2,
              {" ", countRecord(d, 1), oneLine}},
-            {"1\n0, 10, 0\n10, 10, 0\n-1, 10, 0\n3, 10, 0\n", true,
-             "  Refused: the pulse number must lie between 1 and 9\n", 3,
+            {"1\n0, 10, 0\n10, 10, 0\n-1, 10, 0\n3, 10, 0\n",
+             true,
+             "  Refused: the pulse number must lie between 1 and 9\n",
+             3,
              {" ", countRecord(d, 1), oneLine}},
-            {"2\n0\n", false,
-             std::string("  Refused: the structure has no pulses to ") + d.verb + "\n", 1,
+            {"2\n0\n",
+             false,
+             std::string("  Refused: the structure has no pulses to ") + d.verb + "\n",
+             1,
              {" ", countRecord(d, 0)}},
         };
         for (const Case& c : cases) {

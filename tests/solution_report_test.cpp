@@ -46,8 +46,8 @@ void reportSources(ModelState& model, testing::DialogueHarness& harness) {
 // Dyadic currents keep every value exact up to the impedance, so every
 // character is known: 0.00390625 shows the half-up rounding of Fw.d.
 TEST(SourceData, BlockIsWrittenCharacterForCharacter) {
-    auto model = antenna({{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0078125f, -0.00390625f}},
-                         {{3, {1.0f, 0.0f}}});
+    auto model =
+        antenna({{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0078125f, -0.00390625f}}, {{3, {1.0f, 0.0f}}});
     testing::DialogueHarness harness;
     reportSources(*model, harness);
 
@@ -152,12 +152,9 @@ TEST(CurrentTable, PhasesCoverEveryQuadrantAndBothAxes) {
         const char* phaseField;
     };
     const Case cases[] = {
-        {{-0.5f, 0.5f}, " -.5000000", " 135.00000"},
-        {{-0.5f, -0.5f}, " -.5000000", "-135.00000"},
-        {{0.5f, -0.5f}, "  .5000000", " -45.00000"},
-        {{0.0f, 0.001f}, "  .0000000", "  90.00000"},
-        {{-1.0f, 0.0f}, "-1.0000000", " 180.00000"},
-        {{-1.0f, -0.0f}, "-1.0000000", " 180.00000"},
+        {{-0.5f, 0.5f}, " -.5000000", " 135.00000"}, {{-0.5f, -0.5f}, " -.5000000", "-135.00000"},
+        {{0.5f, -0.5f}, "  .5000000", " -45.00000"}, {{0.0f, 0.001f}, "  .0000000", "  90.00000"},
+        {{-1.0f, 0.0f}, "-1.0000000", " 180.00000"}, {{-1.0f, -0.0f}, "-1.0000000", " 180.00000"},
         {{0.0f, 0.0f}, "  .0000000", "    .00000"},
     };
     for (const Case& c : cases) {

@@ -283,8 +283,15 @@ TEST(InvertMatrix, SingularMatrixIsRefusedWithoutDividingByZero) {
         {"complex rank one", 2, {{1.0f, 1.0f}, {2.0f, 0.0f}, {0.0f, 2.0f}, {2.0f, 2.0f}}},
         {"zero row among others",
          3,
-         {{1.0f, 0.5f}, {0.25f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f},
-          {2.0f, -1.0f}, {0.0f, 3.0f}, {1.0f, 1.0f}}},
+         {{1.0f, 0.5f},
+          {0.25f, 0.0f},
+          {0.0f, 1.0f},
+          {0.0f, 0.0f},
+          {0.0f, 0.0f},
+          {0.0f, 0.0f},
+          {2.0f, -1.0f},
+          {0.0f, 3.0f},
+          {1.0f, 1.0f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,8 +366,10 @@ TEST(ComputeCurrents, SourceOnAGroundPulseGivesTwiceTheCurrents) {
     for (int k = 1; k <= n; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NE(plain->pulseCurrent(k).re, 0.0f);
-        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).re), floatBits(2.0f * plain->pulseCurrent(k).re));
-        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).im), floatBits(2.0f * plain->pulseCurrent(k).im));
+        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).re),
+                  floatBits(2.0f * plain->pulseCurrent(k).re));
+        EXPECT_EQ(floatBits(grounded->pulseCurrent(k).im),
+                  floatBits(2.0f * plain->pulseCurrent(k).im));
     }
 }
 

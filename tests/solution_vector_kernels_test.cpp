@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -99,7 +99,10 @@ const std::vector<Profile>& profiles() {
         {"spread exponents", {{Kind::Spread, 6}, {Kind::Ordinary, 2}, {Kind::Zero, 1}}},
         {"dyadic with zeros", {{Kind::Dyadic, 6}, {Kind::Zero, 3}, {Kind::Ordinary, 1}}},
         {"near overflow and underflow",
-         {{Kind::Huge, 2}, {Kind::Tiny, 2}, {Kind::Subnormal, 1}, {Kind::Ordinary, 2},
+         {{Kind::Huge, 2},
+          {Kind::Tiny, 2},
+          {Kind::Subnormal, 1},
+          {Kind::Ordinary, 2},
           {Kind::Zero, 1}}},
     };
     return all;
@@ -246,7 +249,8 @@ TEST(VectorElimination, MatchesTheExtendedStepWhereTheUpdateCancels) {
 // The plain double evaluation of the real-part formula, rounded to single:
 // what a kernel without the bound would store.
 float naiveDoubleRe(float tre, float pre, float pim, float dre, float dim) {
-    return static_cast<float>((static_cast<double>(pim) * dim + tre) - static_cast<double>(pre) * dre);
+    return static_cast<float>((static_cast<double>(pim) * dim + tre) -
+                              static_cast<double>(pre) * dre);
 }
 
 // Entries built to lie just off a point halfway between two singles, off by
@@ -303,8 +307,8 @@ TEST(VectorElimination, DecidesEntriesJustOffAHalfwayPoint) {
 TEST(VectorElimination, SignedZerosInfinitiesAndNaNsAreThoseOfTheExtendedStep) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0x1p-149f, -0x1p127f, 3.5f, inf, -inf, nan,
-                             -nan};
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0x1p-149f, -0x1p127f,
+                             3.5f, inf,   -inf, nan,   -nan};
     constexpr int kSpecial = sizeof special / sizeof special[0];
     auto fast = std::make_unique<ImpedanceMatrix>();
     auto slow = std::make_unique<ImpedanceMatrix>();
@@ -377,7 +381,8 @@ TEST(VectorPivotSearch, FindsThePivotOfTheScan) {
         for (int trial = 0; trial < 600; ++trial) {
             const int n = 1 + trial % 72;
             const int kind = trial % 6;
-            SCOPED_TRACE(::testing::Message() << "trial " << trial << ", n = " << n << ", kind " << kind);
+            SCOPED_TRACE(::testing::Message()
+                         << "trial " << trial << ", n = " << n << ", kind " << kind);
             if (kind < 4) {
                 fillTables(*z, e, profiles()[static_cast<size_t>(kind)]);
             } else {
@@ -414,18 +419,16 @@ TEST(VectorPivotSearch, ANaNMagnitudeRestartsTheScan) {
         int row, col;  // the pivot
     };
     const Case cases[] = {
-        {5, 2, 2, 5, 5},     // the largest after the NaN, not the 1000 before it
-        {5, 5, 5, 5, 5},     // the NaN itself, met last
-        {72, 40, 3, 72, 72},
-        {8, 8, 2, 8, 8},
-        {8, 7, 8, 8, 8},
+        {5, 2, 2, 5, 5},  // the largest after the NaN, not the 1000 before it
+        {5, 5, 5, 5, 5},  // the NaN itself, met last
+        {72, 40, 3, 72, 72}, {8, 8, 2, 8, 8}, {8, 7, 8, 8, 8},
     };
     auto z = std::make_unique<ImpedanceMatrix>();
     for (VectorKernel kernel : kernelsToTest()) {
         SCOPED_TRACE(nameOf(kernel));
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << "n = " << c.n << ", NaN at " << c.nanRow << ","
-                                              << c.nanCol);
+            SCOPED_TRACE(::testing::Message()
+                         << "n = " << c.n << ", NaN at " << c.nanRow << "," << c.nanCol);
             for (int col = 1; col <= c.n; ++col)
                 for (int row = 1; row <= c.n; ++row) {
                     z->re(row, col) = static_cast<float>(row + col);
@@ -467,14 +470,14 @@ TEST(VectorPivotSearch, EqualStoredMagnitudesTieWhateverTheirExactSizes) {
         int highRow, highCol;  // met first
         int lowRow, lowCol;    // met later: the pivot
     };
-    const Case cases[] = {{2, 1, 1, 2, 2}, {9, 2, 3, 2, 5}, {9, 1, 9, 2, 1}, {72, 3, 70, 71, 2},
-                          {72, 70, 70, 72, 1}};
+    const Case cases[] = {
+        {2, 1, 1, 2, 2}, {9, 2, 3, 2, 5}, {9, 1, 9, 2, 1}, {72, 3, 70, 71, 2}, {72, 70, 70, 72, 1}};
     auto z = std::make_unique<ImpedanceMatrix>();
     for (VectorKernel kernel : kernelsToTest()) {
         SCOPED_TRACE(nameOf(kernel));
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << "n = " << c.n << ", first at " << c.highRow << ","
-                                              << c.highCol);
+            SCOPED_TRACE(::testing::Message()
+                         << "n = " << c.n << ", first at " << c.highRow << "," << c.highCol);
             std::mt19937 g(static_cast<uint32_t>(c.n + c.lowRow));
             for (int col = 1; col <= kMaxPulses; ++col)
                 for (int row = 1; row <= kMaxPulses; ++row) {
@@ -632,7 +635,8 @@ TEST(VectorInversion, MatchesTheExtendedInversionAtTheEndsOfTheRange) {
                     for (int r = 1; r <= kMaxPulses; ++r) {
                         const float base = 1.0f + static_cast<float>(g() & 0x7FFFFFu) * 0x1p-23f;
                         const float boost = r == c ? 8.0f : 1.0f;
-                        a->re(r, c) = std::ldexp(base * boost, exponentShift) * ((g() & 1u) ? -1.0f : 1.0f);
+                        a->re(r, c) =
+                            std::ldexp(base * boost, exponentShift) * ((g() & 1u) ? -1.0f : 1.0f);
                         a->im(r, c) = std::ldexp(base, exponentShift) * ((g() & 1u) ? -1.0f : 1.0f);
                     }
                 expectSameInversion(*a, n, kernel, &counts);
@@ -643,7 +647,11 @@ TEST(VectorInversion, MatchesTheExtendedInversionAtTheEndsOfTheRange) {
         EXPECT_GT(counts.pivotSearches, counts.extendedSearches);
 
         // NaNs of several payloads and signs.
-        const float bad[] = {inf, -inf, nan, floatFromBits(0x7FC01234u), floatFromBits(0xFFC56789u),
+        const float bad[] = {inf,
+                             -inf,
+                             nan,
+                             floatFromBits(0x7FC01234u),
+                             floatFromBits(0xFFC56789u),
                              floatFromBits(0x7FE00F00u)};
         for (int trial = 0; trial < 24; ++trial) {
             const int n = 2 + (trial * 3) % 71;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_runs.h"
 #include "programs/sweep/band_features.h"
 #include "programs/sweep/sweep_table.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -152,7 +152,8 @@ TEST(SweepChart, APatternAddsTheGainAndFrontToBackPanels) {
     const std::vector<ImpedanceSample> s = flat(50);
     std::vector<PatternSample> p;
     for (size_t i = 0; i < s.size(); ++i)
-        p.push_back({s[i].frequencyMhz, 7 + std::sin(double(i) / 8), i < 10 ? NAN : 15 + double(i) / 5});
+        p.push_back(
+            {s[i].frequencyMhz, 7 + std::sin(double(i) / 8), i < 10 ? NAN : 15 + double(i) / 5});
     const std::string with = antennaChartSvg("t", s, findFeatures(s), 50, p);
     EXPECT_EQ(count(with, "<path class=\"gain\""), 1u);
     EXPECT_EQ(pathPoints(with, "gain").size(), 50u);

@@ -43,29 +43,41 @@ std::vector<SweepSituation> sweepSituations() {
     const std::string kRange = "260:320:1";
     std::vector<SweepSituation> all;
     {
-        SweepSituation s{"summary on a full device", "a.in", {}, nullptr, true, 3,
+        SweepSituation s{"summary on a full device",
+                         "a.in",
+                         {},
+                         nullptr,
+                         true,
+                         3,
                          {"cannot write to standard output", "No space left on device"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
         s.setup.stdoutToFullDevice = true;
         all.push_back(s);
     }
     {
-        SweepSituation s{"the summary to a pipe whose reader has gone", "a.in", {}, nullptr, true,
-                         3, {"cannot write to standard output", "Broken pipe"}};
+        SweepSituation s{
+            "the summary to a pipe whose reader has gone",     "a.in", {}, nullptr, true, 3,
+            {"cannot write to standard output", "Broken pipe"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
         s.setup.stdoutToClosedPipe = true;
         all.push_back(s);
     }
     {
-        SweepSituation s{"the help on a full device", "a.in", {}, nullptr, true, 3,
+        SweepSituation s{"the help on a full device",        "a.in", {}, nullptr, true, 3,
                          {"cannot write to standard output"}};
         s.setup.args = {"--help"};
         s.setup.stdoutToFullDevice = true;
         all.push_back(s);
     }
     {
-        SweepSituation s{"a file-size limit", "a.in", {}, plantOlderFiles, true, 3,
-                         {"cannot write p.", "File too large"}, {"p.csv", "p.s1p", "p.svg"}};
+        SweepSituation s{"a file-size limit",
+                         "a.in",
+                         {},
+                         plantOlderFiles,
+                         true,
+                         3,
+                         {"cannot write p.", "File too large"},
+                         {"p.csv", "p.s1p", "p.svg"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
         s.setup.fileSizeLimit = 2048;
         all.push_back(s);
@@ -73,12 +85,17 @@ std::vector<SweepSituation> sweepSituations() {
     {
         // The picture's name is a folder: found once the CSV and s1p are
         // complete, and neither older file may have been replaced.
-        SweepSituation s{"the last name cannot take its file", "a.in", {},
+        SweepSituation s{"the last name cannot take its file",
+                         "a.in",
+                         {},
                          [](const std::string& folder) {
                              writeTextFile(folder + "/p.csv", kOlder);
                              mkdir((folder + "/p.svg").c_str(), 0755);
                          },
-                         true, 3, {"p.svg", "no file was replaced"}, {"p.csv"}};
+                         true,
+                         3,
+                         {"p.svg", "no file was replaced"},
+                         {"p.csv"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
         s.check = [](const std::string& folder) {
             EXPECT_FALSE(isRegularFile(folder + "/p.s1p")) << "a new s1p file was left";
@@ -86,7 +103,9 @@ std::vector<SweepSituation> sweepSituations() {
         all.push_back(s);
     }
     {
-        SweepSituation s{"links planted at every name", "a.in", {},
+        SweepSituation s{"links planted at every name",
+                         "a.in",
+                         {},
                          [](const std::string& folder) {
                              for (const char* n : {"csv", "s1p", "svg"}) {
                                  writeTextFile(folder + "/victim." + n, kOlder);
@@ -95,7 +114,10 @@ std::vector<SweepSituation> sweepSituations() {
                                            0);
                              }
                          },
-                         true, 0, {}, {"victim.csv", "victim.s1p", "victim.svg"}};
+                         true,
+                         0,
+                         {},
+                         {"victim.csv", "victim.s1p", "victim.svg"}};
         s.setup.args = {"a.in", "--mhz", kRange, "-o", "p"};
         s.check = [](const std::string& folder) {
             for (const char* n : {"p.csv", "p.s1p", "p.svg"})
@@ -108,15 +130,21 @@ std::vector<SweepSituation> sweepSituations() {
         SweepSituation s{sig == SIGINT    ? "SIGINT in the middle"
                          : sig == SIGTERM ? "SIGTERM in the middle"
                                           : "SIGHUP in the middle",
-                         "a.in", {}, plantOlderFiles, false, sig, {},
+                         "a.in",
+                         {},
+                         plantOlderFiles,
+                         false,
+                         sig,
+                         {},
                          {"p.csv", "p.s1p", "p.svg"}};
         s.setup.args = {"a.in", "--mhz", "100:900:0.05", "--jobs", "1", "-o", "p"};
         s.setup.signal = sig;
         all.push_back(s);
     }
     {
-        SweepSituation s{"an endless answer file under a memory limit", "a.in", {}, nullptr, true,
-                         1, {"refused", "/dev/zero is larger than"}};
+        SweepSituation s{
+            "an endless answer file under a memory limit", "a.in", {}, nullptr, true, 1,
+            {"refused", "/dev/zero is larger than"}};
         s.setup.args = {"/dev/zero", "--mhz", "299:300:1", "-o", "p"};
         if (kCanLimitMemory) s.setup.memoryLimit = 1u << 30;
         all.push_back(s);
@@ -128,8 +156,8 @@ std::vector<SweepSituation> sweepSituations() {
         all.push_back(s);
     }
     {
-        SweepSituation s{"a line end in the answer file's name", "a\nb.in", {}, nullptr, true, 0,
-                         {}};
+        SweepSituation s{
+            "a line end in the answer file's name", "a\nb.in", {}, nullptr, true, 0, {}};
         s.setup.args = {"a\nb.in", "--mhz", kRange, "-o", "p"};
         s.check = [](const std::string& folder) {
             const std::string s1p = readWholeFile(folder + "/p.s1p");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "programs/sweep/command_line.h"
 #include "core/frequency_grid.h"
+#include "programs/sweep/command_line.h"
 #include "programs/sweep/sweep_table.h"
 
 namespace zantrix::sweep {
@@ -120,7 +120,7 @@ TEST(SweepCommandLine, ReadsEveryOptionAndTheDefaults) {
     EXPECT_TRUE(parseCommandLine({"a.in", "--mhz", "1:1:1", "--precise"}).options.precise);
     EXPECT_EQ(plain.options.jobs, 0u);          // the processors, decided by the caller
     EXPECT_EQ(plain.options.prefix, "dipole");  // in the current folder
-    EXPECT_EQ(plain.options.title, "");  // the answer file's description, else its name
+    EXPECT_EQ(plain.options.title, "");         // the answer file's description, else its name
 
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
 }
@@ -167,15 +167,14 @@ TEST(SweepCommandLine, RefusesEachFaultyCommandLine) {
     }
 }
 
-
 // The frequency column prints the grid value as typed: the decimals of
 // START and STEP, not the float's nine digits.
 TEST(SweepFrequencyGrid, KnowsTheDecimalsItWasTypedWith) {
     struct Case {
         const char* text;
         int decimals;
-    } const cases[] = {{"13", 0}, {"0.01", 2}, {"13.520", 3}, {"5e-3", 3}, {"1.5e2", 0},
-                       {"1.25E+1", 1}, {"+0.5", 1}};
+    } const cases[] = {{"13", 0},    {"0.01", 2},    {"13.520", 3}, {"5e-3", 3},
+                       {"1.5e2", 0}, {"1.25E+1", 1}, {"+0.5", 1}};
     for (const Case& c : cases) EXPECT_EQ(typedDecimals(c.text), c.decimals) << c.text;
 
     const FrequencyGrid grid = makeFrequencyGrid("13:14:0.01");

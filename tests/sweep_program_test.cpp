@@ -19,8 +19,8 @@
 #include "app/analysis.h"
 #include "app/engine.h"
 #include "core/records.h"
-#include "tests/program_runs.h"
 #include "decks/deck_model.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -176,9 +176,9 @@ TEST(SweepProgram, EachPointIsTheImpedanceTheProgramPrints) {
             const auto [r, x] = reportedImpedance(program.report);
             EXPECT_EQ(formatF(csv.number(i, "r_ohm"), 11, 4), r);
             EXPECT_EQ(formatF(csv.number(i, "x_ohm"), 11, 4), x);
-            EXPECT_NE(program.report.find("Frequency   = " +
-                                          formatF(csv.real(i, "frequency_mhz"), 9, 4)),
-                      std::string::npos);
+            EXPECT_NE(
+                program.report.find("Frequency   = " + formatF(csv.real(i, "frequency_mhz"), 9, 4)),
+                std::string::npos);
             // The largest V gain of the table (columns 54 to 61; H, in
             // columns 27 to 34, has no field on a straight wire along z), as
             // the table prints it.
@@ -295,8 +295,9 @@ TEST(SweepProgram, AHalfWaveDipoleResonatesJustBelowHalfAWavelength) {
 TEST(SweepProgram, ThePictureNamesTheModelByTitleOrByTheAnswersDescription) {
     const std::string answers = exampleAnswers("dipole.in");
     const std::string described =
-        answers + "\nAbout this structure (after the last answer, not read by the program):\n"
-                  "  Half-wave dipole for 300 MHz & <more>\n  second line\n";
+        answers +
+        "\nAbout this structure (after the last answer, not read by the program):\n"
+        "  Half-wave dipole for 300 MHz & <more>\n  second line\n";
     struct Case {
         std::string answers, args, title;
     } cases[] = {
@@ -499,7 +500,6 @@ TEST(SweepProgram, RefusalsSayWhyAndLeaveNoFile) {
     removeFolder(run.folder);
 }
 
-
 // Three wires meeting at the origin: a vertical of 0.25 m and two sloping
 // wires of 5 segments, each joined to the vertical's lower end. Pulses 5
 // and 10 both lie at the junction; `sources` feeds them.
@@ -513,10 +513,12 @@ std::string junctionAnswers(const std::string& sources) {
 // feed's impedance is V over the sum of their currents, that is the
 // parallel combination of the impedances each source shows.
 TEST(SweepSeveralSources, InParallelAtOnePointGiveTheFeedsSwrAndS1p) {
-    const SweepRun run = runSweep(junctionAnswers("2\n5 1 0\n10 1 0\n"), "model.in --mhz 280:320:10");
+    const SweepRun run =
+        runSweep(junctionAnswers("2\n5 1 0\n10 1 0\n"), "model.in --mhz 280:320:10");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("at the feed of the 2 sources (pulses 5 10), fed in parallel at one point"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("at the feed of the 2 sources (pulses 5 10), fed in parallel at one point"),
+        std::string::npos)
         << run.out;
     const Csv csv = readCsv(run.file("model.csv"));
     ASSERT_EQ(csv.rows.size(), 5u);
@@ -582,8 +584,9 @@ TEST(SweepHealthColumn, CarriesTheShortCodeOfEachWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radius) + " " + c.range);
-        const std::string answers = "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n" + std::string(c.radius) +
-                                    "\nN\n14.15\n1\nA\n1\n10 1 0\nN\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
+        const std::string answers =
+            "1\n20\n0 0 -5.04\n0\n0 0 5.04\n0\n" + std::string(c.radius) +
+            "\nN\n14.15\n1\nA\n1\n10 1 0\nN\nY\n90 0 1\n0 0 1\n0\nN\nN\nN\n";
         const SweepRun run = runSweep(answers, std::string("model.in --mhz ") + c.range);
         ASSERT_EQ(run.status, 0) << run.err;
         const Csv csv = readCsv(run.file("model.csv"));

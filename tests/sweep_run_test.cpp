@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/program_runs.h"
 #include "programs/sweep/analysis_points.h"
 #include "programs/sweep/sweep_command.h"
 #include "programs/sweep/sweep_table.h"
+#include "tests/program_runs.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -403,8 +403,8 @@ TEST(SweepSplit, JobsTimesThreadsStayWithinTheProcessorsAndTheMatricesWithinMemo
          Arithmetic::Precise, 15, 1},
         {"precise, few frequencies: the rest as threads", 15, 4, 300, 8 * kGiB, 0,
          Arithmetic::Precise, 4, 3},
-        {"precise, one frequency: every processor", 15, 1, 2000, 8 * kGiB, 0,
-         Arithmetic::Precise, 1, 15},
+        {"precise, one frequency: every processor", 15, 1, 2000, 8 * kGiB, 0, Arithmetic::Precise,
+         1, 15},
         // 4,000 pulses: 256 MB a matrix, 1 GiB holds three with their tenth.
         {"precise, large: as many jobs as matrices fit", 15, 40, 4000, 1 * kGiB, 0,
          Arithmetic::Precise, 3, 5},
@@ -413,8 +413,8 @@ TEST(SweepSplit, JobsTimesThreadsStayWithinTheProcessorsAndTheMatricesWithinMemo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MachineSplit s =
-            splitMachine(c.processors, c.frequencies, c.pulses, c.memory, c.jobsAsked, c.arithmetic);
+        const MachineSplit s = splitMachine(c.processors, c.frequencies, c.pulses, c.memory,
+                                            c.jobsAsked, c.arithmetic);
         EXPECT_EQ(s.jobs, c.jobs);
         EXPECT_EQ(s.threads, c.threads);
         EXPECT_LE(s.jobs * static_cast<unsigned>(s.threads), c.processors);

@@ -2,7 +2,6 @@
 // quantities against the reference impedance, the CSV columns, the
 // Touchstone lines, and the gain and front-to-back of a pattern.
 
-#include "report/pattern_cuts.h"
 #include "programs/sweep/sweep_table.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "core/answers.h"
 #include "programs/sweep/analysis_points.h"
 #include "programs/sweep/point_reduction.h"
+#include "report/pattern_cuts.h"
 
 namespace zantrix::sweep {
 namespace {
@@ -274,8 +274,8 @@ TEST(SweepGain, MaximumAndFrontToBackOverTheGrid) {
 // direction behind at the same elevation.
 TEST(SweepGain, TheBackOfALiftedMaximumDependsOnTheGround) {
     const std::vector<Direction> dirs = {{60, 0}, {60, 180}, {120, 180}, {0, 0}};
-    const std::vector<DirectionLevel> levels = {{8, 8, -999}, {-2, -2, -999}, {-6, -6, -999},
-                                                {1, 1, -999}};
+    const std::vector<DirectionLevel> levels = {
+        {8, 8, -999}, {-2, -2, -999}, {-6, -6, -999}, {1, 1, -999}};
     SweepPoint p;
     reduceGain(dirs, levels, 1, p);
     ASSERT_TRUE(p.hasFrontToBack);
@@ -325,10 +325,10 @@ TEST(SweepGain, TheBackIsMatchedAcrossTheCircleAndTheirRounding) {
         double frontZenith, frontAzimuth, zenith, azimuth;
         bool back;
     } cases[] = {
-        {90, 90, 90, -90, true},           // 270 is -90
-        {90, 180, 90, 359.9999f, true},    // 0 is 359.9999 to the tolerance
-        {90, 0, 90, 540, true},            // whole turns apart
-        {90, 0, 90, 180.01f, false},       // a hundredth is too far
+        {90, 90, 90, -90, true},         // 270 is -90
+        {90, 180, 90, 359.9999f, true},  // 0 is 359.9999 to the tolerance
+        {90, 0, 90, 540, true},          // whole turns apart
+        {90, 0, 90, 180.01f, false},     // a hundredth is too far
         {90, 0, 0.1f + 0.1f + 0.1f, 180, false},
         {60, 0, 0.1f + 0.1f + 0.1f + 119.7f, 180, true},  // 120, accumulated
     };

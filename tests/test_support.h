@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "geometry/geometry_report.h"
-#include "geometry/segmentation.h"
 #include "core/dialogue.h"
 #include "core/model_state.h"
 #include "core/numeric.h"
+#include "geometry/geometry_report.h"
+#include "geometry/segmentation.h"
 
 namespace zantrix::testing {
 
@@ -106,7 +106,8 @@ inline void segmentWires(ModelState& model, const std::vector<TypedWire>& wires)
             model.wireEndX(w, e) = p.x;
             model.wireEndY(w, e) = p.y;
             model.wireEndZ(w, e) = p.z;
-            model.wireEndConnection(w, e) = e == 1 ? typed.endOneConnection : typed.endTwoConnection;
+            model.wireEndConnection(w, e) =
+                e == 1 ? typed.endOneConnection : typed.endTwoConnection;
         }
         segmentWire(model, w, typed.segments, typed.endOne, typed.endOneConnection, typed.endTwo,
                     typed.endTwoConnection);

@@ -32,8 +32,8 @@ using testing::setControl;
 using testing::TypedWire;
 using Cx = std::complex<double>;
 
-constexpr float kMhz = 299.8f;        // wavelength 1 m
-constexpr float kRadius = 0.001f;     // a thousandth of a wavelength
+constexpr float kMhz = 299.8f;     // wavelength 1 m
+constexpr float kRadius = 0.001f;  // a thousandth of a wavelength
 constexpr float kQuarterWave = 0.25f;
 constexpr int16_t kFreeSpace = 1;
 constexpr int16_t kGround = 2;
@@ -94,8 +94,8 @@ double radiatedOverInputPower(const ModelState& model, bool upperHalfOnly) {
     double sum = 0.0;
     for (int i = 0; i < zenithSteps; ++i) {
         const double theta = (i + 0.5) * 2.0;
-        const double ring = std::sin(theta * kPi / 180.0) * (2.0 * kPi / 180.0) *
-                            (2.0 * kPi / azimuthSteps);
+        const double ring =
+            std::sin(theta * kPi / 180.0) * (2.0 * kPi / 180.0) * (2.0 * kPi / azimuthSteps);
         for (int j = 0; j < azimuthSteps; ++j) {
             const double phi = (j + 0.5) * 360.0 / azimuthSteps;
             const FarField f = farFieldAt(model, float(theta), float(phi));
@@ -249,10 +249,10 @@ TEST(Reciprocity, CurrentInducedOnEitherDipoleByASourceOnTheOtherIsTheSame) {
     for (const ReciprocityCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A half-wave dipole and a shorter, thicker one, tilted and set aside.
-        const TypedWire first{10, {0.0f, 0.0f, c.height - 0.25f}, {0.0f, 0.0f, c.height + 0.25f},
-                             kRadius};
-        const TypedWire second{8, {0.3f, 0.1f, c.height - 0.05f}, {0.55f, 0.2f, c.height + 0.25f},
-                              0.002f};
+        const TypedWire first{
+            10, {0.0f, 0.0f, c.height - 0.25f}, {0.0f, 0.0f, c.height + 0.25f}, kRadius};
+        const TypedWire second{
+            8, {0.3f, 0.1f, c.height - 0.05f}, {0.55f, 0.2f, c.height + 0.25f}, 0.002f};
         const int16_t firstCentre = 5;
         const int16_t secondCentre = 9 + 4;
         auto fromFirst = solveAntenna({first, second}, c.environment, firstCentre);
@@ -292,21 +292,32 @@ TEST(PowerBalance, RadiatedPowerIsTheInputPowerLessThePowerInTheLoad) {
     const PowerCase cases[] = {
         {"half-wave dipole", {dipoleAlongZ(20, kQuarterWave, kRadius)}, kFreeSpace, 10, 0, 0.0f},
         {"half-wave dipole, 50 ohms off centre",
-         {dipoleAlongZ(20, kQuarterWave, kRadius)}, kFreeSpace, 10, 15, 50.0f},
+         {dipoleAlongZ(20, kQuarterWave, kRadius)},
+         kFreeSpace,
+         10,
+         15,
+         50.0f},
         {"half-wave dipole, 100 ohms at the feed",
-         {dipoleAlongZ(20, kQuarterWave, kRadius)}, kFreeSpace, 10, 10, 100.0f},
+         {dipoleAlongZ(20, kQuarterWave, kRadius)},
+         kFreeSpace,
+         10,
+         10,
+         100.0f},
         {"bent, tilted dipole", {armOne, armTwo}, kFreeSpace, 8, 0, 0.0f},
         {"bent, tilted dipole, 30 ohms on one arm", {armOne, armTwo}, kFreeSpace, 8, 12, 30.0f},
         {"monopole on ground", {monopoleOnGround(10, kQuarterWave, kRadius)}, kGround, 1, 0, 0.0f},
         {"monopole on ground, 20 ohms at the base",
-         {monopoleOnGround(10, kQuarterWave, kRadius)}, kGround, 1, 1, 20.0f},
+         {monopoleOnGround(10, kQuarterWave, kRadius)},
+         kGround,
+         1,
+         1,
+         20.0f},
     };
     for (const PowerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string loads =
-            c.loadPulse == 0 ? std::string("0\n")
-                             : "1\n" + std::to_string(c.loadPulse) + ", " +
-                                   std::to_string(c.loadOhms) + ", 0\n";
+        const std::string loads = c.loadPulse == 0 ? std::string("0\n")
+                                                   : "1\n" + std::to_string(c.loadPulse) + ", " +
+                                                         std::to_string(c.loadOhms) + ", 0\n";
         auto model = solveAntenna(c.wires, c.environment, c.sourcePulse, loads);
         ASSERT_GT(model->inputPower, 0.0f);
         const double absorbed =

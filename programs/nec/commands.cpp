@@ -15,10 +15,10 @@
 #include "core/staged_file.h"
 #include "core/warning_codes.h"
 #include "decks/answer_reading.h"
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_model.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
 #include "programs/nec/deck_writer.h"
 #include "programs/nec/peer_output.h"
 #include "programs/nec/peer_run.h"
@@ -75,15 +75,13 @@ int runImport(const CommandSettings& settings, std::ostream& out, std::ostream& 
     for (const Blocker& b : reading.blockers) blockers.push_back(describe(b));
     const Import imported =
         reading.geometryRefused ? Import{} : importDeck(reading.deck, settings.written);
-    if (!reading.geometryRefused && !imported.ok)
-        blockers.push_back(imported.error);
+    if (!reading.geometryRefused && !imported.ok) blockers.push_back(imported.error);
     // The answers pass through the program's own readers before they are
     // written: what the program would refuse is refused here.
     const std::string answers = blockers.empty() ? writeAnswers(imported.answers) : "";
     if (blockers.empty()) {
         const AnswerReading check = readAnswerSet(answers);
-        if (!check.ok)
-            blockers.push_back("the program would not take the answers: " + check.error);
+        if (!check.ok) blockers.push_back("the program would not take the answers: " + check.error);
     }
     // Cards the answer file cannot hold that run reads.
     const auto runInstead = [&] {
@@ -250,13 +248,15 @@ struct Maximum {
 };
 
 Maximum programMaximum(const std::vector<ProgramDirection>& pattern) {
-    const size_t i = report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
+    const size_t i =
+        report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
     if (i == pattern.size()) return {};
     return {true, pattern[i].total, pattern[i].zenith, pattern[i].azimuth};
 }
 
 Maximum peerMaximum(const std::vector<PeerDirection>& pattern) {
-    const size_t i = report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
+    const size_t i =
+        report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
     if (i == pattern.size()) return {};
     return {true, pattern[i].total, pattern[i].theta, pattern[i].phi};
 }

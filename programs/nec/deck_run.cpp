@@ -75,8 +75,8 @@ std::string defaultReportPath(const std::string& deckPath) {
 PatternMaximum patternMaximum(const FrequencyResult& f) {
     PatternMaximum m;
     for (const std::vector<PatternSample>& pattern : f.patterns) {
-        const size_t i = report::strongestOf(pattern.size(),
-                                                    [&](size_t k) { return pattern[k].total; });
+        const size_t i =
+            report::strongestOf(pattern.size(), [&](size_t k) { return pattern[k].total; });
         if (i < pattern.size() && (!m.have || pattern[i].total > m.level))
             m = {true, pattern[i].total, pattern[i].zenith, pattern[i].azimuth};
     }
@@ -108,8 +108,8 @@ std::string deckWarning(const Model& m, int refine, const std::string& text,
            std::to_string(refine) + " made them short: refine less";
 }
 
-void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t index,
-                     int refine, std::ostream& out) {
+void writeRunSummary(const DeckRunModel& run, const ModelResult& result, size_t index, int refine,
+                     std::ostream& out) {
     const Model& m = run.model;
     const bool scatterer = m.problem == Model::Problem::Scatterer;
     out << "Run " << index + 1 << " (executed at line " << run.executedAt << "): " << m.wires.size()

@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
             const std::string& text = args[++i];
             char* end = nullptr;
             timeoutSeconds = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !(timeoutSeconds > 0.0) ||
-                !(timeoutSeconds <= 1e6))
+            if (text.empty() || *end != '\0' || !(timeoutSeconds > 0.0) || !(timeoutSeconds <= 1e6))
                 return usage("--timeout \"" + text + "\" is not a number of seconds from 0 to 1e6");
         } else {
             return usage("unexpected argument \"" + args[i] + "\"");

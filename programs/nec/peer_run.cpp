@@ -70,8 +70,9 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
                     double timeoutSeconds) {
     PeerRun run;
     const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
-                          "/zantrix-nec-XXXXXX";
+    std::string pattern =
+        std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+        "/zantrix-nec-XXXXXX";
     const std::vector<std::string> files{inputName, outputName, "console.txt"};
     std::vector<int> slots;
     {
@@ -125,8 +126,8 @@ PeerRun runInFolder(const std::string& inputName, const std::string& input,
         }
     }
     if (child > 0) {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration<double>(timeoutSeconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
         int raw = 0;
         for (;;) {
             const pid_t done = waitpid(child, &raw, WNOHANG);

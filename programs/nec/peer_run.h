@@ -16,7 +16,7 @@ std::string findPeer(const std::string& program = "");
 constexpr double kDefaultTimeoutSeconds = 600.0;
 
 struct PeerRun {
-    bool ran = false;  // the peer was started and ended with status 0
+    bool ran = false;       // the peer was started and ended with status 0
     bool timedOut = false;  // stopped when its time ran out
     int status = -1;
     std::string output;   // its output file

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "report/pattern_cuts.h"
 #include "programs/plot/structure_plot.h"
+#include "report/pattern_cuts.h"
 #include "report/svg_text.h"
 
 namespace zantrix::plot {

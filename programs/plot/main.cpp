@@ -30,11 +30,11 @@
 #include "core/companion_process.h"
 #include "core/staged_file.h"
 #include "programs/plot/current_plot.h"
-#include "report/pattern_cuts.h"
 #include "programs/plot/report_page.h"
-#include "report/report_reader.h"
 #include "programs/plot/structure_plot.h"
 #include "programs/plot/svg_plot.h"
+#include "report/pattern_cuts.h"
+#include "report/report_reader.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ public:
         }
         write(file, pictures_ ? renderPatternSvg(s, how) : std::string(),
               "section " + std::to_string(s.number) + " (" + describe(s, layout) + ")");
-        if (!pictures_)
-            summary_ << "section " << s.number << " (" << describe(s, layout) << "):\n";
+        if (!pictures_) summary_ << "section " << s.number << " (" << describe(s, layout) << "):\n";
         summary_ << "  " << line << '\n';
     }
 

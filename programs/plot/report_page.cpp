@@ -124,7 +124,8 @@ void ReportPage::passContext(const PassContext& c) {
             cell("SWR (50 ohms)", swr.empty() ? "not known" : swr);
             cell("Voltage (V)", complexText(s.voltageReal, s.voltageImag, 5));
             cell("Current (A)", complexText(s.currentReal, s.currentImag, 7));
-            cell("Power (W)", printedNumber(s.power) ? decimal(*printedNumber(s.power), 7) : s.power);
+            cell("Power (W)",
+                 printedNumber(s.power) ? decimal(*printedNumber(s.power), 7) : s.power);
             out_ << "</tr>\n";
         }
         out_ << "</table></div>\n";
@@ -148,8 +149,8 @@ void ReportPage::picture(const std::string& svg, const std::string& heading,
                          const std::string& caption) {
     ++pictures_;
     out_ << "<h3>" << xmlEscaped(heading) << "</h3>\n<figure class=\"picture\">\n"
-         << inlineSvg(svg, "p" + std::to_string(pictures_) + "-") << "<figcaption>" << xmlEscaped(caption)
-         << "</figcaption>\n</figure>\n";
+         << inlineSvg(svg, "p" + std::to_string(pictures_) + "-") << "<figcaption>"
+         << xmlEscaped(caption) << "</figcaption>\n</figure>\n";
 }
 
 void ReportPage::currentTable(const CurrentTable& t) {
@@ -164,13 +165,14 @@ void ReportPage::currentTable(const CurrentTable& t) {
 }
 
 void ReportPage::problem(const std::string& heading, const std::string& text) {
-    out_ << "<h3>" << xmlEscaped(heading) << "</h3>\n<p class=\"problem\">" << xmlEscaped(text) << "</p>\n";
+    out_ << "<h3>" << xmlEscaped(heading) << "</h3>\n<p class=\"problem\">" << xmlEscaped(text)
+         << "</p>\n";
 }
 
 void ReportPage::finish(const std::string& fault) {
     if (!fault.empty())
-        out_ << "<p class=\"problem\">The report could not be read to its end: " << xmlEscaped(fault)
-             << "</p>\n";
+        out_ << "<p class=\"problem\">The report could not be read to its end: "
+             << xmlEscaped(fault) << "</p>\n";
     out_ << "</body>\n</html>\n";
 }
 

@@ -275,7 +275,8 @@ private:
                  "class=\"junction-gap-label\" font-size=\"12\" fill=\"#d62728\"");
         }
         placeLabels(v);
-        for (size_t i = 0; i < model_.pulses.size(); ++i) pulseMark(v, model_.pulses[i], labels_[i]);
+        for (size_t i = 0; i < model_.pulses.size(); ++i)
+            pulseMark(v, model_.pulses[i], labels_[i]);
         out_ << "</g>\n";
     }
 
@@ -385,8 +386,8 @@ private:
              << "\" r=\"2.5\" fill=\"black\"/>\n";
         // A label moved from beside its pulse is tied to it by a thin line.
         if (label.placed && label.moved)
-            out_ << "<line class=\"label-leader\" x1=\"" << coord(at.x) << "\" y1=\""
-                 << coord(at.y) << "\" x2=\"" << coord(label.x) << "\" y2=\"" << coord(label.y)
+            out_ << "<line class=\"label-leader\" x1=\"" << coord(at.x) << "\" y1=\"" << coord(at.y)
+                 << "\" x2=\"" << coord(label.x) << "\" y2=\"" << coord(label.y)
                  << "\" stroke=\"#999999\" stroke-width=\"0.75\"/>\n";
         // The lines of the label, centred in its box, one below the other.
         const double firstBaseline = label.y - label.height / 2 + lineHeight - 3;
@@ -403,8 +404,7 @@ private:
                  << "\" r=\"8\" fill=\"none\" stroke=\"" << sourceColour
                  << "\" stroke-width=\"2.5\"/>\n";
             if (label.placed)
-                text(label.x, firstBaseline + lineHeight * line, "source",
-                     markLabel(sourceColour));
+                text(label.x, firstBaseline + lineHeight * line, "source", markLabel(sourceColour));
             ++line;
             out_ << "</g>\n";
         }
@@ -603,10 +603,8 @@ void spreadLabels(std::vector<LabelBox>& labels) {
         l.placed = grid.free(l.x, l.y, w, h);
         // The rings go round the point, starting on the side of the best
         // centre, with more spots the larger the ring.
-        const double start =
-            std::atan2(l.preferredY - l.anchorY, l.preferredX - l.anchorX);
-        const double reach =
-            std::hypot(l.preferredX - l.anchorX, l.preferredY - l.anchorY);
+        const double start = std::atan2(l.preferredY - l.anchorY, l.preferredX - l.anchorX);
+        const double reach = std::hypot(l.preferredX - l.anchorX, l.preferredY - l.anchorY);
         for (int ring = 1; ring <= rings && !l.placed; ++ring) {
             const double r = reach + ringStep * ring;
             const int spots = 8 + 4 * ring;

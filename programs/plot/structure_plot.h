@@ -56,12 +56,12 @@ StructureModel buildStructure(const Geometry& geometry);
 // box, and where the box's centre would best sit (beside the wire). The
 // placer sets the centre where the box overlaps no label placed before it.
 struct LabelBox {
-    double anchorX = 0, anchorY = 0;       // the point named, page units
-    double width = 0, height = 0;          // the box
+    double anchorX = 0, anchorY = 0;        // the point named, page units
+    double width = 0, height = 0;           // the box
     double preferredX = 0, preferredY = 0;  // the best centre
-    double x = 0, y = 0;                   // the centre chosen
-    bool moved = false;                    // away from the best centre: give it a leader
-    bool placed = true;                    // false when no free spot was found near its point
+    double x = 0, y = 0;                    // the centre chosen
+    bool moved = false;                     // away from the best centre: give it a leader
+    bool placed = true;                     // false when no free spot was found near its point
 };
 
 // Spreads the labels so that no two boxes overlap, nor any box the point of

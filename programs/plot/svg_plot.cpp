@@ -125,8 +125,7 @@ public:
              << height << "\" viewBox=\"0 0 " << width << ' ' << height
              << "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
              << "<title>" << xmlEscaped(title()) << "</title>\n"
-             << "<rect width=\"" << width << "\" height=\"" << height
-             << "\" fill=\"white\"/>\n";
+             << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"white\"/>\n";
         if (how_.header) header();
         for (size_t i = 0; i < layout_.cuts.size(); ++i)
             panel(layout_.cuts[i], static_cast<int>(i) + 1,
@@ -176,9 +175,9 @@ private:
         const PassContext& c = section_.context;
         if (section_.kind == SectionKind::antennaPattern) {
             if (c.impedanceReal.empty()) return "Input impedance: no source data in this pass";
-            return "Input impedance at pulse " + c.sourcePulse + " (first source): " +
-                   complexText(c.impedanceReal, c.impedanceImag, 2) + " ohms" +
-                   swrNote(c.impedanceReal, c.impedanceImag);
+            return "Input impedance at pulse " + c.sourcePulse +
+                   " (first source): " + complexText(c.impedanceReal, c.impedanceImag, 2) +
+                   " ohms" + swrNote(c.impedanceReal, c.impedanceImag);
         }
         if (c.incidenceTheta.empty()) return "Incident plane wave: not stated in this pass";
         return "Unit plane wave from theta " + c.incidenceTheta + ", phi " + c.incidencePhi +
@@ -294,8 +293,9 @@ private:
         // spoke; a label too wide for the gap before the next spoke (30
         // degrees on) is left out.
         for (const RadialScale::Ring& ring : scale_.rings(unitOf(section_))) {
-            out_ << "<circle class=\"ring\" r=\"" << coord(ring.radius) << "\" fill=\"none\" stroke=\""
-                 << (ring.outer ? "#888888" : "#bbbbbb") << "\" stroke-width=\"1\"/>\n";
+            out_ << "<circle class=\"ring\" r=\"" << coord(ring.radius)
+                 << "\" fill=\"none\" stroke=\"" << (ring.outer ? "#888888" : "#bbbbbb")
+                 << "\" stroke-width=\"1\"/>\n";
             const double width = ringLabelCharWidth * static_cast<double>(ring.label.size());
             if (ringLabelGap + width > std::tan(pi / 6) * (ring.radius + ringLabelLift)) continue;
             text(ringLabelGap, -ring.radius - ringLabelLift, ring.label,
@@ -325,11 +325,11 @@ private:
         const std::string caption =
             !elevation ? "Azimuth cut, " + fixedZenith(cut.fixedAngle) +
                              ": azimuth counter-clockwise from the right"
-            : cut.joined ? "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) +
-                               " deg (right) and " + decimal(cut.oppositeAngle, 1) +
-                               " deg (left)" + from + ground
-                         : "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) + " deg" +
-                               (antenna_ ? from : ": zenith angle clockwise from the top") + ground;
+            : cut.joined
+                ? "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) + " deg (right) and " +
+                      decimal(cut.oppositeAngle, 1) + " deg (left)" + from + ground
+                : "Elevation cut, azimuth " + decimal(cut.fixedAngle, 1) + " deg" +
+                      (antenna_ ? from : ": zenith angle clockwise from the top") + ground;
         text(0, plotRadius + 56, caption, "text-anchor=\"middle\" font-size=\"13\"");
         if (points)
             text(0, plotRadius + 75, pointsNote(cut, directions),
@@ -353,8 +353,8 @@ private:
     // on the cut is not drawn. As points, each direction with field is a
     // dot and no line joins them.
     template <class Level>
-    void curve(const Cut& cut, bool asPoints, const char* cls, const char* colour,
-               double widthPx, Level level) {
+    void curve(const Cut& cut, bool asPoints, const char* cls, const char* colour, double widthPx,
+               Level level) {
         std::vector<Xy> points;
         bool any = false;
         for (size_t i = 0; i < cut.rows.size(); ++i) {

@@ -53,8 +53,8 @@ std::string healthCell(const std::vector<std::string>& codes, bool checked) {
     return cell;
 }
 
-MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
-                          double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic) {
+MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses, double memoryBytes,
+                          unsigned jobsAsked, Arithmetic arithmetic) {
     MachineSplit split;
     const unsigned p = std::max(1u, processors);
     const size_t f = std::max<size_t>(1, frequencies);

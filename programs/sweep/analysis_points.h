@@ -54,8 +54,8 @@ struct MachineSplit {
 // matrices that fit in memory, and the processors left over go to each
 // job's threads. `jobsAsked` (0: not asked) fixes the jobs. The default
 // arithmetic runs one thread a job.
-MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses,
-                          double memoryBytes, unsigned jobsAsked, Arithmetic arithmetic);
+MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses, double memoryBytes,
+                          unsigned jobsAsked, Arithmetic arithmetic);
 
 // Runs the pass at one frequency (the model's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current

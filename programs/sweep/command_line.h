@@ -16,9 +16,9 @@ struct SweepOptions {
     std::vector<float> frequenciesMhz;  // the grid of --mhz
     int frequencyDecimals = -1;         // the grid's decimals as typed (-1: not known)
     double z0 = 50.0;                   // reference impedance of the s1p, ohms
-    bool precise = true;  // false with --written: the written arithmetic
-    unsigned jobs = 0;   // threads; 0 until resolved to the processors available
-    std::string prefix;  // PREFIX.csv, PREFIX.s1p, PREFIX.svg
+    bool precise = true;                // false with --written: the written arithmetic
+    unsigned jobs = 0;                  // threads; 0 until resolved to the processors available
+    std::string prefix;                 // PREFIX.csv, PREFIX.s1p, PREFIX.svg
     // Names the model in the picture's title; empty: the first line of the
     // answer file's description, else the answer file's name.
     std::string title;

@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     // structure's size and the memory there is.
     const MachineSplit split = splitMachine(
         static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(),
-        zantrix::pulsesOf(model.input), zantrix::availableMemoryBytes(),
-        options.jobs, arithmetic);
+        zantrix::pulsesOf(model.input), zantrix::availableMemoryBytes(), options.jobs, arithmetic);
     options.jobs = split.jobs;
     const int status = runSweepFiles(
         options, model.layout,

@@ -226,7 +226,7 @@ ScreenCurve onScreen(const Axis& x, const Axis& y, const std::vector<double>& xs
     for (size_t i = 0; i < xs.size(); ++i) {
         c.xs.push_back(x.at(xs[i]));
         c.ys.push_back(std::isfinite(ys[i]) ? y.at(std::clamp(ys[i], std::min(y.low, y.high),
-                                                               std::max(y.low, y.high)))
+                                                              std::max(y.low, y.high)))
                                             : NAN);
     }
     return c;
@@ -257,8 +257,8 @@ constexpr double kLabelAscent = 12;
 constexpr double kLabelDescent = 4;
 
 struct Placement {
-    double x = 0, y = 0;     // the baseline's start
-    bool clear = true;       // clear of every curve to avoid and every label
+    double x = 0, y = 0;  // the baseline's start
+    bool clear = true;    // clear of every curve to avoid and every label
 };
 
 // Places labels inside the plot area, each clear of the labels placed
@@ -275,22 +275,22 @@ public:
         if (x - 6 - width >= left) starts.push_back(x - 6 - width);
         starts.push_back(std::clamp(x - width / 2, left, std::max(left, right - width)));
         // Every curve avoided, then only the first (the one that matters most).
-        for (size_t keep = avoid.size(); ; keep = keep > 1 ? 1 : 0) {
+        for (size_t keep = avoid.size();; keep = keep > 1 ? 1 : 0) {
             for (double start : starts)
                 for (double base = top + kLabelAscent + 4; base <= bottom - kLabelDescent - 2;
                      base += 7) {
                     if (!free(start, start + width, base - kLabelAscent, base + kLabelDescent,
                               avoid, keep))
                         continue;
-                    placed_.push_back({start, start + width, base - kLabelAscent,
-                                       base + kLabelDescent});
+                    placed_.push_back(
+                        {start, start + width, base - kLabelAscent, base + kLabelDescent});
                     return {start, base, keep == avoid.size()};
                 }
             if (keep == 0) break;
         }
         const double base = top + kLabelAscent + 4;
-        placed_.push_back({starts.back(), starts.back() + width, base - kLabelAscent,
-                           base + kLabelDescent});
+        placed_.push_back(
+            {starts.back(), starts.back() + width, base - kLabelAscent, base + kLabelDescent});
         return {starts.back(), base, false};
     }
 
@@ -334,7 +334,8 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
         x.push_back(s.reactance);
     }
     double firstMhz = f.empty() ? 0 : f.front(), lastMhz = f.empty() ? 1 : f.back();
-    if (f.empty() && withPattern) firstMhz = pattern.front().frequencyMhz, lastMhz = pattern.back().frequencyMhz;
+    if (f.empty() && withPattern)
+        firstMhz = pattern.front().frequencyMhz, lastMhz = pattern.back().frequencyMhz;
     const Axis fx = frequencyAxis(firstMhz, lastMhz);
 
     // The SWR panel, from 1 to at least 3 and at most the ceiling.
@@ -387,9 +388,10 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
     pic.curve(fx, zy, f, r, "resistance", kResistanceColour);
     pic.curve(fx, zy, f, x, "reactance", kReactanceColour);
     const ScreenCurve rCurve = onScreen(fx, zy, f, r), xCurve = onScreen(fx, zy, f, x);
-    for (const auto& [name, colour] : {std::pair{"R", kResistanceColour}, {"X", kReactanceColour}}) {
-        const Placement at = labels.place(name, kRight - 40, zBand.top, zBand.bottom,
-                                          {&rCurve, &xCurve});
+    for (const auto& [name, colour] :
+         {std::pair{"R", kResistanceColour}, {"X", kReactanceColour}}) {
+        const Placement at =
+            labels.place(name, kRight - 40, zBand.top, zBand.bottom, {&rCurve, &xCurve});
         pic.text(at.x, at.y, name,
                  "class=\"curve-name\" font-size=\"12\" fill=\"" + std::string(colour) + "\"");
     }
@@ -451,7 +453,8 @@ std::string antennaChartSvg(const std::string& title, const std::vector<Impedanc
                            "\" stroke-width=\"2\"");
             const std::string label = "peak gain " + formatFixed(gain[peak], 2) + " dBi at " +
                                       formatFixed(pf[peak], 3) + " MHz";
-            const Placement at = labels.place(label, px, gainBand.top, gainBand.bottom, {&gainCurve});
+            const Placement at =
+                labels.place(label, px, gainBand.top, gainBand.bottom, {&gainCurve});
             pic.text(at.x, at.y, label, "class=\"gain-label\" font-size=\"12\"");
         } else {
             pic.text(kWidth / 2, (gainBand.top + gainBand.bottom) / 2, "no field in any direction",

@@ -98,8 +98,7 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                 crossSections.resize(std::min(layout.directions.size(), kChartedDirections));
             }
             csv.write(csvRow(layout, point, options.z0));
-            if (touchstone)
-                s1p->write(touchstoneRow(point, options.z0, layout.frequencyDecimals));
+            if (touchstone) s1p->write(touchstoneRow(point, options.z0, layout.frequencyDecimals));
             frequencies.push_back(point.frequencyMhz);
             if (point.hasFeed) {
                 samples.push_back({point.frequencyMhz, point.feedResistance, point.feedReactance,
@@ -110,9 +109,9 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
                                    standingWaveRatio(s.resistance, s.reactance, options.z0)});
             }
             if (layout.pattern && !layout.scatterer)
-                patternSamples.push_back(
-                    {point.frequencyMhz, point.hasMaxGain ? point.maxGainDb : NAN,
-                     point.hasFrontToBack ? point.frontToBackDb : NAN});
+                patternSamples.push_back({point.frequencyMhz,
+                                          point.hasMaxGain ? point.maxGainDb : NAN,
+                                          point.hasFrontToBack ? point.frontToBackDb : NAN});
             for (size_t d = 0; d < crossSections.size(); ++d)
                 crossSections[d].push_back(
                     d < point.crossSections.size() ? point.crossSections[d].total : kNoFieldLevel);
@@ -137,10 +136,10 @@ int runSweepFiles(const SweepOptions& options, const SweepLayout& givenLayout,
     }
 
     std::string summary;
-    const std::string title = "zantrix-sweep: " +
-                              (options.title.empty() ? answersName : options.title) + ", " +
-                              formatReal(options.frequenciesMhz.front()) + " to " +
-                              formatReal(options.frequenciesMhz.back()) + " MHz";
+    const std::string title =
+        "zantrix-sweep: " + (options.title.empty() ? answersName : options.title) + ", " +
+        formatReal(options.frequenciesMhz.front()) + " to " +
+        formatReal(options.frequenciesMhz.back()) + " MHz";
     if (layout.scatterer) {
         svg.write(scattererChartSvg(title, frequencies, layout.directions, crossSections));
         summary = scattererSummary(frequencies, layout.directions, crossSections, csv.path());

@@ -43,7 +43,7 @@ struct SweepPoint {
     bool hasFeed = false;
     double feedResistance = 0;
     double feedReactance = 0;
-    bool hasMaxGain = false;           // a pattern with at least one field
+    bool hasMaxGain = false;  // a pattern with at least one field
     double maxGainDb = 0;
     Direction maxGainDirection;
     bool hasFrontToBack = false;  // the grid holds the back direction of the maximum

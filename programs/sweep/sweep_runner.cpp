@@ -1,12 +1,12 @@
 #include "programs/sweep/sweep_runner.h"
 
-#include "core/companion_process.h"
-
 #include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "core/companion_process.h"
 
 namespace zantrix::sweep {
 

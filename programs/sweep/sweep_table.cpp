@@ -189,8 +189,8 @@ std::string touchstoneRow(const SweepPoint& point, double z0, int frequencyDecim
         if (!std::isfinite(s.resistance) || !std::isfinite(s.reactance)) return "";
         g = reflection(s.resistance, s.reactance, z0);
     }
-    return gridFrequencyText(point.frequencyMhz, frequencyDecimals) + " " + formatReal(g.real()) + " " +
-           formatReal(g.imag()) + "\n";
+    return gridFrequencyText(point.frequencyMhz, frequencyDecimals) + " " + formatReal(g.real()) +
+           " " + formatReal(g.imag()) + "\n";
 }
 
 }  // namespace zantrix::sweep

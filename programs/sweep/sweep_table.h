@@ -13,8 +13,8 @@ namespace zantrix::sweep {
 
 // A real with 9 significant digits, trailing zeros dropped ("81.4566574",
 // "1.5e-05"): enough that a single-precision value read back is the same
-// float, though a typed 14.35 stored as a float shows as 14.3500004; "nan", "inf" and "-inf" for the values that have no digits.
-// Independent of the locale.
+// float, though a typed 14.35 stored as a float shows as 14.3500004; "nan", "inf" and "-inf" for
+// the values that have no digits. Independent of the locale.
 std::string formatReal(double value);
 
 // formatFixed, the fixed-decimals formatter, is core/records.h's.

@@ -51,8 +51,8 @@ const Function kFunctions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1]))
-                                      : std::thread::hardware_concurrency();
+    const unsigned threads =
+        argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::thread::hardware_concurrency();
     int failures = 0;
     for (const Function& f : kFunctions) {
         std::atomic<uint64_t> next{0}, mismatches{0}, fallbacks{0}, traps{0};
@@ -69,11 +69,13 @@ int main(int argc, char** argv) {
                     if (floatBits(got) != floatBits(want)) {
                         if (mismatches++ < 10) {
                             std::lock_guard<std::mutex> lock(printing);
-                            std::printf("%s MISMATCH x=0x%08" PRIx64 " fast=0x%08x reference=0x%08x\n",
+                            std::printf("%s MISMATCH x=0x%08" PRIx64
+                                        " fast=0x%08x reference=0x%08x\n",
                                         f.name, b, floatBits(got), floatBits(want));
                         }
                     }
-                    if (std::isfinite(want) && floatBits(static_cast<float>(d)) != floatBits(want)) {
+                    if (std::isfinite(want) &&
+                        floatBits(static_cast<float>(d)) != floatBits(want)) {
                         if (traps++ < 4) {
                             std::lock_guard<std::mutex> lock(printing);
                             std::printf("%s plain double differs at x=0x%08" PRIx64

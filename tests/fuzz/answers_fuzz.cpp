@@ -21,11 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         for (int round = 0; round < 64; ++round) {
             switch (round % 5) {
-                case 0: reader.readList({a}, "integer"); break;
-                case 1: reader.readList({x, y, z}, "three reals"); break;
-                case 2: reader.readF85("radius"); break;
-                case 3: reader.readA1("answer"); break;
-                default: reader.readList({a, x, b, y}, "mixed"); break;
+                case 0:
+                    reader.readList({a}, "integer");
+                    break;
+                case 1:
+                    reader.readList({x, y, z}, "three reals");
+                    break;
+                case 2:
+                    reader.readF85("radius");
+                    break;
+                case 3:
+                    reader.readA1("answer");
+                    break;
+                default:
+                    reader.readList({a, x, b, y}, "mixed");
+                    break;
             }
         }
     } catch (const RunError&) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "programs/nec/answer_writer.h"
 #include "decks/deck_import.h"
 #include "decks/deck_reader.h"
+#include "programs/nec/answer_writer.h"
 #include "programs/nec/deck_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

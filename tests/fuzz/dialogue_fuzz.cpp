@@ -55,12 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status != 0 && status != kRunErrorStatus) __builtin_trap();
     // OUTPUT is a sequence of records, each ended by CR LF, none empty.
     std::ifstream file(report, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string written((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
     if (written.size() < 2 || written.compare(written.size() - 2, 2, "\r\n") != 0) __builtin_trap();
     for (size_t i = 0; i < written.size(); ++i) {
         if (written[i] == '\r' && written[i + 1] != '\n') __builtin_trap();
         if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) __builtin_trap();
-        if (written[i] == '\n' && i + 2 < written.size() && written[i + 1] == '\r') __builtin_trap();
+        if (written[i] == '\n' && i + 2 < written.size() && written[i + 1] == '\r')
+            __builtin_trap();
     }
     return 0;
 }

@@ -34,9 +34,9 @@ inline float fpart(float p) { return F(E(p) - E(static_cast<int>(p))); }
 }  // namespace
 
 void startUp(RefModel& m) {
-    const float table[14] = {0.28867513f, 0.5f,         0.43056816f,  0.17392743f, 0.16999052f,
-                             0.32607257f, 0.48014492f,  0.050614268f, 0.39833325f, 0.11119052f,
-                             0.26276621f, 0.15685332f,  0.091717318f, 0.18134189f};
+    const float table[14] = {0.28867513f, 0.5f,        0.43056816f,  0.17392743f, 0.16999052f,
+                             0.32607257f, 0.48014492f, 0.050614268f, 0.39833325f, 0.11119052f,
+                             0.26276621f, 0.15685332f, 0.091717318f, 0.18134189f};
     for (int i = 1; i <= 14; ++i) m.gauss[i] = table[i - 1];
     m.fieldConstant = 29.979221f;
     m.loadCount = 0;
@@ -157,8 +157,8 @@ void planeWave(RefModel& m, float thetaDeg, float phiDeg, float psiDeg) {
             if (pass == 2 && ground) continue;
             const int w0 = m.pw[i][1] > m.pw[i][2] ? m.pw[i][1] : m.pw[i][2];
             const int r = 2 * w0 + i - 1;
-            const float beta = F(E(m.px[r]) * E(kx) + E(m.py[r]) * E(ky) +
-                                 E(sigma) * E(m.pz[r]) * E(kz));
+            const float beta =
+                F(E(m.px[r]) * E(kx) + E(m.py[r]) * E(ky) + E(sigma) * E(m.pz[r]) * E(kz));
             struct Term {
                 float weight;
                 int wire;
@@ -169,8 +169,10 @@ void planeWave(RefModel& m, float thetaDeg, float phiDeg, float psiDeg) {
                 terms[0] = {1.0f, w0};
                 termCount = 1;
             } else {
-                terms[0] = {F(E(0.5f) * E(rsign(static_cast<float>(m.pw[i][2])))), iabs(m.pw[i][2])};
-                terms[1] = {F(E(0.5f) * E(rsign(static_cast<float>(m.pw[i][1])))), iabs(m.pw[i][1])};
+                terms[0] = {F(E(0.5f) * E(rsign(static_cast<float>(m.pw[i][2])))),
+                            iabs(m.pw[i][2])};
+                terms[1] = {F(E(0.5f) * E(rsign(static_cast<float>(m.pw[i][1])))),
+                            iabs(m.pw[i][1])};
                 termCount = 2;
             }
             Cx& v = m.sourceVoltage[i];
@@ -318,8 +320,8 @@ Cx potential(const RefModel& m, float obs, float from, float to, int16_t wire, i
         if (rho > 5.0f) rule = 1;
     }
 
-    Context c{m.dirX[wire], m.dirY[wire], m.dirZ[wire], sigma, gamma, d, ax, ay, az,
-              F(E(rad2) + E(a2)), m.k, 0.0f, 0.0f};
+    Context c{m.dirX[wire], m.dirY[wire], m.dirZ[wire],       sigma, gamma, d,   ax,
+              ay,           az,           F(E(rad2) + E(a2)), m.k,   0.0f,  0.0f};
     float re = 0.0f, im = 0.0f;
     for (int e = rule; e < 2 * rule; e += 2) {
         const float x = m.gauss[e], wt = m.gauss[e + 1];
@@ -380,15 +382,21 @@ void assemble(RefModel& m) {
                         psi1 = psi2;
                     else
                         psi1 = potential(m, cM, F(E(cN) - E(h)), cN, b1, N, 1, sigma);
-                    const Cx ppp = potential(m, F(E(cM) + E(h)), cN, F(E(cN) + E(1.0f)), b2, N, 2, sigma);
-                    const Cx pmp = potential(m, F(E(cM) - E(h)), cN, F(E(cN) + E(1.0f)), b2, N, 2, sigma);
-                    const Cx ppm = potential(m, F(E(cM) + E(h)), F(E(cN) - E(1.0f)), cN, b1, N, 1, sigma);
-                    const Cx pmm = potential(m, F(E(cM) - E(h)), F(E(cN) - E(1.0f)), cN, b1, N, 1, sigma);
+                    const Cx ppp =
+                        potential(m, F(E(cM) + E(h)), cN, F(E(cN) + E(1.0f)), b2, N, 2, sigma);
+                    const Cx pmp =
+                        potential(m, F(E(cM) - E(h)), cN, F(E(cN) + E(1.0f)), b2, N, 2, sigma);
+                    const Cx ppm =
+                        potential(m, F(E(cM) + E(h)), F(E(cN) - E(1.0f)), cN, b1, N, 1, sigma);
+                    const Cx pmm =
+                        potential(m, F(E(cM) - E(h)), F(E(cN) - E(1.0f)), cN, b1, N, 1, sigma);
 
                     const Cx va{F(E(psi2.re) * E(g2)), F(E(psi2.im) * E(g2))};
                     auto vectorPart = [&](float vaPart, float psi1Part) {
-                        const float ax = F(E(m.dirX[b2]) * E(vaPart) + (E(m.dirX[b1]) * E(psi1Part)) * E(g1));
-                        const float ay = F(E(m.dirY[b2]) * E(vaPart) + (E(m.dirY[b1]) * E(psi1Part)) * E(g1));
+                        const float ax =
+                            F(E(m.dirX[b2]) * E(vaPart) + (E(m.dirX[b1]) * E(psi1Part)) * E(g1));
+                        const float ay =
+                            F(E(m.dirY[b2]) * E(vaPart) + (E(m.dirY[b1]) * E(psi1Part)) * E(g1));
                         const float az = F(((E(m.dirZ[b2]) * E(q2)) * E(vaPart) +
                                             ((E(m.dirZ[b1]) * E(psi1Part)) * E(q1)) * E(g1)) *
                                            E(sigma));
@@ -434,8 +442,10 @@ void eliminate(Matrix& z, int n, int icol, bool skipRowsWithZero) {
         if (skipRowsWithZero && d.re == 0.0f && d.im == 0.0f) continue;
         z[r][icol] = Cx{};
         for (int l = 1; l <= n; ++l) {
-            z[r][l].re = F((E(z[icol][l].im) * E(d.im) + E(z[r][l].re)) - E(z[icol][l].re) * E(d.re));
-            z[r][l].im = F((E(z[r][l].im) - E(z[icol][l].im) * E(d.re)) - E(z[icol][l].re) * E(d.im));
+            z[r][l].re =
+                F((E(z[icol][l].im) * E(d.im) + E(z[r][l].re)) - E(z[icol][l].re) * E(d.re));
+            z[r][l].im =
+                F((E(z[r][l].im) - E(z[icol][l].im) * E(d.re)) - E(z[icol][l].re) * E(d.im));
         }
     }
 }
@@ -498,10 +508,12 @@ void currents(RefModel& m) {
         const float mm = m.groundPulse(p) ? 2.0f : 1.0f;
         for (int i = 1; i <= n; ++i) {
             const Cx y = m.z[i][p];
-            m.current[i].re = F((E(mm) * (E(v.im) * E(y.re) + E(v.re) * E(y.im))) / E(m.matrixScale) +
-                                E(m.current[i].re));
-            m.current[i].im = F(((E(y.im) * E(v.im) - E(y.re) * E(v.re)) * E(mm)) / E(m.matrixScale) +
-                                E(m.current[i].im));
+            m.current[i].re =
+                F((E(mm) * (E(v.im) * E(y.re) + E(v.re) * E(y.im))) / E(m.matrixScale) +
+                  E(m.current[i].re));
+            m.current[i].im =
+                F(((E(y.im) * E(v.im) - E(y.re) * E(v.re)) * E(mm)) / E(m.matrixScale) +
+                  E(m.current[i].im));
         }
     }
 }
@@ -574,7 +586,8 @@ Field farField(const RefModel& m, float thetaDeg, float phiDeg) {
                 const int v = el[e].wire;
                 const float w = el[e].weight;
                 const float dx = m.dirX[v], dy = m.dirY[v], dz = m.dirZ[v], L = m.segLen[v];
-                const float u = F(-(((E(dx) * E(rx) + E(dy) * E(ry)) + (E(dz) * E(g)) * E(rz)) * E(w)));
+                const float u =
+                    F(-(((E(dx) * E(rx) + E(dy) * E(ry)) + (E(dz) * E(g)) * E(rz)) * E(w)));
                 const float a = F((E(L) * E(m.k)) / E(2.0f));
                 float fac;
                 if (std::fabs(u) <= 1.0E-7f) {
@@ -583,8 +596,9 @@ Field farField(const RefModel& m, float thetaDeg, float phiDeg) {
                     const float ua = F(E(u) * E(a));
                     fac = F((E(2.0f) * E(fsin(ua))) / E(u));
                 }
-                const float psi = F(((E(m.px[j]) * E(rx) + E(m.py[j]) * E(ry)) + (E(m.pz[j]) * E(g)) * E(rz)) *
-                                    E(m.k));
+                const float psi =
+                    F(((E(m.px[j]) * E(rx) + E(m.py[j]) * E(ry)) + (E(m.pz[j]) * E(g)) * E(rz)) *
+                      E(m.k));
                 const float cps = fcos(psi), sps = fsin(psi);
                 const Cx I = m.current[n];
                 const float tre = F((E(I.re) * E(cps) - E(I.im) * E(sps)) * E(fac));
