@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program with warnings as errors and runs every test, then
+# Checks that every source is laid out as clang-format writes it (and that
+# the check catches a misformatted file), builds the program with warnings
+# as errors and runs every test, then
 # builds the whole suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report ends the test that raised it) in
 # build-asan and runs it there too.
@@ -7,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check_format.sh --self-test
+scripts/check_format.sh
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZANTRIX_TESTS=ON -DZANTRIX_WERROR=ON
 cmake --build build -j"$jobs"
