@@ -17,6 +17,7 @@
 #include "app/analysis.h"
 #include "app/passes.h"
 #include "core/records.h"
+#include "tests/analysis_results.h"
 #include "tests/program_runs.h"
 #include "tests/test_support.h"
 
@@ -247,39 +248,6 @@ Model dipoleInput() {
     return in;
 }
 
-void expectSameSource(const SourceResult& a, const SourceResult& b) {
-    EXPECT_EQ(a.pulse, b.pulse);
-    const double av[] = {a.voltageRe,   a.voltageIm,   a.currentRe, a.currentIm,
-                         a.impedanceRe, a.impedanceIm, a.power};
-    const double bv[] = {b.voltageRe,   b.voltageIm,   b.currentRe, b.currentIm,
-                         b.impedanceRe, b.impedanceIm, b.power};
-    for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
-    EXPECT_EQ(a.impedanceDefined, b.impedanceDefined);
-}
-
-void expectSameRow(const PatternRow& a, const PatternRow& b) {
-    const double av[] = {a.zenith, a.azimuth,       a.vertical,       a.horizontal,
-                         a.total,  a.verticalPhase, a.horizontalPhase};
-    const double bv[] = {b.zenith, b.azimuth,       b.vertical,       b.horizontal,
-                         b.total,  b.verticalPhase, b.horizontalPhase};
-    for (size_t k = 0; k < std::size(av); ++k) EXPECT_EQ(doubleBits(av[k]), doubleBits(bv[k])) << k;
-}
-
-// Every value of two results, bit for bit.
-void expectSameResult(const AnalysisResult& a, const AnalysisResult& b) {
-    ASSERT_EQ(a.ok, b.ok);
-    EXPECT_EQ(a.error, b.error);
-    EXPECT_EQ(a.singularMatrix, b.singularMatrix);
-    ASSERT_EQ(a.sources.size(), b.sources.size());
-    for (size_t s = 0; s < a.sources.size(); ++s) expectSameSource(a.sources[s], b.sources[s]);
-    EXPECT_EQ(doubleBits(a.inputPower), doubleBits(b.inputPower));
-    EXPECT_EQ(a.pulseCurrents, b.pulseCurrents);
-    EXPECT_EQ(a.radarCrossSection, b.radarCrossSection);
-    EXPECT_EQ(a.gainUndefined, b.gainUndefined);
-    ASSERT_EQ(a.pattern.size(), b.pattern.size());
-    for (size_t k = 0; k < a.pattern.size(); ++k) expectSameRow(a.pattern[k], b.pattern[k]);
-}
-
 void expectSameWire(const ModelWire& a, const ModelWire& b) {
     EXPECT_EQ(a.segments, b.segments);
     EXPECT_EQ(a.joinOne.join, b.joinOne.join);
@@ -308,7 +276,7 @@ TEST(Analysis, InputAsValuesEqualsTheAnswerFile) {
     EXPECT_EQ(read.model.patterns[0].zenith.count, 19);
     EXPECT_EQ(read.model.patterns[0].zenith.step, 10.0);
     for (Arithmetic arithmetic : {Arithmetic::Written, Arithmetic::Precise})
-        expectSameResult(analyse(given, arithmetic), analyse(read.model, arithmetic));
+        testing::expectSameAnalysis(analyse(given, arithmetic), analyse(read.model, arithmetic));
 }
 
 // A radius that no answer in the 8 columns of the radius can hold reaches the
@@ -522,7 +490,7 @@ TEST(Analysis, SitesByPointOrPositionAreTheirPulses) {
             Load load;
             load.site = site;
             in.loads = {load};  // 0 ohms: the same pass
-            expectSameResult(analyse(in, arithmetic), byPulse);
+            testing::expectSameAnalysis(analyse(in, arithmetic), byPulse);
         }
     }
 }
@@ -533,8 +501,8 @@ TEST(Analysis, SitesByPointOrPositionAreTheirPulses) {
 TEST(Analysis, WrittenArithmeticTakesVoltsAsMagnitudeAndPhase) {
     Model byVolts = dipoleInput();
     byVolts.sources[0] = VoltageSource{Site::atPulse(5), {1.0, 0.0}};
-    expectSameResult(analyse(byVolts, Arithmetic::Written),
-                     analyse(dipoleInput(), Arithmetic::Written));
+    testing::expectSameAnalysis(analyse(byVolts, Arithmetic::Written),
+                                analyse(dipoleInput(), Arithmetic::Written));
     Model turned = dipoleInput();
     turned.sources[0] = VoltageSource{Site::atPulse(5), {0.0, 2.0}};
     const AnalysisResult r = analyse(turned, Arithmetic::Written);
@@ -759,7 +727,7 @@ TEST(Analysis, TwoThreadsAtOnceGiveTheResultsOfOne) {
     for (std::thread& t : threads) t.join();
     for (int t = 0; t < 2; ++t) {
         ASSERT_EQ(got[t].size(), size_t{kRounds});
-        for (const AnalysisResult& r : got[t]) expectSameResult(r, alone[t]);
+        for (const AnalysisResult& r : got[t]) testing::expectSameAnalysis(r, alone[t]);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "matrix/assembly.h"
 #include "solution/linear_solver.h"
 #include "solution/source_values.h"
+#include "tests/analysis_results.h"
 #include "tests/program_runs.h"
 
 namespace zantrix {
@@ -123,6 +124,7 @@ AnalysisResult dialoguePrecise(const std::string& answers) {
     if (p.currentPrintoutAnswer != 'N') replaceZeroRealParts(p);
     for (int k = 1; k <= p.pulseCount; ++k)
         r.pulseCurrents.emplace_back(p.pulseCurrent(k).re, p.pulseCurrent(k).im);
+    r.radarCrossSection = p.problemKind == 'S';
     if (p.patternAnswer != 'N') {
         r.gainUndefined = !forEachPatternPoint(p, [&r](const BasicPatternPoint<double>& q) {
             r.pattern.push_back(PatternRow{q.zenith, q.azimuth, q.vertical.level,
@@ -132,46 +134,6 @@ AnalysisResult dialoguePrecise(const std::string& answers) {
         });
     }
     return r;
-}
-
-// Every value of `got` is the bit pattern of the one in `want`.
-void expectSameValues(const AnalysisResult& want, const AnalysisResult& got) {
-    ASSERT_TRUE(got.ok) << got.error;
-    ASSERT_EQ(got.singularMatrix, want.singularMatrix);
-    ASSERT_EQ(got.sources.size(), want.sources.size());
-    for (size_t s = 0; s < want.sources.size(); ++s) {
-        const SourceResult& a = want.sources[s];
-        const SourceResult& b = got.sources[s];
-        EXPECT_EQ(b.pulse, a.pulse);
-        EXPECT_BITS(b.voltageRe, a.voltageRe);
-        EXPECT_BITS(b.voltageIm, a.voltageIm);
-        EXPECT_BITS(b.currentRe, a.currentRe);
-        EXPECT_BITS(b.currentIm, a.currentIm);
-        EXPECT_EQ(b.impedanceDefined, a.impedanceDefined);
-        EXPECT_BITS(b.impedanceRe, a.impedanceRe);
-        EXPECT_BITS(b.impedanceIm, a.impedanceIm);
-        EXPECT_BITS(b.power, a.power);
-    }
-    EXPECT_BITS(got.inputPower, want.inputPower);
-    ASSERT_EQ(got.pulseCurrents.size(), want.pulseCurrents.size());
-    for (size_t k = 0; k < want.pulseCurrents.size(); ++k) {
-        EXPECT_BITS(got.pulseCurrents[k].first, want.pulseCurrents[k].first);
-        EXPECT_BITS(got.pulseCurrents[k].second, want.pulseCurrents[k].second);
-    }
-    EXPECT_EQ(got.gainUndefined, want.gainUndefined);
-    ASSERT_EQ(got.pattern.size(), want.pattern.size());
-    for (size_t k = 0; k < want.pattern.size(); ++k) {
-        const PatternRow& a = want.pattern[k];
-        const PatternRow& b = got.pattern[k];
-        EXPECT_BITS(b.zenith, a.zenith);
-        EXPECT_BITS(b.azimuth, a.azimuth);
-        EXPECT_BITS(b.vertical, a.vertical);
-        EXPECT_BITS(b.horizontal, a.horizontal);
-        EXPECT_BITS(b.total, a.total);
-        EXPECT_BITS(b.verticalPhase, a.verticalPhase);
-        EXPECT_BITS(b.horizontalPhase, a.horizontalPhase);
-    }
-    EXPECT_EQ(got.warningCodes, want.warningCodes);
 }
 
 // For each structure, the engine's values on the model of the answers are
@@ -191,9 +153,9 @@ TEST(Engine, EqualsThePreciseAnalysisToTheBit) {
         ASSERT_TRUE(e.ok) << e.error;
         ASSERT_EQ(e.frequencies.size(), 1u);
         EXPECT_EQ(e.pulses.size(), want.pulseCurrents.size());
-        expectSameValues(want, analysisResultOf(e));
+        testing::expectSameAnalysis(want, analysisResultOf(e));
 
-        expectSameValues(want, analyse(model.model, Arithmetic::Precise));
+        testing::expectSameAnalysis(want, analyse(model.model, Arithmetic::Precise));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/passes.h"
 #include "app/silent_pass.h"
 #include "core/answers.h"
+#include "tests/analysis_results.h"
 #include "tests/program_runs.h"
 #include "tests/test_support.h"
 
@@ -113,54 +114,6 @@ AnalysisResult replayed(const Model& input) {
     });
     if (result.error.empty()) solveWrittenPass(pass, result);
     return result;
-}
-
-void expectSameToTheBit(const AnalysisResult& direct, const AnalysisResult& reference) {
-    EXPECT_EQ(direct.ok, reference.ok);
-    EXPECT_EQ(direct.error, reference.error);
-    EXPECT_EQ(direct.singularMatrix, reference.singularMatrix);
-    EXPECT_EQ(direct.warningCodes, reference.warningCodes);
-    ASSERT_EQ(direct.sources.size(), reference.sources.size());
-    for (size_t s = 0; s < direct.sources.size(); ++s) {
-        const SourceResult& a = direct.sources[s];
-        const SourceResult& b = reference.sources[s];
-        EXPECT_EQ(a.pulse, b.pulse);
-        EXPECT_EQ(a.impedanceDefined, b.impedanceDefined);
-        for (const auto& [x, y] : {std::pair{a.voltageRe, b.voltageRe},
-                                   {a.voltageIm, b.voltageIm},
-                                   {a.currentRe, b.currentRe},
-                                   {a.currentIm, b.currentIm},
-                                   {a.impedanceRe, b.impedanceRe},
-                                   {a.impedanceIm, b.impedanceIm},
-                                   {a.power, b.power}})
-            EXPECT_EQ(bitsOf(x), bitsOf(y)) << "source " << s;
-    }
-    EXPECT_EQ(bitsOf(direct.inputPower), bitsOf(reference.inputPower));
-    ASSERT_EQ(direct.pulseCurrents.size(), reference.pulseCurrents.size());
-    for (size_t k = 0; k < direct.pulseCurrents.size(); ++k) {
-        EXPECT_EQ(bitsOf(direct.pulseCurrents[k].first), bitsOf(reference.pulseCurrents[k].first))
-            << "pulse " << k + 1;
-        EXPECT_EQ(bitsOf(direct.pulseCurrents[k].second), bitsOf(reference.pulseCurrents[k].second))
-            << "pulse " << k + 1;
-    }
-    EXPECT_EQ(direct.radarCrossSection, reference.radarCrossSection);
-    EXPECT_EQ(direct.gainUndefined, reference.gainUndefined);
-    ASSERT_EQ(direct.pattern.size(), reference.pattern.size());
-    for (size_t k = 0; k < direct.pattern.size(); ++k) {
-        const PatternRow& a = direct.pattern[k];
-        const PatternRow& b = reference.pattern[k];
-        for (const auto& [x, y] : {std::pair{a.zenith, b.zenith},
-                                   {a.azimuth, b.azimuth},
-                                   {a.vertical, b.vertical},
-                                   {a.horizontal, b.horizontal},
-                                   {a.total, b.total},
-                                   {a.verticalPhase, b.verticalPhase},
-                                   {a.horizontalPhase, b.horizontalPhase}})
-            EXPECT_EQ(bitsOf(x), bitsOf(y)) << "pattern row " << k;
-    }
-    EXPECT_EQ(direct.health.checked, reference.health.checked);
-    EXPECT_EQ(direct.health.sound, reference.health.sound);
-    EXPECT_EQ(direct.health.message, reference.health.message);
 }
 
 Model writtenInputOf(const std::string& answers) {
@@ -334,7 +287,7 @@ TEST(WrittenFill, EqualsTheDialoguesReplayToTheBit) {
         const Model input = c.input();
         const AnalysisResult reference = replayed(input);
         EXPECT_EQ(reference.ok, !c.refused) << reference.error;
-        expectSameToTheBit(analyse(input, Arithmetic::Written), reference);
+        testing::expectSameAnalysis(reference, analyse(input, Arithmetic::Written));
     }
 }
 
