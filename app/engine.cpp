@@ -15,6 +15,7 @@
 #include "core/model_state.h"
 #include "core/pulse_numbering.h"
 #include "core/records.h"
+#include "core/thread_team.h"
 #include "core/warning_codes.h"
 #include "farfield/pattern.h"
 #include "geometry/geometry_checks.h"
@@ -655,6 +656,7 @@ void PreparedModel::segment() {
                     typed_->wireEndConnection(w, 2));
     }
     completePulseTable(p);
+    prepareThreads(fillThreadCount(p.pulseCount, p.threadCount));
 }
 
 void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, FrequencyResult& out) {

@@ -6,6 +6,7 @@
 #include "app/precise_model.h"
 #include "app/pulse_places.h"
 #include "core/machine.h"
+#include "core/thread_team.h"
 #include "core/warning_codes.h"
 #include "farfield/output_options.h"
 #include "farfield/pattern.h"
@@ -79,6 +80,8 @@ void runGeometryStage(ModelState& model, Dialogue& dialogue) {
         readGeometry(model, dialogue);
         reportGeometry(model, dialogue);
         completePulseTable(model);
+        // The precise arithmetic's threads, started while the dialogue goes on.
+        prepareThreads(fillThreadCount(model.pulseCount, model.threadCount));
         dialogue.console.records(ListWrite().records());
         dialogue.console.prompt(" Change geometry (Y/N)? ");
         if (askYesNo(dialogue, "Change geometry (Y/N)?", 'Y') != 'Y') return;

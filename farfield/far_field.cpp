@@ -5,11 +5,11 @@
 #include <cmath>
 #include <complex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/arithmetic.h"
 #include "core/real_ground.h"
+#include "core/thread_team.h"
 #include "farfield/phase_sincos.h"
 #include "farfield/precise_far_field.h"
 
@@ -536,12 +536,13 @@ template BasicFarField<double> farFieldWritten(const BasicModelState<double>&, d
 
 void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
                       int count, BasicFarField<double>* fields) {
-    // A thread is worth starting for about 2^13 pulse and direction pairs
-    // (some tenths of a millisecond of the gathered plan's evaluation,
-    // four directions a vector; against some tens of microseconds to start
-    // a thread); over a real ground, evaluated as written, for 2^20.
+    // A team thread is worth its share for about 2^11 pulse and direction
+    // pairs (some tens of microseconds of the gathered plan's evaluation,
+    // four directions a vector; against some microseconds to hand a block
+    // to a team thread that is awake); over a real ground, evaluated as
+    // written, for 2^20.
     const long work = static_cast<long>(count) * (model.pulseCount + 1);
-    const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 13);
+    const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 11);
     const int threads = static_cast<int>(
         std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
     // Over a real ground the image is weighted in every direction by that
@@ -575,11 +576,7 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
             }
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool) t.join();
+    runOnThreads(threads, [&](int) { run(); });
 }
 
 }  // namespace zantrix

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "core/arithmetic.h"
 #include "core/real_ground.h"
+#include "core/thread_team.h"
 #include "matrix/integral_memo.h"
 #include "matrix/potential_integral.h"
 
@@ -703,10 +703,11 @@ void addPass(BasicModelState<Real>& model, const RowParts<Real>& rows, int m, in
 // same order and with the same charge cells reused from the row before;
 // the ones that take the 2-point rule are then evaluated together, two
 // intervals a vector (integrateTwoPointPlans), the others one by one as
-// addPass evaluates them; then each entry is formed from its six.
+// addPass evaluates them; then each entry is formed from its six and added
+// to the entry of z (the model's matrix, or the image pass's own).
 template <typename Wanted>
 void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows, int n, int pass,
-                   EntryWorker<double>& worker, Wanted&& wanted) {
+                   EntryWorker<double>& worker, Wanted&& wanted, BasicImpedanceMatrix<double>& z) {
     ColumnRequests& q = worker.requests;
     q.values.clear();
     const SourcePulse<double> sp = sourcePulseOf(model, n);
@@ -753,7 +754,6 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     // reused), the 2-point ones evaluated together, then the entries formed.
     constexpr int kRowsAtATime = ColumnRequests::kRows;
     const int count = model.pulseCount;
-    BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
     for (int firstRow = 1; firstRow <= count; firstRow += kRowsAtATime) {
         const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
         q.rows.clear();
@@ -841,45 +841,43 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     }
 }
 
-// Runs work(worker, n) for every column n, the columns handed out in small
-// blocks to `threads` threads, each with its own worker (the calling
-// thread with `own`); column n is done by one thread, its rows in order.
+// The workers of one fill, one for each participant of its steps, made by
+// the participant when it first takes part and kept for the next step.
+template <typename Real>
+using EntryWorkers = std::vector<std::unique_ptr<EntryWorker<Real>>>;
+
+// Runs work(worker, t) for every task t = 1 .. tasks (a column of one pass),
+// the tasks handed out one at a time to fillThreadCount threads,
+// participant p with workers[p]; task t is done by one thread, its rows in
+// order.
 template <typename Real, typename Work>
-void forEachColumn(const BasicModelState<Real>& model, int threads, EntryWorker<Real>& own,
-                   Work&& work) {
-    const int count = model.pulseCount;
-    constexpr int kBlock = 4;
+void forEachTask(const BasicModelState<Real>& model, int tasks, int threads,
+                 EntryWorkers<Real>& workers, Work&& work) {
     std::atomic<int> next{1};
-    auto columns = [&](EntryWorker<Real>& worker) {
-        for (;;) {
-            const int first = next.fetch_add(kBlock);
-            if (first > count) return;
-            const int last = first + kBlock - 1 < count ? first + kBlock - 1 : count;
-            for (int n = first; n <= last; ++n) work(worker, n);
-        }
-    };
-    auto run = [&] {
-        EntryWorker<Real> worker(model);
-        columns(worker);
-    };
-    // A thread is worth starting for every 2,048 entries (about a
-    // millisecond of evaluation over ground, against some tens of
-    // microseconds to start a thread and its worker): a small matrix stays
-    // on one, the 72 pulses of bench/ground72 take three.
-    const long worthwhile = 1 + static_cast<long>(count) * count / 2048;
-    long extra = std::min<long>({long{threads} - 1, (count - 1) / kBlock, worthwhile - 1});
-    std::vector<std::thread> pool;
-    if (extra < 0) extra = 0;
-    pool.reserve(static_cast<size_t>(extra));
-    for (long t = 0; t < extra; ++t) pool.emplace_back(run);
-    columns(own);
-    for (std::thread& t : pool) t.join();
+    runOnThreads(fillThreadCount(model.pulseCount, threads), [&](int participant) {
+        int t = next.fetch_add(1);
+        // A participant that comes when every task is taken leaves at once.
+        if (t > tasks) return;
+        std::unique_ptr<EntryWorker<Real>>& worker = workers[static_cast<size_t>(participant)];
+        if (!worker) worker = std::make_unique<EntryWorker<Real>>(model);
+        for (; t <= tasks; t = next.fetch_add(1)) work(*worker, t);
+    });
 }
 
 }  // namespace
 
+int fillThreadCount(int pulses, int threads) {
+    // A thread is worth its share for every 512 entries (about a quarter of
+    // a millisecond of evaluation over ground, against some tens of
+    // microseconds to wake a team thread and make its worker): a small
+    // matrix stays on one, the 72 pulses of bench/ground72 take eleven.
+    const long worthwhile = 1 + static_cast<long>(pulses) * pulses / 512;
+    return static_cast<int>(
+        std::max<long>(1, std::min<long>({long{threads}, long{pulses}, worthwhile})));
+}
+
 template <typename Real>
-void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
+void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imageAlongsidePulses) {
     const int count = model.pulseCount;
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
     clearMatrix(z, count);
@@ -900,16 +898,51 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
         for (int n = 1; n <= count; ++n)
             forEachCopy(pulses, count, m, n, [&](int r, int c) { copied.set(r, c); });
 
-    // 2. Pass 1 of every other entry, column by column on the threads.
-    EntryWorker<Real> worker(model);
-    forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
+    // 2. Pass 1 of every other entry, column by column on the threads; in
+    // the precise arithmetic over ground, the image pass of every column too,
+    // in a matrix of its own (where the structure is small enough to have
+    // one: then the threads are not held between the passes).
+    const bool overGround = model.environment == 2 || model.environment == 3;
+    if (model.environment == 3) rows.permittivity = groundPermittivity(model);
+    const bool imageAlongside =
+        std::is_same_v<Real, double> && overGround && count <= imageAlongsidePulses;
+    BasicImpedanceMatrix<double> image;
+    if (imageAlongside) {
+        // Every entry -0.0, which adds nothing to any value, -0.0 included:
+        // each entry then holds its image part with the bits the written
+        // order adds.
+        image.resize(count);
+        std::fill(image.pairs(), image.pairs() + 2 * static_cast<size_t>(count) * count, -0.0);
+    }
+    EntryWorkers<Real> workers(static_cast<size_t>(fillThreadCount(count, threads)));
+    workers[0] = std::make_unique<EntryWorker<Real>>(model);
+    EntryWorker<Real>& worker = *workers[0];
+    // The image pass of column n, into `into`.
+    auto imageColumn = [&](EntryWorker<Real>& w, int n, auto& into) {
+        if (isGroundPulse(model, n)) return;
         if constexpr (std::is_same_v<Real, double>) {
-            addColumnPass(model, rows, n, 1, w, [&](int m) { return !copied(m, n); });
+            addColumnPass(
+                model, rows, n, 2, w, [](int) { return true; }, into);
         } else {
-            for (int m = 1; m <= count; ++m)
-                if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+            for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
         }
-    });
+    };
+    forEachTask(model, imageAlongside ? 2 * count : count, threads, workers,
+                [&](EntryWorker<Real>& w, int t) {
+                    if (t > count) {
+                        if constexpr (std::is_same_v<Real, double>)
+                            imageColumn(w, t - count, image);
+                        return;
+                    }
+                    const int n = t;
+                    if constexpr (std::is_same_v<Real, double>) {
+                        addColumnPass(
+                            model, rows, n, 1, w, [&](int m) { return !copied(m, n); }, z);
+                    } else {
+                        for (int m = 1; m <= count; ++m)
+                            if (!copied(m, n)) addPass(model, rows, m, n, 1, w);
+                    }
+                });
 
     // 3. The copies in the written order; an entry whose copied real part is
     // zero is evaluated at its turn, as the written order evaluates it.
@@ -925,16 +958,16 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads) {
     // 4. Over ground, the image pass of every entry whose source pulse is
     // not a ground pulse, added last as it is in the written order; over a
     // real ground weighted by the reflection coefficients.
-    if (model.environment == 3) rows.permittivity = groundPermittivity(model);
-    if (model.environment == 2 || model.environment == 3) {
-        forEachColumn(model, threads, worker, [&](EntryWorker<Real>& w, int n) {
-            if (isGroundPulse(model, n)) return;
-            if constexpr (std::is_same_v<Real, double>) {
-                addColumnPass(model, rows, n, 2, w, [](int) { return true; });
-            } else {
-                for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
-            }
-        });
+    if (imageAlongside) {
+        if constexpr (std::is_same_v<Real, double>) {
+            double* to = z.pairs();
+            const double* from = image.pairs();
+            for (size_t k = 0; k < 2 * static_cast<size_t>(count) * count; ++k)
+                to[k] = to[k] + from[k];
+        }
+    } else if (overGround) {
+        forEachTask(model, count, threads, workers,
+                    [&](EntryWorker<Real>& w, int n) { imageColumn(w, n, z); });
     }
 }
 
@@ -944,7 +977,7 @@ template void assembleMatrix(BasicModelState<float>&);
 template void assembleMatrix(BasicModelState<double>&);
 template void assembleMatrix(BasicModelState<float>&, IntegralTally*);
 template void assembleMatrix(BasicModelState<double>&, IntegralTally*);
-template void assembleMatrixOnThreads(BasicModelState<float>&, int);
-template void assembleMatrixOnThreads(BasicModelState<double>&, int);
+template void assembleMatrixOnThreads(BasicModelState<float>&, int, int);
+template void assembleMatrixOnThreads(BasicModelState<double>&, int, int);
 
 }  // namespace zantrix

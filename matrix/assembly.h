@@ -71,7 +71,22 @@ void assembleMatrix(BasicModelState<Real>& model, IntegralTally* tally);
 // evaluation returns, so the entries do not depend on the thread count. In
 // the precise arithmetic a column's integrals are gathered before they are
 // evaluated, those of the 2-point rule together, two intervals a vector.
+//
+// The threads are the process's team (core/thread_team.h), fillThreadCount
+// of them. In the precise arithmetic over ground, for a structure of at most
+// imageAlongsidePulses pulses, the image pass of every column is evaluated
+// together with the first pass into a matrix of its own, which is added to
+// the first pass's once the copies are made (the same bits; the threads are
+// then not held between the passes); a larger structure, whose second matrix
+// would cost more memory than that is worth, takes the passes one after the
+// other.
+constexpr int kImageAlongsidePulses = 1024;
 template <typename Real>
-void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads);
+void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads,
+                             int imageAlongsidePulses = kImageAlongsidePulses);
+
+// How many threads assembleMatrixOnThreads takes for a structure of
+// `pulses` pulses given `threads` (at least 1, at most `threads`).
+int fillThreadCount(int pulses, int threads);
 
 }  // namespace zantrix

@@ -306,9 +306,13 @@ TEST(AssemblyOnThreads, EveryEntryHasTheBitsOfTheWrittenOrderForAnyThreadCount) 
             *single = *written;
             assembleMatrixOnThreads(*single, threads);
             EXPECT_EQ(firstDifferentEntry(*single, *written), "");
-            auto onThreads = std::make_unique<PreciseModelState>(*precise);
-            assembleMatrixOnThreads(*onThreads, threads);
-            EXPECT_EQ(firstDifferentEntry(*onThreads, *preciseWritten), "");
+            // Over ground, the image pass alongside the first and after it.
+            for (int alongside : {kImageAlongsidePulses, 0}) {
+                SCOPED_TRACE(alongside);
+                auto onThreads = std::make_unique<PreciseModelState>(*precise);
+                assembleMatrixOnThreads(*onThreads, threads, alongside);
+                EXPECT_EQ(firstDifferentEntry(*onThreads, *preciseWritten), "");
+            }
         }
     }
 }

@@ -1,0 +1,201 @@
+#include "core/thread_team.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace zantrix {
+
+namespace {
+
+// One caller's step: its body, how many may take part, and how many have.
+struct Step {
+    const std::function<void(int)>* body = nullptr;
+    int limit = 1;
+    int joined = 1;               // the caller is participant 0
+    std::atomic<int> running{0};  // team threads inside body
+    std::exception_ptr failure;
+};
+
+// Waits, awake, until done() holds or `limit` has passed; true if it holds.
+// A thread that sleeps on a condition takes a wake-up to run again, and on a
+// virtual machine waking an idle processor takes from tens of microseconds
+// to milliseconds: the waits between the steps of one run are shorter than
+// that, so they are spent awake.
+template <typename Done>
+bool waitAwake(Done&& done, std::chrono::microseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
+}
+
+// How long the caller waits awake for the team to finish its step, and how
+// long a team thread waits awake for the next step before it sleeps.
+constexpr std::chrono::microseconds kCallerAwake{2000};
+constexpr std::chrono::microseconds kTeamAwake{300};
+
+class Team {
+public:
+    Team() : most_(std::max(0, processorCount() - 1)) {}
+
+    void run(int threads, const std::function<void(int)>& body) {
+        Step step;
+        step.body = &body;
+        step.limit = threads;
+        int toStart = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_.push_back(&step);
+            posted_.fetch_add(1, std::memory_order_release);
+            wanted_ = std::max(wanted_, std::min(most_, threads - 1));
+            // Unless the team is being started already (prepareThreads).
+            toStart = started_ == 0 && wanted_ > 0 ? 1 : 0;
+        }
+        wake_.notify_all();
+        // The caller starts one thread; the threads it starts start the rest.
+        if (toStart > 0) startSome(1);
+        std::exception_ptr own;
+        try {
+            body(0);
+        } catch (...) {
+            own = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_.erase(std::find(open_.begin(), open_.end(), &step));
+        }
+        auto finished = [&] { return step.running.load(std::memory_order_acquire) == 0; };
+        if (!waitAwake(finished, kCallerAwake)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, finished);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (own) std::rethrow_exception(own);
+        if (step.failure) std::rethrow_exception(step.failure);
+    }
+
+    void prepare(int threads) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            wanted_ = std::max(wanted_, std::min(most_, threads - 1));
+            if (started_ >= wanted_) return;
+        }
+        startSome(1);
+    }
+
+    int started() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return started_;
+    }
+
+private:
+    // Starts up to `count` of the threads still wanted.
+    void startSome(int count) {
+        for (int k = 0; k < count; ++k) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (started_ >= wanted_) return;
+                ++started_;
+            }
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error&) {
+                // No more threads to be had: the team stays as it is.
+                std::lock_guard<std::mutex> lock(mutex_);
+                --started_;
+                wanted_ = started_;
+                return;
+            }
+        }
+    }
+
+    Step* stepWantingHelp() {
+        for (Step* step : open_)
+            if (step->joined < step->limit) return step;
+        return nullptr;
+    }
+
+    void serve() {
+        startSome(2);
+        // The thread's own memory arena made now, before it takes part: made
+        // during a step, its mappings stall every thread of the step.
+        std::free(std::malloc(96 * 1024));
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            Step* step = stepWantingHelp();
+            if (step == nullptr) {
+                const unsigned seen = posted_.load(std::memory_order_acquire);
+                lock.unlock();
+                const bool posted = waitAwake(
+                    [&] { return posted_.load(std::memory_order_acquire) != seen; }, kTeamAwake);
+                lock.lock();
+                if (posted) continue;
+                ++idle_;
+                wake_.wait(lock, [&] { return (step = stepWantingHelp()) != nullptr; });
+                --idle_;
+            }
+            const int participant = step->joined++;
+            step->running.fetch_add(1, std::memory_order_relaxed);
+            lock.unlock();
+            try {
+                (*step->body)(participant);
+            } catch (...) {
+                std::lock_guard<std::mutex> failed(mutex_);
+                if (!step->failure) step->failure = std::current_exception();
+            }
+            // The last use of the step: its caller may return once running
+            // is 0.
+            const bool last = step->running.fetch_sub(1, std::memory_order_acq_rel) == 1;
+            lock.lock();
+            if (last) done_.notify_all();
+        }
+    }
+
+    const int most_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<Step*> open_;
+    std::atomic<unsigned> posted_{0};
+    int wanted_ = 0, started_ = 0, idle_ = 0;
+};
+
+// The team lives as long as the process: its threads are never joined, and
+// they may still be waiting on it while the process ends.
+Team& team() {
+    static Team* const shared = new Team;
+    return *shared;
+}
+
+}  // namespace
+
+void runOnThreads(int threads, const std::function<void(int)>& body) {
+    if (threads <= 1) {
+        body(0);
+        return;
+    }
+    team().run(threads, body);
+}
+
+void prepareThreads(int threads) {
+    if (threads > 1) team().prepare(threads);
+}
+
+int teamThreadsStarted() { return team().started(); }
+
+}  // namespace zantrix

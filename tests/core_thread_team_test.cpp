@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/thread_team.h"
+
+namespace zantrix {
+namespace {
+
+// Every block of a counter taken exactly once, whoever takes part.
+struct Blocks {
+    explicit Blocks(int count) : taken(static_cast<size_t>(count)) {}
+    std::vector<std::atomic<int>> taken;
+    std::atomic<int> next{0};
+    void takeAll() {
+        for (int b = next.fetch_add(1); b < static_cast<int>(taken.size()); b = next.fetch_add(1))
+            taken[static_cast<size_t>(b)].fetch_add(1);
+    }
+    int takenOnce() const {
+        int once = 0;
+        for (const std::atomic<int>& t : taken) once += t.load() == 1;
+        return once;
+    }
+};
+
+TEST(ThreadTeam, ParticipantsAreDistinctTheCallerIsZeroAndAllReturnFirst) {
+    for (int threads : {1, 2, 5, 16}) {
+        SCOPED_TRACE(threads);
+        std::mutex mutex;
+        std::set<int> participants;
+        std::thread::id callerAs0;
+        std::atomic<int> inside{0}, finished{0};
+        Blocks blocks(2000);
+        runOnThreads(threads, [&](int participant) {
+            ++inside;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                EXPECT_TRUE(participants.insert(participant).second) << participant;
+                if (participant == 0) callerAs0 = std::this_thread::get_id();
+            }
+            blocks.takeAll();
+            // A slow participant: runOnThreads must still wait for it.
+            if (participant != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++finished;
+        });
+        EXPECT_EQ(finished.load(), inside.load());
+        EXPECT_EQ(callerAs0, std::this_thread::get_id());
+        EXPECT_EQ(blocks.takenOnce(), 2000);
+        EXPECT_GE(*participants.begin(), 0);
+        EXPECT_LT(*participants.rbegin(), threads);
+        if (threads == 1) {
+            EXPECT_EQ(participants.size(), 1u);
+        }
+    }
+}
+
+// The sweep's jobs call it from several threads at once: each caller's
+// work is done exactly once, whether the team helps it or is busy elsewhere.
+TEST(ThreadTeam, ConcurrentCallersEachFinishTheirOwnWork) {
+    constexpr int kCallers = 6;
+    std::vector<std::unique_ptr<Blocks>> work;
+    for (int c = 0; c < kCallers; ++c) work.push_back(std::make_unique<Blocks>(5000));
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 20; ++round) {
+                Blocks blocks(250);
+                runOnThreads(4, [&](int) { blocks.takeAll(); });
+                EXPECT_EQ(blocks.takenOnce(), 250);
+            }
+            runOnThreads(8, [&](int) { work[static_cast<size_t>(c)]->takeAll(); });
+        });
+    for (std::thread& t : callers) t.join();
+    for (const auto& w : work) EXPECT_EQ(w->takenOnce(), 5000);
+    EXPECT_LE(teamThreadsStarted(), processorCount() - 1);
+}
+
+TEST(ThreadTeam, AnExceptionComesBackAfterEveryCallHasReturned) {
+    for (int thrower : {0, 1}) {
+        SCOPED_TRACE(thrower);
+        std::atomic<int> inside{0}, finished{0};
+        bool threwHere = false;
+        try {
+            runOnThreads(4, [&](int participant) {
+                ++inside;
+                if (participant == thrower) {
+                    ++finished;
+                    throw std::runtime_error("participant failed");
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++finished;
+            });
+        } catch (const std::runtime_error& e) {
+            threwHere = true;
+            EXPECT_STREQ(e.what(), "participant failed");
+        }
+        // Participant 1 may never come on a busy machine; then nothing threw.
+        EXPECT_TRUE(threwHere || thrower != 0);
+        EXPECT_EQ(finished.load(), inside.load());
+    }
+    // The team still serves after a failure.
+    Blocks blocks(1000);
+    runOnThreads(4, [&](int) { blocks.takeAll(); });
+    EXPECT_EQ(blocks.takenOnce(), 1000);
+}
+
+TEST(ThreadTeam, PreparedThreadsAreStartedInTheBackground) {
+    prepareThreads(3);
+    // Started, or starting: the count is raised as each start is made.
+    EXPECT_GE(teamThreadsStarted(), processorCount() > 1 ? 1 : 0);
+    EXPECT_LE(teamThreadsStarted(), std::max(0, processorCount() - 1));
+}
+
+}  // namespace
+}  // namespace zantrix
