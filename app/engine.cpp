@@ -781,10 +781,14 @@ void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
             "ports joined by a line of no electrical length); every current is taken as 0");
         out.warningCodes.push_back(warning_code::kNetworkConflict);
     }
+    // The efficiency, some ten patterns' work, when it is asked for or the
+    // report prints it.
+    if (m.options.efficiency || (report_ != nullptr && hasLoss(p)))
+        out.efficiency = radiationEfficiency(p);
     if (report_ != nullptr) {
         reportSourceData(p, *report_);
         reportSourcePlaces(p, report_->report);
-        writeEfficiency(p, *report_);
+        writeEfficiency(p, *report_, out.efficiency);
         warnAll(out.warnings, out.warningCodes, rangeFrom);
         reportCurrents(p, *report_);
         reportPulsePlaces(p, report_->report);
@@ -809,7 +813,6 @@ void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
         }
     }
     out.inputPower = p.inputPower;
-    out.efficiency = radiationEfficiency(p);
     if (p.currentPrintoutAnswer != 'N') replaceZeroRealParts(p);
     for (int k = 1; k <= p.pulseCount; ++k)
         out.pulseCurrents.emplace_back(p.pulseCurrent(k).re, p.pulseCurrent(k).im);

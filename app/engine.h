@@ -55,7 +55,8 @@ struct FrequencyResult {
     double inputPower = 0.0;  // watts
     // The radiated over the input power, the pattern integrated over the
     // sphere or, over ground, the upper half-space (farfield/pattern.h's
-    // radiationEfficiency); negative for a scatterer or no input power.
+    // radiationEfficiency); negative for a scatterer or no input power, and
+    // where it was not computed (RunOptions::efficiency).
     double efficiency = -1.0;
     // The current of every pulse (amperes), with its place.
     std::vector<std::complex<double>> pulseCurrents;

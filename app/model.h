@@ -141,6 +141,11 @@ struct RunOptions {
     int threads = 0;         // 0: every processor
     double memoryBytes = 0;  // 0: the memory available
     bool printCurrents = true;
+    // The radiation efficiency of every frequency (FrequencyResult::
+    // efficiency): the pattern integrated over the sphere, about ten
+    // patterns' work. Off, it is computed only where the report prints it
+    // (a model with a loss of its own).
+    bool efficiency = true;
     // Every wire's segments multiplied by refine, feeds and loads kept on
     // the same physical point (noted).
     int refine = 1;

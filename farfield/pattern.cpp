@@ -210,12 +210,18 @@ double radiationEfficiency(const PreciseModelState& model) {
     return sum * (2.0 * pi / kEfficiencyAzimuthNodes) / (4.0 * pi);
 }
 
-void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue) {
+bool hasLoss(const PreciseModelState& model) {
     bool lossy = model.environment == 3;
     for (int w = 1; w <= model.wireCount && !lossy; ++w) lossy = model.wireConductivity(w) > 0.0;
-    if (!lossy) return;
-    const double efficiency = radiationEfficiency(model);
-    if (efficiency < 0) return;
+    return lossy;
+}
+
+void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue) {
+    if (hasLoss(model)) writeEfficiency(model, dialogue, radiationEfficiency(model));
+}
+
+void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue, double efficiency) {
+    if (!hasLoss(model) || efficiency < 0) return;
     dialogue.report.record(Fmt(" Efficiency = ")
                                .f(static_cast<float>(efficiency), 8, 4)
                                .t(" (radiated power / input power; radiated ")

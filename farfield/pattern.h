@@ -131,6 +131,11 @@ double radiationEfficiency(const PreciseModelState& model);
 // in the precise arithmetic when the model has a loss of its own: a real
 // ground or a wire of finite conductivity. Nothing otherwise.
 void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue);
+// The same with the efficiency already computed (radiationEfficiency).
+void writeEfficiency(const PreciseModelState& model, Dialogue& dialogue, double efficiency);
+// Whether the model has a loss of its own (a real ground, a wire of finite
+// conductivity): where writeEfficiency writes its line.
+bool hasLoss(const PreciseModelState& model);
 
 // The average gain of a full pattern: when the pattern's zenith angles run
 // from 0 to 180 degrees (over a ground: from 0 to at least 90, the rows

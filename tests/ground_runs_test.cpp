@@ -433,6 +433,15 @@ TEST(RealGround, TheEngineTakesTheGroundAndTheWiresConductivity) {
     EXPECT_GT(f.efficiency, 0.1);
     EXPECT_LT(f.efficiency, 0.5);  // the soil close below takes most of it
     EXPECT_NEAR(printed.averageGain, f.efficiency, 0.01);
+
+    // Not asked for, the efficiency is left out of the result, yet still
+    // printed in a report of a model with a loss, the same line.
+    Model without = m;
+    without.options.efficiency = false;
+    EXPECT_EQ(analyseModel(without).frequencies.at(0).efficiency, -1.0);
+    std::ostringstream reportWithout;
+    reportModel(without, reportWithout, testing::fixedClock());
+    EXPECT_EQ(reportWithout.str(), program.report);
     bool low = false;
     for (const std::string& code : f.warningCodes) low = low || code == "ground-low";
     EXPECT_TRUE(low);

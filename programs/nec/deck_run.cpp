@@ -238,6 +238,9 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
         for (const std::string& n : run.notes) notes << "Note: run " << k + 1 << ": " << n << "\n";
         Model model = run.model;
         model.options.refine = settings.refine;
+        // The summary prints no efficiency; the report prints it where the
+        // model has a loss of its own.
+        model.options.efficiency = false;
         if (k > 0) reportStream << "\n";
         const ModelResult result = reportModel(model, reportStream);
         out << "\n";
@@ -257,6 +260,7 @@ int runDeck(const RunSettings& settings, std::ostream& out, std::ostream& notes)
             for (size_t r = 1; r < refinements.size(); ++r) {
                 Model finer = run.model;
                 finer.options.refine = refinements[r];
+                finer.options.efficiency = false;
                 results.push_back(analyseModel(finer));
             }
             writeConvergence(run, refinements, results, out);

@@ -79,6 +79,8 @@ PointOutcome analysePoint(const Model& given, float frequencyMhz, Arithmetic ari
     input.frequenciesMhz = {frequencyMhz};
     input.options.threads = split.threads;
     input.options.memoryBytes = split.memoryBytes;
+    // The sweep reports no efficiency.
+    input.options.efficiency = false;
     // The current table changes no value the sweep reports but the pattern
     // of a current with a zero real part, so it stays as the file asks.
     const AnalysisResult result = analyse(input, arithmetic);

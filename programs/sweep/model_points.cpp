@@ -8,6 +8,7 @@ ModelSweep prepareModelSweep(const Model& given) {
     ModelSweep sweep;
     Model model = given;
     if (!model.frequenciesMhz.empty()) model.frequenciesMhz.resize(1);
+    model.options.efficiency = false;
     // An antenna's pattern is not needed for the layout.
     if (model.problem == Model::Problem::Antenna) model.patterns.clear();
     const ModelResult r = analyseModel(model);
@@ -39,6 +40,8 @@ PointOutcome analyseModelPoint(const Model& given, float frequencyMhz, const Mac
     model.frequenciesMhz = {frequencyMhz};
     model.options.threads = split.threads;
     model.options.memoryBytes = split.memoryBytes;
+    // The sweep reports no efficiency.
+    model.options.efficiency = false;
     const ModelResult r = analyseModel(model);
     PointOutcome outcome;
     if (!r.ok) {
