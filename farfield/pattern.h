@@ -4,6 +4,7 @@
 // vertical (E-theta) component with their phases, over the zenith and
 // azimuth grid of the output options.
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -77,11 +78,13 @@ bool forEachPatternPoint(const BasicModelState<Real>& model, Sink&& sink) {
     } else {
         // The directions in the rows' order, a block at a time, their fields
         // evaluated together (on threads when that pays), then handed over.
-        constexpr int kBlock = 4096;
+        // (As large as the pattern where it is smaller: a block's tables
+        // of 4096 directions would be mapped and unmapped for it.)
+        const int kBlock = std::min(4096, std::max(1, model.zenithCount * model.azimuthCount));
         std::vector<Real> thetas, phis;
-        std::vector<BasicFarField<Real>> fields(kBlock);
-        thetas.reserve(kBlock);
-        phis.reserve(kBlock);
+        std::vector<BasicFarField<Real>> fields(static_cast<size_t>(kBlock));
+        thetas.reserve(static_cast<size_t>(kBlock));
+        phis.reserve(static_cast<size_t>(kBlock));
         auto flush = [&] {
             const int count = static_cast<int>(thetas.size());
             farFieldsWritten(model, thetas.data(), phis.data(), count, fields.data());
