@@ -140,7 +140,7 @@ int runProgram(const RunSettings& settings) {
     if (settings.arithmetic == Arithmetic::Precise)
         applyPreciseCapacity(*model, settings.threads, settings.memoryBytes);
 
-    Console console(settings.console, settings.answersEchoLineEnd);
+    Console console(settings.console, settings.answersEchoLineEnd, settings.promptsWait);
     const int fd =
         open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

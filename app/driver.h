@@ -29,6 +29,11 @@ struct RunSettings {
     // True when the answers come from a terminal, which echoes the line end
     // of every typed answer.
     bool answersEchoLineEnd = false;
+    // True when the answers come from a regular file, which nobody answers
+    // a prompt into, and the console is a file or a device that is not a
+    // terminal: the prompts then wait in the console's buffer (Console's
+    // promptsWait).
+    bool promptsWait = false;
     std::string reportPath = "OUTPUT";
     Clock clock = systemLocalTime;
     // The arithmetic of the method (option --precise).

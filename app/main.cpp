@@ -4,6 +4,7 @@
 // follows on the screen. The options (app/options.h) choose the arithmetic,
 // the report file, or ask for the usage.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -20,6 +21,16 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     zantrix::RunSettings settings{std::cin, std::cout};
     settings.answersEchoLineEnd = isatty(STDIN_FILENO) != 0;
+    // Prompts wait in the console's buffer when nobody can answer them (the
+    // answers come from a file) and nobody watches them come (the console is
+    // a file or a device such as /dev/null, not a terminal or a pipe, whose
+    // reader may go away and should end the run at once).
+    struct stat answers {
+    }, shown{};
+    settings.promptsWait =
+        fstat(STDIN_FILENO, &answers) == 0 && S_ISREG(answers.st_mode) &&
+        fstat(STDOUT_FILENO, &shown) == 0 &&
+        (S_ISREG(shown.st_mode) || (S_ISCHR(shown.st_mode) && isatty(STDOUT_FILENO) == 0));
     settings.saveReportOnSignals = true;
     settings.arithmetic = options.arithmetic;
     settings.reportPath = options.reportPath;

@@ -548,6 +548,10 @@ void Console::prompt(std::string_view rec) {
     startLine(rec.empty() ? ' ' : rec[0]);
     if (!rec.empty()) out_ << rec.substr(1);
     atLineStart_ = false;
+    if (promptsWait_) {
+        if (!out_) throw ConsoleLost{};
+        return;
+    }
     flush();
 }
 

@@ -165,10 +165,16 @@ struct ConsoleLost {};
 // come from a terminal, the terminal's echo of the typed line end leaves the
 // cursor at a line start; when they come from a file or pipe, nothing is
 // echoed and the next record ends the prompt's line itself.
+//
+// A prompt is sent to the stream at once, for whoever answers it, unless
+// promptsWait is set: when the answers come from a file that nobody types
+// into, the prompts wait in the stream's buffer with the records, and the
+// console is written a buffer at a time (a write a prompt was a fifth of
+// a small run's time).
 class Console {
 public:
-    Console(std::ostream& out, bool answersEchoLineEnd)
-        : out_(out), answersEchoLineEnd_(answersEchoLineEnd) {}
+    Console(std::ostream& out, bool answersEchoLineEnd, bool promptsWait = false)
+        : out_(out), answersEchoLineEnd_(answersEchoLineEnd), promptsWait_(promptsWait) {}
 
     void record(std::string_view rec);
     void records(const std::vector<std::string>& recs);
@@ -179,13 +185,14 @@ public:
     // Called by the answer reader once a typed line has been read.
     void answerTaken();
     // Sends what is shown to the console's stream; throws ConsoleLost when
-    // the stream has failed. prompt flushes too.
+    // the stream has failed. prompt flushes too, unless prompts wait.
     void flush();
 
 private:
     void startLine(char control);
     std::ostream& out_;
     bool answersEchoLineEnd_;
+    bool promptsWait_;
     bool atLineStart_ = true;
 };
 

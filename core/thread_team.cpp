@@ -30,10 +30,14 @@ struct Step {
 // A thread that sleeps on a condition takes a wake-up to run again, and on a
 // virtual machine waking an idle processor takes from tens of microseconds
 // to milliseconds: the waits between the steps of one run are shorter than
-// that, so they are spent awake.
+// that, so they are spent awake. After the first few microseconds the wait
+// yields its processor at every turn, so that other work that wants it
+// runs.
 template <typename Done>
 bool waitAwake(Done&& done, std::chrono::microseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto yieldFrom = start + std::chrono::microseconds(20);
+    const auto until = start + limit;
     for (;;) {
         for (int k = 0; k < 64; ++k) {
             if (done()) return true;
@@ -41,7 +45,9 @@ bool waitAwake(Done&& done, std::chrono::microseconds limit) {
             __builtin_ia32_pause();
 #endif
         }
-        if (std::chrono::steady_clock::now() >= until) return done();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return done();
+        if (now >= yieldFrom) std::this_thread::yield();
     }
 }
 

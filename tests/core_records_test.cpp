@@ -280,6 +280,40 @@ TEST(ConsoleDisplay, AFailedStreamIsAConsoleLost) {
     EXPECT_THROW(console.prompt(" Radius : "), ConsoleLost);
 }
 
+// A stream buffer that counts the flushes it is asked for.
+class CountingBuffer : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(ConsoleDisplay, PromptsAreSentAtOnceUnlessTheyWait) {
+    for (bool wait : {false, true}) {
+        SCOPED_TRACE(wait);
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        Console console(out, false, wait);
+        console.prompt(" Number of wires ? ");
+        console.answerTaken();
+        console.record(" next");
+        console.prompt(" Radius ? ");
+        EXPECT_EQ(buffer.flushes, wait ? 0 : 2);
+        console.flush();
+        EXPECT_EQ(buffer.flushes, wait ? 1 : 3);
+        EXPECT_EQ(buffer.str(), "Number of wires ? \nnext\nRadius ? ");
+    }
+    // A waiting prompt on a stream that has failed is still a lost console.
+    std::ostringstream failed;
+    failed.setstate(std::ios::badbit);
+    Console console(failed, false, true);
+    EXPECT_THROW(console.prompt(" Radius : "), ConsoleLost);
+}
+
 TEST(ReportFile, EndsEveryRecordWithCarriageReturnLineFeed) {
     std::ostringstream out;
     Report report(out);
