@@ -35,7 +35,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-zrun="$zantrix $option < $answers > console.txt"
+# The console goes to /dev/null: nec2c shows nothing on its own, and a
+# console file truncated at every run costs the filesystem's release of its
+# blocks (some tenths of a millisecond on this machine's disk, mounted with
+# discard), which nec2c, its output empty, never pays.
+zrun="$zantrix $option < $answers > /dev/null"
 nrun="nec2c -i $deck -o nec.out"
 
 echo "== machine: $(nproc) processors, $(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
