@@ -824,20 +824,23 @@ void PreparedModel::collect(ModelResult& result, FrequencyResult& out) {
         p.azimuthStep = request.azimuth.step;
         p.azimuthCount =
             static_cast<int16_t>(request.azimuth.count < 1 ? 1 : request.azimuth.count);
+        // The directions evaluated once, for the result and the report.
+        std::vector<BasicPatternPoint<double>> directions;
+        const bool normalised = forEachPatternPoint(
+            p, [&directions](const BasicPatternPoint<double>& d) { directions.push_back(d); });
         std::vector<PatternSample> points;
-        const bool normalised =
-            forEachPatternPoint(p, [&points](const BasicPatternPoint<double>& d) {
-                points.push_back(PatternSample{d.zenith, d.azimuth, d.vertical.level,
-                                               d.horizontal.level,
-                                               totalLevelDb(d.vertical.level, d.horizontal.level),
-                                               d.vertical.phase, d.horizontal.phase});
-            });
+        points.reserve(directions.size());
+        for (const BasicPatternPoint<double>& d : directions)
+            points.push_back(PatternSample{d.zenith, d.azimuth, d.vertical.level,
+                                           d.horizontal.level,
+                                           totalLevelDb(d.vertical.level, d.horizontal.level),
+                                           d.vertical.phase, d.horizontal.phase});
         if (!normalised) out.gainUndefined = true;
         out.patterns.push_back(std::move(points));
         // Each pattern after the first is a pass of its own, as "Change
         // Pattern" makes it.
         if (report_ != nullptr) {
-            writePattern(p, *report_);
+            writePattern(p, *report_, directions, normalised);
             reportEndTime(*typed_, *report_);
         }
     }

@@ -80,8 +80,12 @@ bool patternNormalisation(const BasicModelState<Real>& model, Real& norm) {
     return true;
 }
 
-template <typename Real>
-void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
+namespace {
+
+// The pattern section from `points(sink)`, which hands every direction to
+// sink in the rows' order and returns false when the gain is undefined.
+template <typename Real, typename Points>
+void writePatternOf(const BasicModelState<Real>& model, Dialogue& dialogue, Points&& points) {
     Report& report = dialogue.report;
 
     // Title and heading.
@@ -91,7 +95,7 @@ void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
     row.reserve(80);
     constexpr bool kPrecise = std::is_same_v<Real, double>;
     std::vector<double> gains;
-    const bool defined = forEachPatternPoint(model, [&](const BasicPatternPoint<Real>& point) {
+    const bool defined = points([&](const BasicPatternPoint<Real>& point) {
         writeRow(report, row, point);
         if constexpr (kPrecise) {
             gains.push_back(linearGain(point.horizontal) + linearGain(point.vertical));
@@ -113,6 +117,22 @@ void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
                                  ? " (the gain integrated over the sphere / 4 pi)"
                                  : " (the gain integrated over the upper half-space / 4 pi)"));
     }
+}
+
+}  // namespace
+
+template <typename Real>
+void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue) {
+    writePatternOf(model, dialogue, [&](auto&& sink) { return forEachPatternPoint(model, sink); });
+}
+
+void writePattern(const PreciseModelState& model, Dialogue& dialogue,
+                  const std::vector<BasicPatternPoint<double>>& points, bool defined) {
+    writePatternOf(model, dialogue, [&](auto&& sink) {
+        if (!defined) return false;
+        for (const BasicPatternPoint<double>& point : points) sink(point);
+        return true;
+    });
 }
 
 template <typename Real>

@@ -167,4 +167,10 @@ double averageGain(const BasicModelState<Real>& model, const std::vector<double>
 template <typename Real>
 void writePattern(const BasicModelState<Real>& model, Dialogue& dialogue);
 
+// The same section from the directions forEachPatternPoint handed over
+// (`points`, in its order) and what it returned (`defined`), for a caller
+// that keeps them too: the pattern is not evaluated again.
+void writePattern(const PreciseModelState& model, Dialogue& dialogue,
+                  const std::vector<BasicPatternPoint<double>>& points, bool defined);
+
 }  // namespace zantrix

@@ -67,6 +67,10 @@ std::vector<EngineCase> engineCases() {
         {"scatterer_ground", testing::readWholeFile(std::string(ZANTRIX_SOURCE_DIR) +
                                                     "/tests/golden/scatterer_ground.in")});
     cases.push_back({"two_sources", kTwoSources});
+    // No power fed: the pattern's gain is undefined.
+    cases.push_back({"no power",
+                     "1\n10\n0 0 -0.25\n0\n0 0 0.25\n0\n0.001\nN\n299.8\n1\nA\n1\n5 0 0\n"
+                     "N\nY\n0 30 7\n0 0 1\n0\nN\nN\nN\n"});
     // Beyond the written capacity and the order the library factorisation
     // starts at: a dipole of 201 pulses with a load.
     cases.push_back({"201 pulses",
