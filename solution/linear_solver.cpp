@@ -1,7 +1,5 @@
 #include "solution/linear_solver.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -17,64 +15,13 @@
 #include <lapacke.h>
 
 #include "core/arithmetic.h"
+#include "solution/factorisation_library.h"
 #include "solution/inversion_kernels.h"
 #include "solution/network_solver.h"
-
-// The build names the libraries it found; a build that does not (the fuzz
-// targets compile the sources on their own) loads them by their run-time
-// names.
-#ifndef ZANTRIX_OPENBLAS_LIBRARY
-#define ZANTRIX_OPENBLAS_LIBRARY "libopenblas.so.0"
-#endif
-#ifndef ZANTRIX_LAPACKE_LIBRARY
-#define ZANTRIX_LAPACKE_LIBRARY "liblapacke.so.3"
-#endif
 
 namespace zantrix {
 
 namespace {
-
-// The library factorisation, loaded when a precise run first needs it: the
-// default arithmetic never loads it, so that its runs neither pay for the
-// library's start-up (its thread pool) nor depend on it.
-struct Factorisation {
-    decltype(&LAPACKE_zgetrf) zgetrf = nullptr;
-    void (*setThreads)(int) = nullptr;
-};
-
-// The library as the build found it, or else by the name its run-time
-// package installs.
-void* openLibrary(const char* path, const char* soname) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
-    return handle != nullptr ? handle : dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
-}
-
-// Loaded on the first call, with the library's thread pool made for
-// `threads` threads: a pool larger than the run uses would spin on the
-// processors other work needs.
-const Factorisation& factorisation(int threads) {
-    static const Factorisation loaded = [threads] {
-        Factorisation f;
-        const std::string count = std::to_string(threads < 1 ? 1 : threads);
-        setenv("OPENBLAS_NUM_THREADS", count.c_str(), 1);
-        void* blas = openLibrary(ZANTRIX_OPENBLAS_LIBRARY, "libopenblas.so.0");
-        void* lapacke = openLibrary(ZANTRIX_LAPACKE_LIBRARY, "liblapacke.so.3");
-        if (blas == nullptr || lapacke == nullptr) {
-            const char* why = dlerror();
-            std::fprintf(stderr, "zantrix: the precise arithmetic needs LAPACKE and OpenBLAS: %s\n",
-                         why ? why : "not found");
-            std::exit(70);
-        }
-        f.zgetrf = reinterpret_cast<decltype(&LAPACKE_zgetrf)>(dlsym(lapacke, "LAPACKE_zgetrf"));
-        f.setThreads = reinterpret_cast<void (*)(int)>(dlsym(blas, "openblas_set_num_threads"));
-        if (f.zgetrf == nullptr || f.setThreads == nullptr) {
-            std::fprintf(stderr, "zantrix: LAPACKE or OpenBLAS lacks a function it should have\n");
-            std::exit(70);
-        }
-        return f;
-    }();
-    return loaded;
-}
 
 // The threads worth giving the library for a matrix of order n out of the
 // run's `threads`: one for every 250 unknowns. Its threads wait for work
@@ -229,8 +176,8 @@ bool factorMatrix(PreciseModelState& model) {
     const int threads = factorisationThreads(model.threadCount, n);
     setFactorisationThreads(threads);
     static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
-    const lapack_int info = factorisation(threads).zgetrf(
-        LAPACK_COL_MAJOR, n, n, reinterpret_cast<lapack_complex_double*>(z.pairs()),
+    const int info = factorisationLibrary(threads).zgetrf(
+        LAPACK_COL_MAJOR, n, n, reinterpret_cast<std::complex<double>*>(z.pairs()),
         z.leadingDimension(), z.pivotRows());
     return info == 0;
 }
@@ -242,7 +189,7 @@ bool factorMatrixInPlace(PreciseModelState& model) {
 }
 
 void setFactorisationThreads(int threads) {
-    factorisation(threads).setThreads(threads < 1 ? 1 : threads);
+    factorisationLibrary(threads).setThreads(threads < 1 ? 1 : threads);
 }
 
 namespace {
