@@ -17,7 +17,10 @@
 
 namespace zantrix {
 
-[[noreturn]] inline void tableIndexFault(const char* what, long index, long capacity) {
+// Out of line and cold: the accesses that check against it stay small enough
+// to be inlined where the tables are read in the inner loops.
+[[noreturn, gnu::cold, gnu::noinline]] inline void tableIndexFault(const char* what, long index,
+                                                                   long capacity) {
     std::fprintf(stderr, "zantrix: internal fault: %s index %ld outside 1..%ld\n", what, index,
                  capacity);
     std::abort();
@@ -29,11 +32,11 @@ public:
     // The written capacity, the size a table starts with.
     static constexpr int capacity = Capacity;
 
-    T& operator()(int i) {
+    [[gnu::always_inline]] T& operator()(int i) {
         check(i);
         return items_[static_cast<size_t>(i - 1)];
     }
-    const T& operator()(int i) const {
+    [[gnu::always_inline]] const T& operator()(int i) const {
         check(i);
         return items_[static_cast<size_t>(i - 1)];
     }
@@ -60,11 +63,11 @@ public:
     static constexpr int rows = Rows;
     static constexpr int cols = Cols;
 
-    T& operator()(int r, int c) {
+    [[gnu::always_inline]] T& operator()(int r, int c) {
         check(r, c);
         return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }
-    const T& operator()(int r, int c) const {
+    [[gnu::always_inline]] const T& operator()(int r, int c) const {
         check(r, c);
         return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }

@@ -74,7 +74,13 @@ public:
         int answersPipe[2] = {-1, -1};
         if (setup.answersFrom == AnswersFrom::Pipe && pipe(answersPipe) != 0) return;
         int consolePipe[2] = {-1, -1};
-        if (setup.consoleTo == ConsoleTo::PipeWithoutReader && pipe(consolePipe) != 0) return;
+        if (setup.consoleTo == ConsoleTo::PipeWithoutReader) {
+            if (pipe(consolePipe) != 0) return;
+            // The reader gone before the child starts: closed only in the
+            // parent after the fork, the child's first writes could reach
+            // the pipe while the parent still held it open.
+            close(consolePipe[0]);
+        }
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(120);
@@ -90,7 +96,6 @@ public:
                 dup2(open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
             } else if (setup.consoleTo == ConsoleTo::PipeWithoutReader) {
                 dup2(consolePipe[1], 1);
-                close(consolePipe[0]);
             } else {
                 close(1);
             }
@@ -106,10 +111,7 @@ public:
             close(answersPipe[0]);
             answersWrite_ = answersPipe[1];
         }
-        if (consolePipe[0] >= 0) {
-            close(consolePipe[0]);
-            close(consolePipe[1]);
-        }
+        if (consolePipe[1] >= 0) close(consolePipe[1]);
     }
 
     Child(const Child&) = delete;
