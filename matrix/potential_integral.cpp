@@ -527,8 +527,21 @@ void integrateTwoPointOffsets(const BasicModelState<double>& model, BasicIntegra
             base[i] = baseDistanceOf(plan.radiusSquared, offsetSquared[first + i]);
         kernelTermsOfOffsets(plan.kernel, ax + first, ay + first, az + first, base, n, node,
                              plan.length, cosine, sine);
-        for (int i = 0; i < n; ++i)
-            values[first + i] = sumOfTerms(model, plan, false, cosine + 2 * i, sine + 2 * i);
+        // sumOfTerms of one pair and the whole kernel, its operations in its
+        // order, for every interval of the chunk.
+        const double weight = model.gaussTable(2);
+        const double factor = plan.factor, length = plan.length;
+        for (int i = 0; i < n; ++i) {
+            const double sumRe = (0.0 + cosine[2 * i]) + cosine[2 * i + 1];
+            const double sumIm = (0.0 - sine[2 * i]) - sine[2 * i + 1];
+            const double re = 0.0 + sumRe * weight;
+            const double im = 0.0 + sumIm * weight;
+            values[first + i] =
+                BasicPotential<double>{(re * factor) * length, (im * factor) * length};
+        }
+        // The kernel context's sums as sumOfTerms leaves them.
+        plan.kernel.sumRe = (0.0 + cosine[2 * n - 2]) + cosine[2 * n - 1];
+        plan.kernel.sumIm = (0.0 - sine[2 * n - 2]) - sine[2 * n - 1];
     }
 }
 
