@@ -624,9 +624,9 @@ void forEachCopy(const CopyRulePulses& p, int count, int m, int n, Copy&& copy) 
 // evaluated: each request's value, the six of each row (by request), and
 // the 2-point intervals by source interval.
 struct ColumnRequests {
+    // At most six requests a row, for every row of the column: sized once
+    // for the structure, filled from the start at each column.
     std::vector<BasicPotential<double>> values;
-    std::vector<int> rowValues;
-    std::vector<int> rows;
     // The intervals over one source interval gathered from a few rows (at
     // most two a row): each placement's offsets, coordinate scale,
     // observation point (with its largest coordinate) and request, and
@@ -636,6 +636,9 @@ struct ColumnRequests {
     // offset and request.
     static constexpr int kRows = 16;
     static constexpr int kRoom = 2 * kRows;
+    // The rows of the block being gathered and the six requests of each.
+    int rows[kRows];
+    int rowValues[kRows][6];
     struct SourceRequests {
         int count = 0;
         double ax[kRoom], ay[kRoom], az[kRoom], bx[kRoom], by[kRoom], bz[kRoom];
@@ -709,7 +712,10 @@ template <typename Wanted>
 void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows, int n, int pass,
                    EntryWorker<double>& worker, Wanted&& wanted, BasicImpedanceMatrix<double>& z) {
     ColumnRequests& q = worker.requests;
-    q.values.clear();
+    const size_t mostRequests = 6 * (static_cast<size_t>(model.pulseCount) + 1);
+    if (q.values.size() < mostRequests) q.values.resize(mostRequests);
+    BasicPotential<double>* const values = q.values.data();
+    int requests = 0;
     const SourcePulse<double> sp = sourcePulseOf(model, n);
     const double sigma = static_cast<double>(3 - 2 * pass);
     const bool sourceOnOneWire = model.pulseWire(n, 1) == model.pulseWire(n, 2);
@@ -720,8 +726,8 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
                                                           &sources.cellTwo, &sources.cellOne};
     for (ColumnRequests::SourceRequests& group : q.bySource) group.planned = false;
     auto request = [&](const BasicObservationPoint<double>& at, double largest, int which) {
-        const int index = static_cast<int>(q.values.size());
-        q.values.emplace_back();
+        const int index = requests++;
+        values[index] = BasicPotential<double>{};
         const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
         ColumnRequests::SourceRequests& group = q.bySource[which];
         const int i = group.count++;
@@ -756,12 +762,11 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     const int count = model.pulseCount;
     for (int firstRow = 1; firstRow <= count; firstRow += kRowsAtATime) {
         const int lastRow = std::min(count, firstRow + kRowsAtATime - 1);
-        q.rows.clear();
-        q.rowValues.clear();
+        int rowCount = 0;
         for (ColumnRequests::SourceRequests& group : q.bySource) group.count = group.pending = 0;
         for (int m = firstRow; m <= lastRow; ++m) {
             if (!wanted(m)) continue;
-            q.rows.push_back(m);
+            q.rows[rowCount] = m;
             const RowObservation<double>& obs = rows.obs[static_cast<size_t>(m)];
             int psi2, psi1;
             if (pass == 1 && sourceOnOneWire && n == m) {
@@ -775,7 +780,13 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
             const int psiPP = cell(obs.farEnd, obs.farEndLargest, 2);
             const int psiMM = cell(obs.nearEnd, obs.nearEndLargest, 1);
             const int psiPM = cell(obs.farEnd, obs.farEndLargest, 1);
-            q.rowValues.insert(q.rowValues.end(), {psi2, psi1, psiMP, psiPP, psiMM, psiPM});
+            int* const v = q.rowValues[rowCount++];
+            v[0] = psi2;
+            v[1] = psi1;
+            v[2] = psiMP;
+            v[3] = psiPP;
+            v[4] = psiMM;
+            v[5] = psiPM;
         }
         for (int which = 0; which < 4; ++which) {
             ColumnRequests::SourceRequests& group = q.bySource[which];
@@ -807,22 +818,18 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
                     group.request2[k] = group.request[i];
                     ++group.pending;
                 } else {
-                    q.values[static_cast<size_t>(group.request[i])] =
-                        worker.integrals.integrate(model, at, rule);
+                    values[group.request[i]] = worker.integrals.integrate(model, at, rule);
                 }
             }
             integrateTwoPointOffsets(model, group.plan, group.ax2, group.ay2, group.az2,
                                      group.offsetSquared2, group.pending, group.result);
-            for (int i = 0; i < group.pending; ++i)
-                q.values[static_cast<size_t>(group.request2[i])] = group.result[i];
+            for (int i = 0; i < group.pending; ++i) values[group.request2[i]] = group.result[i];
         }
 
-        for (size_t r = 0; r < q.rows.size(); ++r) {
+        for (int r = 0; r < rowCount; ++r) {
             const int m = q.rows[r];
-            const int* v = &q.rowValues[6 * r];
-            auto value = [&](int i) -> const BasicPotential<double>& {
-                return q.values[static_cast<size_t>(v[i])];
-            };
+            const int* v = q.rowValues[r];
+            auto value = [&](int i) -> const BasicPotential<double>& { return values[v[i]]; };
             const BasicTestingVector<double>& tv = rows.tv[static_cast<size_t>(m)];
             if (pass == 2 && model.environment == 3) {
                 const ImageWeights<double> w = imageWeights(model, m, n, tv, rows.permittivity);
