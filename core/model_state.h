@@ -121,10 +121,12 @@ private:
 template <>
 class BasicImpedanceMatrix<double> {
 public:
-    double& re(int r, int c) { return parts_[2 * index(r, c)]; }
-    double& im(int r, int c) { return parts_[2 * index(r, c) + 1]; }
-    double re(int r, int c) const { return parts_[2 * index(r, c)]; }
-    double im(int r, int c) const { return parts_[2 * index(r, c) + 1]; }
+    [[gnu::always_inline]] double& re(int r, int c) { return parts_.data()[2 * index(r, c)]; }
+    [[gnu::always_inline]] double& im(int r, int c) { return parts_.data()[2 * index(r, c) + 1]; }
+    [[gnu::always_inline]] double re(int r, int c) const { return parts_.data()[2 * index(r, c)]; }
+    [[gnu::always_inline]] double im(int r, int c) const {
+        return parts_.data()[2 * index(r, c) + 1];
+    }
 
     // n x n entries, every one zero.
     void resize(int n) {

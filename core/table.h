@@ -9,7 +9,9 @@
 //
 // With ZANTRIX_TABLE_CHECKS defined (the default build), every access outside
 // 1..size stops the program at once with a message: reading or writing
-// outside a table is a programming error, never a result.
+// outside a table is a programming error, never a result. (The entries are
+// then reached through data(): the library's own check of the same index
+// would only be made a second time.)
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +36,11 @@ public:
 
     [[gnu::always_inline]] T& operator()(int i) {
         check(i);
-        return items_[static_cast<size_t>(i - 1)];
+        return items_.data()[static_cast<size_t>(i - 1)];
     }
     [[gnu::always_inline]] const T& operator()(int i) const {
         check(i);
-        return items_[static_cast<size_t>(i - 1)];
+        return items_.data()[static_cast<size_t>(i - 1)];
     }
     void fill(const T& v) { items_.assign(items_.size(), v); }
 
@@ -65,11 +67,11 @@ public:
 
     [[gnu::always_inline]] T& operator()(int r, int c) {
         check(r, c);
-        return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
+        return items_.data()[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }
     [[gnu::always_inline]] const T& operator()(int r, int c) const {
         check(r, c);
-        return items_[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
+        return items_.data()[static_cast<size_t>(r - 1) * Cols + static_cast<size_t>(c - 1)];
     }
     void fill(const T& v) { items_.assign(items_.size(), v); }
 
