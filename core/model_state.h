@@ -101,7 +101,7 @@ public:
     int order() const { return kMaxPulses; }
 
 private:
-    static size_t index(int r, int c) {
+    [[gnu::always_inline]] static size_t index(int r, int c) {
 #ifdef ZANTRIX_TABLE_CHECKS
         if (r < 1 || r > kMaxPulses) tableIndexFault("matrix row", r, kMaxPulses);
         if (c < 1 || c > kMaxPulses) tableIndexFault("matrix column", c, kMaxPulses);
@@ -147,7 +147,7 @@ public:
     const int* pivotRows() const { return pivots_.data(); }
 
 private:
-    size_t index(int r, int c) const {
+    [[gnu::always_inline]] size_t index(int r, int c) const {
 #ifdef ZANTRIX_TABLE_CHECKS
         if (r < 1 || r > order_) tableIndexFault("matrix row", r, order_);
         if (c < 1 || c > order_) tableIndexFault("matrix column", c, order_);
