@@ -728,7 +728,7 @@ void addColumnPass(BasicModelState<double>& model, const RowParts<double>& rows,
     auto request = [&](const BasicObservationPoint<double>& at, double largest, int which) {
         const int index = requests++;
         values[index] = BasicPotential<double>{};
-        const BasicIntervalPlacement<double> placed = placeInterval(at, largest, *source[which]);
+        const BasicIntervalOffsets<double> placed = intervalOffsets(at, largest, *source[which]);
         ColumnRequests::SourceRequests& group = q.bySource[which];
         const int i = group.count++;
         group.ax[i] = placed.ax;

@@ -199,12 +199,11 @@ Real largestCoordinateOf(const BasicObservationPoint<Real>& obs) {
 }
 
 template <typename Real>
-BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+BasicIntervalOffsets<Real> intervalOffsets(const BasicObservationPoint<Real>& obs,
                                            Real observationLargest,
                                            const BasicSourceInterval<Real>& source) {
     using W = Wide<Real>;
-    BasicIntervalPlacement<Real> at = source.base;
-    at.observationFraction = obs.fraction;
+    BasicIntervalOffsets<Real> at;
     const int side = obs.fraction != Real(0) ? 0 : 1;
     at.ax = S(W(obs.x) - widened<Real>(source.startX[side]));
     at.ay = S(W(obs.y) - widened<Real>(source.startY[side]));
@@ -215,6 +214,23 @@ BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& ob
     const Real sourceLargest = source.largest[side];
     at.scaleExponent =
         exponentAbove(sourceLargest > observationLargest ? sourceLargest : observationLargest);
+    return at;
+}
+
+template <typename Real>
+BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source) {
+    BasicIntervalPlacement<Real> at = source.base;
+    at.observationFraction = obs.fraction;
+    const BasicIntervalOffsets<Real> offsets = intervalOffsets(obs, observationLargest, source);
+    at.ax = offsets.ax;
+    at.ay = offsets.ay;
+    at.az = offsets.az;
+    at.bx = offsets.bx;
+    at.by = offsets.by;
+    at.bz = offsets.bz;
+    at.scaleExponent = offsets.scaleExponent;
     return at;
 }
 
@@ -559,6 +575,8 @@ Potential potentialIntegral(const ModelState& model, float obsPosition, float fr
                                                       int16_t, int16_t, int16_t, Real);           \
     template Real largestCoordinateOf(const BasicObservationPoint<Real>&);                        \
     template BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>&, Real, \
+                                                        const BasicSourceInterval<Real>&);        \
+    template BasicIntervalOffsets<Real> intervalOffsets(const BasicObservationPoint<Real>&, Real, \
                                                         const BasicSourceInterval<Real>&);        \
     template BasicIntervalPlacement<Real> placeInterval(const BasicModelState<Real>&,             \
                                                         const BasicObservationPoint<Real>&, Real, \

@@ -136,6 +136,20 @@ BasicIntervalPlacement<Real> placeInterval(const BasicObservationPoint<Real>& ob
                                            Real observationLargest,
                                            const BasicSourceInterval<Real>& source);
 
+// The part of that placement that depends on the observation point: the
+// offsets A and B and the coordinate scale, as placeInterval sets them (it
+// takes them from here).
+template <typename Real>
+struct BasicIntervalOffsets {
+    Real ax = Real(0), ay = Real(0), az = Real(0);
+    Real bx = Real(0), by = Real(0), bz = Real(0);
+    int16_t scaleExponent = 0;
+};
+template <typename Real>
+BasicIntervalOffsets<Real> intervalOffsets(const BasicObservationPoint<Real>& obs,
+                                           Real observationLargest,
+                                           const BasicSourceInterval<Real>& source);
+
 // The choice of rule for a placed interval, by distance: the Gauss-Legendre
 // rule (first gaussTable entry), the doubling factor and the integrated
 // length, with the squared offset |A|^2 the kernel context takes. Together
