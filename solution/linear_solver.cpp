@@ -12,9 +12,11 @@
 
 // The library's complex type is std::complex<double>, the pairs of the matrix.
 #define LAPACK_COMPLEX_CPP
+#include <immintrin.h>
 #include <lapacke.h>
 
 #include "core/arithmetic.h"
+#include "core/batch_sincos.h"
 #include "solution/factorisation_library.h"
 #include "solution/inversion_kernels.h"
 #include "solution/network_solver.h"
@@ -58,7 +60,37 @@ namespace {
 // pivot (the first of equals), its row exchanged with row k and recorded
 // in pivots[k] (1-based); the column below it divided by it and the rest
 // of the matrix updated. False at a pivot of zero.
-bool factorInPlace(double* a, int n, int* pivots) {
+// Column j's entries from row `from` on less the multipliers l times the
+// column's entry f in the pivot row: col[i] -= l[i] f, the product formed as
+// re = lr fre - li fim, im = lr fim + li fre.
+void updateColumn(double* col, const double* l, int from, int n, double fre, double fim) {
+    for (int i = from; i < n; ++i) {
+        col[2 * i] -= l[2 * i] * fre - l[2 * i + 1] * fim;
+        col[2 * i + 1] -= l[2 * i] * fim + l[2 * i + 1] * fre;
+    }
+}
+
+// The same, two entries to a vector: each lane's products, difference and sum
+// are the scalar loop's operations on the same operands (the sum of the
+// imaginary part in the other order, which changes no bit), so every entry
+// has its bits.
+__attribute__((target("avx2"))) void updateColumnAvx2(double* col, const double* l, int from, int n,
+                                                      double fre, double fim) {
+    const __m256d realFactor = _mm256_set1_pd(fre);
+    const __m256d imagFactor = _mm256_set1_pd(fim);
+    int i = from;
+    for (; i + 1 < n; i += 2) {
+        const __m256d lv = _mm256_loadu_pd(l + 2 * i);              // lr, li, lr', li'
+        const __m256d swapped = _mm256_permute_pd(lv, 0x5);         // li, lr, li', lr'
+        const __m256d byReal = _mm256_mul_pd(lv, realFactor);       // lr fre, li fre
+        const __m256d byImag = _mm256_mul_pd(swapped, imagFactor);  // li fim, lr fim
+        const __m256d product = _mm256_addsub_pd(byReal, byImag);   // re, li fre + lr fim
+        _mm256_storeu_pd(col + 2 * i, _mm256_sub_pd(_mm256_loadu_pd(col + 2 * i), product));
+    }
+    updateColumn(col, l, i, n, fre, fim);
+}
+
+bool factorInPlace(double* a, int n, int* pivots, bool vector) {
     const size_t ld = static_cast<size_t>(n);
     auto at = [&](int r, int c) { return a + 2 * (static_cast<size_t>(r) + ld * c); };
     for (int k = 0; k < n; ++k) {
@@ -108,9 +140,10 @@ bool factorInPlace(double* a, int n, int* pivots) {
             double* col = at(0, j);
             const double fre = col[2 * k], fim = col[2 * k + 1];
             if (fre == 0.0 && fim == 0.0) continue;
-            for (int i = k + 1; i < n; ++i) {
-                col[2 * i] -= l[2 * i] * fre - l[2 * i + 1] * fim;
-                col[2 * i + 1] -= l[2 * i] * fim + l[2 * i + 1] * fre;
+            if (vector) {
+                updateColumnAvx2(col, l, k + 1, n, fre, fim);
+            } else {
+                updateColumn(col, l, k + 1, n, fre, fim);
             }
         }
     }
@@ -157,7 +190,13 @@ void solveInPlace(const double* a, int n, const int* pivots, std::complex<double
 
 }  // namespace
 
-bool factorPairs(double* a, int n, int* pivots) { return factorInPlace(a, n, pivots); }
+bool factorPairs(double* a, int n, int* pivots) {
+    return factorInPlace(a, n, pivots, batch_sincos::hasAvx2());
+}
+
+bool factorPairs(double* a, int n, int* pivots, bool vector) {
+    return factorInPlace(a, n, pivots, vector && batch_sincos::hasAvx2());
+}
 
 void solveWithPairs(const double* a, int n, const int* pivots, std::complex<double>* b) {
     solveInPlace(a, n, pivots, b);
@@ -172,7 +211,8 @@ bool factorMatrix(PreciseModelState& model) {
     const int n = model.pulseCount;
     if (n < 1) return true;
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    if (n <= kLibraryFactorisationOrder) return factorInPlace(z.pairs(), n, z.pivotRows());
+    if (n <= kLibraryFactorisationOrder)
+        return factorInPlace(z.pairs(), n, z.pivotRows(), batch_sincos::hasAvx2());
     const int threads = factorisationThreads(model.threadCount, n);
     setFactorisationThreads(threads);
     static_assert(sizeof(lapack_int) == sizeof(int), "the pivots are kept as int");
@@ -185,7 +225,7 @@ bool factorMatrix(PreciseModelState& model) {
 bool factorMatrixInPlace(PreciseModelState& model) {
     const int n = model.pulseCount;
     BasicImpedanceMatrix<double>& z = model.impedanceMatrix;
-    return n < 1 || factorInPlace(z.pairs(), n, z.pivotRows());
+    return n < 1 || factorInPlace(z.pairs(), n, z.pivotRows(), batch_sincos::hasAvx2());
 }
 
 void setFactorisationThreads(int threads) {

@@ -53,6 +53,9 @@ bool factorMatrixInPlace(PreciseModelState& model);
 // makes them below the library's order; false at a pivot of zero. And the
 // solution of a x = b from such factors (or the library's), b in place.
 bool factorPairs(double* a, int n, int* pivots);
+// The same with the column updates two entries to an AVX2 vector (where the
+// processor has it) or one at a time: the same bits (for the tests).
+bool factorPairs(double* a, int n, int* pivots, bool vector);
 void solveWithPairs(const double* a, int n, const int* pivots, std::complex<double>* b);
 
 // The solution of the stored system from the precise model's factors:

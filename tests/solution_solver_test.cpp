@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <utility>
@@ -498,6 +499,29 @@ TEST(PreciseSolver, SingularMatrixIsReportedBeforeAnyFactorIsUsed) {
     EXPECT_FALSE(factorMatrix(*precise));
     precise->impedanceMatrix.re(7, 7) = 1.0;
     EXPECT_TRUE(factorMatrix(*precise));
+}
+
+// The factorisation on this thread with its column updates two entries to a
+// vector gives the factors and row exchanges of the one-at-a-time loop, to
+// the bit: orders odd and even (a lone last entry in the vector loop), rows
+// of zeros in the pivot row that the update skips, and signed zeros.
+TEST(PreciseSolver, VectorColumnUpdatesGiveTheBitsOfTheScalarOnes) {
+    std::mt19937_64 random(20270103);
+    std::uniform_real_distribution<double> part(-1.0, 1.0);
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 17, 72, 151}) {
+        SCOPED_TRACE(n);
+        std::vector<double> a(2 * static_cast<size_t>(n) * static_cast<size_t>(n));
+        for (double& x : a) x = part(random);
+        // A few zero and negative-zero entries, some in what become pivot
+        // rows.
+        for (size_t k = 0; k < a.size(); k += 7) a[k] = (k / 7) % 2 == 0 ? 0.0 : -0.0;
+        std::vector<double> scalar = a, vector = a;
+        std::vector<int> scalarPivots(static_cast<size_t>(n)), vectorPivots(scalarPivots);
+        ASSERT_TRUE(factorPairs(scalar.data(), n, scalarPivots.data(), false));
+        ASSERT_TRUE(factorPairs(vector.data(), n, vectorPivots.data(), true));
+        EXPECT_EQ(vectorPivots, scalarPivots);
+        EXPECT_EQ(std::memcmp(vector.data(), scalar.data(), scalar.size() * sizeof(double)), 0);
+    }
 }
 
 TEST(PreciseSolver, LibraryAndInHouseFactorsAgreeFarBelowThePrintedDigitsOnAnyThreadCount) {
