@@ -74,9 +74,10 @@ public:
             int wantedNow = 0;
             for (const Step* open : open_) wantedNow += open->limit - 1;
             wanted_ = std::max(wanted_, std::min(most_, wantedNow));
-            // Unless threads are being started already (prepareThreads, or
-            // the threads started before, which start the rest).
-            toStart = wanted_ > started_ && starting_ == 0 ? 1 : 0;
+            // Unless the team is started already (prepareThreads, or an
+            // earlier step), whose threads start the rest: a thread started
+            // here, late in a run, costs the caller more than it gives.
+            toStart = started_ == 0 && wanted_ > 0 ? 1 : 0;
         }
         wake_.notify_all();
         // The caller starts one thread; the threads it starts start the rest.
@@ -105,7 +106,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             wanted_ = std::max(wanted_, std::min(most_, threads - 1));
-            if (started_ >= wanted_ || starting_ > 0) return;
+            if (started_ >= wanted_) return;
         }
         startSome(1);
     }
@@ -123,7 +124,6 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (started_ >= wanted_) return;
                 ++started_;
-                ++starting_;
             }
             try {
                 std::thread([this] { serve(); }).detach();
@@ -131,7 +131,6 @@ private:
                 // No more threads to be had: the team stays as it is.
                 std::lock_guard<std::mutex> lock(mutex_);
                 --started_;
-                --starting_;
                 wanted_ = started_;
                 return;
             }
@@ -146,10 +145,6 @@ private:
 
     void serve() {
         startSome(2);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            --starting_;
-        }
         // The thread's own memory arena made now, before it takes part: made
         // during a step, its mappings stall every thread of the step.
         std::free(std::malloc(96 * 1024));
@@ -189,9 +184,7 @@ private:
     std::condition_variable wake_, done_;
     std::vector<Step*> open_;
     std::atomic<unsigned> posted_{0};
-    // started_ counts the threads started or being started; starting_ those
-    // not yet serving.
-    int wanted_ = 0, started_ = 0, starting_ = 0, idle_ = 0;
+    int wanted_ = 0, started_ = 0, idle_ = 0;
 };
 
 // The team lives as long as the process: its threads are never joined, and
