@@ -158,9 +158,7 @@ private:
                     [&] { return posted_.load(std::memory_order_acquire) != seen; }, kTeamAwake);
                 lock.lock();
                 if (posted) continue;
-                ++idle_;
                 wake_.wait(lock, [&] { return (step = stepWantingHelp()) != nullptr; });
-                --idle_;
             }
             const int participant = step->joined++;
             step->running.fetch_add(1, std::memory_order_relaxed);
@@ -184,7 +182,7 @@ private:
     std::condition_variable wake_, done_;
     std::vector<Step*> open_;
     std::atomic<unsigned> posted_{0};
-    int wanted_ = 0, started_ = 0, idle_ = 0;
+    int wanted_ = 0, started_ = 0;
 };
 
 // The team lives as long as the process: its threads are never joined, and
