@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/network.h"
@@ -118,6 +120,29 @@ private:
 // the order, so that entry (r, c) is the pair at 2 ((r - 1) + n (c - 1)).
 // That is the layout of a complex double matrix for the library
 // factorisation, which works on it in place.
+// An allocator whose vectors leave the elements a resize adds without a
+// value: the precise matrix's entries are all written by the fill, column
+// by column on its threads, which then also take the first touch of its
+// pages, instead of the caller zeroing them first.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 template <>
 class BasicImpedanceMatrix<double> {
 public:
@@ -132,6 +157,13 @@ public:
     void resize(int n) {
         order_ = n;
         parts_.assign(2 * static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+        pivots_.assign(static_cast<size_t>(n), 0);
+    }
+    // n x n entries without values (what was there, or nothing), for a
+    // caller that writes every one.
+    void resizeUnset(int n) {
+        order_ = n;
+        parts_.resize(2 * static_cast<size_t>(n) * static_cast<size_t>(n));
         pivots_.assign(static_cast<size_t>(n), 0);
     }
     int order() const { return order_; }
@@ -156,7 +188,7 @@ private:
                static_cast<size_t>(order_) * static_cast<size_t>(c - 1);
     }
     int order_ = 0;
-    std::vector<double> parts_;
+    std::vector<double, UnsetAllocator<double>> parts_;
     std::vector<int> pivots_;
 };
 using ImpedanceMatrix = BasicImpedanceMatrix<float>;

@@ -883,11 +883,28 @@ int fillThreadCount(int pulses, int threads) {
         std::max<long>(1, std::min<long>({long{threads}, long{pulses}, worthwhile})));
 }
 
+namespace {
+
+// Column n of the precise matrix z set to `value` in every entry.
+void setColumn(BasicImpedanceMatrix<double>& z, int n, double value) {
+    const size_t order = static_cast<size_t>(z.order());
+    double* column = z.pairs() + 2 * order * static_cast<size_t>(n - 1);
+    std::fill(column, column + 2 * order, value);
+}
+
+}  // namespace
+
 template <typename Real>
 void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imageAlongsidePulses) {
     const int count = model.pulseCount;
     BasicImpedanceMatrix<Real>& z = model.impedanceMatrix;
-    clearMatrix(z, count);
+    // The precise matrix's columns are cleared by the first pass's tasks,
+    // each its own, on the threads.
+    if constexpr (std::is_same_v<Real, double>) {
+        z.resizeUnset(count);
+    } else {
+        clearMatrix(z, count);
+    }
     if (count < 1) return;
 
     RowParts<Real> rows;
@@ -913,14 +930,11 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imag
     if (model.environment == 3) rows.permittivity = groundPermittivity(model);
     const bool imageAlongside =
         std::is_same_v<Real, double> && overGround && count <= imageAlongsidePulses;
+    // Every entry of the image's matrix -0.0 (set by the image pass's task of
+    // its column), which adds nothing to any value, -0.0 included: each entry
+    // then holds its image part with the bits the written order adds.
     BasicImpedanceMatrix<double> image;
-    if (imageAlongside) {
-        // Every entry -0.0, which adds nothing to any value, -0.0 included:
-        // each entry then holds its image part with the bits the written
-        // order adds.
-        image.resize(count);
-        std::fill(image.pairs(), image.pairs() + 2 * static_cast<size_t>(count) * count, -0.0);
-    }
+    if (imageAlongside) image.resizeUnset(count);
     EntryWorkers<Real> workers(static_cast<size_t>(fillThreadCount(count, threads)));
     workers[0] = std::make_unique<EntryWorker<Real>>(model);
     EntryWorker<Real>& worker = *workers[0];
@@ -937,12 +951,15 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imag
     forEachTask(model, imageAlongside ? 2 * count : count, threads, workers,
                 [&](EntryWorker<Real>& w, int t) {
                     if (t > count) {
-                        if constexpr (std::is_same_v<Real, double>)
+                        if constexpr (std::is_same_v<Real, double>) {
+                            setColumn(image, t - count, -0.0);
                             imageColumn(w, t - count, image);
+                        }
                         return;
                     }
                     const int n = t;
                     if constexpr (std::is_same_v<Real, double>) {
+                        setColumn(z, n, 0.0);
                         addColumnPass(
                             model, rows, n, 1, w, [&](int m) { return !copied(m, n); }, z);
                     } else {
