@@ -83,27 +83,38 @@ TEST(ThreadTeam, ConcurrentCallersEachFinishTheirOwnWork) {
 }
 
 TEST(ThreadTeam, AnExceptionComesBackAfterEveryCallHasReturned) {
+    // Thrown by the caller (participant 0) or by a team thread (participant
+    // 1): a team thread may not come in time on a busy machine, so the
+    // step is repeated until it has taken part.
     for (int thrower : {0, 1}) {
         SCOPED_TRACE(thrower);
-        std::atomic<int> inside{0}, finished{0};
-        bool threwHere = false;
-        try {
-            runOnThreads(4, [&](int participant) {
-                ++inside;
-                if (participant == thrower) {
+        bool throwerTookPart = false;
+        for (int attempt = 0; attempt < 200 && !throwerTookPart; ++attempt) {
+            std::atomic<int> inside{0}, finished{0};
+            std::atomic<bool> threw{false};
+            bool caught = false;
+            try {
+                runOnThreads(4, [&](int participant) {
+                    ++inside;
+                    if (participant == thrower) {
+                        threw = true;
+                        ++finished;
+                        throw std::runtime_error("participant failed");
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     ++finished;
-                    throw std::runtime_error("participant failed");
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++finished;
-            });
-        } catch (const std::runtime_error& e) {
-            threwHere = true;
-            EXPECT_STREQ(e.what(), "participant failed");
+                });
+            } catch (const std::runtime_error& e) {
+                caught = true;
+                EXPECT_STREQ(e.what(), "participant failed");
+            }
+            throwerTookPart = threw;
+            EXPECT_EQ(caught, threw.load());
+            EXPECT_EQ(finished.load(), inside.load());
         }
-        // Participant 1 may never come on a busy machine; then nothing threw.
-        EXPECT_TRUE(threwHere || thrower != 0);
-        EXPECT_EQ(finished.load(), inside.load());
+        if (processorCount() > 1) {
+            EXPECT_TRUE(throwerTookPart);
+        }
     }
     // The team still serves after a failure.
     Blocks blocks(1000);
