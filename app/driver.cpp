@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,33 @@ void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticS
     solveCurrents(model, state);
     reportSolution(model, state, dialogue);
     if (summary) showSummary(model, state, dialogue, model.patternAnswer != 'N');
+}
+
+// Opens the report file for a new report, as a file cut to nothing. An old
+// report that is a plain file of one name owned by this user is removed and
+// created again, with its permissions and group, instead of being cut: on
+// this machine's filesystem a file cut to nothing and written again is sent
+// to the disk when it is closed (0.2 ms of a run), which a new file is not.
+// A link, a file of other names (hard links) or of another owner is cut in
+// place, as it always was, and so keeps what it is and where it points.
+int openReportFile(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    struct stat old {};
+    if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1 &&
+        old.st_uid == geteuid() && unlink(path.c_str()) == 0) {
+        const int fd = open(path.c_str(), kFlags | O_EXCL, 0666);
+        if (fd >= 0) {
+            struct stat made {};
+            if (fstat(fd, &made) == 0) {
+                if (made.st_gid != old.st_gid)
+                    (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+                if ((made.st_mode & 07777) != (old.st_mode & 07777))
+                    (void)!fchmod(fd, old.st_mode & 07777);
+            }
+            return fd;
+        }
+    }
+    return open(path.c_str(), kFlags | O_TRUNC, 0666);
 }
 
 std::string systemReason(int error) {
@@ -141,8 +169,7 @@ int runProgram(const RunSettings& settings) {
         applyPreciseCapacity(*model, settings.threads, settings.memoryBytes);
 
     Console console(settings.console, settings.answersEchoLineEnd, settings.promptsWait);
-    const int fd =
-        open(settings.reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = openReportFile(settings.reportPath);
     if (fd < 0) {
         const int error = errno;
         sayLast(console, "? Error: cannot create the report file " + settings.reportPath + ": " +

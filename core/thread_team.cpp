@@ -1,5 +1,8 @@
 #include "core/thread_team.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -7,7 +10,6 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,6 +57,55 @@ bool waitAwake(Done&& done, std::chrono::microseconds limit) {
 // long a team thread waits awake for the next step before it sleeps.
 constexpr std::chrono::microseconds kCallerAwake{2000};
 constexpr std::chrono::microseconds kTeamAwake{300};
+
+// Where a new thread is started. The scheduler of this kind of machine
+// (measured on a virtual machine of 15 processors) queues a new thread on
+// the processor of the thread that starts it, where it waits while that
+// thread goes on working: 2 to 3 ms, longer than a 72-pulse fill. Started
+// with that processor, and those the team's threads were last seen on, left
+// out of the processors it may use, it runs on another within a tenth of a
+// millisecond; it then takes back every processor the process may use, so
+// that the scheduler moves it as it likes from there on.
+class Placement {
+public:
+    Placement() {
+        CPU_ZERO(&allowed_);
+        CPU_ZERO(&occupied_);
+        known_ = sched_getaffinity(0, sizeof allowed_, &allowed_) == 0 && CPU_COUNT(&allowed_) > 1;
+    }
+
+    // The processors for a thread started now, from the starter's own
+    // processor; false to let the scheduler place it as it does.
+    bool forNewThread(cpu_set_t& set) const {
+        if (!known_) return false;
+        const int own = sched_getcpu();
+        CPU_AND(&set, &allowed_, &allowed_);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &occupied_)) CPU_CLR(cpu, &set);
+        if (own >= 0 && own < CPU_SETSIZE) CPU_CLR(own, &set);
+        if (CPU_COUNT(&set) > 0) return true;
+        // Every other processor holds a thread of the team already.
+        CPU_AND(&set, &allowed_, &allowed_);
+        if (own >= 0 && own < CPU_SETSIZE) CPU_CLR(own, &set);
+        return CPU_COUNT(&set) > 0;
+    }
+
+    // A new thread, running: every processor again (the set of allowed
+    // ones is not changed after the placement is made).
+    void release() const {
+        if (known_) sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+
+    // The processor of a new thread noted, for the threads started after it.
+    void note() {
+        const int own = sched_getcpu();
+        if (known_ && own >= 0 && own < CPU_SETSIZE) CPU_SET(own, &occupied_);
+    }
+
+private:
+    cpu_set_t allowed_, occupied_;
+    bool known_ = false;
+};
 
 class Team {
 public:
@@ -125,9 +176,7 @@ private:
                 if (started_ >= wanted_) return;
                 ++started_;
             }
-            try {
-                std::thread([this] { serve(); }).detach();
-            } catch (const std::system_error&) {
+            if (!startThread()) {
                 // No more threads to be had: the team stays as it is.
                 std::lock_guard<std::mutex> lock(mutex_);
                 --started_;
@@ -137,6 +186,31 @@ private:
         }
     }
 
+    // Starts one detached thread serving the team; false if none is to be
+    // had.
+    bool startThread() {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        cpu_set_t set;
+        bool placed = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            placed = placement_.forNewThread(set);
+        }
+        if (placed) pthread_attr_setaffinity_np(&attributes, sizeof set, &set);
+        pthread_t thread;
+        const bool ok = pthread_create(
+                            &thread, &attributes,
+                            [](void* team) -> void* {
+                                static_cast<Team*>(team)->serve();
+                                return nullptr;
+                            },
+                            this) == 0;
+        pthread_attr_destroy(&attributes);
+        return ok;
+    }
+
     Step* stepWantingHelp() {
         for (Step* step : open_)
             if (step->joined < step->limit) return step;
@@ -144,6 +218,11 @@ private:
     }
 
     void serve() {
+        placement_.release();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            placement_.note();
+        }
         startSome(2);
         // The thread's own memory arena made now, before it takes part: made
         // during a step, its mappings stall every thread of the step.
@@ -179,6 +258,7 @@ private:
 
     const int most_;
     std::mutex mutex_;
+    Placement placement_;  // its notes under mutex_
     std::condition_variable wake_, done_;
     std::vector<Step*> open_;
     std::atomic<unsigned> posted_{0};

@@ -2,6 +2,12 @@
 // order of a whole run and its passes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "tests/program_runs.h"
 
@@ -58,6 +64,51 @@ TEST(RunErrors, ReportFileThatCannotBeCreatedIsSaid) {
     settings.reportPath = "/nonexistent-folder/OUTPUT";
     EXPECT_EQ(runProgram(settings), kReportFileStatus);
     EXPECT_NE(console.str().find("cannot create the report file"), std::string::npos);
+}
+
+// An old report in place of the new one: a plain file is replaced whole
+// (nothing of a longer old report is left) with its permissions; a second
+// name of the file and a link are written through, as a file cut in place
+// is, and keep what they are.
+TEST(RunReportFile, AnOldReportIsReplacedAndLinksAreWrittenThrough) {
+    enum class Old { Longer, Private, SecondName, Link };
+    for (Old old : {Old::Longer, Old::Private, Old::SecondName, Old::Link}) {
+        SCOPED_TRACE(static_cast<int>(old));
+        const std::string folder = testing::makeWorkFolder();
+        const std::string path = folder + "/OUTPUT";
+        const std::string other = folder + "/kept";
+        { std::ofstream(old == Old::Link ? other : path) << std::string(200000, 'x'); }
+        if (old == Old::Private) {
+            ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        }
+        if (old == Old::SecondName) {
+            ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+        }
+        if (old == Old::Link) {
+            ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+        }
+        std::istringstream in("0\n");
+        std::ostringstream console;
+        RunSettings settings{in, console};
+        settings.reportPath = path;
+        settings.clock = testing::fixedClock();
+        EXPECT_EQ(runProgram(settings), kRunErrorStatus);
+        const std::string report = testing::readWholeFile(path);
+        EXPECT_EQ(report.compare(0, kBannerReport.size(), kBannerReport), 0);
+        EXPECT_EQ(report.find('x'), std::string::npos);
+        struct stat now {};
+        ASSERT_EQ(lstat(path.c_str(), &now), 0);
+        EXPECT_EQ(S_ISLNK(now.st_mode), old == Old::Link);
+        if (old == Old::Private) {
+            EXPECT_EQ(now.st_mode & 0777, 0600u);
+        }
+        if (old == Old::SecondName || old == Old::Link) {
+            EXPECT_EQ(testing::readWholeFile(other), report);
+        }
+        std::remove(path.c_str());
+        std::remove(other.c_str());
+        rmdir(folder.c_str());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -127,6 +128,31 @@ TEST(ThreadTeam, PreparedThreadsAreStartedInTheBackground) {
     // Started, or starting: the count is raised as each start is made.
     EXPECT_GE(teamThreadsStarted(), processorCount() > 1 ? 1 : 0);
     EXPECT_LE(teamThreadsStarted(), std::max(0, processorCount() - 1));
+}
+
+// A team thread is started away from its starter's processor, and then
+// takes back every processor the process may use: none stays held to part
+// of the machine.
+TEST(ThreadTeam, TeamThreadsMayRunOnEveryProcessorOfTheProcess) {
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    std::mutex mutex;
+    std::vector<cpu_set_t> seen;
+    for (int attempt = 0; attempt < 50 && seen.size() < 3; ++attempt)
+        runOnThreads(8, [&](int participant) {
+            if (participant == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return;
+            }
+            cpu_set_t own;
+            ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(own);
+        });
+    if (processorCount() > 1) {
+        EXPECT_FALSE(seen.empty());
+    }
+    for (const cpu_set_t& own : seen) EXPECT_TRUE(CPU_EQUAL(&own, &process));
 }
 
 }  // namespace
