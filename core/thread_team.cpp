@@ -158,6 +158,13 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             wanted_ = std::max(wanted_, std::min(most_, threads - 1));
             if (started_ >= wanted_) return;
+            if (started_ > 0) {
+                // The team's threads start the rest (a start costs the
+                // caller as much as some tenths of a 72-pulse fill).
+                posted_.fetch_add(1, std::memory_order_release);
+                wake_.notify_all();
+                return;
+            }
         }
         startSome(1);
     }
@@ -230,6 +237,14 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             Step* step = stepWantingHelp();
+            if (step == nullptr && started_ < wanted_) {
+                // More threads are wanted than have been started: this one,
+                // free, starts the next.
+                lock.unlock();
+                startSome(1);
+                lock.lock();
+                continue;
+            }
             if (step == nullptr) {
                 const unsigned seen = posted_.load(std::memory_order_acquire);
                 lock.unlock();
@@ -237,7 +252,10 @@ private:
                     [&] { return posted_.load(std::memory_order_acquire) != seen; }, kTeamAwake);
                 lock.lock();
                 if (posted) continue;
-                wake_.wait(lock, [&] { return (step = stepWantingHelp()) != nullptr; });
+                wake_.wait(lock, [&] {
+                    return (step = stepWantingHelp()) != nullptr || started_ < wanted_;
+                });
+                if (step == nullptr) continue;
             }
             const int participant = step->joined++;
             step->running.fetch_add(1, std::memory_order_relaxed);

@@ -874,11 +874,13 @@ void forEachTask(const BasicModelState<Real>& model, int tasks, int threads,
 }  // namespace
 
 int fillThreadCount(int pulses, int threads) {
-    // A thread is worth its share for every 512 entries (about a quarter of
-    // a millisecond of evaluation over ground, against some tens of
-    // microseconds to wake a team thread and make its worker): a small
-    // matrix stays on one, the 72 pulses of bench/ground72 take eleven.
-    const long worthwhile = 1 + static_cast<long>(pulses) * pulses / 512;
+    // A thread is worth its share for every 1024 entries (about half a
+    // millisecond of evaluation over ground, against the 40 to 250 us it
+    // takes to start a team thread on a virtual machine, while the others
+    // start too, and its worker): a small matrix stays on one, the 72 pulses
+    // of bench/ground72 take six (measured there: eleven took 0.1 to 0.2 ms
+    // longer, the later threads starting when the fill was nearly done).
+    const long worthwhile = 1 + static_cast<long>(pulses) * pulses / 1024;
     return static_cast<int>(
         std::max<long>(1, std::min<long>({long{threads}, long{pulses}, worthwhile})));
 }
