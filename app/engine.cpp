@@ -656,7 +656,8 @@ void PreparedModel::segment() {
                     typed_->wireEndConnection(w, 2));
     }
     completePulseTable(p);
-    prepareThreads(fillThreadCount(p.pulseCount, p.threadCount));
+    prepareThreads(fillThreadsToStart(p.pulseCount, p.threadCount,
+                                      static_cast<long>(model_.frequenciesMhz.size())));
 }
 
 void PreparedModel::analyseAt(double frequencyMhz, ModelResult& result, FrequencyResult& out) {

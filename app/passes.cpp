@@ -81,7 +81,7 @@ void runGeometryStage(ModelState& model, Dialogue& dialogue) {
         reportGeometry(model, dialogue);
         completePulseTable(model);
         // The precise arithmetic's threads, started while the dialogue goes on.
-        prepareThreads(fillThreadCount(model.pulseCount, model.threadCount));
+        prepareThreads(fillThreadsToStart(model.pulseCount, model.threadCount));
         dialogue.console.records(ListWrite().records());
         dialogue.console.prompt(" Change geometry (Y/N)? ");
         if (askYesNo(dialogue, "Change geometry (Y/N)?", 'Y') != 'Y') return;

@@ -854,14 +854,14 @@ template <typename Real>
 using EntryWorkers = std::vector<std::unique_ptr<EntryWorker<Real>>>;
 
 // Runs work(worker, t) for every task t = 1 .. tasks (a column of one pass),
-// the tasks handed out one at a time to fillThreadCount threads,
-// participant p with workers[p]; task t is done by one thread, its rows in
-// order.
+// the tasks handed out one at a time to as many threads as there are
+// workers, participant p with workers[p]; task t is done by one thread, its
+// rows in order.
 template <typename Real, typename Work>
-void forEachTask(const BasicModelState<Real>& model, int tasks, int threads,
-                 EntryWorkers<Real>& workers, Work&& work) {
+void forEachTask(const BasicModelState<Real>& model, int tasks, EntryWorkers<Real>& workers,
+                 Work&& work) {
     std::atomic<int> next{1};
-    runOnThreads(fillThreadCount(model.pulseCount, threads), [&](int participant) {
+    runOnThreads(static_cast<int>(workers.size()), [&](int participant) {
         int t = next.fetch_add(1);
         // A participant that comes when every task is taken leaves at once.
         if (t > tasks) return;
@@ -873,16 +873,32 @@ void forEachTask(const BasicModelState<Real>& model, int tasks, int threads,
 
 }  // namespace
 
-int fillThreadCount(int pulses, int threads) {
-    // A thread is worth its share for every 1024 entries (about half a
-    // millisecond of evaluation over ground, against the 40 to 250 us it
-    // takes to start a team thread on a virtual machine, while the others
-    // start too, and its worker): a small matrix stays on one, the 72 pulses
-    // of bench/ground72 take six (measured there: eleven took 0.1 to 0.2 ms
-    // longer, the later threads starting when the fill was nearly done).
-    const long worthwhile = 1 + static_cast<long>(pulses) * pulses / 1024;
+namespace {
+
+// 1 + pulses^2 / entriesEach, within `threads` and `pulses` (at least 1).
+int threadsForEntries(int pulses, int threads, long entriesEach) {
+    const long worthwhile = 1 + static_cast<long>(pulses) * pulses / entriesEach;
     return static_cast<int>(
         std::max<long>(1, std::min<long>({long{threads}, long{pulses}, worthwhile})));
+}
+
+}  // namespace
+
+int fillThreadCount(int pulses, int threads) {
+    // A thread of the team is worth its share for every 512 entries (about a
+    // quarter of a millisecond of evaluation over ground, against some tens
+    // of microseconds to wake it and make its worker), one still to be
+    // started for every 1024: on a virtual machine a start takes 40 to 250
+    // us while the others start too, and eleven threads at the 72 pulses of
+    // bench/ground72 came up when the fill was nearly done (0.1 to 0.2 ms
+    // longer than six). So a fill takes the threads the team has, up to the
+    // first figure, or up to the second if it has fewer.
+    return std::min(threadsForEntries(pulses, threads, 512),
+                    std::max(threadsForEntries(pulses, threads, 1024), teamThreadsStarted() + 1));
+}
+
+int fillThreadsToStart(int pulses, int threads, long fills) {
+    return threadsForEntries(pulses, threads, fills > 1 ? 512 : 1024);
 }
 
 namespace {
@@ -937,6 +953,8 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imag
     // then holds its image part with the bits the written order adds.
     BasicImpedanceMatrix<double> image;
     if (imageAlongside) image.resizeUnset(count);
+    // The fill's thread count, fixed for both passes (the team may grow
+    // meanwhile).
     EntryWorkers<Real> workers(static_cast<size_t>(fillThreadCount(count, threads)));
     workers[0] = std::make_unique<EntryWorker<Real>>(model);
     EntryWorker<Real>& worker = *workers[0];
@@ -950,7 +968,7 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imag
             for (int m = 1; m <= count; ++m) addPass(model, rows, m, n, 2, w);
         }
     };
-    forEachTask(model, imageAlongside ? 2 * count : count, threads, workers,
+    forEachTask(model, imageAlongside ? 2 * count : count, workers,
                 [&](EntryWorker<Real>& w, int t) {
                     if (t > count) {
                         if constexpr (std::is_same_v<Real, double>) {
@@ -992,7 +1010,7 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads, int imag
                 to[k] = to[k] + from[k];
         }
     } else if (overGround) {
-        forEachTask(model, count, threads, workers,
+        forEachTask(model, count, workers,
                     [&](EntryWorker<Real>& w, int n) { imageColumn(w, n, z); });
     }
 }

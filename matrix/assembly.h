@@ -86,7 +86,14 @@ void assembleMatrixOnThreads(BasicModelState<Real>& model, int threads,
                              int imageAlongsidePulses = kImageAlongsidePulses);
 
 // How many threads assembleMatrixOnThreads takes for a structure of
-// `pulses` pulses given `threads` (at least 1, at most `threads`).
+// `pulses` pulses given `threads` (at least 1, at most `threads`): more
+// where the team has more threads started already.
 int fillThreadCount(int pulses, int threads);
+
+// How many threads are worth starting for a structure of `pulses` pulses
+// given `threads`, when its matrix is to be filled `fills` times (a sweep's
+// frequencies): those a single fill pays for, or more where the fills to
+// come use them again.
+int fillThreadsToStart(int pulses, int threads, long fills = 1);
 
 }  // namespace zantrix

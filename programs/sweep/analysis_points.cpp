@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/model_state.h"
+#include "core/thread_team.h"
 #include "core/warning_codes.h"
+#include "matrix/assembly.h"
 #include "programs/sweep/point_reduction.h"
 
 namespace zantrix::sweep {
@@ -71,6 +73,13 @@ MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses, 
         if (memoryBytes > 0) split.memoryBytes = memoryBytes / split.jobs;
     }
     return split;
+}
+
+void prepareSplitThreads(const MachineSplit& split, long pulses, size_t frequencies) {
+    if (split.threads <= 1) return;
+    const int each = fillThreadsToStart(static_cast<int>(std::min<long>(pulses, 32767)),
+                                        split.threads, static_cast<long>(frequencies));
+    prepareThreads(static_cast<int>(split.jobs) * each);
 }
 
 PointOutcome analysePoint(const Model& given, float frequencyMhz, Arithmetic arithmetic,

@@ -57,6 +57,11 @@ struct MachineSplit {
 MachineSplit splitMachine(unsigned processors, size_t frequencies, long pulses, double memoryBytes,
                           unsigned jobsAsked, Arithmetic arithmetic);
 
+// Starts the threads the split's jobs will use at every frequency, in the
+// background (jobs of one thread use none): the threads worth starting for
+// a matrix filled at every frequency, not only those one fill pays for.
+void prepareSplitThreads(const MachineSplit& split, long pulses, size_t frequencies);
+
 // Runs the pass at one frequency (the model's frequency replaced) and
 // reduces it: the impedance of each source (not a number where no current
 // flows at the source), the input power, the maximum gain and the

@@ -83,6 +83,7 @@ int sweepDeck(SweepOptions options, const std::string& text) {
         static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(), pulses,
         zantrix::availableMemoryBytes(), options.jobs, zantrix::Arithmetic::Precise);
     options.jobs = split.jobs;
+    prepareSplitThreads(split, pulses, options.frequenciesMhz.size());
     const int status = runSweepFiles(
         options, prepared.layout,
         [&](float frequencyMhz) { return analyseModelPoint(model, frequencyMhz, split); },
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned>(zantrix::processorCount()), options.frequenciesMhz.size(),
         zantrix::pulsesOf(model.input), zantrix::availableMemoryBytes(), options.jobs, arithmetic);
     options.jobs = split.jobs;
+    prepareSplitThreads(split, zantrix::pulsesOf(model.input), options.frequenciesMhz.size());
     const int status = runSweepFiles(
         options, model.layout,
         [&](float frequencyMhz) {
