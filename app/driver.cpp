@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,17 +55,20 @@ void runPass(ModelState& model, Dialogue& dialogue, PassEntry entry, ArithmeticS
 }
 
 // Opens the report file for a new report, as a file cut to nothing. An old
-// report that is a plain file of one name owned by this user is removed and
+// report that is a plain file of one name owned by this user, with no
+// extended attributes (an access list, a security label), is removed and
 // created again, with its permissions and group, instead of being cut: on
 // this machine's filesystem a file cut to nothing and written again is sent
 // to the disk when it is closed (0.2 ms of a run), which a new file is not.
-// A link, a file of other names (hard links) or of another owner is cut in
-// place, as it always was, and so keeps what it is and where it points.
+// Any other file (a link, a file of several names, of another owner or with
+// attributes) is cut in place, as it always was, and so keeps what it is and
+// where it points.
 int openReportFile(const std::string& path) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
     struct stat old {};
     if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1 &&
-        old.st_uid == geteuid() && unlink(path.c_str()) == 0) {
+        old.st_uid == geteuid() && llistxattr(path.c_str(), nullptr, 0) == 0 &&
+        unlink(path.c_str()) == 0) {
         const int fd = open(path.c_str(), kFlags | O_EXCL, 0666);
         if (fd >= 0) {
             struct stat made {};

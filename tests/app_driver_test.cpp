@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,10 +70,10 @@ TEST(RunErrors, ReportFileThatCannotBeCreatedIsSaid) {
 // An old report in place of the new one: a plain file is replaced whole
 // (nothing of a longer old report is left) with its permissions; a second
 // name of the file and a link are written through, as a file cut in place
-// is, and keep what they are.
+// is, and keep what they are; a file's extended attribute stays.
 TEST(RunReportFile, AnOldReportIsReplacedAndLinksAreWrittenThrough) {
-    enum class Old { Longer, Private, SecondName, Link };
-    for (Old old : {Old::Longer, Old::Private, Old::SecondName, Old::Link}) {
+    enum class Old { Longer, Private, SecondName, Link, Attribute };
+    for (Old old : {Old::Longer, Old::Private, Old::SecondName, Old::Link, Old::Attribute}) {
         SCOPED_TRACE(static_cast<int>(old));
         const std::string folder = testing::makeWorkFolder();
         const std::string path = folder + "/OUTPUT";
@@ -87,6 +88,9 @@ TEST(RunReportFile, AnOldReportIsReplacedAndLinksAreWrittenThrough) {
         if (old == Old::Link) {
             ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
         }
+        // (A filesystem without user attributes has nothing to keep.)
+        const bool attributed =
+            old == Old::Attribute && setxattr(path.c_str(), "user.zantrix", "1", 1, 0) == 0;
         std::istringstream in("0\n");
         std::ostringstream console;
         RunSettings settings{in, console};
@@ -104,6 +108,11 @@ TEST(RunReportFile, AnOldReportIsReplacedAndLinksAreWrittenThrough) {
         }
         if (old == Old::SecondName || old == Old::Link) {
             EXPECT_EQ(testing::readWholeFile(other), report);
+        }
+        if (attributed) {
+            char value[2] = {};
+            EXPECT_EQ(getxattr(path.c_str(), "user.zantrix", value, 1), 1);
+            EXPECT_STREQ(value, "1");
         }
         std::remove(path.c_str());
         std::remove(other.c_str());
