@@ -1,6 +1,8 @@
 #include "core/machine.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,24 @@ double availableMemoryBytes() {
     }
     std::fclose(f);
     return bytes;
+}
+
+int runningTaskCount() {
+    // The fourth field of /proc/loadavg: running/existing tasks.
+    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    double averages[3];
+    int running = 0, existing = 0;
+    if (std::sscanf(text, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running,
+                    &existing) != 5 ||
+        running < 1)
+        return -1;
+    return running;
 }
 
 int threadCountFor(int requested) { return requested >= 1 ? requested : processorCount(); }

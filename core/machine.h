@@ -11,6 +11,11 @@ int processorCount();
 // read.
 double availableMemoryBytes();
 
+// How many tasks of the whole machine are running or waiting for a
+// processor now (the caller's thread among them), or -1 when the system
+// does not say.
+int runningTaskCount();
+
 // The thread count of a request: `requested` when it is at least 1, else
 // every processor.
 int threadCountFor(int requested);

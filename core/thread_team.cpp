@@ -109,7 +109,7 @@ private:
 
 class Team {
 public:
-    Team() : most_(std::max(0, processorCount() - 1)) {}
+    Team() : processors_(processorCount()), most_(std::max(0, processors_ - 1)) {}
 
     void run(int threads, const std::function<void(int)>& body) {
         Step step;
@@ -174,6 +174,16 @@ public:
         return started_;
     }
 
+    // The processors not taken now by other work (the machine's running
+    // tasks less the caller and the team's threads that are awake), at
+    // least 1; all of them when the system does not say.
+    int freeProcessors() const {
+        const int running = runningTaskCount();
+        if (running < 0) return processors_;
+        const int others = running - 1 - awake_.load(std::memory_order_relaxed);
+        return std::clamp(processors_ - std::max(0, others), 1, processors_);
+    }
+
 private:
     // Starts up to `count` of the threads still wanted.
     void startSome(int count) {
@@ -225,6 +235,7 @@ private:
     }
 
     void serve() {
+        awake_.fetch_add(1, std::memory_order_relaxed);
         placement_.release();
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -252,9 +263,11 @@ private:
                     [&] { return posted_.load(std::memory_order_acquire) != seen; }, kTeamAwake);
                 lock.lock();
                 if (posted) continue;
+                awake_.fetch_sub(1, std::memory_order_relaxed);
                 wake_.wait(lock, [&] {
                     return (step = stepWantingHelp()) != nullptr || started_ < wanted_;
                 });
+                awake_.fetch_add(1, std::memory_order_relaxed);
                 if (step == nullptr) continue;
             }
             const int participant = step->joined++;
@@ -274,7 +287,8 @@ private:
         }
     }
 
-    const int most_;
+    const int processors_, most_;
+    std::atomic<int> awake_{0};  // team threads not asleep
     std::mutex mutex_;
     Placement placement_;  // its notes under mutex_
     std::condition_variable wake_, done_;
@@ -305,5 +319,7 @@ void prepareThreads(int threads) {
 }
 
 int teamThreadsStarted() { return team().started(); }
+
+int freeProcessors() { return team().freeProcessors(); }
 
 }  // namespace zantrix

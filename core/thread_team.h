@@ -38,4 +38,11 @@ void prepareThreads(int threads);
 // How many threads the team has started so far (for the tests).
 int teamThreadsStarted();
 
+// The processors free for a step now: this process's, less those running
+// other work (the machine's running tasks, less the caller and the team's
+// threads that are awake); at least 1. A step is given no more threads than
+// that: a thread that shares its processor with other work may be stopped
+// holding a piece of the step, and the step waits for it.
+int freeProcessors();
+
 }  // namespace zantrix

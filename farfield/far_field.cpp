@@ -544,8 +544,9 @@ void farFieldsWritten(const PreciseModelState& model, const double* theta, const
     // written, 2^20.
     const long work = static_cast<long>(count) * (model.pulseCount + 1);
     const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 12);
-    const int threads = static_cast<int>(
-        std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}}));
+    const long wanted =
+        std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}});
+    const int threads = static_cast<int>(wanted > 1 ? std::min<long>(wanted, freeProcessors()) : 1);
     // Over a real ground the image is weighted in every direction by that
     // direction's reflection coefficients, which the gathered plan does not
     // hold: each direction is then evaluated as written.

@@ -885,6 +885,7 @@ int threadsForEntries(int pulses, int threads, long entriesEach) {
 }  // namespace
 
 int fillThreadCount(int pulses, int threads) {
+    if (threads <= 1 || pulses <= 1) return 1;
     // A thread of the team is worth its share for every 512 entries (about a
     // quarter of a millisecond of evaluation over ground, against some tens
     // of microseconds to wake it and make its worker), one still to be
@@ -893,12 +894,17 @@ int fillThreadCount(int pulses, int threads) {
     // bench/ground72 came up when the fill was nearly done (0.1 to 0.2 ms
     // longer than six). So a fill takes the threads the team has, up to the
     // first figure, or up to the second if it has fewer.
-    return std::min(threadsForEntries(pulses, threads, 512),
-                    std::max(threadsForEntries(pulses, threads, 1024), teamThreadsStarted() + 1));
+    // Neither more than the processors free now (a 72-pulse fill on six
+    // threads with twelve of fifteen processors busy took twice as long as
+    // on three).
+    return std::min({threadsForEntries(pulses, threads, 512),
+                     std::max(threadsForEntries(pulses, threads, 1024), teamThreadsStarted() + 1),
+                     freeProcessors()});
 }
 
 int fillThreadsToStart(int pulses, int threads, long fills) {
-    return threadsForEntries(pulses, threads, fills > 1 ? 512 : 1024);
+    if (threads <= 1 || pulses <= 1) return 1;
+    return std::min(threadsForEntries(pulses, threads, fills > 1 ? 512 : 1024), freeProcessors());
 }
 
 namespace {

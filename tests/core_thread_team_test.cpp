@@ -155,5 +155,29 @@ TEST(ThreadTeam, TeamThreadsMayRunOnEveryProcessorOfTheProcess) {
     for (const cpu_set_t& own : seen) EXPECT_TRUE(CPU_EQUAL(&own, &process));
 }
 
+// Threads of other work that keep processors busy leave fewer free for a
+// step (the machine's other load can only take more).
+TEST(ThreadTeam, BusyProcessorsAreNotCountedFree) {
+    const int processors = processorCount();
+    EXPECT_GE(freeProcessors(), 1);
+    EXPECT_LE(freeProcessors(), processors);
+    if (processors < 2 || runningTaskCount() < 0) return;
+    const int busy = processors / 2;
+    std::atomic<bool> stop{false};
+    std::atomic<int> spinning{0};
+    std::vector<std::thread> work;
+    for (int k = 0; k < busy; ++k)
+        work.emplace_back([&] {
+            ++spinning;
+            while (!stop.load()) {
+            }
+        });
+    while (spinning.load() < busy) std::this_thread::yield();
+    const int free = freeProcessors();
+    stop = true;
+    for (std::thread& t : work) t.join();
+    EXPECT_LE(free, std::max(1, processors - busy));
+}
+
 }  // namespace
 }  // namespace zantrix
