@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,7 +67,8 @@ constexpr std::chrono::microseconds kTeamAwake{300};
 // with that processor, and those the team's threads were last seen on, left
 // out of the processors it may use, it runs on another within a tenth of a
 // millisecond; it then takes back every processor the process may use, so
-// that the scheduler moves it as it likes from there on.
+// that the scheduler moves it as it likes from there on. (Only where no
+// other work runs: the processor it is sent to is not chosen by being free.)
 class Placement {
 public:
     Placement() {
@@ -192,11 +195,13 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (started_ >= wanted_) return;
                 ++started_;
+                awake_.fetch_add(1, std::memory_order_relaxed);
             }
             if (!startThread()) {
                 // No more threads to be had: the team stays as it is.
                 std::lock_guard<std::mutex> lock(mutex_);
                 --started_;
+                awake_.fetch_sub(1, std::memory_order_relaxed);
                 wanted_ = started_;
                 return;
             }
@@ -209,23 +214,42 @@ private:
         pthread_attr_t attributes;
         if (pthread_attr_init(&attributes) != 0) return false;
         pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        // On a machine with nothing else running, the new thread is placed
+        // away from this one by its processors; otherwise it is let run
+        // here first, and sleeps a moment, so that the scheduler wakes it on
+        // a processor it finds free (placed by its processors it could land
+        // on a busy one and wait there: with six of fifteen processors busy
+        // bench/ground72 took 4.3 ms placed, 2.6 ms woken).
+        const bool quiet = freeProcessors() == processors_;
         cpu_set_t set;
         bool placed = false;
-        {
+        if (quiet) {
             std::lock_guard<std::mutex> lock(mutex_);
             placed = placement_.forNewThread(set);
         }
         if (placed) pthread_attr_setaffinity_np(&attributes, sizeof set, &set);
+        struct Start {
+            Team* team;
+            bool placed;
+        };
+        Start* start = new Start{this, placed};
         pthread_t thread;
         const bool ok = pthread_create(
                             &thread, &attributes,
-                            [](void* team) -> void* {
-                                static_cast<Team*>(team)->serve();
+                            [](void* given) -> void* {
+                                const Start how = *static_cast<Start*>(given);
+                                delete static_cast<Start*>(given);
+                                how.team->serve(how.placed);
                                 return nullptr;
                             },
-                            this) == 0;
+                            start) == 0;
         pthread_attr_destroy(&attributes);
-        return ok;
+        if (!ok) {
+            delete start;
+            return false;
+        }
+        if (!placed) sched_yield();
+        return true;
     }
 
     Step* stepWantingHelp() {
@@ -234,9 +258,17 @@ private:
         return nullptr;
     }
 
-    void serve() {
-        awake_.fetch_add(1, std::memory_order_relaxed);
-        placement_.release();
+    void serve(bool placed) {
+        if (placed) {
+            placement_.release();
+        } else {
+            // A microsecond's sleep (its timer exact to the nanosecond, not
+            // the usual 50 us late): woken, the thread goes where the
+            // scheduler finds a processor free.
+            prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+            timespec pause{0, 1000};
+            nanosleep(&pause, nullptr);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             placement_.note();
@@ -288,7 +320,7 @@ private:
     }
 
     const int processors_, most_;
-    std::atomic<int> awake_{0};  // team threads not asleep
+    std::atomic<int> awake_{0};  // team threads started and not asleep
     std::mutex mutex_;
     Placement placement_;  // its notes under mutex_
     std::condition_variable wake_, done_;
