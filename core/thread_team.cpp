@@ -180,11 +180,24 @@ public:
     // The processors not taken now by other work (the machine's running
     // tasks less the caller and the team's threads that are awake), at
     // least 1; all of them when the system does not say.
-    int freeProcessors() const {
+    int freeProcessors() {
+        // Counted again once a millisecond at most: a sweep asks at every
+        // step of every frequency, and each count reads /proc/loadavg (some
+        // microseconds).
+        const long now = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        if (now - countedAt_.load(std::memory_order_relaxed) < 1000)
+            return lastFree_.load(std::memory_order_relaxed);
         const int running = runningTaskCount();
-        if (running < 0) return processors_;
-        const int others = running - 1 - awake_.load(std::memory_order_relaxed);
-        return std::clamp(processors_ - std::max(0, others), 1, processors_);
+        int free = processors_;
+        if (running >= 0) {
+            const int others = running - 1 - awake_.load(std::memory_order_relaxed);
+            free = std::clamp(processors_ - std::max(0, others), 1, processors_);
+        }
+        lastFree_.store(free, std::memory_order_relaxed);
+        countedAt_.store(now, std::memory_order_relaxed);
+        return free;
     }
 
 private:
@@ -321,6 +334,10 @@ private:
 
     const int processors_, most_;
     std::atomic<int> awake_{0};  // team threads started and not asleep
+    // The last count of the processors free, and when it was made (in us
+    // of the steady clock; never, to begin with).
+    std::atomic<int> lastFree_{1};
+    std::atomic<long> countedAt_{-1000000};
     std::mutex mutex_;
     Placement placement_;  // its notes under mutex_
     std::condition_variable wake_, done_;

@@ -536,14 +536,13 @@ template BasicFarField<double> farFieldWritten(const BasicModelState<double>&, d
 
 void farFieldsWritten(const PreciseModelState& model, const double* theta, const double* phi,
                       int count, BasicFarField<double>* fields) {
-    // A team thread is worth its share for about 2^12 pulse and direction
+    // A team thread is worth its share for about 2^11 pulse and direction
     // pairs (some tens of microseconds of the gathered plan's evaluation,
     // four directions a vector; against some microseconds to hand a block
-    // to a team thread that is awake, and more to start one): a 361-direction
-    // pattern of 72 pulses takes seven; over a real ground, evaluated as
-    // written, 2^20.
+    // to a team thread that is awake); over a real ground, evaluated as
+    // written, for 2^20.
     const long work = static_cast<long>(count) * (model.pulseCount + 1);
-    const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 12);
+    const long worthwhile = 1 + work / (model.environment == 3 ? 1L << 20 : 1L << 11);
     const long wanted =
         std::min<long>({static_cast<long>(model.threadCount), worthwhile, long{count}});
     const int threads = static_cast<int>(wanted > 1 ? std::min<long>(wanted, freeProcessors()) : 1);

@@ -173,6 +173,8 @@ TEST(ThreadTeam, BusyProcessorsAreNotCountedFree) {
             }
         });
     while (spinning.load() < busy) std::this_thread::yield();
+    // (The count is made again once a millisecond at most.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     const int free = freeProcessors();
     stop = true;
     for (std::thread& t : work) t.join();
