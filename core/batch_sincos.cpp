@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/machine.h"
+
 // The AVX2 lanes pass 256-bit vectors between inline functions that are
 // always inlined into an AVX2 function; the note that such a vector changes
 // the calling convention of a function compiled without AVX does not apply.
@@ -33,10 +35,7 @@ __attribute__((target("avx2"))) unsigned sinCosFour(const double* xp, double* sp
 
 namespace batch_sincos {
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+bool hasAvx2() { return processorHasAvx2(); }
 
 void sinCosBatchScalar(const double* x, double* s, double* c, int count) {
     for (int i = 0; i < count; ++i) {

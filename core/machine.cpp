@@ -1,5 +1,8 @@
 #include "core/machine.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
@@ -53,6 +56,44 @@ int runningTaskCount() {
         return -1;
     return running;
 }
+
+namespace {
+
+struct VectorFeatures {
+    bool avx2 = false;
+    bool fma = false;
+};
+
+VectorFeatures vectorFeatures() {
+    VectorFeatures f;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return f;
+    const bool avx = (c & bit_AVX) != 0, osxsave = (c & bit_OSXSAVE) != 0;
+    const bool fma = (c & bit_FMA) != 0;
+    // The system keeps the vector registers' upper halves across switches:
+    // XMM and YMM state enabled in XCR0.
+    if (!avx || !osxsave) return f;
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 6u) != 6u) return f;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return f;
+    f.avx2 = (b & bit_AVX2) != 0;
+    f.fma = fma;
+#endif
+    return f;
+}
+
+const VectorFeatures& features() {
+    static const VectorFeatures f = vectorFeatures();
+    return f;
+}
+
+}  // namespace
+
+bool processorHasAvx2() { return features().avx2; }
+
+bool processorHasAvx2Fma() { return features().avx2 && features().fma; }
 
 int threadCountFor(int requested) { return requested >= 1 ? requested : processorCount(); }
 

@@ -16,6 +16,14 @@ double availableMemoryBytes();
 // does not say.
 int runningTaskCount();
 
+// Whether this processor and the system run AVX2 (with FMA for the second),
+// asked of the processor itself when first needed: the compiler's own
+// feature test would make every run ask for all of its features at start-up
+// (some tens of microseconds on a virtual machine, where each question is
+// answered by the host).
+bool processorHasAvx2();
+bool processorHasAvx2Fma();
+
 // The thread count of a request: `requested` when it is at least 1, else
 // every processor.
 int threadCountFor(int requested);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/machine.h"
+
 // The AVX2 lanes pass 256-bit vectors between inline functions that are
 // always inlined into an AVX2 function; the note that such a vector changes
 // the calling convention of a function compiled without AVX does not apply.
@@ -487,13 +489,7 @@ bool choosePivot(const float* re0, const float* im0, int n, const int16_t* used,
     return true;
 }
 
-bool usable(VectorKernel kernel) {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    }();
-    return kernel == VectorKernel::Sse2 || avx2;
-}
+bool usable(VectorKernel kernel) { return kernel == VectorKernel::Sse2 || processorHasAvx2Fma(); }
 
 // The steps of the default arithmetic's inversion: the kernel's pivot
 // search and elimination, the written formulas where a kernel cannot

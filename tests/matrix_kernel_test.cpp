@@ -4,6 +4,7 @@
 #include <complex>
 #include <vector>
 
+#include "core/machine.h"
 #include "core/numeric.h"
 #include "matrix/kernel.h"
 
@@ -145,7 +146,7 @@ TEST(Kernel, BatchOfNodesMatchesTheOnePointKernelsOnEveryPath) {
                 double cv[2 * kMaxKernelPairs], sv[2 * kMaxKernelPairs];
                 double cs[2 * kMaxKernelPairs], ss[2 * kMaxKernelPairs];
                 kernelTerms(kc, nodes, pairs, length, smooth, cs, ss, false);
-                if (__builtin_cpu_supports("avx2")) {
+                if (processorHasAvx2()) {
                     kernelTerms(kc, nodes, pairs, length, smooth, cv, sv, true);
                     for (int i = 0; i < 2 * pairs; ++i) {
                         ASSERT_EQ(cv[i], cs[i]) << pairs << " pairs, point " << i;
@@ -202,7 +203,7 @@ TEST(Kernel, TwoIntervalsTogetherGiveEachIntervalsOwnBits) {
             kernelTerms(first, &node, 1, 0.3, false, want, wantSine, false);
             kernelTerms(second, &node, 1, 0.45, false, want + 2, wantSine + 2, false);
             std::vector<bool> paths = {false};
-            if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+            if (processorHasAvx2()) paths.push_back(true);
             for (bool vector : paths) {
                 double got[4], gotSine[4];
                 kernelTermsTwo(first, node, 0.3, second, node, 0.45, got, gotSine, vector);
@@ -230,7 +231,7 @@ TEST(Kernel, IntervalsThatDifferInTheirOffsetGiveEachIntervalsOwnBits) {
     const double node = 0.2886751345948129;
     const double length = 0.07;
     std::vector<bool> paths = {false};
-    if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+    if (processorHasAvx2()) paths.push_back(true);
     for (const Shared sh :
          {Shared{1.0, 1, 2.0, 6.3}, Shared{-1.0, -1, -2.0, 4.1}, Shared{1.0, 1, -2.0, 3.0e9}}) {
         const BasicKernelContext<double> shared =

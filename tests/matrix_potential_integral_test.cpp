@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/precise_model.h"
+#include "core/machine.h"
 #include "matrix/potential_integral.h"
 #include "tests/test_support.h"
 
@@ -273,7 +274,7 @@ TEST(PotentialIntegralRule, TwoPointRulesOfManyPlacementsAreIntervalRules) {
         scale.push_back(at.scaleExponent);
     }
     std::vector<bool> paths = {false};
-    if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+    if (processorHasAvx2()) paths.push_back(true);
     int twoPointSeen = 0, otherSeen = 0;
     for (bool vector : paths) {
         for (const int count : {1, 2, 3, 4, 5, 7, total}) {
