@@ -39,6 +39,11 @@ double availableMemoryBytes() {
     return bytes;
 }
 
+int onlineProcessorCount() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
 int runningTaskCount() {
     // The fourth field of /proc/loadavg: running/existing tasks.
     const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);

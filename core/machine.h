@@ -11,6 +11,9 @@ int processorCount();
 // read.
 double availableMemoryBytes();
 
+// The processors the system has online (at least 1).
+int onlineProcessorCount();
+
 // How many tasks of the whole machine are running or waiting for a
 // processor now (the caller's thread among them), or -1 when the system
 // does not say.

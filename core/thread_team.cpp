@@ -112,7 +112,10 @@ private:
 
 class Team {
 public:
-    Team() : processors_(processorCount()), most_(std::max(0, processors_ - 1)) {}
+    Team()
+        : processors_(processorCount()),
+          most_(std::max(0, processors_ - 1)),
+          wholeMachine_(processors_ >= onlineProcessorCount()) {}
 
     void run(int threads, const std::function<void(int)>& body) {
         Step step;
@@ -181,6 +184,10 @@ public:
     // tasks less the caller and the team's threads that are awake), at
     // least 1; all of them when the system does not say.
     int freeProcessors() {
+        // A process held to part of the machine (taskset, a cpuset) takes
+        // that part as its own: the running tasks are counted over the whole
+        // machine, whose other part may be as busy as it likes.
+        if (!wholeMachine_) return processors_;
         // Counted again once a millisecond at most: a sweep asks at every
         // step of every frequency, and each count reads /proc/loadavg (some
         // microseconds).
@@ -333,6 +340,7 @@ private:
     }
 
     const int processors_, most_;
+    const bool wholeMachine_;    // the process may run on every processor online
     std::atomic<int> awake_{0};  // team threads started and not asleep
     // The last count of the processors free, and when it was made (in us
     // of the steady clock; never, to begin with).

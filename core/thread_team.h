@@ -42,7 +42,8 @@ int teamThreadsStarted();
 // other work (the machine's running tasks, less the caller and the team's
 // threads that are awake); at least 1. A step is given no more threads than
 // that: a thread that shares its processor with other work may be stopped
-// holding a piece of the step, and the step waits for it.
+// holding a piece of the step, and the step waits for it. A process held to
+// part of the machine counts every processor of that part free.
 int freeProcessors();
 
 }  // namespace zantrix

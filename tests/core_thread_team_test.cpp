@@ -162,6 +162,11 @@ TEST(ThreadTeam, BusyProcessorsAreNotCountedFree) {
     EXPECT_GE(freeProcessors(), 1);
     EXPECT_LE(freeProcessors(), processors);
     if (processors < 2 || runningTaskCount() < 0) return;
+    // A process held to part of the machine takes that part as free.
+    if (processors < onlineProcessorCount()) {
+        EXPECT_EQ(freeProcessors(), processors);
+        return;
+    }
     const int busy = processors / 2;
     std::atomic<bool> stop{false};
     std::atomic<int> spinning{0};
