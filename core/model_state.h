@@ -114,12 +114,6 @@ private:
     std::array<Real, static_cast<size_t>(kMaxPulses) * kMaxPulses> imagParts_{};
 };
 
-// The stored impedance matrix of the precise arithmetic: as large as the
-// structure (resize), one table of complex entries in column order with the
-// real part of each entry before its imaginary part and leading dimension
-// the order, so that entry (r, c) is the pair at 2 ((r - 1) + n (c - 1)).
-// That is the layout of a complex double matrix for the library
-// factorisation, which works on it in place.
 // An allocator whose vectors leave the elements a resize adds without a
 // value: the precise matrix's entries are all written by the fill, column
 // by column on its threads, which then also take the first touch of its
@@ -143,6 +137,12 @@ struct UnsetAllocator : std::allocator<T> {
     }
 };
 
+// The stored impedance matrix of the precise arithmetic: as large as the
+// structure (resize), one table of complex entries in column order with the
+// real part of each entry before its imaginary part and leading dimension
+// the order, so that entry (r, c) is the pair at 2 ((r - 1) + n (c - 1)).
+// That is the layout of a complex double matrix for the library
+// factorisation, which works on it in place.
 template <>
 class BasicImpedanceMatrix<double> {
 public:

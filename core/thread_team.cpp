@@ -82,13 +82,13 @@ public:
     bool forNewThread(cpu_set_t& set) const {
         if (!known_) return false;
         const int own = sched_getcpu();
-        CPU_AND(&set, &allowed_, &allowed_);
+        set = allowed_;
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
             if (CPU_ISSET(cpu, &occupied_)) CPU_CLR(cpu, &set);
         if (own >= 0 && own < CPU_SETSIZE) CPU_CLR(own, &set);
         if (CPU_COUNT(&set) > 0) return true;
         // Every other processor holds a thread of the team already.
-        CPU_AND(&set, &allowed_, &allowed_);
+        set = allowed_;
         if (own >= 0 && own < CPU_SETSIZE) CPU_CLR(own, &set);
         return CPU_COUNT(&set) > 0;
     }
@@ -194,7 +194,7 @@ public:
         const long now = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-        if (now - countedAt_.load(std::memory_order_relaxed) < 1000)
+        if (now - countedAt_.load(std::memory_order_acquire) < 1000)
             return lastFree_.load(std::memory_order_relaxed);
         const int running = runningTaskCount();
         int free = processors_;
@@ -203,7 +203,7 @@ public:
             free = std::clamp(processors_ - std::max(0, others), 1, processors_);
         }
         lastFree_.store(free, std::memory_order_relaxed);
-        countedAt_.store(now, std::memory_order_relaxed);
+        countedAt_.store(now, std::memory_order_release);
         return free;
     }
 

@@ -893,10 +893,9 @@ int fillThreadCount(int pulses, int threads) {
     // us while the others start too, and eleven threads at the 72 pulses of
     // bench/ground72 came up when the fill was nearly done (0.1 to 0.2 ms
     // longer than six). So a fill takes the threads the team has, up to the
-    // first figure, or up to the second if it has fewer.
-    // Neither more than the processors free now (a 72-pulse fill on six
-    // threads with twelve of fifteen processors busy took twice as long as
-    // on three).
+    // first figure, or up to the second if it has fewer; and never more than
+    // the processors free now (a 72-pulse fill on six threads with twelve of
+    // fifteen processors busy took twice as long as on three).
     return std::min({threadsForEntries(pulses, threads, 512),
                      std::max(threadsForEntries(pulses, threads, 1024), teamThreadsStarted() + 1),
                      freeProcessors()});

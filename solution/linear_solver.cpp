@@ -54,12 +54,6 @@ bool invertMatrix(ModelState& model) { return invertMatrixWith(model, widestKern
 
 namespace {
 
-// LU with partial pivoting of the n x n pairs `a` (column order, leading
-// dimension n) in place, as the library's unblocked factorisation does it:
-// in column k the entry of largest |re| + |im| from the diagonal down is the
-// pivot (the first of equals), its row exchanged with row k and recorded
-// in pivots[k] (1-based); the column below it divided by it and the rest
-// of the matrix updated. False at a pivot of zero.
 // Column j's entries from row `from` on less the multipliers l times the
 // column's entry f in the pivot row: col[i] -= l[i] f, the product formed as
 // re = lr fre - li fim, im = lr fim + li fre.
@@ -90,6 +84,12 @@ __attribute__((target("avx2"))) void updateColumnAvx2(double* col, const double*
     updateColumn(col, l, i, n, fre, fim);
 }
 
+// LU with partial pivoting of the n x n pairs `a` (column order, leading
+// dimension n) in place, as the library's unblocked factorisation does it:
+// in column k the entry of largest |re| + |im| from the diagonal down is the
+// pivot (the first of equals), its row exchanged with row k and recorded
+// in pivots[k] (1-based); the column below it divided by it and the rest
+// of the matrix updated. False at a pivot of zero.
 bool factorInPlace(double* a, int n, int* pivots, bool vector) {
     const size_t ld = static_cast<size_t>(n);
     auto at = [&](int r, int c) { return a + 2 * (static_cast<size_t>(r) + ld * c); };
